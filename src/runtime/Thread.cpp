@@ -1,0 +1,139 @@
+#include "runtime/Thread.h"
+
+#include <exception>
+#include <memory>
+
+namespace onomix {
+
+Mutex::Mutex() {
+    pthread_mutexattr_t attr;
+    if (pthread_mutexattr_init(&attr) != 0) ThreadingError();
+    if (pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) != 0) {
+        pthread_mutexattr_destroy(&attr);
+        ThreadingError();
+    }
+    int rc = pthread_mutex_init(&mutex_, &attr);
+    pthread_mutexattr_destroy(&attr);
+    if (rc != 0) ThreadingError();
+}
+
+Mutex::~Mutex() {
+    // Releasing one level first makes destroying a mutex that this thread
+    // holds once harmless; the result is ignored when it is not held.
+    pthread_mutex_unlock(&mutex_);
+    pthread_mutex_destroy(&mutex_);
+}
+
+void Mutex::lock() {
+    if (pthread_mutex_lock(&mutex_) != 0) ThreadingError();
+}
+
+void Mutex::unlock() { pthread_mutex_unlock(&mutex_); }
+
+Condition::Condition() {
+    if (pthread_cond_init(&cond_, nullptr) != 0) ThreadingError();
+}
+
+Condition::~Condition() { pthread_cond_destroy(&cond_); }
+
+void Condition::wait(Mutex& m) {
+    if (pthread_cond_wait(&cond_, m.native()) != 0) ThreadingError();
+}
+
+void Condition::signal() {
+    if (pthread_cond_signal(&cond_) != 0) ThreadingError();
+}
+
+void Condition::broadcast() {
+    if (pthread_cond_broadcast(&cond_) != 0) ThreadingError();
+}
+
+Runnable::~Runnable() = default;
+
+Thread::ThreadController::ThreadController(Callback cb, void* u)
+    : callback(cb), user(u), started(false), thread() {}
+
+Thread::ThreadController::~ThreadController() = default;
+
+void* Thread::ThreadController::thunk(void* controller) {
+    auto* c = static_cast<ThreadController*>(controller);
+    long rc = c->callback(c->user);
+    return reinterpret_cast<void*>(rc);
+}
+
+int Thread::ThreadController::runner(void* runnable) { return static_cast<Runnable*>(runnable)->run(); }
+
+Thread::Thread(Callback cb, void* user) : controller_(new ThreadController(cb, user)) {
+    controller_->started = pthread_create(&controller_->thread, nullptr, &ThreadController::thunk, controller_) == 0;
+}
+
+Thread::Thread(Thread& other) : controller_(other.controller_) { other.controller_ = nullptr; }
+
+Thread& Thread::operator=(Thread& other) {
+    if (this != &other) {
+        delete controller_;
+        controller_ = other.controller_;
+        other.controller_ = nullptr;
+    }
+    return *this;
+}
+
+Thread::~Thread() { delete controller_; }
+
+bool Thread::join() {
+    if (!started()) return false;
+    pthread_join(controller_->thread, nullptr);
+    controller_->started = false;
+    return true;
+}
+
+namespace {
+// Runs one runnable of a group on its own thread and keeps what it threw, so
+// that the failure reaches the group's caller instead of ending the process.
+struct GroupSlot {
+    Runnable* runnable;
+    std::exception_ptr error;
+
+    static int entry(void* p) {
+        auto* slot = static_cast<GroupSlot*>(p);
+        try {
+            return slot->runnable->run();
+        } catch (...) {
+            slot->error = std::current_exception();
+            return -1;
+        }
+    }
+};
+}  // namespace
+
+RunnableGroup::RunnableGroup(size_t reserve) { runnables_.reserve(reserve); }
+
+RunnableGroup::~RunnableGroup() {
+    for (Runnable* r : runnables_) delete r;
+}
+
+void RunnableGroup::append(Runnable* r) { runnables_.push_back(r); }
+
+void RunnableGroup::run() {
+    if (runnables_.empty()) return;
+    if (runnables_.size() == 1) {
+        runnables_[0]->run();
+        return;
+    }
+    std::vector<GroupSlot> slots(runnables_.size());
+    std::vector<std::unique_ptr<Thread>> threads;
+    threads.reserve(runnables_.size());
+    bool createFailed = false;
+    for (size_t i = 0; i < runnables_.size() && !createFailed; ++i) {
+        slots[i].runnable = runnables_[i];
+        threads.emplace_back(new Thread(&GroupSlot::entry, &slots[i]));
+        if (!threads.back()->started()) createFailed = true;
+    }
+    for (auto& t : threads) t->join();
+    if (createFailed) ThreadingError();
+    for (const GroupSlot& s : slots) {
+        if (s.error) std::rethrow_exception(s.error);
+    }
+}
+
+}  // namespace onomix

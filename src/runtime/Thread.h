@@ -1,0 +1,154 @@
+#ifndef ONOMIX_RUNTIME_THREAD_H
+#define ONOMIX_RUNTIME_THREAD_H
+
+#include <pthread.h>
+
+#include <deque>
+#include <vector>
+
+#include "runtime/export.h"
+#include "runtime/pxexcept.h"
+
+namespace onomix {
+
+// Recursive POSIX mutex: the holder may lock again and unlocks as often.
+class ONOMIX_API Mutex {
+public:
+    Mutex();
+    virtual ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void lock();
+    void unlock();
+    pthread_mutex_t* native() { return &mutex_; }
+
+private:
+    pthread_mutex_t mutex_;
+};
+
+// Locks a mutex for the lifetime of the guard, also when an exception leaves.
+class ONOMIX_API MutexGuard {
+public:
+    explicit MutexGuard(Mutex& m) : mutex_(m) { mutex_.lock(); }
+    ~MutexGuard() { mutex_.unlock(); }
+    MutexGuard(const MutexGuard&) = delete;
+    MutexGuard& operator=(const MutexGuard&) = delete;
+
+private:
+    Mutex& mutex_;
+};
+
+class ONOMIX_API Condition {
+public:
+    Condition();
+    virtual ~Condition();
+    Condition(const Condition&) = delete;
+    Condition& operator=(const Condition&) = delete;
+
+    void wait(Mutex& m);
+    void signal();
+    void broadcast();
+
+private:
+    pthread_cond_t cond_;
+};
+
+class ONOMIX_API Runnable {
+public:
+    virtual ~Runnable();
+    virtual int run() = 0;
+};
+
+// A started thread. Copying moves ownership of the controller; neither the
+// copy nor the destructor joins or detaches the thread.
+class ONOMIX_API Thread {
+public:
+    typedef int (*Callback)(void*);
+
+    class ThreadController {
+    public:
+        ThreadController(Callback cb, void* user);
+        virtual ~ThreadController();
+
+        static void* thunk(void* controller);
+        static int runner(void* runnable);
+
+        Callback callback;
+        void* user;
+        bool started;
+        pthread_t thread;
+    };
+
+    Thread(Callback cb, void* user);
+    Thread(Thread& other);
+    Thread& operator=(Thread& other);
+    ~Thread();
+
+    bool started() const { return controller_ && controller_->started; }
+    // Waits for the thread to end; false when it never started.
+    bool join();
+
+private:
+    ThreadController* controller_;
+};
+
+// Owns its runnables. One runnable runs on the calling thread; two or more
+// run on a thread each and are joined. The first exception thrown inside any
+// runnable reaches the caller of run() after every thread has ended, and a
+// thread that cannot be created raises QLML001E.
+class ONOMIX_API RunnableGroup {
+public:
+    explicit RunnableGroup(size_t reserve = 0);
+    virtual ~RunnableGroup();
+    RunnableGroup(const RunnableGroup&) = delete;
+    RunnableGroup& operator=(const RunnableGroup&) = delete;
+
+    void append(Runnable* r);
+    size_t size() const { return runnables_.size(); }
+    void run();
+
+private:
+    std::vector<Runnable*> runnables_;
+};
+
+// Blocking first-in-first-out queue. Items are not deleted by the queue.
+template <typename T>
+class SafeQueue {
+public:
+    SafeQueue() {}
+    ~SafeQueue() {}
+
+    void put(T item) {
+        MutexGuard g(mutex_);
+        items_.push_back(item);
+        cond_.signal();
+    }
+
+    T take() {
+        MutexGuard g(mutex_);
+        while (items_.empty()) cond_.wait(mutex_);
+        T item = items_.front();
+        items_.pop_front();
+        return item;
+    }
+
+    bool isEmpty() {
+        MutexGuard g(mutex_);
+        return items_.empty();
+    }
+
+    size_t size() {
+        MutexGuard g(mutex_);
+        return items_.size();
+    }
+
+private:
+    std::deque<T> items_;
+    Mutex mutex_;
+    Condition cond_;
+};
+
+}  // namespace onomix
+
+#endif

@@ -1,0 +1,132 @@
+#ifndef ONOMIX_RUNTIME_PXEXCEPT_H
+#define ONOMIX_RUNTIME_PXEXCEPT_H
+
+#include <exception>
+#include <string>
+
+#include "runtime/export.h"
+
+namespace onomix {
+
+// Every message id starts with these three letters.
+extern const char prefix[4];
+
+// Internal error of every component below the public interface. Its text is
+// "QLM" + component letter + code (at least three digits) + "E", then a blank,
+// then "detail:" when a detail number is given, then the message.
+class ONOMIX_API Exception : public std::exception {
+public:
+    Exception(int level, char module, int code, const std::string& message, int detail = -1);
+    ~Exception() override;
+
+    const char* what() const noexcept override;
+
+    int level() const { return level_; }
+    char module() const { return module_; }
+    int code() const { return code_; }
+    const std::string& message() const { return message_; }
+    int detail() const { return detail_; }
+
+    // Identifier plus, for a non-empty text, one blank and the text.
+    static std::string formatMessage(char module, int code, const std::string& text);
+    // "QLM" + module + code padded to three digits + "E".
+    static std::string identifier(char module, int code);
+
+protected:
+    void setWhat();
+
+private:
+    int level_;
+    char module_;
+    int code_;
+    std::string message_;
+    int detail_;
+    std::string text_;
+};
+
+enum PxErrorCode {
+    PX_NOT_IMPLEMENTED = 0,
+    PX_CONFIG_LOAD = 1,
+    PX_TRANSLITERATOR_INIT = 2,
+    PX_TRANSLITERATOR_LOCK = 3,
+    PX_TRANSLITERATION = 4,
+    PX_PARSER_CONSTRUCTION = 5,
+    PX_PARSER_LOCK = 6,
+    PX_PARSING = 7,
+    PX_CUSTOM_TOKENS = 8,
+    PX_VARIANT_CONSTRUCTION = 9,
+    PX_VARIANT_LOCK = 10,
+    PX_VARIANT_GENERATION = 11,
+    PX_COA_CONSTRUCTION = 12,
+    PX_COA_LOCK = 13,
+    PX_COA = 14,
+    PX_ANALYTICS_CONSTRUCTION = 15,
+    PX_SCORING_CONSTRUCTION = 16,
+    PX_SIEVRA_CONSTRUCTION = 17,
+    PX_DATECOMPARE_CONSTRUCTION = 18,
+    PX_NAME_COMPARISON_INIT = 19,
+    PX_NAME_COMPARISON = 20,
+    PX_MISSING_DATALIST = 21,
+    PX_DATALIST_CONFIG = 22,
+    PX_DATALIST_NO_SERVER = 23,
+    PX_MISSING_STRATEGY = 24,
+    PX_SEARCHER_CONSTRUCTION = 25,
+    PX_SEARCH_FAILURE = 26,
+    PX_DATALIST_ADD = 27,
+    PX_DATALIST_UPDATE = 28,
+    PX_DATALIST_DELETE = 29,
+    PX_DATALIST_FETCH = 30,
+    PX_INVALID_PARAMETER = 31,
+    PX_LIST_LOAD = 32,
+    PX_LIST_LOAD_RECORD = 33,
+    PX_COMP_PARMS_FILE = 35,
+    PX_OVERRIDE_REFUSED = 37,
+    PX_OVERRIDE_REFUSED_ENGINE = 38,
+    PX_INVALID_DATALIST_TYPE = 39,
+    PX_DUPLICATE_NAME = 40
+};
+
+struct PxMessage {
+    int code;
+    const char* text;
+};
+
+// The message table: 32 entries in code order (codes without entry are
+// always raised with a text of the raiser's own).
+extern const PxMessage messages[32];
+
+// Error of the public scoring interface: "QLMW" + code + "E", then ": " and
+// the message when there is one.
+class ONOMIX_API PxException : public std::exception {
+public:
+    // A null message takes the table's text for the code.
+    PxException(PxErrorCode code, const char* message);
+    // The message is taken as given (up to its first NUL), never from the table.
+    PxException(PxErrorCode code, const std::string& message);
+    ~PxException() override;
+
+    const char* what() const noexcept override;
+    PxErrorCode code() const { return code_; }
+    const std::string& message() const { return message_; }
+
+    // Text of the first table entry with this code; "" when there is none.
+    static const char* findMessage(PxErrorCode code);
+
+private:
+    void setWhat();
+
+    PxErrorCode code_;
+    std::string message_;
+    std::string text_;
+};
+
+// Raises the lock and thread failure QLML001E.
+[[noreturn]] ONOMIX_API void ThreadingError();
+
+}  // namespace onomix
+
+// Raises an input-data error (level 2) with the given component letter, code,
+// detail number and message (null counts as "").
+[[noreturn]] ONOMIX_API void ZylThrowInput(char module, int code, int detail, const char* message);
+
+#endif

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "runtime/Thread.h"
+
+using namespace onomix;
+
+namespace {
+
+struct Recorder : Runnable {
+    pthread_t* ranOn;
+    std::atomic<int>* finished;
+    int delayMs;
+    bool fail;
+    int* destroyed;
+    Recorder(pthread_t* t, std::atomic<int>* f, int delay, bool failing = false, int* d = nullptr)
+        : ranOn(t), finished(f), delayMs(delay), fail(failing), destroyed(d) {}
+    ~Recorder() override {
+        if (destroyed) ++*destroyed;
+    }
+    int run() override {
+        *ranOn = pthread_self();
+        usleep(delayMs * 1000);
+        ++*finished;
+        if (fail) throw Exception(2, 'N', 9, "bad list file");
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST(RunnableGroup, EmptyAndSingle) {
+    RunnableGroup empty;
+    EXPECT_NO_THROW(empty.run());
+
+    pthread_t t{};
+    std::atomic<int> finished{0};
+    RunnableGroup one(1);
+    one.append(new Recorder(&t, &finished, 0, true));
+    EXPECT_THROW(one.run(), Exception);
+    EXPECT_TRUE(pthread_equal(t, pthread_self()));
+    EXPECT_EQ(1, finished.load());
+}
+
+TEST(RunnableGroup, TwoRunOnOwnThreadsAndAreJoined) {
+    pthread_t a{}, b{};
+    std::atomic<int> finished{0};
+    RunnableGroup group(2);
+    group.append(new Recorder(&a, &finished, 30));
+    group.append(new Recorder(&b, &finished, 10));
+    group.run();
+    EXPECT_EQ(2, finished.load());
+    EXPECT_FALSE(pthread_equal(a, pthread_self()));
+    EXPECT_FALSE(pthread_equal(b, pthread_self()));
+    EXPECT_FALSE(pthread_equal(a, b));
+}
+
+TEST(RunnableGroup, ExceptionInThreadReachesCallerAfterAllJoined) {
+    pthread_t a{}, b{};
+    std::atomic<int> finished{0};
+    RunnableGroup group(2);
+    group.append(new Recorder(&a, &finished, 0, true));
+    group.append(new Recorder(&b, &finished, 40));
+    try {
+        group.run();
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ("QLMN009E bad list file", e.what());
+    }
+    EXPECT_EQ(2, finished.load());
+}
+
+TEST(RunnableGroup, DeletesRunnablesEvenWhenNotRun) {
+    int destroyed = 0;
+    pthread_t t{};
+    std::atomic<int> finished{0};
+    {
+        RunnableGroup group(2);
+        group.append(new Recorder(&t, &finished, 0, false, &destroyed));
+        group.append(new Recorder(&t, &finished, 0, false, &destroyed));
+    }
+    EXPECT_EQ(2, destroyed);
+    EXPECT_EQ(0, finished.load());
+}
+
+TEST(Mutex, RecursiveAndExclusive) {
+    Mutex m;
+    m.lock();
+    m.lock();  // recursive: must not deadlock
+    std::atomic<bool> acquired{false};
+    struct Arg {
+        Mutex* m;
+        std::atomic<bool>* acquired;
+    } arg{&m, &acquired};
+    Thread other(
+        [](void* p) -> int {
+            auto* a = static_cast<Arg*>(p);
+            a->m->lock();
+            *a->acquired = true;
+            a->m->unlock();
+            return 0;
+        },
+        &arg);
+    ASSERT_TRUE(other.started());
+    usleep(30000);
+    EXPECT_FALSE(acquired.load());
+    m.unlock();
+    usleep(30000);
+    EXPECT_FALSE(acquired.load());  // one level still held
+    m.unlock();
+    other.join();
+    EXPECT_TRUE(acquired.load());
+}
+
+TEST(Mutex, DestroyingHeldMutexReleasesIt) {
+    auto* m = new Mutex;
+    m->lock();
+    delete m;  // must not abort or leak under the sanitizers
+    SUCCEED();
+}
+
+TEST(SafeQueue, BlocksUntilPutAndKeepsOrder) {
+    SafeQueue<int> q;
+    EXPECT_TRUE(q.isEmpty());
+    struct Arg {
+        SafeQueue<int>* q;
+        int got[2];
+    } arg{&q, {0, 0}};
+    Thread consumer(
+        [](void* p) -> int {
+            auto* a = static_cast<Arg*>(p);
+            a->got[0] = a->q->take();
+            a->got[1] = a->q->take();
+            return 0;
+        },
+        &arg);
+    usleep(20000);
+    q.put(7);
+    q.put(9);
+    consumer.join();
+    EXPECT_EQ(7, arg.got[0]);
+    EXPECT_EQ(9, arg.got[1]);
+    EXPECT_TRUE(q.isEmpty());
+}
+
+TEST(Thread, CopyMovesOwnership) {
+    std::atomic<int> ran{0};
+    Thread a([](void* p) -> int { return ++*static_cast<std::atomic<int>*>(p); }, &ran);
+    Thread b(a);
+    EXPECT_FALSE(a.started());
+    EXPECT_TRUE(b.started());
+    EXPECT_TRUE(b.join());
+    EXPECT_FALSE(a.join());
+    EXPECT_EQ(1, ran.load());
+}
