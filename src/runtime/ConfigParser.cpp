@@ -1,0 +1,320 @@
+#include "runtime/ConfigParser.h"
+
+#include <string>
+#include <vector>
+
+#include "runtime/pxexcept.h"
+#include "runtime/zylculture.h"
+
+namespace onomix {
+
+const Util::Tag Util::tags[Util::TAG_COUNT] = {
+    {"ESS", Configuration::ESS}, {"EET", Configuration::EET}, {"ETE", Configuration::ETE},
+    {"ETT", Configuration::ETT}, {"EEI", Configuration::EEI}, {"EIE", Configuration::EIE},
+    {"ETI", Configuration::ETI}, {"EIT", Configuration::EIT}, {"VEE", Configuration::VEE},
+    {"VET", Configuration::VET}, {"VTT", Configuration::VTT}, {"EII", Configuration::EII},
+    {"TEE", Configuration::TEE}, {"TET", Configuration::TET}, {"TTE", Configuration::TTE},
+    {"TTT", Configuration::TTT}, {"TII", Configuration::TII}, {"VII", Configuration::VII},
+    {"XEE", Configuration::XEE}, {"XET", Configuration::XET}, {"XTE", Configuration::XTE},
+    {"XTT", Configuration::XTT}, {"XII", Configuration::XII}, {"OB1", Configuration::OB1},
+    {"OB2", Configuration::OB2}, {"OB3", Configuration::OB3}, {"OB4", Configuration::OB4},
+    {"OB5", Configuration::OB5}, {"EEC", Configuration::EEC}, {"EEN", Configuration::EEN},
+    {"ECE", Configuration::ECE}, {"ENE", Configuration::ENE}, {"PEE", Configuration::PEE},
+    {"SEE", Configuration::SEE}, {"HEE", Configuration::HEE}, {"BEE", Configuration::BEE},
+    {"CEE", Configuration::CEE}, {"REE", Configuration::REE}, {"DEE", Configuration::DEE},
+    {"NEE", Configuration::NEE}, {"EEM", Configuration::EEM}, {"EME", Configuration::EME},
+    {"EMM", Configuration::EMM}, {"MEE", Configuration::MEE}, {"IEE", Configuration::IEE},
+};
+
+namespace {
+
+const char* const GENERAL = "General";
+
+// The custom-token type words, indexed by Configuration::TermType.
+const char* const termWords[] = {"Givenname", "Surname", "Initial", "Title",
+                                 "Prefix",    "Suffix",  "Qualifier", "Conjunction"};
+
+bool equalsNocase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+bool startsWithNocase(const std::string& a, const char* prefix) {
+    size_t n = std::char_traits<char>::length(prefix);
+    return a.size() >= n && equalsNocase(a.substr(0, n), prefix);
+}
+
+std::wstring wide(const ustring& s) { return s.toWstring(); }
+
+ustring trimmed(ustring s) {
+    s.trim(white);
+    return s;
+}
+
+[[noreturn]] void fail(PxErrorCode code, const std::string& text) { throw PxException(code, text); }
+
+[[noreturn]] void failNumber(const char* key, long long value) {
+    ustring text;
+    text.format("%s=%lld", key, value);
+    fail(PX_INVALID_PARAMETER, text);
+}
+
+// Leading white space, an optional sign, digits up to the first other
+// character (none: 0). Large values saturate so that they can never wrap
+// into an accepted range.
+long long leadingInt(const ustring& s) {
+    const char* p = s.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (v < 1000000000000LL) v = v * 10 + (*p - '0');
+    return negative ? -v : v;
+}
+
+// Digits up to the first other character (a sign gives 0), saturating.
+long long leadingUnsigned(const ustring& s) {
+    long long v = 0;
+    for (const char* p = s.c_str(); *p >= '0' && *p <= '9'; ++p)
+        if (v < 1000000000000LL) v = v * 10 + (*p - '0');
+    return v;
+}
+
+// A strategy's default cultures index the per-culture parameter tables later,
+// so only cultures that exist (or -1) are let through.
+int readCulture(const CfgReader& reader, const ustring& section, const char* key, int def) {
+    int c = validInt(reader, section, key, def);
+    if (c != -1 && !info::Culture::isValid(c)) failNumber(key, c);
+    return c;
+}
+
+void readStrategies(const CfgReader& reader, const std::vector<ustring>& names, Configuration& cfg) {
+    static const char* const prefix = "Strategy:";
+    for (const ustring& section : names) {
+        if (!startsWithNocase(section, prefix)) continue;
+        const ustring rest(section.substr(9));
+        std::wstring name = wide(rest);
+
+        Configuration::Strategy s;
+        s.minScore = validInt(reader, section, "MinScore", -1);
+        s.maxReplies = validInt(reader, section, "MaxReplies", -1);
+        int opt = validInt(reader, section, "SearchOpt", -1);
+        if (opt < -1 || opt > 3) failNumber("SearchOpt", opt);
+        s.searchOpt = opt & 3;
+        s.includeTAQs = validBool(reader, section, "IncludeTAQs", true);
+        s.altScoreFactor = validDouble(reader, section, "AltScoreFactor", cfg.defaultAltScoreFactor);
+        s.snCulture = readCulture(reader, section, "SNCulture", -1);
+        s.gnCulture = readCulture(reader, section, "GNCulture", -1);
+        s.onCulture = readCulture(reader, section, "ONCulture", 0);
+
+        static const char* const parmPrefixes[3] = {"SNParms:", "GNParms:", "ONParms:"};
+        std::map<std::wstring, std::wstring>* maps[3] = {&s.overrides.snOverrides, &s.overrides.gnOverrides,
+                                                         &s.overrides.onOverrides};
+        CfgReader::Entries entries;
+        for (int i = 0; i < 3; ++i) {
+            reader.entries((ustring(parmPrefixes[i]) + rest).c_str(), entries);
+            for (const CfgReader::Entry& e : entries) (*maps[i])[wide(e.name)] = wide(e.value);
+        }
+
+        if (cfg.strategies.count(name)) fail(PX_DUPLICATE_NAME, std::string());
+        cfg.strategies[name] = s;
+    }
+}
+
+void readServers(const CfgReader& reader, const ustring& section, const ustring& name,
+                 Configuration::Datalist& d) {
+    if (reader.exists(section.c_str(), "List")) throw PxException(PX_INVALID_DATALIST_TYPE, nullptr);
+    std::vector<ustring> values;
+    reader.values(section.c_str(), "Server", values);
+    if (values.empty()) fail(PX_DATALIST_CONFIG, "Missing Server Tag");
+    std::vector<ustring> pieces;
+    for (const ustring& v : values) {
+        v.split(pieces, "|", false, false);
+        if (pieces.size() < 3) fail(PX_DATALIST_CONFIG, name + ":" + v);
+        Configuration::Datalist::Server server;
+        server.host = wide(trimmed(pieces[0]));
+        long long port = leadingUnsigned(trimmed(pieces[1]));
+        // A port the socket layer would cut to 16 bits names another server.
+        if (port > 65535) fail(PX_INVALID_PARAMETER, ustring("Server=") + v);
+        server.port = static_cast<int>(port);
+        server.add = pieces.size() == 4 && equalsNocase(trimmed(pieces[3]), "add");
+        d.servers.push_back(server);
+    }
+}
+
+void readEmbedded(CfgReader& reader, const ustring& section, const ustring& name, Configuration::Datalist& d) {
+    if (reader.exists(section.c_str(), "Server")) throw PxException(PX_INVALID_DATALIST_TYPE, nullptr);
+    d.compParmsDefaults = wide(reader.value(section.c_str(), "CompParmsDefaults", ""));
+    d.compressedBitSig = validBool(reader, section, "CompressedBitSig", true);
+    d.includeTAQs = validBool(reader, section, "IncludeTAQs", true);
+    d.onToPn = validBool(reader, section, "OnToPn", false);
+    Configuration::ComparisonFiles files;
+    Util::getComparisonFiles(reader, section, files);
+    d.comparisonFiles = files;
+
+    std::vector<ustring> values;
+    reader.values(section.c_str(), "List", values);
+    std::vector<ustring> pieces;
+    for (const ustring& v : values) {
+        v.split(pieces, "|", false, false);
+        if (pieces.size() > 2) fail(PX_DATALIST_CONFIG, name + ":" + v);
+        Configuration::Datalist::List list;
+        list.file = wide(trimmed(pieces[0]));
+        list.add = pieces.size() == 2 && equalsNocase(trimmed(pieces[1]), "add");
+        d.lists.push_back(list);
+    }
+}
+
+void readDatalists(CfgReader& reader, const std::vector<ustring>& names, Configuration& cfg) {
+    static const char* const prefix = "Datalist:";
+    for (const ustring& section : names) {
+        if (!startsWithNocase(section, prefix)) continue;
+        ustring name(section.substr(9));
+
+        int type;
+        if (reader.exists(section.c_str(), "Type")) {
+            type = validInt(reader, section, "Type", 0);
+            if (type < 0 || type > 2) throw PxException(PX_INVALID_DATALIST_TYPE, nullptr);
+        } else {
+            bool hasServer = reader.exists(section.c_str(), "Server");
+            if (hasServer && reader.exists(section.c_str(), "List")) fail(PX_INVALID_DATALIST_TYPE, name);
+            type = hasServer ? 1 : 0;
+        }
+
+        Configuration::Datalist d;
+        d.type = type;
+        if (type == 0)
+            readEmbedded(reader, section, name, d);
+        else
+            readServers(reader, section, name, d);
+
+        std::wstring key = wide(name);
+        if (cfg.datalists.count(key)) fail(PX_DUPLICATE_NAME, std::string());
+        cfg.datalists[key] = d;
+    }
+}
+
+}  // namespace
+
+void Util::getComparisonFiles(CfgReader& reader, const ustring& section, Configuration::ComparisonFiles& files) {
+    const char* sec = section.c_str();
+    std::vector<ustring> values;
+
+    struct {
+        const char* key;
+        std::vector<std::wstring>* list;
+    } lists[] = {{"TAQ", &files.taqFiles},
+                 {"ONTERM", &files.onTermFiles},
+                 {"GNV", &files.gnvFiles},
+                 {"SNV", &files.snvFiles},
+                 {"ONV", &files.onvFiles}};
+    for (const auto& l : lists) {
+        reader.values(sec, l.key, values);
+        for (const ustring& v : values) l.list->push_back(wide(trimmed(v)));
+    }
+
+    std::vector<ustring> pieces;
+    reader.values(sec, "NativeVar", values);
+    for (const ustring& v : values) {
+        v.split(pieces, ",", false, false);
+        if (pieces.size() != 2 || !equalsNocase(trimmed(pieces[1]), "Chinese"))
+            fail(PX_INVALID_PARAMETER, ustring("NativeVar=") + v);
+        files.nativeVarFiles.push_back(std::make_pair(CHINESESCRIPT, wide(trimmed(pieces[0]))));
+    }
+
+    struct {
+        const char* key;
+        std::map<Culture, std::wstring>* map;
+    } regs[] = {{"PNREG", &files.pnRegFiles}, {"ONREG", &files.onRegFiles}};
+    for (const auto& r : regs) {
+        reader.values(sec, r.key, values);
+        for (const ustring& v : values) {
+            v.split(pieces, ",", false, false);
+            if (pieces.size() != 2) fail(PX_INVALID_PARAMETER, ustring(r.key) + "=" + v);
+            // cultureFromName yields -1 or 0 to 60; "Invalid" (21) is kept, see
+            // ComparisonFiles.
+            Culture c = info::Culture::cultureFromName(trimmed(pieces[1]));
+            if (c < 0) fail(PX_INVALID_PARAMETER, ustring(r.key) + "=" + v);
+            (*r.map)[c] = wide(trimmed(pieces[0]));
+        }
+    }
+}
+
+void Util::parseConfig(Configuration& target, const char* path) {
+    CfgReader reader(path);
+    if (!reader.loaded) throw PxException(PX_CONFIG_LOAD, nullptr);
+
+    // Built apart so that a refused file leaves the caller's record as it was.
+    Configuration cfg(target);
+    std::vector<ustring> values;
+    CfgReader::Entries entries;
+
+    int maxThreads = validInt(reader, GENERAL, "MaxThreads", 0);
+    if (maxThreads < 0) failNumber("MaxThreads", maxThreads);
+    cfg.maxThreads = maxThreads;
+
+    reader.values("Transliteration Modules", "Module", values);
+    for (const ustring& v : values) cfg.transliterationModules.push_back(wide(v));
+
+    reader.entries("Custom Tokens", entries);
+    std::vector<ustring> pieces;
+    for (const CfgReader::Entry& e : entries) {
+        e.value.split(pieces, ",", false, false);
+        int type = -1;
+        for (int t = 0; t < 8 && type < 0; ++t)
+            if (equalsNocase(pieces[0], termWords[t])) type = t;
+        if (type < 0) fail(PX_CUSTOM_TOKENS, e.name + "=" + e.value);
+        ustring token(e.name);
+        token.toUpper(0, -1);
+        cfg.customTokens[wide(token)] = static_cast<Configuration::TermType>(type);
+    }
+
+    reader.entries("Culture Names", entries);
+    for (const CfgReader::Entry& e : entries) {
+        Culture c = info::Culture::cultureFromName(e.name);
+        if (c < 0) fail(PX_INVALID_PARAMETER, e.name + "=" + e.value);
+        if (!info::Culture::isValid(c)) fail(PX_INVALID_PARAMETER, "invalid culture");
+        cfg.cultureTexts[c] = wide(e.value);
+    }
+
+    cfg.overrideFPU = validBool(reader, GENERAL, "OverrideFPU", true);
+    cfg.defaultAltScoreFactor = validDouble(reader, GENERAL, "DefaultAltScoreFactor", -1.0);
+
+    cfg.sievraRules = wide(reader.value("Reference Files", "Sievra", ""));
+    reader.values("Reference Files", "CustomCultures", values);
+    for (const ustring& v : values) cfg.customCultures.push_back(wide(v));
+
+    cfg.compParmsDefaults = wide(reader.value(GENERAL, "CompParmsDefaults", ""));
+
+    Configuration::ComparisonFiles files;
+    getComparisonFiles(reader, "Comparison Files", files);
+    cfg.comparisonFiles = files;
+
+    reader.entries("DateCompare", entries);
+    for (const CfgReader::Entry& e : entries) {
+        const Tag* tag = nullptr;
+        for (int i = 0; i < TAG_COUNT && !tag; ++i)
+            if (equalsNocase(e.name, tags[i].name)) tag = &tags[i];
+        if (!tag) fail(PX_DATECOMPARE_CONSTRUCTION, e.name + "=" + e.value);
+        long long score = leadingInt(e.value);
+        if (score < 1 || score > 100) fail(PX_INVALID_PARAMETER, e.name + "=" + e.value);
+        cfg.dateRules[tag->rule] = static_cast<int>(score);
+    }
+
+    std::vector<ustring> names;
+    reader.sectionNames(names);
+    readStrategies(reader, names, cfg);
+    readDatalists(reader, names, cfg);
+
+    target = cfg;
+}
+
+}  // namespace onomix

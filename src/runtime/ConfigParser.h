@@ -1,0 +1,52 @@
+#ifndef ONOMIX_RUNTIME_CONFIGPARSER_H
+#define ONOMIX_RUNTIME_CONFIGPARSER_H
+
+#include "runtime/Configuration.h"
+#include "runtime/ZylCfgReader.h"
+#include "runtime/export.h"
+#include "runtime/ustring.h"
+
+namespace onomix {
+
+// Reader of the main configuration file into a Configuration.
+//
+// Every problem raises PxException and ends the parse:
+//   1  the file cannot be opened (table text)
+//   8  name=value        custom token with an unknown type word
+//   18 name=value        date rule name that is not in the rule table
+//   22 "Missing Server Tag"  server datalist without Server entries
+//   22 datalist:value    Server with fewer than three pieces, List with more than two
+//   31 key=value         malformed typed value, integer beyond its field, date score
+//                        outside 1 to 100, unknown culture name, malformed
+//                        NativeVar, PNREG or ONREG, port beyond 65535
+//   31 key=number        negative MaxThreads, SearchOpt outside -1 to 3, strategy
+//                        culture outside -1, 0 to 20 and 41 to 60
+//   31 "invalid culture" "Culture Names" entry for cultures 21 to 40
+//   39 (table text)      Type other than 0 to 2, List in a server datalist,
+//                        Server in an embedded one
+//   39 datalist name     List and Server together without Type
+//   40 (no text)         a strategy or datalist name defined twice
+//
+// The record is only changed when the whole file was accepted.
+class ONOMIX_API Util {
+public:
+    // Fills cfg (normally default-constructed) from the file at path; lists
+    // are appended to and maps extended, the rest replaced.
+    static void parseConfig(Configuration& cfg, const char* path);
+
+    // Appends the comparison files named in one section (the global
+    // "Comparison Files" or an embedded datalist's own section).
+    static void getComparisonFiles(CfgReader& reader, const ustring& section, Configuration::ComparisonFiles& files);
+
+    // The date rules that the file may set, in RuleType order.
+    struct Tag {
+        const char* name;
+        Configuration::RuleType rule;
+    };
+    static constexpr int TAG_COUNT = 45;
+    static const Tag tags[TAG_COUNT];
+};
+
+}  // namespace onomix
+
+#endif

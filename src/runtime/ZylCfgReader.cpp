@@ -1,0 +1,306 @@
+#include "runtime/ZylCfgReader.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "runtime/pxexcept.h"
+
+namespace onomix {
+
+namespace {
+
+inline unsigned char foldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Names are ASCII; folding by hand keeps the caller's locale out of lookups.
+bool equalsNocase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = foldAscii(static_cast<unsigned char>(*a));
+        unsigned char y = foldAscii(static_cast<unsigned char>(*b));
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}
+
+bool prefixEqualsNocase(const char* text, const char* prefix, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = foldAscii(static_cast<unsigned char>(text[i]));
+        if (x == 0) return false;
+        if (x != foldAscii(static_cast<unsigned char>(prefix[i]))) return false;
+    }
+    return true;
+}
+
+inline bool isLineWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Reads the whole file; false when it cannot be opened or read, is a
+// directory, or is too large to be a configuration file.
+bool readWholeFile(const char* path, std::string& data) {
+    if (!path) return false;
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) {
+        if (static_cast<unsigned long long>(st.st_size) > CfgReader::MAX_FILE_SIZE) {
+            ::close(fd);
+            return false;
+        }
+        data.reserve(static_cast<size_t>(st.st_size) + 1);
+    }
+    char chunk[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (data.size() + static_cast<size_t>(n) > CfgReader::MAX_FILE_SIZE) {
+            ok = false;
+            break;
+        }
+        data.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+PxException invalidValue(const char* key, const std::string& value) {
+    return PxException(PX_INVALID_PARAMETER, std::string(key ? key : "") + "=" + value);
+}
+
+// Digits with an optional leading sign, accumulated without wrapping.
+// Returns false when the value does not fit into an int.
+bool toInt(const char* s, int& out) {
+    bool negative = false;
+    if (*s == '+' || *s == '-') negative = *s++ == '-';
+    long long v = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        v = v * 10 + (*s - '0');
+        if (v > limit) return false;
+    }
+    out = static_cast<int>(negative ? -v : v);
+    return true;
+}
+
+}  // namespace
+
+CfgReader::CfgReader(const char* path) : loaded(false), buffer(nullptr) { load(path); }
+
+CfgReader::~CfgReader() { clear(); }
+
+void CfgReader::clear() {
+    delete[] buffer;
+    buffer = nullptr;
+    lines.clear();
+    sections.clear();
+}
+
+void CfgReader::load(const char* path) {
+    clear();
+    loaded = false;
+    std::string data;
+    if (!readWholeFile(path, data)) return;
+    loaded = true;
+    if (data.empty()) return;
+
+    buffer = new char[data.size() + 1];
+    std::memcpy(buffer, data.data(), data.size());
+    buffer[data.size()] = 0;
+
+    // A NUL byte inside the file ends the text there.
+    char* const end = buffer + std::strlen(buffer);
+    char* p = buffer;
+    if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+        static_cast<unsigned char>(p[2]) == 0xBF)
+        p += 3;
+
+    while (p < end) {
+        while (p < end && isLineWhite(*p)) ++p;
+        if (p >= end) break;
+        char* start = p;
+        char* lineEnd = static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+        if (!lineEnd) lineEnd = end;
+        *lineEnd = 0;
+        p = lineEnd < end ? lineEnd + 1 : end;
+
+        char* hash = std::strchr(start, '#');
+        char* last = hash ? hash : lineEnd;
+        *last = 0;
+        while (last > start && isLineWhite(last[-1])) *--last = 0;
+        if (last == start) continue;
+
+        size_t len = static_cast<size_t>(last - start);
+        if (start[0] == '[' && start[len - 1] == ']' && len >= 2) {
+            start[len - 1] = 0;
+            Section s;
+            s.name = start + 1;
+            s.first = s.end = static_cast<unsigned>(lines.size());
+            sections.push_back(s);
+        } else if (!sections.empty()) {
+            lines.push_back(start);
+            ++sections.back().end;
+        }
+    }
+}
+
+const CfgReader::Section* CfgReader::findSection(const char* section) const {
+    if (!section) return nullptr;
+    for (const Section& s : sections)
+        if (equalsNocase(s.name, section)) return &s;
+    return nullptr;
+}
+
+const char* CfgReader::findLine(const Section& s, const char* key) const {
+    if (!key) key = "";
+    size_t n = std::strlen(key);
+    for (unsigned i = s.first; i < s.end; ++i) {
+        const char* line = lines[i];
+        if (prefixEqualsNocase(line, key, n) && line[n] == '=') return line + n + 1;
+    }
+    return nullptr;
+}
+
+const char* CfgReader::rawValue(const char* section, const char* key) const {
+    const Section* s = findSection(section);
+    return s ? findLine(*s, key) : nullptr;
+}
+
+ustring CfgReader::value(const char* section, const char* key, const char* def) const {
+    const char* v = rawValue(section, key);
+    return ustring(v ? v : def);
+}
+
+int CfgReader::value(const char* section, const char* key, int def) const {
+    const char* v = rawValue(section, key);
+    if (!v) return def;
+    while (isLineWhite(*v)) ++v;
+    bool negative = false;
+    if (*v == '+' || *v == '-') negative = *v++ == '-';
+    long long n = 0;
+    for (; *v >= '0' && *v <= '9'; ++v) {
+        n = n * 10 + (*v - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1) n = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) n = -n;
+    if (n > INT_MAX) n = INT_MAX;
+    return static_cast<int>(n);
+}
+
+bool CfgReader::exists(const char* section, const char* key) const {
+    if (!section || !*section) return false;
+    const Section* s = findSection(section);
+    if (!s) return false;
+    if (!key || !*key) return true;
+    return findLine(*s, key) != nullptr;
+}
+
+void CfgReader::entries(const char* section, Entries& out) const {
+    out.clear();
+    const Section* s = findSection(section);
+    if (!s) return;
+    out.reserve(s->end - s->first);
+    for (unsigned i = s->first; i < s->end; ++i) {
+        const char* line = lines[i];
+        const char* eq = std::strchr(line, '=');
+        Entry e;
+        if (eq) {
+            e.name = ustring(line, static_cast<size_t>(eq - line));
+            e.value = ustring(eq + 1);
+        } else {
+            e.name = ustring(line);
+        }
+        out.push_back(e);
+    }
+}
+
+void CfgReader::values(const char* section, const char* key, std::vector<ustring>& out) const {
+    out.clear();
+    Entries all;
+    entries(section, all);
+    const char* k = key ? key : "";
+    for (const Entry& e : all)
+        if (equalsNocase(e.name.c_str(), k)) out.push_back(e.value);
+}
+
+void CfgReader::sectionNames(std::vector<ustring>& out) const {
+    out.clear();
+    out.reserve(sections.size());
+    for (const Section& s : sections) out.push_back(ustring(s.name));
+}
+
+int validInt(const CfgReader& reader, const ustring& section, const char* key, int def) {
+    ustring text;
+    text.format("%d", def);
+    ustring v = reader.value(section.c_str(), key, text.c_str());
+    v.trim(white);
+    if (v.empty()) throw invalidValue(key, v);
+    for (size_t i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        if (c >= '0' && c <= '9') continue;
+        if (i == 0 && (c == '+' || c == '-')) continue;
+        throw invalidValue(key, v);
+    }
+    int result = 0;
+    if (!toInt(v.c_str(), result)) throw invalidValue(key, v);
+    return result;
+}
+
+double validDouble(const CfgReader& reader, const ustring& section, const char* key, double def) {
+    const char* raw = reader.rawValue(section.c_str(), key);
+    if (!raw) {
+        // The default goes through its six-digit text like file text would,
+        // but its printed form (which may carry an exponent) is not judged.
+        if (!std::isfinite(def)) return def;
+        ustring text;
+        text.format("%lg", def);
+        return text.dValue();
+    }
+    ustring v(raw);
+    v.trim(white);
+    if (v.empty()) throw invalidValue(key, v);
+    bool point = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        if (c >= '0' && c <= '9') continue;
+        if (i == 0 && (c == '+' || c == '-')) continue;
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        throw invalidValue(key, v);
+    }
+    double d = v.dValue();
+    if (!std::isfinite(d)) throw invalidValue(key, v);
+    return d;
+}
+
+bool validBool(const CfgReader& reader, const ustring& section, const char* key, bool def) {
+    ustring v = reader.value(section.c_str(), key, def ? "1" : "0");
+    const char* s = v.c_str();
+    if (v == "1" || equalsNocase(s, "true") || equalsNocase(s, "yes") || equalsNocase(s, "t") || equalsNocase(s, "y"))
+        return true;
+    if (v == "0" || equalsNocase(s, "false") || equalsNocase(s, "no") || equalsNocase(s, "f") || equalsNocase(s, "n"))
+        return false;
+    throw invalidValue(key, v);
+}
+
+}  // namespace onomix
