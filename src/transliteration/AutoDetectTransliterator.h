@@ -1,0 +1,72 @@
+#ifndef ONOMIX_TRANSLITERATION_AUTODETECTTRANSLITERATOR_H
+#define ONOMIX_TRANSLITERATION_AUTODETECTTRANSLITERATOR_H
+
+#include <string>
+#include <vector>
+
+#include <unicode/translit.h>
+#include <unicode/uniset.h>
+
+#include "runtime/export.h"
+#include "transliteration/NameTransliterator.h"
+
+namespace onomix {
+namespace xlit {
+
+// One auto-detect module: its (filter-checking) transliterator and sets.
+class ONOMIX_API TransliteratorListEntry {
+public:
+    // Keeps a clone of t.
+    TransliteratorListEntry(const icu::Transliterator& t, const icu::UnicodeSet& handled,
+                            const icu::UnicodeSet& tolerated);
+    TransliteratorListEntry(const TransliteratorListEntry& other);
+    TransliteratorListEntry& operator=(const TransliteratorListEntry& other);
+    ~TransliteratorListEntry();
+
+    icu::Transliterator* transliterator;
+    icu::UnicodeSet handled;
+    icu::UnicodeSet tolerated;
+};
+
+// "AutoDetect-ASCII": for each text, picks the first module (in installation
+// order) whose tolerated set covers the text and whose handled set meets it,
+// runs it and remembers its id. When no module covers the whole text, the
+// unknown-character action decides: report (QLMT049E), or take the first
+// module that handles the text up to its first foreign character and remove
+// or leave the foreign characters.
+class ONOMIX_API AutoDetectTransliterator : public icu::Transliterator {
+public:
+    AutoDetectTransliterator();
+    AutoDetectTransliterator(const AutoDetectTransliterator& other);
+    ~AutoDetectTransliterator() override;
+
+    AutoDetectTransliterator* clone() const override;
+
+    // Appends an entry with a clone of t; the caller keeps t.
+    void addTransliterator(icu::Transliterator* t, const icu::UnicodeSet& handled, const icu::UnicodeSet& tolerated);
+    void setUnknownCharAction(NameTransliterator::UnknownCharAction action) { unknownCharAction = action; }
+    NameTransliterator::UnknownCharAction getUnknownCharAction() const { return unknownCharAction; }
+    std::string lastTransliteratorIDUsed() const { return lastIdUsed; }
+    size_t entryCount() const { return entries.size(); }
+
+    UClassID getDynamicClassID() const override;
+    static UClassID getStaticClassID();
+
+protected:
+    void handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const override;
+
+private:
+    AutoDetectTransliterator& operator=(const AutoDetectTransliterator&) = delete;
+    void detect(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const;
+
+    // Written by the (const) transliteration: the instance is used by one
+    // thread at a time.
+    mutable std::string lastIdUsed;
+    std::vector<TransliteratorListEntry> entries;
+    NameTransliterator::UnknownCharAction unknownCharAction;
+};
+
+}  // namespace xlit
+}  // namespace onomix
+
+#endif

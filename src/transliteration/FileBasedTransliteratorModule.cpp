@@ -1,0 +1,72 @@
+#include "transliteration/FileBasedTransliteratorModule.h"
+
+#include <stdexcept>
+
+#include "transliteration/TranslitUtils.h"
+
+namespace onomix {
+namespace xlit {
+
+namespace {
+
+bool isFuzzy(const std::string& type) { return TransliteratorRulesFile::isType(type, "Fuzzy-Buckwalter-Lookup"); }
+
+bool isLookup(const std::string& type) {
+    return TransliteratorRulesFile::isType(type, "Lookup") || isFuzzy(type);
+}
+
+// Registers a transliterator the caller just created; ICU owns it afterwards.
+void registerCreated(icu::Transliterator* t) {
+    if (t == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    icu::Transliterator::registerInstance(t);
+}
+
+}  // namespace
+
+FileBasedTransliteratorModule::FileBasedTransliteratorModule(const std::string& path)
+    : rulesFile(new TransliteratorRulesFile(path, false)) {}
+
+FileBasedTransliteratorModule::~FileBasedTransliteratorModule() { delete rulesFile; }
+
+icu::Transliterator* FileBasedTransliteratorModule::createMainTransliterator(const std::string& id) const {
+    const std::string& type = rulesFile->getSectionTypes().back();
+    const std::string& text = rulesFile->getSectionTexts().back();
+    if (TransliteratorRulesFile::isType(type, "Alias")) return TranslitUtils::createTransliteratorFromID(text);
+    if (isLookup(type)) return TranslitUtils::createTransliteratorFromLookupList(id, text, isFuzzy(type));
+    return TranslitUtils::createTransliteratorFromRules(id, text);
+}
+
+std::string FileBasedTransliteratorModule::getLongID() const {
+    if (!isAlias()) throw std::logic_error("getLongID() called on rule set that isn't an alias");
+    return rulesFile->getSectionTexts().back();
+}
+
+void FileBasedTransliteratorModule::installSubTransliterators() const {
+    const std::vector<std::string>& names = rulesFile->getSectionNames();
+    const std::vector<std::string>& types = rulesFile->getSectionTypes();
+    const std::vector<std::string>& texts = rulesFile->getSectionTexts();
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        if (TransliteratorRulesFile::isType(types[i], "Alias")) {
+            TranslitUtils::registerTransliteratorAlias(names[i], texts[i]);
+        } else if (isLookup(types[i])) {
+            registerCreated(TranslitUtils::createTransliteratorFromLookupList(names[i], texts[i], isFuzzy(types[i])));
+        } else {
+            registerCreated(TranslitUtils::createTransliteratorFromRules(names[i], texts[i]));
+        }
+    }
+}
+
+bool FileBasedTransliteratorModule::isAlias() const {
+    return TransliteratorRulesFile::isType(rulesFile->getSectionTypes().back(), "Alias");
+}
+
+std::string FileBasedTransliteratorModule::getName() const { return rulesFile->getTransliteratorId(); }
+
+std::string FileBasedTransliteratorModule::getCharactersHandled() const { return rulesFile->getCharsHandled(); }
+
+std::string FileBasedTransliteratorModule::getCharactersTolerated() const { return rulesFile->getCharsTolerated(); }
+
+bool FileBasedTransliteratorModule::allowsAutoDetect() const { return rulesFile->getAutoDetect(); }
+
+}  // namespace xlit
+}  // namespace onomix

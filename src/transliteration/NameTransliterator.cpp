@@ -1,0 +1,408 @@
+#include "transliteration/NameTransliterator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <typeinfo>
+
+#include <unicode/stringpiece.h>
+#include <unicode/uclean.h>
+
+#include "runtime/Thread.h"
+#include "runtime/pxexcept.h"
+#include "transliteration/AutoDetectTransliterator.h"
+#include "transliteration/FileBasedTransliteratorModule.h"
+#include "transliteration/FilterCheckingTransliterator.h"
+#include "transliteration/LatinTransliteratorModule.h"
+#include "transliteration/TranslitUtils.h"
+
+namespace onomix {
+namespace xlit {
+
+AutoDetectTransliterator* autoDetect = nullptr;
+
+namespace {
+
+// Serialises start-up and installation: both test and extend process-wide
+// state (the auto-detect prototype, the table below).
+Mutex& installMutex() {
+    static Mutex mutex;
+    return mutex;
+}
+
+// Id of every module installed by this library, with what it was installed
+// from, so that installing the same rules again can be told from a clash.
+std::map<std::string, std::string>& installedModules() {
+    static std::map<std::string, std::string> modules;
+    return modules;
+}
+
+void appendField(std::string& out, const std::string& field) {
+    out += std::to_string(field.size());
+    out += ':';
+    out += field;
+}
+
+std::string lowerCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Everything that decides what a module installs.
+std::string moduleFingerprint(const TransliteratorModule& module) {
+    std::string fp;
+    const FileBasedTransliteratorModule* file = dynamic_cast<const FileBasedTransliteratorModule*>(&module);
+    if (file != nullptr) {
+        const TransliteratorRulesFile& rules = file->getRulesFile();
+        appendField(fp, "rules file");
+        for (size_t i = 0; i < rules.getSectionNames().size(); ++i) {
+            appendField(fp, rules.getSectionNames()[i]);
+            appendField(fp, lowerCase(rules.getSectionTypes()[i]));
+            appendField(fp, rules.getSectionTexts()[i]);
+        }
+    } else {
+        appendField(fp, typeid(module).name());
+        if (module.isAlias()) appendField(fp, module.getLongID());
+    }
+    appendField(fp, module.getName());
+    appendField(fp, module.getCharactersHandled());
+    appendField(fp, module.getCharactersTolerated());
+    appendField(fp, module.allowsAutoDetect() ? "auto" : "manual");
+    return fp;
+}
+
+[[noreturn]] void throwIdTaken(const std::string& id) { throw Exception(2, 'T', 46, id); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NameTransliterator
+
+void NameTransliterator::startUp() {
+    MutexGuard guard(installMutex());
+    if (autoDetect != nullptr) return;
+    AutoDetectTransliterator* prototype = new AutoDetectTransliterator();
+    if (prototype == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    autoDetect = prototype;
+    icu::Transliterator::registerInstance(prototype);
+    LatinTransliteratorModule latin;
+    installModule(latin);
+}
+
+void NameTransliterator::shutDown() {
+    MutexGuard guard(installMutex());
+    u_cleanup();
+    autoDetect = nullptr;
+    installedModules().clear();
+}
+
+std::string NameTransliterator::installModule(const std::string& path) {
+    FileBasedTransliteratorModule module(path);
+    installModule(module);
+    return module.getName();
+}
+
+void NameTransliterator::installModule(const TransliteratorModule& module) {
+    MutexGuard guard(installMutex());
+    startUp();
+
+    const std::string name = module.getName();
+    const std::string fingerprint = moduleFingerprint(module);
+    auto known = installedModules().find(name);
+    if (known != installedModules().end()) {
+        if (known->second == fingerprint) return;
+        throwIdTaken(name);
+    }
+    // An id that some other transliterator (an ICU one, an alias, a
+    // sub-transliterator) already answers to would silently keep the other.
+    if (TranslitUtils::isTransliteratorInstalled(name)) throwIdTaken(name);
+
+    module.installSubTransliterators();
+
+    if (module.allowsAutoDetect()) {
+        std::unique_ptr<icu::Transliterator> main(module.isAlias()
+                                                      ? TranslitUtils::createTransliteratorFromID(module.getLongID())
+                                                      : module.createMainTransliterator(name));
+        if (!main) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        icu::UnicodeSet tolerated = TranslitUtils::makeUnicodeSet(module.getCharactersTolerated());
+        icu::UnicodeSet handled = TranslitUtils::makeUnicodeSet(module.getCharactersHandled());
+        std::unique_ptr<FilterCheckingTransliterator> wrapper(
+            new FilterCheckingTransliterator(name, main.get(), tolerated));
+        if (!wrapper) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        main.release();
+        autoDetect->addTransliterator(wrapper.get(), handled, tolerated);
+        icu::Transliterator::registerInstance(wrapper.release());
+    } else if (module.isAlias()) {
+        TranslitUtils::registerTransliteratorAlias(name, module.getLongID());
+    } else {
+        icu::Transliterator* main = module.createMainTransliterator(name);
+        if (main == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        icu::Transliterator::registerInstance(main);
+    }
+    installedModules()[name] = fingerprint;
+}
+
+std::string NameTransliterator::getVersion() { return "5.0.0.1-KQ-VRX-uPak005"; }
+
+NameTransliterator::NameTransliterator(const std::string& id, UnknownCharAction action) : instance(nullptr) {
+    UErrorCode status = U_ZERO_ERROR;
+    instance = icu::Transliterator::createInstance(TranslitUtils::stdStringToUString(id), UTRANS_FORWARD, status);
+    if (U_FAILURE(status) || instance == nullptr) {
+        delete instance;
+        instance = nullptr;
+        throw Exception(2, 'T', 47, id);
+    }
+    UClassID cls = instance->getDynamicClassID();
+    if (cls == FilterCheckingTransliterator::getStaticClassID())
+        static_cast<FilterCheckingTransliterator*>(instance)->setUnknownCharAction(action);
+    else if (cls == AutoDetectTransliterator::getStaticClassID())
+        static_cast<AutoDetectTransliterator*>(instance)->setUnknownCharAction(action);
+}
+
+NameTransliterator::~NameTransliterator() { delete instance; }
+
+void NameTransliterator::transliterate(std::string& text) {
+    TranslitUtils::clearPendingFailure();
+    std::string work(text);
+    {
+        StdStringReplaceable replaceable(work);
+        instance->transliterate(replaceable);
+    }
+    TranslitUtils::rethrowPendingFailure();
+    if (work.find("__NOPINYIN__") != std::string::npos) throw Exception(2, 'T', 49, "NOPINYIN");
+    text.swap(work);
+}
+
+std::string NameTransliterator::lastTransliteratorIDUsed() const {
+    if (instance->getDynamicClassID() == AutoDetectTransliterator::getStaticClassID())
+        return static_cast<const AutoDetectTransliterator*>(instance)->lastTransliteratorIDUsed();
+    return getTranslitName();
+}
+
+std::string NameTransliterator::getTranslitName() const {
+    std::string id;
+    TranslitUtils::uStringToStdString(instance->getID(), id);
+    return id;
+}
+
+// ---------------------------------------------------------------------------
+// Adapters. Positions from ICU are pinned to the text, as UnicodeString does.
+
+namespace {
+
+void pin(int32_t& start, int32_t& limit, int32_t length) {
+    start = std::max<int32_t>(0, std::min(start, length));
+    limit = std::max(start, std::min(limit, length));
+}
+
+bool allAscii(const icu::UnicodeString& text) {
+    for (int32_t i = 0; i < text.length(); ++i)
+        if (text.charAt(i) >= 0x80) return false;
+    return true;
+}
+
+[[noreturn]] void throwBadUtf8(const char* text, size_t length, int position) {
+    throw Exception(2, 'T', 45, std::string(text, length), position);
+}
+
+}  // namespace
+
+StdStringReplaceable::StdStringReplaceable(std::string& target_) : asciiMode(true), target(&target_) {
+    bool valid;
+    bool ascii;
+    int position = isValidUTF8(target_.data(), target_.size(), valid, ascii);
+    if (!valid) throwBadUtf8(target_.data(), target_.size(), position);
+    if (!ascii) toUnicodeMode();
+}
+
+StdStringReplaceable::StdStringReplaceable(const StdStringReplaceable& other)
+    : icu::Replaceable(), asciiMode(other.asciiMode), target(other.target), unicodeText(other.unicodeText) {}
+
+StdStringReplaceable::~StdStringReplaceable() {
+    if (asciiMode) return;
+    target->clear();
+    unicodeText.toUTF8String(*target);
+}
+
+void StdStringReplaceable::toUnicodeMode() {
+    unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(target->data(), static_cast<int32_t>(target->size())));
+    asciiMode = false;
+}
+
+UClassID StdStringReplaceable::getStaticClassID() {
+    static char classId = 0;
+    return &classId;
+}
+
+UClassID StdStringReplaceable::getDynamicClassID() const { return getStaticClassID(); }
+
+int32_t StdStringReplaceable::getLength() const {
+    return asciiMode ? static_cast<int32_t>(target->size()) : unicodeText.length();
+}
+
+char16_t StdStringReplaceable::getCharAt(int32_t offset) const {
+    if (!asciiMode) return unicodeText.charAt(offset);
+    if (offset < 0 || offset >= static_cast<int32_t>(target->size())) return 0xFFFF;
+    return static_cast<unsigned char>((*target)[offset]);
+}
+
+UChar32 StdStringReplaceable::getChar32At(int32_t offset) const {
+    if (!asciiMode) return unicodeText.char32At(offset);
+    return getCharAt(offset);
+}
+
+void StdStringReplaceable::extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const {
+    if (!asciiMode) {
+        unicodeText.extractBetween(start, limit, out);
+        return;
+    }
+    pin(start, limit, getLength());
+    out.remove();
+    for (int32_t i = start; i < limit; ++i) out.append(static_cast<char16_t>(static_cast<unsigned char>((*target)[i])));
+}
+
+void StdStringReplaceable::handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) {
+    if (asciiMode) {
+        if (!allAscii(text)) {
+            toUnicodeMode();
+        } else {
+            pin(start, limit, getLength());
+            std::string bytes;
+            TranslitUtils::uStringToStdString(text, bytes);
+            target->replace(start, limit - start, bytes);
+            return;
+        }
+    }
+    unicodeText.handleReplaceBetween(start, limit, text);
+}
+
+void StdStringReplaceable::copy(int32_t start, int32_t limit, int32_t dest) {
+    if (!asciiMode) {
+        unicodeText.copy(start, limit, dest);
+        return;
+    }
+    pin(start, limit, getLength());
+    dest = std::max<int32_t>(0, std::min(dest, getLength()));
+    std::string piece = target->substr(start, limit - start);
+    target->insert(dest, piece);
+}
+
+UBool StdStringReplaceable::hasMetaData() const { return false; }
+
+StdStringReplaceable* StdStringReplaceable::clone() const { return new StdStringReplaceable(*this); }
+
+CharBufferReplaceable::CharBufferReplaceable(char* buffer_, int length_, int capacity_)
+    : asciiMode(true), buffer(buffer_), bufferLength(length_), capacity(capacity_) {
+    if (buffer == nullptr || capacity < 0) capacity = 0;
+    bufferLength = std::max(0, std::min(bufferLength, capacity));
+    bool valid;
+    bool ascii;
+    int position = isValidUTF8(buffer, static_cast<unsigned long>(bufferLength), valid, ascii);
+    if (!valid) throwBadUtf8(buffer, static_cast<size_t>(bufferLength), position);
+    if (!ascii) toUnicodeMode();
+}
+
+CharBufferReplaceable::CharBufferReplaceable(const CharBufferReplaceable& other)
+    : icu::Replaceable(),
+      asciiMode(other.asciiMode),
+      buffer(other.buffer),
+      bufferLength(other.bufferLength),
+      capacity(other.capacity),
+      unicodeText(other.unicodeText) {}
+
+CharBufferReplaceable::~CharBufferReplaceable() {
+    if (capacity <= 0) return;
+    if (asciiMode) {
+        if (!fits(bufferLength)) bufferLength = capacity - 1;
+        buffer[bufferLength] = '\0';
+        return;
+    }
+    std::string utf8;
+    unicodeText.toUTF8String(utf8);
+    size_t n = utf8.size();
+    if (!fits(static_cast<long>(n))) {
+        // Cut before the character that would straddle the end.
+        n = static_cast<size_t>(capacity - 1);
+        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memcpy(buffer, utf8.data(), n);
+    bufferLength = static_cast<int>(n);
+    buffer[bufferLength] = '\0';
+}
+
+void CharBufferReplaceable::toUnicodeMode() {
+    unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(buffer, bufferLength));
+    asciiMode = false;
+}
+
+UClassID CharBufferReplaceable::getStaticClassID() {
+    static char classId = 0;
+    return &classId;
+}
+
+UClassID CharBufferReplaceable::getDynamicClassID() const { return getStaticClassID(); }
+
+int32_t CharBufferReplaceable::getLength() const { return asciiMode ? bufferLength : unicodeText.length(); }
+
+char16_t CharBufferReplaceable::getCharAt(int32_t offset) const {
+    if (!asciiMode) return unicodeText.charAt(offset);
+    if (offset < 0 || offset >= bufferLength) return 0xFFFF;
+    return static_cast<unsigned char>(buffer[offset]);
+}
+
+UChar32 CharBufferReplaceable::getChar32At(int32_t offset) const {
+    if (!asciiMode) return unicodeText.char32At(offset);
+    return getCharAt(offset);
+}
+
+void CharBufferReplaceable::extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const {
+    if (!asciiMode) {
+        unicodeText.extractBetween(start, limit, out);
+        return;
+    }
+    pin(start, limit, bufferLength);
+    out.remove();
+    for (int32_t i = start; i < limit; ++i) out.append(static_cast<char16_t>(static_cast<unsigned char>(buffer[i])));
+}
+
+void CharBufferReplaceable::handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) {
+    if (asciiMode) {
+        pin(start, limit, bufferLength);
+        long newLength = static_cast<long>(bufferLength) - (limit - start) + text.length();
+        if (allAscii(text) && fits(newLength)) {
+            int32_t n = text.length();
+            std::memmove(buffer + start + n, buffer + limit, static_cast<size_t>(bufferLength - limit));
+            for (int32_t i = 0; i < n; ++i) buffer[start + i] = static_cast<char>(text.charAt(i));
+            bufferLength = static_cast<int>(newLength);
+            return;
+        }
+        toUnicodeMode();
+    }
+    unicodeText.handleReplaceBetween(start, limit, text);
+}
+
+void CharBufferReplaceable::copy(int32_t start, int32_t limit, int32_t dest) {
+    if (asciiMode) {
+        pin(start, limit, bufferLength);
+        dest = std::max(0, std::min(dest, bufferLength));
+        int32_t n = limit - start;
+        if (fits(static_cast<long>(bufferLength) + n)) {
+            std::string piece(buffer + start, static_cast<size_t>(n));
+            std::memmove(buffer + dest + n, buffer + dest, static_cast<size_t>(bufferLength - dest));
+            std::memcpy(buffer + dest, piece.data(), static_cast<size_t>(n));
+            bufferLength += n;
+            return;
+        }
+        toUnicodeMode();
+    }
+    unicodeText.copy(start, limit, dest);
+}
+
+UBool CharBufferReplaceable::hasMetaData() const { return false; }
+
+CharBufferReplaceable* CharBufferReplaceable::clone() const { return new CharBufferReplaceable(*this); }
+
+}  // namespace xlit
+}  // namespace onomix

@@ -1,0 +1,162 @@
+#include "transliteration/TranslitUtils.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <unicode/parseerr.h>
+
+#include "runtime/pxexcept.h"
+#include "transliteration/LookupListTransliterator.h"
+#include "transliteration/TransliteratorRulesFile.h"
+
+namespace onomix {
+namespace xlit {
+
+namespace {
+
+thread_local std::exception_ptr pendingFailure;
+
+// Byte classes of the UTF-8 automaton.
+const int categoryTable[256] = {
+    // 00-7F
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 80-8F
+    8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+    // 90-9F
+    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+    // A0-BF
+    10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,
+    10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,
+    // C0-C1, C2-DF
+    11, 11, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    // E0, E1-EC, ED, EE-EF
+    2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 3, 3,
+    // F0, F1-F3, F4, F5-FF
+    5, 6, 6, 6, 7, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11};
+
+// State 0 rejects, state 1 accepts and starts; indexed by state and class.
+const int stateTable[11][12] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},     // 0
+    {1, 8, 5, 6, 7, 2, 3, 4, 0, 0, 0, 0},     // 1
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 0},     // 2: after F0
+    {0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 0},     // 3: after F1-F3
+    {0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0},     // 4: after F4
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0},    // 5: after E0
+    {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 0},  // 6: after E1-EC, EE-EF
+    {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 0, 0},   // 7: after ED
+    {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0},     // 8: one byte to go
+    {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 0},  // 9: two bytes to go
+    {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0}};    // 10: one byte to go
+
+}  // namespace
+
+void TranslitUtils::checkStatus(UErrorCode status) {
+    if (U_FAILURE(status)) throw Exception(0, 'T', 44, "", static_cast<int>(status));
+}
+
+icu::Transliterator* TranslitUtils::createTransliteratorFromRules(const std::string& id, const std::string& rules) {
+    UParseError parseError;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Transliterator* t = icu::Transliterator::createFromRules(stdStringToUString(id), stdStringToUString(rules),
+                                                                  UTRANS_FORWARD, parseError, status);
+    if (U_FAILURE(status)) {
+        delete t;
+        checkStatus(status);
+    }
+    if (t == nullptr) checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    return t;
+}
+
+icu::Transliterator* TranslitUtils::createTransliteratorFromID(const std::string& id) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Transliterator* t = icu::Transliterator::createInstance(stdStringToUString(id), UTRANS_FORWARD, status);
+    if (U_FAILURE(status)) {
+        delete t;
+        checkStatus(status);
+    }
+    if (t == nullptr) checkStatus(U_INVALID_ID);
+    return t;
+}
+
+icu::Transliterator* TranslitUtils::createTransliteratorFromLookupList(const std::string& id, const std::string& text,
+                                                                      bool fuzzy) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string fallback;
+    TransliteratorRulesFile::parseLookupListDescription(text, fuzzy, entries, fallback);
+    return new LookupListTransliterator(id, entries, fallback);
+}
+
+void TranslitUtils::registerTransliteratorAlias(const std::string& alias, const std::string& target) {
+    icu::Transliterator::registerAlias(stdStringToUString(alias), stdStringToUString(target));
+}
+
+bool TranslitUtils::isTransliteratorInstalled(const std::string& id) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Transliterator* t = icu::Transliterator::createInstance(stdStringToUString(id), UTRANS_FORWARD, status);
+    bool installed = t != nullptr && U_SUCCESS(status);
+    delete t;
+    return installed;
+}
+
+icu::UnicodeSet TranslitUtils::makeUnicodeSet(const std::string& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet set(stdStringToUString(pattern), status);
+    checkStatus(status);
+    return set;
+}
+
+void TranslitUtils::uStringToStdString(const icu::UnicodeString& text, std::string& out) {
+    out.clear();
+    out.reserve(text.length());
+    for (int32_t i = 0; i < text.length(); ++i) out += static_cast<char>(text.charAt(i) & 0xFF);
+}
+
+icu::UnicodeString TranslitUtils::stdStringToUString(const std::string& bytes) {
+    icu::UnicodeString out;
+    int32_t n = static_cast<int32_t>(bytes.size());
+    char16_t* p = out.getBuffer(n);
+    if (p == nullptr) checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    for (int32_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(bytes[i]);
+    out.releaseBuffer(n);
+    return out;
+}
+
+void TranslitUtils::recordFailure(std::exception_ptr failure) {
+    if (!pendingFailure) pendingFailure = std::move(failure);
+}
+
+bool TranslitUtils::failurePending() { return static_cast<bool>(pendingFailure); }
+
+void TranslitUtils::clearPendingFailure() { pendingFailure = nullptr; }
+
+void TranslitUtils::rethrowPendingFailure() {
+    if (!pendingFailure) return;
+    std::exception_ptr failure = std::move(pendingFailure);
+    pendingFailure = nullptr;
+    std::rethrow_exception(failure);
+}
+
+int isValidUTF8(const char* text, unsigned long length, bool& valid, bool& ascii) {
+    valid = true;
+    ascii = true;
+    if (length == 0) return 0;
+    int state = 1;
+    for (unsigned long i = 0; i < length; ++i) {
+        state = stateTable[state][categoryTable[static_cast<unsigned char>(text[i])]];
+        if (state != 1) ascii = false;
+        if (state == 0) {
+            valid = false;
+            return static_cast<int>(i + 1);
+        }
+    }
+    if (state != 1) valid = false;
+    return static_cast<int>(length);
+}
+
+}  // namespace xlit
+}  // namespace onomix
