@@ -1,0 +1,358 @@
+#include "engine/CompParms.h"
+
+#include <strings.h>
+
+#include <vector>
+
+#include "runtime/pxexcept.h"
+
+namespace onomix {
+namespace questor {
+
+namespace {
+
+const int CultureCount = 61;
+
+// Compiled-in given-name values of cultures 0-20 (custom cultures take the
+// row of culture 0). Fields not in the row are the same for every culture.
+struct GnRow {
+    double nameThreshold, weight, noNameScore, nameUnknownScore, initialOnTokenScore, initialOnInitialScore,
+        oopsFactor;
+    int anchorType;
+    double anchorFactor;
+    int scoreMode;
+    double missingStemFactor;
+};
+
+const GnRow gnRows[21] = {
+    {0.5999, 0.8, 0.6, 0.6, 0.85, 0.9, 0.97, 0, 1.0, 0, 0.99},     // 0 Ambiguous (generic)
+    {0.6499, 0.8, 0.6, 0.6, 0.85, 0.9, 0.97, 0, 1.0, 0, 0.99},     // 1 Anglo
+    {0.6499, 1.0, 0.75, 0.75, 0.75, 0.85, 0.85, 1, 0.9, 0, 0.99},  // 2 Arabic
+    {0.6999, 0.8, 0.65, 0.65, 0.85, 0.85, 0.85, 0, 1.0, 2, 0.7},   // 3 Chinese
+    {0.5999, 0.8, 0.6, 0.6, 0.85, 0.85, 0.9, 0, 1.0, 0, 0.99},     // 4 Hispanic
+    {0.6499, 0.8, 0.6, 0.6, 0.85, 0.85, 0.85, 0, 1.0, 0, 0.85},    // 5 Korean
+    {0.6499, 0.8, 0.65, 0.65, 0.85, 0.8, 0.9, 1, 0.8, 0, 0.99},    // 6 Russian
+    {0.6499, 0.8, 0.65, 0.65, 0.75, 0.85, 0.97, 0, 1.0, 0, 0.99},  // 7 French
+    {0.6499, 0.8, 0.6, 0.6, 0.75, 0.85, 0.97, 0, 1.0, 0, 0.99},    // 8 German
+    {0.5999, 1.0, 0.5, 0.5, 0.85, 0.9, 0.9, 0, 1.0, 0, 0.99},      // 9 Thai
+    {0.5999, 1.0, 0.7, 0.7, 0.75, 0.85, 0.97, 0, 1.0, 0, 0.99},    // 10 Indonesian
+    {0.5999, 1.0, 0.55, 0.55, 0.85, 0.85, 0.97, 0, 1.0, 0, 0.99},  // 11 Yoruban
+    {0.6499, 1.0, 0.6, 0.6, 0.75, 0.85, 0.85, 1, 0.9, 0, 0.99},    // 12 Farsi
+    {0.6499, 1.0, 0.6, 0.6, 0.75, 0.85, 0.85, 1, 0.85, 0, 0.99},   // 13 Pakistani
+    {0.5999, 1.0, 0.55, 0.55, 0.85, 1.0, 0.9, 0, 1.0, 0, 0.99},    // 14 Indian
+    {0.5999, 1.0, 0.55, 0.55, 0.8, 0.8, 0.9, 0, 1.0, 0, 0.99},     // 15 Japanese
+    {0.6499, 1.0, 0.6, 0.6, 0.75, 0.85, 0.85, 1, 0.85, 0, 0.99},   // 16 Afghani
+    {0.6999, 0.8, 0.65, 0.65, 0.85, 0.85, 0.85, 0, 1.0, 2, 0.99},  // 17 Vietnamese
+    {0.6499, 1.0, 0.6, 0.6, 0.75, 0.85, 0.85, 1, 0.9, 0, 0.99},    // 18 SouthwestAsian
+    {0.6499, 0.8, 0.6, 0.6, 0.75, 0.85, 0.9, 0, 1.0, 0, 0.99},     // 19 European
+    {0.6999, 0.8, 0.6, 0.6, 0.85, 0.85, 0.85, 0, 1.0, 2, 0.7},     // 20 Han
+};
+
+// Compiled-in surname values of cultures 0-20.
+struct SnRow {
+    double nameThreshold, noNameScore, nameUnknownScore;
+    bool matchInitials;
+    double initialOnTokenScore, initialOnInitialScore, oopsFactor;
+    int anchorType;
+    double anchorFactor, missingStemFactor;
+};
+
+const SnRow snRows[21] = {
+    {0.5999, 0.6, 0.6, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},    // 0 Ambiguous (generic)
+    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.97, 2, 0.7, 0.98},    // 1 Anglo
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 2 Arabic
+    {0.6999, 0.65, 0.65, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},   // 3 Chinese
+    {0.5999, 0.6, 0.6, true, 0.85, 1.0, 0.8, 1, 0.7, 0.98},     // 4 Hispanic
+    {0.6499, 0.65, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.75},   // 5 Korean
+    {0.6499, 0.65, 0.65, false, 0.0, 0.0, 0.85, 0, 1.0, 0.98},  // 6 Russian
+    {0.6499, 0.65, 0.65, false, 0.0, 0.0, 0.97, 2, 0.85, 0.98}, // 7 French
+    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.97, 2, 0.85, 0.98},   // 8 German
+    {0.5999, 0.5, 0.5, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},    // 9 Thai
+    {0.5999, 0.7, 0.7, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},    // 10 Indonesian
+    {0.5999, 0.55, 0.55, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},  // 11 Yoruban
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 12 Farsi
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 2, 0.85, 0.98},  // 13 Pakistani
+    {0.5999, 0.5, 0.5, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},     // 14 Indian
+    {0.5999, 0.55, 0.55, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},  // 15 Japanese
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 16 Afghani
+    {0.6999, 0.65, 0.65, false, 0.0, 0.0, 0.8, 0, 1.0, 0.98},   // 17 Vietnamese
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 18 SouthwestAsian
+    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},    // 19 European
+    {0.6999, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},     // 20 Han
+};
+
+struct DefaultTables {
+    std::vector<CompParms> gn, sn, on;
+};
+
+DefaultTables buildTables() {
+    DefaultTables t;
+    t.gn.reserve(CultureCount);
+    t.sn.reserve(CultureCount);
+    t.on.reserve(CultureCount);
+    // The working records carry over from culture to culture, so the
+    // unassigned cultures 21-40 repeat culture 20, its number included.
+    CompParms gn, sn, on;
+    for (int c = 0; c < CultureCount; ++c) {
+        if (isValidCulture(c)) {
+            gn.setHCDefaults(c, 1);
+            sn.setHCDefaults(c, 2);
+            on.setHCDefaults(c, 3);
+        }
+        t.gn.push_back(gn);
+        t.sn.push_back(sn);
+        t.on.push_back(on);
+    }
+    return t;
+}
+
+// Built on first use; a function-local static is initialised exactly once
+// even when several threads create their first engine at the same time.
+DefaultTables& tables() {
+    static DefaultTables t = buildTables();
+    return t;
+}
+
+std::vector<CompParms>* tableOf(NameFieldType fieldType) {
+    switch (fieldType) {
+        case 1:
+            return &tables().gn;
+        case 2:
+            return &tables().sn;
+        case 3:
+            return &tables().on;
+        default:
+            return nullptr;
+    }
+}
+
+// The culture goes into the message, not the detail number, so that -1
+// (no culture) still shows in the text.
+void checkCulture(Culture culture) {
+    if (culture < 0 || culture >= CultureCount) throw Exception(2, 'H', 15, std::to_string(culture));
+}
+
+// Every field but message.
+void copyValues(CompParms& to, const CompParms& from) {
+    std::string keep;
+    keep.swap(to.message);
+    to = from;
+    to.message.swap(keep);
+}
+
+}  // namespace
+
+CompParms::CompParms()
+    : culture(0),
+      fieldType(0),
+      nameThreshold(0),
+      threshold(0),
+      weight(0),
+      scoreType(ScoreTypeDI),
+      leftBias(false),
+      noNameScore(0),
+      nameUnknownScore(0),
+      matchVariants(false),
+      matchInitials(false),
+      initialOnTokenScore(0),
+      initialOnInitialScore(0),
+      oopsFactor(0),
+      anchorType(AnchorNone),
+      anchorFactor(0),
+      doCompressedScore(false),
+      compressedScoreMax(0),
+      compressedScoreFactor(0),
+      scoreMode(ScoreModeAverage),
+      missingStemFactor(0),
+      regularizeScoreMax(0) {}
+
+CompParms::CompParms(Culture c, NameFieldType ft) : CompParms() {
+    setDefaults(c, ft);
+}
+
+void CompParms::setDefaults(Culture c, NameFieldType ft) {
+    std::vector<CompParms>* table = tableOf(ft);
+    if (!table) throw Exception(1, 'H', 14, "", ft);
+    checkCulture(c);
+    copyValues(*this, (*table)[static_cast<size_t>(c)]);
+}
+
+CompParms CompParms::getDefaultParms(Culture c, NameFieldType ft) {
+    std::vector<CompParms>* table = tableOf(ft);
+    if (!table) throw Exception(2, 'H', 14, "", ft);
+    checkCulture(c);
+    return (*table)[static_cast<size_t>(c)];
+}
+
+void CompParms::overrideDefaultParms(const CompParms& parms) {
+    std::vector<CompParms>* table = tableOf(parms.fieldType);
+    if (!table) return;
+    checkCulture(parms.culture);
+    copyValues((*table)[static_cast<size_t>(parms.culture)], parms);
+}
+
+void CompParms::setInitialDefaults() { tables(); }
+
+void CompParms::setHCDefaults(Culture c, NameFieldType ft) {
+    if (ft < 1 || ft > 3) throw Exception(1, 'H', 14, "", ft);
+    if (!isValidCulture(c)) throw Exception(2, 'H', 15, "", c);
+    culture = c;
+    fieldType = ft;
+    // Custom cultures hold the generic values.
+    size_t row = c <= 20 ? static_cast<size_t>(c) : 0;
+
+    scoreType = ScoreTypeDI;
+    leftBias = false;
+    matchVariants = true;
+    doCompressedScore = true;
+    compressedScoreMax = 0.95;
+    regularizeScoreMax = 0.98;
+
+    if (ft == 1) {
+        const GnRow& r = gnRows[row];
+        nameThreshold = r.nameThreshold;
+        threshold = 0.4899;
+        weight = r.weight;
+        noNameScore = r.noNameScore;
+        nameUnknownScore = r.nameUnknownScore;
+        matchInitials = true;
+        initialOnTokenScore = r.initialOnTokenScore;
+        initialOnInitialScore = r.initialOnInitialScore;
+        oopsFactor = r.oopsFactor;
+        anchorType = static_cast<AnchorType>(r.anchorType);
+        anchorFactor = r.anchorFactor;
+        compressedScoreFactor = 1.0;
+        scoreMode = static_cast<ScoreMode>(r.scoreMode);
+        missingStemFactor = r.missingStemFactor;
+    } else if (ft == 2) {
+        const SnRow& r = snRows[row];
+        nameThreshold = r.nameThreshold;
+        threshold = 0.4899;
+        weight = 1.0;
+        noNameScore = r.noNameScore;
+        nameUnknownScore = r.nameUnknownScore;
+        matchInitials = r.matchInitials;
+        initialOnTokenScore = r.initialOnTokenScore;
+        initialOnInitialScore = r.initialOnInitialScore;
+        oopsFactor = r.oopsFactor;
+        anchorType = static_cast<AnchorType>(r.anchorType);
+        anchorFactor = r.anchorFactor;
+        compressedScoreFactor = 1.0;
+        scoreMode = ScoreModeAverage;
+        missingStemFactor = r.missingStemFactor;
+    } else {
+        // Organisation names use the same record for every culture.
+        nameThreshold = 0.5499;
+        threshold = 0.5499;
+        weight = 1.0;
+        noNameScore = 0.4;
+        nameUnknownScore = 0.4;
+        matchInitials = true;
+        initialOnTokenScore = 0.0;
+        initialOnInitialScore = 1.0;
+        oopsFactor = 0.97;
+        anchorType = AnchorNone;
+        anchorFactor = 1.0;
+        compressedScoreFactor = 0.9;
+        scoreMode = ScoreModeAverage;
+        missingStemFactor = 0.95;
+    }
+}
+
+bool validateFactor(double value, const std::string& name, std::string& out) {
+    // Written as two comparisons so that a value that is not a number passes.
+    if (!(value < 0.0) && !(value > 1.0)) return true;
+    out = Exception::formatMessage('H', 12, name);
+    return false;
+}
+
+bool CompParms::validate() {
+    struct Check {
+        double CompParms::*field;
+        const char* name;
+    };
+    static const Check checks[] = {
+        {&CompParms::nameThreshold, "nameThreshold"},
+        {&CompParms::threshold, "threshold"},
+        {&CompParms::weight, "weight"},
+        {&CompParms::noNameScore, "noNameScore"},
+        {&CompParms::nameUnknownScore, "nameUnknownScore"},
+        {&CompParms::initialOnTokenScore, "initialOnTokenScore"},
+        {&CompParms::initialOnInitialScore, "initialOnInitialScore"},
+        {&CompParms::oopsFactor, "oopsFactor"},
+        {&CompParms::anchorFactor, "anchorFactor"},
+        {&CompParms::compressedScoreMax, "compressedScoreMax"},
+        {&CompParms::compressedScoreFactor, "compressedScoreFactor"},
+        {&CompParms::missingStemFactor, "missingStemFactor"},
+        {&CompParms::regularizeScoreMax, "regularizeScoremax"},
+    };
+    for (const Check& c : checks)
+        if (!validateFactor(this->*c.field, c.name, message)) return false;
+    return true;
+}
+
+const CompParmsWord scoreTypeWords[6] = {
+    {"0", 0}, {"DI", 0}, {"SCORETYPEDI", 0}, {"1", 1}, {"JW", 1}, {"SCORETYPEJW", 1},
+};
+
+const CompParmsWord anchorTypeWords[9] = {
+    {"0", 0}, {"NONE", 0}, {"ANCHORNONE", 0}, {"1", 1}, {"FIRST", 1},
+    {"ANCHORFIRST", 1}, {"2", 2}, {"LAST", 2}, {"ANCHORLAST", 2},
+};
+
+const CompParmsWord scoreModeWords[9] = {
+    {"0", 0}, {"AVERAGE", 0}, {"SCOREMODEAVERAGE", 0}, {"1", 1}, {"HIGHEST", 1},
+    {"SCOREMODEHIGHEST", 1}, {"2", 2}, {"LOWEST", 2}, {"SCOREMODELOWEST", 2},
+};
+
+bool findCompParmsWord(const CompParmsWord* table, size_t count, const std::string& word, int& value) {
+    if (!table) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (strcasecmp(table[i].word, word.c_str()) == 0) {
+            value = table[i].value;
+            return true;
+        }
+    }
+    return false;
+}
+
+const CompParmsKey compParmsKeys[CompParmsKeyCount] = {
+    {"nameThreshold", nullptr, nullptr},
+    {"threshold", "FIELD_THRESH", "FIELD_THRESH_ADJ"},
+    {"weight", "FIELD_WEIGHT", "FIELD_WEIGHT_ADJ"},
+    {"scoreType", "SCORE_TYPE", nullptr},
+    {"leftBias", "LEFT_BIAS", nullptr},
+    {"noNameScore", "NO_NAME_SCORE", "NO_NAME_SCORE_ADJ"},
+    {"nameUnknownScore", "NAME_UNKNOWN_SCORE", "NAME_UNKNOWN_SCORE_ADJ"},
+    {"matchVariants", "MATCH_VARIANTS", nullptr},
+    {"matchInitials", "MATCH_INITIALS", nullptr},
+    {"initialOnTokenScore", "INITIAL_TOKEN_SCORE", "INITIAL_TOKEN_SCORE_ADJ"},
+    {"initialOnInitialScore", "INITIAL_INITIAL_SCORE", "INITIAL_INITIAL_SCORE_ADJ"},
+    {"oopsFactor", "OOPS_FACTOR", "OOPS_FACTOR_ADJ"},
+    {"anchorType", "ANCHOR_TYPE", nullptr},
+    {"anchorFactor", "ANCHOR_FACTOR", "ANCHOR_FACTOR_ADJ"},
+    {"doCompressedScore", "DO_COMPRESSED_SCORE", nullptr},
+    {"compressedScoreMax", "COMPRESSED_SCORE_MAX", "COMPRESSED_SCORE_MAX_ADJ"},
+    {"compressedScoreFactor", "COMPRESSED_SCORE_FACTOR", "COMPRESSED_SCORE_FACTOR_ADJ"},
+    {"scoreMode", "SCORE_MODE", nullptr},
+    {"missingStemFactor", "MISSING_STEM_FACTOR", "MISSING_STEM_FACTOR_ADJ"},
+    {"regularizeScoreMax", "REGULARIZE_SCORE_MAX", "REGULARIZE_SCORE_MAX_ADJ"},
+};
+
+int findCompParmsKey(const std::string& key, bool& adjusting) {
+    for (int i = 0; i < CompParmsKeyCount; ++i) {
+        const CompParmsKey& k = compParmsKeys[i];
+        if (strcasecmp(k.member, key.c_str()) == 0 || (k.upperKey && strcasecmp(k.upperKey, key.c_str()) == 0)) {
+            adjusting = false;
+            return i;
+        }
+        if (k.adjustKey && strcasecmp(k.adjustKey, key.c_str()) == 0) {
+            adjusting = true;
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace questor
+}  // namespace onomix

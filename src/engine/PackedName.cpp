@@ -1,0 +1,349 @@
+#include "engine/PackedName.h"
+
+#include <cstring>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "runtime/pxexcept.h"
+
+namespace onomix {
+namespace questor {
+
+PackedData::~PackedData() {}
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& what) {
+    ZylThrowInput('H', PackedRecordRefused, -1, what.c_str());
+}
+
+// Appends one byte of a record being written. A value that does not fit is
+// refused rather than wrapped: a wrapped position would send a reader to the
+// wrong bytes.
+void putByte(std::vector<unsigned char>& buf, std::uint64_t value, const char* what) {
+    if (value > 255) refuse(std::string("cannot pack name: ") + what + " " + std::to_string(value) + " does not fit a byte");
+    buf.push_back(static_cast<unsigned char>(value));
+}
+
+// Cultures travel as one byte; -1 (not given) is stored as 255.
+void putCulture(std::vector<unsigned char>& buf, Culture culture) {
+    if (culture < -1 || culture > 255)
+        refuse("cannot pack name: culture " + std::to_string(culture) + " does not fit a byte");
+    buf.push_back(static_cast<unsigned char>(culture));
+}
+
+void checkParsedField(const NameFieldInfo& f, const char* which) {
+    if (f.tokens.size() != f.numTokens)
+        refuse(std::string("cannot pack name: ") + which + " has " + std::to_string(f.tokens.size()) +
+               " tokens but a token count of " + std::to_string(f.numTokens));
+    if (f.numTokens > PackedName::MaxTokens)
+        refuse(std::string("cannot pack name: ") + which + " has " + std::to_string(f.numTokens) + " tokens");
+    const std::uint64_t len = f.text.size();
+    for (const TokenInfo& t : f.tokens) {
+        if (t.textBeg > t.textEnd || t.textEnd > len)
+            refuse(std::string("cannot pack name: a token of the ") + which + " lies outside its text");
+    }
+    if (f.compTextBeg > f.compTextEnd || f.compTextEnd > len)
+        refuse(std::string("cannot pack name: the compressed span of the ") + which + " lies outside its text");
+}
+
+void putField(std::vector<unsigned char>& buf, const NameFieldInfo& f, std::uint64_t textBeg, std::uint64_t textEnd,
+              std::uint64_t compBeg, std::uint64_t compEnd) {
+    putCulture(buf, f.culture);
+    putByte(buf, static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.state)), "field state");
+    buf.push_back(f.hasTaqs ? 1 : 0);
+    putByte(buf, f.numStems, "stem count");
+    putByte(buf, f.numTokens, "token count");
+    putByte(buf, textBeg, "text position");
+    putByte(buf, textEnd, "text position");
+    putByte(buf, compBeg, "compressed-span position");
+    putByte(buf, compEnd, "compressed-span position");
+    putByte(buf, f.numCompTokens, "compressed token count");
+}
+
+void putTokens(std::vector<unsigned char>& buf, const NameFieldInfo& f, std::uint64_t base) {
+    for (const TokenInfo& t : f.tokens) {
+        putByte(buf, base + t.textBeg, "token position");
+        putByte(buf, base + t.textEnd, "token position");
+        putByte(buf, static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.type)), "token type");
+        buf.push_back(t.hasVars ? 1 : 0);
+        buf.push_back(t.isTerm ? 1 : 0);
+    }
+}
+
+void writeBytes(std::ostream& os, const unsigned char* beg, const unsigned char* end) {
+    if (end > beg) os.write(reinterpret_cast<const char*>(beg), end - beg);
+}
+
+}  // namespace
+
+PackedName::PackedName()
+    : owns_(false), size_(0), gnField_(0), snField_(0), nameField_(0), gnTokens_(0), snTokens_(0) {}
+
+PackedName::PackedName(const PackedName& other) : PackedName() {
+    if (!other.bytes_) return;
+    unsigned char* copy = new unsigned char[other.size_];
+    std::memcpy(copy, other.bytes_, other.size_);
+    attach(copy, other.size_, true);
+}
+
+PackedName::PackedName(PackedName&& other) noexcept
+    : PackedData(other),
+      owns_(other.owns_),
+      size_(other.size_),
+      gnField_(other.gnField_),
+      snField_(other.snField_),
+      nameField_(other.nameField_),
+      gnTokens_(other.gnTokens_),
+      snTokens_(other.snTokens_) {
+    other.bytes_ = nullptr;
+    other.owns_ = false;
+    other.size_ = other.gnField_ = other.snField_ = other.nameField_ = other.gnTokens_ = other.snTokens_ = 0;
+}
+
+PackedName& PackedName::operator=(const PackedName& other) {
+    if (this == &other) return *this;
+    PackedName copy(other);
+    *this = std::move(copy);
+    return *this;
+}
+
+PackedName& PackedName::operator=(PackedName&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    bytes_ = other.bytes_;
+    owns_ = other.owns_;
+    size_ = other.size_;
+    gnField_ = other.gnField_;
+    snField_ = other.snField_;
+    nameField_ = other.nameField_;
+    gnTokens_ = other.gnTokens_;
+    snTokens_ = other.snTokens_;
+    other.bytes_ = nullptr;
+    other.owns_ = false;
+    other.size_ = other.gnField_ = other.snField_ = other.nameField_ = other.gnTokens_ = other.snTokens_ = 0;
+    return *this;
+}
+
+PackedName::~PackedName() { release(); }
+
+void PackedName::release() {
+    if (owns_) delete[] bytes_;
+    bytes_ = nullptr;
+    owns_ = false;
+    size_ = gnField_ = snField_ = nameField_ = gnTokens_ = snTokens_ = 0;
+}
+
+void PackedName::freeStore() { release(); }
+
+void PackedName::attach(const unsigned char* bytes, size_t recordSize, bool owned) {
+    release();
+    bytes_ = bytes;
+    owns_ = owned;
+    size_ = recordSize;
+    gnField_ = static_cast<size_t>(bytes[nameTextEnd]) - bytes[nameTextBeg] + 4;
+    snField_ = gnField_ + FieldRecordSize;
+    nameField_ = snField_ + FieldRecordSize;
+    gnTokens_ = nameField_ + FieldRecordSize;
+    snTokens_ = gnTokens_ + TokenEntrySize * bytes[gnField_ + fieldNumTokens];
+}
+
+const char* PackedName::check(const unsigned char* b, size_t available, size_t* recordSize) {
+    if (!b) return "no bytes";
+    if (available < HeaderSize) return "shorter than its header";
+    if (b[nameTextBeg] != HeaderSize) return "name text not at position 3";
+    const size_t end = b[nameTextEnd];
+    if (end < HeaderSize) return "name text ends before it begins";
+    const size_t fields = end + 1;
+    if (fields + 3 * FieldRecordSize > available) return "field records cut off";
+    if (b[end] != 0) return "name text without its 0 byte";
+    const unsigned char* gn = b + fields;
+    const unsigned char* sn = gn + FieldRecordSize;
+    const unsigned char* nm = sn + FieldRecordSize;
+    const size_t gnCount = gn[fieldNumTokens];
+    const size_t snCount = sn[fieldNumTokens];
+    if (gnCount > MaxTokens || snCount > MaxTokens) return "more than 16 tokens in a field";
+    if (nm[fieldNumTokens] > gnCount + snCount) return "whole-name token count beyond the token arrays";
+    const size_t total = fields + 3 * FieldRecordSize + TokenEntrySize * (gnCount + snCount);
+    if (total > available) return "token array cut off";
+    for (const unsigned char* f : {gn, sn, nm}) {
+        if (f[fieldTextBeg] < HeaderSize || f[fieldTextBeg] > f[fieldTextEnd] || f[fieldTextEnd] > end)
+            return "field text outside the name text";
+        if (f[fieldCompTextBeg] < f[fieldTextBeg] || f[fieldCompTextBeg] > f[fieldCompTextEnd] ||
+            f[fieldCompTextEnd] > f[fieldTextEnd])
+            return "compressed span outside its field text";
+    }
+    const unsigned char* t = nm + FieldRecordSize;
+    for (size_t i = 0; i < gnCount + snCount; ++i, t += TokenEntrySize) {
+        const unsigned char* f = i < gnCount ? gn : sn;
+        if (t[tokenTextBeg] < f[fieldTextBeg] || t[tokenTextBeg] > t[tokenTextEnd] || t[tokenTextEnd] > f[fieldTextEnd])
+            return "token outside its field text";
+    }
+    if (recordSize) *recordSize = total;
+    return nullptr;
+}
+
+void PackedName::pack(const NameInfo& info) {
+    const NameFieldInfo& gn = info.gn;
+    const NameFieldInfo& sn = info.sn;
+    const NameFieldInfo& nm = info.name;
+    const std::uint64_t g = gn.text.size();
+    const std::uint64_t s = sn.text.size();
+    const bool blank = g > 0 && s > 0;
+    const std::uint64_t n = g + (blank ? 1 : 0) + s;
+    if (n > MaxNameText) refuse("cannot pack name: name text of " + std::to_string(n) + " bytes");
+    checkParsedField(gn, "given name");
+    checkParsedField(sn, "surname");
+    if (nm.numTokens > std::uint64_t(gn.numTokens) + sn.numTokens)
+        refuse("cannot pack name: whole-name token count beyond the two token lists");
+
+    const std::uint64_t s0 = g == 0 ? HeaderSize : (s == 0 ? HeaderSize + g : HeaderSize + g + 1);
+    const std::uint64_t zero = HeaderSize + n;
+
+    std::vector<unsigned char> buf;
+    buf.reserve(1024);
+    buf.resize(HeaderSize);
+    buf.insert(buf.end(), gn.text.begin(), gn.text.end());
+    if (blank) buf.push_back(' ');
+    buf.insert(buf.end(), sn.text.begin(), sn.text.end());
+    buf.push_back(0);
+
+    putField(buf, gn, HeaderSize, HeaderSize + g, HeaderSize + std::uint64_t(gn.compTextBeg),
+             HeaderSize + std::uint64_t(gn.compTextEnd));
+    putField(buf, sn, s0, s0 + s, s0 + sn.compTextBeg, s0 + sn.compTextEnd);
+    // A person's whole-name span runs from the given name's span start to the
+    // surname's span end; an organisation's lies in its one field.
+    const std::uint64_t wholeCompEnd =
+        info.category == 2 ? HeaderSize + std::uint64_t(nm.compTextEnd) : s0 + nm.compTextEnd;
+    putField(buf, nm, HeaderSize, zero, HeaderSize + std::uint64_t(nm.compTextBeg), wholeCompEnd);
+    putTokens(buf, gn, HeaderSize);
+    putTokens(buf, sn, s0);
+
+    if (info.category < 0 || info.category > 255)
+        refuse("cannot pack name: category " + std::to_string(info.category) + " does not fit a byte");
+    buf[category] = static_cast<unsigned char>(info.category);
+    buf[nameTextBeg] = HeaderSize;
+    buf[nameTextEnd] = static_cast<unsigned char>(zero);
+
+    size_t recordSize = 0;
+    if (const char* why = check(buf.data(), buf.size(), &recordSize)) refuse(std::string("cannot pack name: ") + why);
+
+    unsigned char* store = new unsigned char[buf.size()];
+    std::memcpy(store, buf.data(), buf.size());
+    attach(store, buf.size(), true);
+}
+
+void PackedName::pack(unsigned char* bytes) {
+    size_t recordSize = 0;
+    if (const char* why = check(bytes, MaxSize, &recordSize)) refuse(std::string("bad packed name: ") + why);
+    attach(bytes, recordSize, false);
+}
+
+void PackedName::pack(const unsigned char* bytes, size_t available) {
+    size_t recordSize = 0;
+    if (const char* why = check(bytes, available, &recordSize)) refuse(std::string("bad packed name: ") + why);
+    attach(bytes, recordSize, false);
+}
+
+const unsigned char* PackedName::field(NameFieldType type) const {
+    if (!bytes_) return nullptr;
+    switch (type) {
+        case 1: return bytes_ + gnField_;
+        case 2: return bytes_ + snField_;
+        case 3: return bytes_ + nameField_;
+        default: return nullptr;
+    }
+}
+
+const unsigned char* PackedName::tokens(NameFieldType type) const {
+    if (!bytes_) return nullptr;
+    switch (type) {
+        case 1:
+        case 3: return bytes_ + gnTokens_;
+        case 2: return bytes_ + snTokens_;
+        default: return nullptr;
+    }
+}
+
+std::string PackedName::nameText() const {
+    if (!bytes_) return std::string();
+    return std::string(text(bytes_[nameTextBeg]), bytes_[nameTextEnd] - bytes_[nameTextBeg]);
+}
+
+std::string PackedName::fieldText(NameFieldType type) const {
+    const unsigned char* f = field(type);
+    if (!f) return std::string();
+    return std::string(text(f[fieldTextBeg]), f[fieldTextEnd] - f[fieldTextBeg]);
+}
+
+std::string PackedName::compText(NameFieldType type) const {
+    const unsigned char* f = field(type);
+    if (!f) return std::string();
+    return std::string(text(f[fieldCompTextBeg]), f[fieldCompTextEnd] - f[fieldCompTextBeg]);
+}
+
+std::string PackedName::tokenText(NameFieldType type, unsigned index) const {
+    const unsigned char* f = field(type);
+    if (!f || index >= f[fieldNumTokens]) return std::string();
+    const unsigned char* t = token(type, index);
+    return std::string(text(t[tokenTextBeg]), t[tokenTextEnd] - t[tokenTextBeg]);
+}
+
+void PackedName::print(std::ostream& os) const {
+    if (!bytes_) return;
+    os << "name          = ";
+    writeBytes(os, bytes_ + bytes_[nameTextBeg], bytes_ + bytes_[nameTextEnd]);
+    os << '\n';
+    os << "category      = " << unsigned(bytes_[category]) << '\n';
+    os << "nameTextBeg   = " << unsigned(bytes_[nameTextBeg]) << '\n';
+    os << "nameTextEnd   = " << unsigned(bytes_[nameTextEnd]) << '\n';
+    os << "nameNumTokens = " << fieldByte(1, fieldNumTokens) + fieldByte(2, fieldNumTokens) << '\n';
+    os << "nameNumStems  = " << fieldByte(1, fieldNumStems) + fieldByte(2, fieldNumStems) << '\n';
+    for (NameFieldType type = 1; type <= 3; ++type) {
+        printField(os, type);
+        printTokens(os, type);
+    }
+}
+
+void PackedName::printField(std::ostream& os, NameFieldType type) const {
+    const unsigned char* f = field(type);
+    if (!f) return;
+    os << "  field              = ";
+    writeBytes(os, bytes_ + f[fieldTextBeg], bytes_ + f[fieldTextEnd]);
+    os << '\n';
+    os << "  fieldTextBeg       = " << unsigned(f[fieldTextBeg]) << '\n';
+    os << "  fieldTextEnd       = " << unsigned(f[fieldTextEnd]) << '\n';
+    os << "  fieldCompTextBeg   = " << unsigned(f[fieldCompTextBeg]) << '\n';
+    os << "  fieldCompTextEnd   = " << unsigned(f[fieldCompTextEnd]) << '\n';
+    os << "  fieldNumCompTokens = " << unsigned(f[fieldNumCompTokens]) << '\n';
+    os << "  fieldCulture       = " << unsigned(f[fieldCulture]) << '\n';
+    os << "  fieldState         = " << unsigned(f[fieldState]) << '\n';
+    os << "  fieldHasTaqs       = " << unsigned(f[fieldHasTaqs]) << '\n';
+    os << "  fieldNumStems      = " << unsigned(f[fieldNumStems]) << '\n';
+    os << "  fieldNumTokens     = " << unsigned(f[fieldNumTokens]) << '\n';
+}
+
+void PackedName::printTokens(std::ostream& os, NameFieldType type) const {
+    const unsigned char* f = field(type);
+    if (!f) return;
+    const unsigned char* t = tokens(type);
+    for (unsigned i = 0; i < f[fieldNumTokens]; ++i, t += TokenEntrySize) {
+        os << "    token         = ";
+        writeBytes(os, bytes_ + t[tokenTextBeg], bytes_ + t[tokenTextEnd]);
+        os << '\n';
+        os << "    tokenTextBeg  = " << unsigned(t[tokenTextBeg]) << '\n';
+        os << "    tokenTextEnd  = " << unsigned(t[tokenTextEnd]) << '\n';
+        os << "    tokenType     = " << unsigned(t[tokenType]) << '\n';
+        os << "    tokenHasVars  = " << unsigned(t[tokenHasVars]) << '\n';
+        os << "    tokenIsTerm   = " << unsigned(t[tokenIsTerm]) << '\n';
+    }
+}
+
+void PackedName::printRaw(std::ostream& os) const {
+    for (size_t i = 0; i < size_; ++i) os << unsigned(bytes_[i]) << '-';
+    os << '\n';
+}
+
+}  // namespace questor
+}  // namespace onomix

@@ -1,0 +1,128 @@
+#include "engine/PreprocessedName.h"
+
+#include <string>
+
+#include "runtime/pxexcept.h"
+
+namespace onomix {
+namespace questor {
+
+namespace {
+
+const size_t LengthByteMax = 255;
+
+[[noreturn]] void refuseBlob(const std::string& why) {
+    ZylThrowInput('H', PackedRecordRefused, -1, ("bad preprocessed name: " + why).c_str());
+}
+
+void putSmall(PreprocessedName& out, int value, const char* what) {
+    if (value < -1 || value > 255)
+        ZylThrowInput('H', PackedRecordRefused, value,
+                      (std::string("cannot write preprocessed name: ") + what + " does not fit a byte").c_str());
+    out.push_back(static_cast<unsigned char>(value));
+}
+
+// Where the parts of a blob lie, once checked.
+struct Layout {
+    size_t packedAt = 0, packedSize = 0;
+    size_t regAt = 0, regSize = 0;
+    size_t origAt = 0, origSize = 0;
+    bool hasOrig = false;
+};
+
+std::string locate(const unsigned char* b, size_t length, Layout& at) {
+    if (!b || length == 0) return "empty";
+    if (b[0] != PreprocessedName::version()) return "unknown version " + std::to_string(b[0]);
+    if (length < 5) return "header cut off";
+    const size_t l1 = b[4];
+    at.packedAt = 5;
+    if (at.packedAt + l1 + 1 > length) return "packed name cut off";
+    size_t recordSize = 0;
+    if (const char* why = PackedName::check(b + at.packedAt, l1, &recordSize)) return std::string("packed name: ") + why;
+    if (recordSize != l1) return "packed name length differs from its record";
+    at.packedSize = l1;
+
+    const size_t l2 = b[at.packedAt + l1];
+    at.regAt = at.packedAt + l1 + 1;
+    if (at.regAt + l2 + 1 > length) return "regularized packed name cut off";
+    if (l2 > 0) {
+        if (const char* why = PackedName::check(b + at.regAt, l2, &recordSize))
+            return std::string("regularized packed name: ") + why;
+        if (recordSize != l2) return "regularized packed name length differs from its record";
+    }
+    at.regSize = l2;
+
+    const size_t flagAt = at.regAt + l2;
+    const unsigned char flag = b[flagAt];
+    if (flag > 1) return "original-name flag neither 0 nor 1";
+    size_t end = flagAt + 1;
+    if (flag == 1) {
+        at.hasOrig = true;
+        at.origAt = end;
+        if (const char* why = PackedOrigName::check(b + at.origAt, length - at.origAt, &recordSize))
+            return std::string("original name: ") + why;
+        at.origSize = recordSize;
+        end = at.origAt + recordSize;
+    }
+    if (end != length) return "bytes after its end";
+    return std::string();
+}
+
+}  // namespace
+
+PreprocessedName PreprocessedName::write(NameCategory category, Culture snCulture, Culture gnCulture,
+                                         const PackedName& packed, const PackedName* regularized,
+                                         const PackedOrigName* original) {
+    if (packed.empty()) ZylThrowInput('H', PackedRecordRefused, -1, "cannot write preprocessed name: no packed name");
+    if (packed.size() > LengthByteMax)
+        ZylThrowInput('H', NameTooLongForBlob, static_cast<int>(packed.size()),
+                      "name too long for a preprocessed name: packed name exceeds 255 bytes");
+    const bool hasReg = regularized && !regularized->empty();
+    if (hasReg && regularized->size() > LengthByteMax)
+        ZylThrowInput('H', NameTooLongForBlob, static_cast<int>(regularized->size()),
+                      "name too long for a preprocessed name: regularized packed name exceeds 255 bytes");
+    const bool hasOrig = original && !original->empty();
+
+    PreprocessedName out;
+    out.reserve(1024);
+    out.push_back(static_cast<unsigned char>(version()));
+    putSmall(out, category, "category");
+    putSmall(out, snCulture, "surname culture");
+    putSmall(out, gnCulture, "given-name culture");
+    out.push_back(static_cast<unsigned char>(packed.size()));
+    out.insert(out.end(), packed.store(), packed.store() + packed.size());
+    if (hasReg) {
+        out.push_back(static_cast<unsigned char>(regularized->size()));
+        out.insert(out.end(), regularized->store(), regularized->store() + regularized->size());
+    } else {
+        out.push_back(0);
+    }
+    if (hasOrig) {
+        out.push_back(1);
+        out.insert(out.end(), original->store(), original->store() + original->size());
+    } else {
+        out.push_back(0);
+    }
+    return out;
+}
+
+std::string PreprocessedName::check(const unsigned char* bytes, size_t length) {
+    Layout at;
+    return locate(bytes, length, at);
+}
+
+void PreprocessedName::attach(const unsigned char* bytes, size_t length, PackedName& packed, PackedName& regularized,
+                              bool& hasReg, PackedOrigName& original, bool& hasOrig) {
+    Layout at;
+    const std::string why = locate(bytes, length, at);
+    if (!why.empty()) refuseBlob(why);
+    // Everything is checked, so the attaches below cannot fail half-way.
+    packed.pack(bytes + at.packedAt, at.packedSize);
+    hasReg = at.regSize > 0;
+    if (hasReg) regularized.pack(bytes + at.regAt, at.regSize);
+    hasOrig = at.hasOrig;
+    if (hasOrig) original.pack(bytes + at.origAt, at.origSize);
+}
+
+}  // namespace questor
+}  // namespace onomix

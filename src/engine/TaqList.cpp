@@ -1,0 +1,56 @@
+#include "engine/TaqList.h"
+
+#include "runtime/pxexcept.h"
+
+namespace onomix {
+namespace questor {
+
+TaqList::TaqList(Culture culture) : culture_(culture) {
+    if (!isValidCulture(culture)) throw Exception(2, 'H', 15, "", culture);
+}
+
+bool TaqList::add(const std::string& cleanedText, TokenType type, TokenPosition position) {
+    BufString key(cleanedText);
+    auto it = taqs_.find(key);
+    if (it == taqs_.end())
+        taqs_.emplace(BufString::copyOf(cleanedText), TaqInfo(key.str(), type, position));
+    else
+        it->second = TaqInfo(key.str(), type, position);
+    return true;
+}
+
+void TaqList::remove(const std::string& cleanedText) { taqs_.erase(BufString(cleanedText)); }
+
+bool TaqList::isTaq(const BufString& text, TokenPosition& position, TokenType& type) const {
+    auto it = taqs_.find(text);
+    if (it == taqs_.end()) return false;
+    const TaqInfo& info = it->second;
+    if (info.position != common::PositionAny && info.position != position) return false;
+    position = info.position;
+    type = info.type;
+    return true;
+}
+
+bool TaqList::isTaq(const std::string& text, TokenPosition& position, TokenType& type) const {
+    return isTaq(BufString(text), position, type);
+}
+
+bool TaqList::isTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const {
+    auto it = taqs_.find(text);
+    if (it == taqs_.end()) return false;
+    position = it->second.position;
+    type = it->second.type;
+    return true;
+}
+
+bool TaqList::isTaqAnyPos(const std::string& text, TokenPosition& position, TokenType& type) const {
+    return isTaqAnyPos(BufString(text), position, type);
+}
+
+void TaqList::dump(std::ostream& out) const {
+    for (const auto& e : taqs_)
+        out << e.second.text << "," << e.second.type << "," << e.second.position << "," << culture_ << "\n";
+}
+
+}  // namespace questor
+}  // namespace onomix

@@ -1,0 +1,58 @@
+#ifndef ONOMIX_ENGINE_TAQLIST_H
+#define ONOMIX_ENGINE_TAQLIST_H
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "engine/BufString.h"
+#include "engine/qsMisc.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+// One title, affix or qualifier: its cleaned text, TAQ type and the position
+// in a field at which it counts.
+struct ONOMIX_API TaqInfo {
+    TaqInfo() : type(0), position(common::PositionAny) {}
+    TaqInfo(const std::string& t, TokenType ty, TokenPosition p) : text(t), type(ty), position(p) {}
+
+    std::string text;
+    TokenType type;
+    TokenPosition position;
+};
+
+// The TAQs of one name category and culture, by cleaned text.
+class ONOMIX_API TaqList {
+public:
+    TaqList() : culture_(0) {}
+    // Throws QLMH015E (detail: the culture) outside 0-20 and 41-60.
+    explicit TaqList(Culture culture);
+
+    // Inserts or overwrites; always true.
+    bool add(const std::string& cleanedText, TokenType type, TokenPosition position);
+    void remove(const std::string& cleanedText);
+    // Found when stored for any position ('E') or for the asked one; the
+    // outputs then receive the stored position and type.
+    bool isTaq(const BufString& text, TokenPosition& position, TokenType& type) const;
+    bool isTaq(const std::string& text, TokenPosition& position, TokenType& type) const;
+    // Found whatever the position; outputs untouched when absent.
+    bool isTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const;
+    bool isTaqAnyPos(const std::string& text, TokenPosition& position, TokenType& type) const;
+
+    // "text,type,position,culture" per entry, position as a number.
+    void dump(std::ostream& out) const;
+
+    Culture culture() const { return culture_; }
+    size_t size() const { return taqs_.size(); }
+
+private:
+    Culture culture_;
+    std::map<BufString, TaqInfo> taqs_;
+};
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif

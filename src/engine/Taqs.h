@@ -1,0 +1,77 @@
+#ifndef ONOMIX_ENGINE_TAQS_H
+#define ONOMIX_ENGINE_TAQS_H
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "engine/BufString.h"
+#include "engine/TaqList.h"
+#include "engine/qsMisc.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+// The TAQ dictionary: titles, affixes and qualifiers per name category and
+// culture. An entry added for a member culture of a group (SouthwestAsian,
+// European, Han) is also found under the group culture, and one added for a
+// group culture under each of its members.
+class ONOMIX_API Taqs {
+public:
+    struct TaqKey {
+        NameCategory category;
+        Culture culture;
+        bool operator<(const TaqKey& o) const {
+            return category != o.category ? category < o.category : culture < o.culture;
+        }
+    };
+
+    Taqs() : errorCode_(0) {}
+
+    // Name category of a TAQ type: 1 for 3-6, 2 for 7 and 9-12, else 0.
+    static NameCategory categoryOf(TokenType type);
+
+    // Cleans the text for the type's category and stores it. False with
+    // error 21 (message "," and the culture) when it cleans to nothing;
+    // throws QLMH015E for a culture outside 0-20 and 41-60.
+    bool add(const std::string& text, Culture culture, TokenType type, TokenPosition position);
+    // Deletes the cleaned text from the list (category, culture) only.
+    void remove(const std::string& text, Culture culture, NameCategory category);
+    // Lookups of cleaned texts; false when the list does not exist.
+    bool isTaq(const BufString& text, NameCategory category, Culture culture, TokenPosition& position,
+               TokenType& type) const;
+    bool isTaq(const std::string& text, NameCategory category, Culture culture, TokenPosition& position,
+               TokenType& type) const;
+    bool isTaqAnyPos(const BufString& text, NameCategory category, Culture culture, TokenPosition& position,
+                     TokenType& type) const;
+    bool isTaqAnyPos(const std::string& text, NameCategory category, Culture culture, TokenPosition& position,
+                     TokenType& type) const;
+
+    // Reads the "[taqs]" section ("text,type,position,cultures" lines; type 0
+    // deletes). Throws at the first bad line; earlier lines stay.
+    void load(const std::string& path);
+
+    // Entries over all lists, group copies counted.
+    size_t numTaqs() const;
+    void dump(std::ostream& out) const;
+    bool validateEntry(const std::string& cleanedText, Culture culture, TokenType type, TokenPosition position);
+
+    int errorCode() const { return errorCode_; }
+    const std::string& errorMessage() const { return errorMessage_; }
+    // The last error as a component-H message text.
+    std::string errorText() const;
+
+private:
+    void addOne(const std::string& cleanedText, Culture culture, TokenType type, TokenPosition position);
+    const TaqList* list(NameCategory category, Culture culture) const;
+
+    std::map<TaqKey, TaqList> lists_;
+    std::string errorMessage_;
+    int errorCode_;
+};
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif

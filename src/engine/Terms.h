@@ -1,0 +1,69 @@
+#ifndef ONOMIX_ENGINE_TERMS_H
+#define ONOMIX_ENGINE_TERMS_H
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "engine/BufString.h"
+#include "engine/TermList.h"
+#include "engine/qsMisc.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+// Term weights per name field type and culture. A term added for a member
+// culture of a group is also stored under the group culture (not the other
+// way round). Lookups are exact on field type and culture.
+class ONOMIX_API Terms {
+public:
+    struct TermKey {
+        NameFieldType fieldType;
+        Culture culture;
+        bool operator<(const TermKey& o) const {
+            return fieldType != o.fieldType ? fieldType < o.fieldType : culture < o.culture;
+        }
+    };
+
+    Terms() : errorCode_(0) {}
+
+    // Name category whose characters a term of the field type keeps.
+    static NameCategory categoryOf(NameFieldType fieldType) { return fieldType == 3 ? 2 : 1; }
+
+    // Cleans and stores. False with error 65 ("," and the culture) when the
+    // text cleans to nothing, 12 for a weight outside 0-1; throws QLMH015E
+    // for a culture outside 0-20 and 41-60.
+    bool add(const std::string& text, NameFieldType fieldType, Culture culture, double weight);
+    // Deletes the cleaned text from (field type, culture) only; throws
+    // QLMH015E for an invalid culture.
+    void remove(const std::string& text, NameFieldType fieldType, Culture culture);
+    // Texts are looked up as given (callers pass cleaned tokens).
+    bool weight(const BufString& text, NameFieldType fieldType, Culture culture, double& weight) const;
+    bool weight(const std::string& text, NameFieldType fieldType, Culture culture, double& weight) const;
+    bool isTerm(const std::string& text, NameFieldType fieldType, Culture culture) const;
+    bool isTerm(const BufString& text, NameFieldType fieldType, Culture culture) const;
+
+    // Reads the "[terms]" section ("term,weight,c1:c2:..." lines; weight 0
+    // deletes) into lists of the field type. Throws at the first bad line.
+    void load(const std::string& path, NameFieldType fieldType);
+    void dump(std::ostream& out) const;
+    bool validateEntry(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight);
+    void addGroup(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight);
+
+    int errorCode() const { return errorCode_; }
+    const std::string& errorMessage() const { return errorMessage_; }
+    std::string errorText() const;
+
+private:
+    const TermList* list(NameFieldType fieldType, Culture culture) const;
+
+    std::map<TermKey, TermList> lists_;
+    std::string errorMessage_;
+    int errorCode_;
+};
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/CompParms.h"
+#include "test_ref_util.h"
+
+using onomix::questor::CompParms;
+
+namespace {
+
+// The published defaults, column by column for cultures 0-20.
+const double gn_nameThreshold[21] = {0.5999, 0.6499, 0.6499, 0.6999, 0.5999, 0.6499, 0.6499, 0.6499, 0.6499, 0.5999, 0.5999, 0.5999, 0.6499, 0.6499, 0.5999, 0.5999, 0.6499, 0.6999, 0.6499, 0.6499, 0.6999};
+const double gn_weight[21] = {0.8, 0.8, 1.0, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.8, 1.0, 0.8, 0.8};
+const double gn_noNameScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.6, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.6, 0.6, 0.55, 0.55, 0.6, 0.65, 0.6, 0.6, 0.6};
+const double gn_nameUnknownScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.6, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.6, 0.6, 0.55, 0.55, 0.6, 0.65, 0.6, 0.6, 0.6};
+const double gn_initialOnTokenScore[21] = {0.85, 0.85, 0.75, 0.85, 0.85, 0.85, 0.85, 0.75, 0.75, 0.85, 0.75, 0.85, 0.75, 0.75, 0.85, 0.8, 0.75, 0.85, 0.75, 0.75, 0.85};
+const double gn_initialOnInitialScore[21] = {0.9, 0.9, 0.85, 0.85, 0.85, 0.85, 0.8, 0.85, 0.85, 0.9, 0.85, 0.85, 0.85, 0.85, 1.0, 0.8, 0.85, 0.85, 0.85, 0.85, 0.85};
+const double gn_oopsFactor[21] = {0.97, 0.97, 0.85, 0.85, 0.9, 0.85, 0.9, 0.97, 0.97, 0.9, 0.97, 0.97, 0.85, 0.85, 0.9, 0.9, 0.85, 0.85, 0.85, 0.9, 0.85};
+const int gn_anchorType[21] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+const double gn_anchorFactor[21] = {1.0, 1.0, 0.9, 1.0, 1.0, 1.0, 0.8, 1.0, 1.0, 1.0, 1.0, 1.0, 0.9, 0.85, 1.0, 1.0, 0.85, 1.0, 0.9, 1.0, 1.0};
+const int gn_scoreMode[21] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2};
+const double gn_missingStemFactor[21] = {0.99, 0.99, 0.99, 0.7, 0.99, 0.85, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.7};
+
+const double sn_nameThreshold[21] = {0.5999, 0.6499, 0.6499, 0.6999, 0.5999, 0.6499, 0.6499, 0.6499, 0.6499, 0.5999, 0.5999, 0.5999, 0.6499, 0.6499, 0.5999, 0.5999, 0.6499, 0.6999, 0.6499, 0.6499, 0.6999};
+const double sn_noNameScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.65, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.75, 0.75, 0.5, 0.55, 0.75, 0.65, 0.75, 0.6, 0.6};
+const double sn_nameUnknownScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.6, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.75, 0.75, 0.5, 0.55, 0.75, 0.65, 0.75, 0.6, 0.6};
+const bool sn_matchInitials[21] = {false, false, false, false, true, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false};
+const double sn_initialOnTokenScore[21] = {0.0, 0.0, 0.0, 0.0, 0.85, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+const double sn_initialOnInitialScore[21] = {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+const double sn_oopsFactor[21] = {0.97, 0.97, 0.9, 0.75, 0.8, 0.75, 0.85, 0.97, 0.97, 0.75, 0.97, 0.97, 0.9, 0.9, 0.9, 0.75, 0.9, 0.8, 0.9, 0.75, 0.75};
+const int sn_anchorType[21] = {0, 2, 0, 0, 1, 0, 0, 2, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+const double sn_anchorFactor[21] = {1.0, 0.7, 1.0, 1.0, 0.7, 1.0, 1.0, 0.85, 0.85, 1.0, 1.0, 1.0, 1.0, 0.85, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+const double sn_missingStemFactor[21] = {0.98, 0.98, 0.98, 0.7, 0.98, 0.75, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.7};
+
+// Expected record of the compiled-in defaults of one field type and culture.
+CompParms expected(int culture, int fieldType) {
+    // Unassigned cultures repeat culture 20; custom cultures are generic.
+    int row = culture <= 20 ? culture : (culture <= 40 ? 20 : 0);
+    CompParms p;
+    p.culture = culture <= 20 || culture >= 41 ? culture : 20;
+    p.fieldType = fieldType;
+    p.scoreType = onomix::questor::ScoreTypeDI;
+    p.leftBias = false;
+    p.matchVariants = true;
+    p.doCompressedScore = true;
+    p.compressedScoreMax = 0.95;
+    p.regularizeScoreMax = 0.98;
+    if (fieldType == 1) {
+        p.nameThreshold = gn_nameThreshold[row];
+        p.threshold = 0.4899;
+        p.weight = gn_weight[row];
+        p.noNameScore = gn_noNameScore[row];
+        p.nameUnknownScore = gn_nameUnknownScore[row];
+        p.matchInitials = true;
+        p.initialOnTokenScore = gn_initialOnTokenScore[row];
+        p.initialOnInitialScore = gn_initialOnInitialScore[row];
+        p.oopsFactor = gn_oopsFactor[row];
+        p.anchorType = static_cast<onomix::questor::AnchorType>(gn_anchorType[row]);
+        p.anchorFactor = gn_anchorFactor[row];
+        p.compressedScoreFactor = 1.0;
+        p.scoreMode = static_cast<onomix::questor::ScoreMode>(gn_scoreMode[row]);
+        p.missingStemFactor = gn_missingStemFactor[row];
+    } else if (fieldType == 2) {
+        p.nameThreshold = sn_nameThreshold[row];
+        p.threshold = 0.4899;
+        p.weight = 1.0;
+        p.noNameScore = sn_noNameScore[row];
+        p.nameUnknownScore = sn_nameUnknownScore[row];
+        p.matchInitials = sn_matchInitials[row];
+        p.initialOnTokenScore = sn_initialOnTokenScore[row];
+        p.initialOnInitialScore = sn_initialOnInitialScore[row];
+        p.oopsFactor = sn_oopsFactor[row];
+        p.anchorType = static_cast<onomix::questor::AnchorType>(sn_anchorType[row]);
+        p.anchorFactor = sn_anchorFactor[row];
+        p.compressedScoreFactor = 1.0;
+        p.scoreMode = onomix::questor::ScoreModeAverage;
+        p.missingStemFactor = sn_missingStemFactor[row];
+    } else {
+        p.nameThreshold = 0.5499;
+        p.threshold = 0.5499;
+        p.weight = 1.0;
+        p.noNameScore = 0.4;
+        p.nameUnknownScore = 0.4;
+        p.matchInitials = true;
+        p.initialOnTokenScore = 0.0;
+        p.initialOnInitialScore = 1.0;
+        p.oopsFactor = 0.97;
+        p.anchorType = onomix::questor::AnchorNone;
+        p.anchorFactor = 1.0;
+        p.compressedScoreFactor = 0.9;
+        p.scoreMode = onomix::questor::ScoreModeAverage;
+        p.missingStemFactor = 0.95;
+    }
+    return p;
+}
+
+// Field-by-field comparison with the field named on a mismatch.
+void expectSame(const CompParms& a, const CompParms& b, const std::string& where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(a.culture, b.culture);
+    EXPECT_EQ(a.fieldType, b.fieldType);
+    EXPECT_EQ(a.nameThreshold, b.nameThreshold);
+    EXPECT_EQ(a.threshold, b.threshold);
+    EXPECT_EQ(a.weight, b.weight);
+    EXPECT_EQ(a.scoreType, b.scoreType);
+    EXPECT_EQ(a.leftBias, b.leftBias);
+    EXPECT_EQ(a.noNameScore, b.noNameScore);
+    EXPECT_EQ(a.nameUnknownScore, b.nameUnknownScore);
+    EXPECT_EQ(a.matchVariants, b.matchVariants);
+    EXPECT_EQ(a.matchInitials, b.matchInitials);
+    EXPECT_EQ(a.initialOnTokenScore, b.initialOnTokenScore);
+    EXPECT_EQ(a.initialOnInitialScore, b.initialOnInitialScore);
+    EXPECT_EQ(a.oopsFactor, b.oopsFactor);
+    EXPECT_EQ(a.anchorType, b.anchorType);
+    EXPECT_EQ(a.anchorFactor, b.anchorFactor);
+    EXPECT_EQ(a.doCompressedScore, b.doCompressedScore);
+    EXPECT_EQ(a.compressedScoreMax, b.compressedScoreMax);
+    EXPECT_EQ(a.compressedScoreFactor, b.compressedScoreFactor);
+    EXPECT_EQ(a.scoreMode, b.scoreMode);
+    EXPECT_EQ(a.missingStemFactor, b.missingStemFactor);
+    EXPECT_EQ(a.regularizeScoreMax, b.regularizeScoreMax);
+}
+
+}  // namespace
+
+TEST(CompParmsDefaults, EveryCultureAndFieldTypeHoldsThePublishedValues) {
+    for (int ft = 1; ft <= 3; ++ft) {
+        for (int c = 0; c <= 60; ++c) {
+            std::string where = "field type " + std::to_string(ft) + ", culture " + std::to_string(c);
+            expectSame(CompParms(c, ft), expected(c, ft), where);
+            expectSame(CompParms::getDefaultParms(c, ft), expected(c, ft), where + " (getDefaultParms)");
+        }
+    }
+}
+
+TEST(CompParmsDefaults, UnassignedCultureReadsCulture20AndCustomCultureKeepsItsNumber) {
+    CompParms c25(25, 1);
+    expectSame(c25, CompParms(20, 1), "culture 25 against 20");
+    EXPECT_EQ(c25.culture, 20);
+
+    CompParms c45(45, 2);
+    EXPECT_EQ(c45.culture, 45);
+    CompParms generic(0, 2);
+    generic.culture = 45;
+    expectSame(c45, generic, "culture 45 against generic");
+}
+
+TEST(CompParmsDefaults, NotableCultureSpecificValues) {
+    CompParms gn3(3, 1);
+    EXPECT_EQ(gn3.scoreMode, onomix::questor::ScoreModeLowest);
+    EXPECT_DOUBLE_EQ(gn3.missingStemFactor, 0.7);
+
+    CompParms sn1(1, 2);
+    EXPECT_EQ(sn1.anchorType, onomix::questor::AnchorLast);
+    EXPECT_DOUBLE_EQ(sn1.anchorFactor, 0.7);
+
+    CompParms sn4(4, 2);
+    EXPECT_TRUE(sn4.matchInitials);
+    EXPECT_DOUBLE_EQ(sn4.initialOnTokenScore, 0.85);
+    EXPECT_DOUBLE_EQ(sn4.initialOnInitialScore, 1.0);
+
+    CompParms sn5(5, 2);
+    EXPECT_DOUBLE_EQ(sn5.noNameScore, 0.65);
+    EXPECT_DOUBLE_EQ(sn5.nameUnknownScore, 0.6);
+
+    // 0.5999, one ten-thousandth below 0.60, not 0.6 itself.
+    EXPECT_EQ(CompParms(0, 1).nameThreshold, 0.5999);
+}
+
+TEST(CompParmsDefaults, DefaultConstructorIsAllZero) {
+    CompParms p;
+    EXPECT_TRUE(p.message.empty());
+    EXPECT_EQ(p.culture, 0);
+    EXPECT_EQ(p.fieldType, 0);
+    EXPECT_EQ(p.threshold, 0.0);
+    EXPECT_EQ(p.nameThreshold, 0.0);
+    EXPECT_FALSE(p.matchVariants);
+    EXPECT_FALSE(p.doCompressedScore);
+    EXPECT_EQ(p.anchorType, onomix::questor::AnchorNone);
+}
+
+TEST(CompParmsDefaults, SetDefaultsKeepsTheRecordsMessage) {
+    CompParms p;
+    p.message = "kept";
+    p.setDefaults(7, 2);
+    EXPECT_EQ(p.message, "kept");
+    EXPECT_EQ(p.culture, 7);
+    EXPECT_EQ(p.anchorType, onomix::questor::AnchorLast);
+}
+
+TEST(CompParmsErrors, BadFieldTypeIsRefusedWithItsNumber) {
+    int code = 0, detail = 0, level = 0;
+    EXPECT_EQ(reftest::errorOf([] { CompParms p(0, 4); }, &code, &detail, &level), "QLMH014E 4");
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(reftest::errorOf([] { CompParms::getDefaultParms(3, 0); }, &code, &detail, &level), "QLMH014E 0");
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(reftest::errorOf([] {
+                  CompParms p(1, 1);
+                  p.setDefaults(1, -3);
+              }),
+              "QLMH014E -3");
+}
+
+TEST(CompParmsErrors, CultureOutsideTheTablesIsRefusedNotUsedAsIndex) {
+    const int bad[] = {-1, 61, 64, 1000000, std::numeric_limits<int>::min()};
+    for (int c : bad) {
+        SCOPED_TRACE(c);
+        int code = 0;
+        EXPECT_EQ(reftest::errorOf([c] { CompParms p(c, 1); }, &code), "QLMH015E " + std::to_string(c));
+        EXPECT_EQ(code, 15);
+        EXPECT_EQ(reftest::errorOf([c] { CompParms::getDefaultParms(c, 2); }, &code), "QLMH015E " + std::to_string(c));
+        CompParms p(0, 3);
+        p.culture = c;
+        EXPECT_EQ(reftest::errorOf([&p] { CompParms::overrideDefaultParms(p); }, &code), "QLMH015E " + std::to_string(c));
+    }
+    // The refused override left the tables as they were.
+    expectSame(CompParms(0, 3), expected(0, 3), "organisation culture 0");
+}
+
+TEST(CompParmsValidate, ReportsOnlyTheFirstFieldOutOfRange) {
+    CompParms p(1, 1);
+    p.threshold = 1.5;
+    p.oopsFactor = -1;
+    EXPECT_FALSE(p.validate());
+    EXPECT_EQ(p.message, "QLMH012E threshold");
+}
+
+TEST(CompParmsValidate, EachCheckedFieldNamesItselfInTheMessage) {
+    struct Case {
+        double CompParms::*field;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&CompParms::nameThreshold, "nameThreshold"},
+        {&CompParms::threshold, "threshold"},
+        {&CompParms::weight, "weight"},
+        {&CompParms::noNameScore, "noNameScore"},
+        {&CompParms::nameUnknownScore, "nameUnknownScore"},
+        {&CompParms::initialOnTokenScore, "initialOnTokenScore"},
+        {&CompParms::initialOnInitialScore, "initialOnInitialScore"},
+        {&CompParms::oopsFactor, "oopsFactor"},
+        {&CompParms::anchorFactor, "anchorFactor"},
+        {&CompParms::compressedScoreMax, "compressedScoreMax"},
+        {&CompParms::compressedScoreFactor, "compressedScoreFactor"},
+        {&CompParms::missingStemFactor, "missingStemFactor"},
+        {&CompParms::regularizeScoreMax, "regularizeScoremax"},
+    };
+    for (const Case& c : cases) {
+        for (double bad : {2.0, -0.01}) {
+            SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(bad));
+            CompParms p(2, 2);
+            p.*c.field = bad;
+            EXPECT_FALSE(p.validate());
+            EXPECT_EQ(p.message, std::string("QLMH012E ") + c.name);
+        }
+    }
+}
+
+TEST(CompParmsValidate, BoundsPassAndEnumerationsAreNotExamined) {
+    CompParms p(0, 1);
+    p.threshold = 0.0;
+    p.weight = 1.0;
+    p.nameThreshold = std::nan("");  // not below 0, not above 1
+    p.anchorType = static_cast<onomix::questor::AnchorType>(9);
+    EXPECT_TRUE(p.validate());
+    EXPECT_TRUE(p.message.empty());
+    EXPECT_TRUE(CompParms(20, 3).validate());
+}
+
+TEST(CompParmsValidate, ValidateFactorWithoutName) {
+    std::string out;
+    EXPECT_TRUE(onomix::questor::validateFactor(0.5, "x", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(onomix::questor::validateFactor(1.0001, "", out));
+    EXPECT_EQ(out, "QLMH012E");
+}
+
+TEST(CompParmsOverride, NewRecordsSeeTheOverrideOldRecordsKeepTheirValues) {
+    CompParms before(7, 2);
+    CompParms changed(7, 2);
+    changed.threshold = 0.3;
+    changed.message = "not copied";
+    CompParms::overrideDefaultParms(changed);
+
+    CompParms after(7, 2);
+    EXPECT_EQ(after.threshold, 0.3);
+    EXPECT_TRUE(after.message.empty());
+    EXPECT_TRUE(CompParms::getDefaultParms(7, 2).message.empty());
+    EXPECT_EQ(before.threshold, 0.4899);
+    // Only that culture and field type changed.
+    EXPECT_EQ(CompParms(7, 1).threshold, 0.4899);
+    EXPECT_EQ(CompParms(8, 2).threshold, 0.4899);
+}
+
+TEST(CompParmsOverride, UnknownFieldTypeChangesNothing) {
+    CompParms p(4, 1);
+    p.fieldType = 5;
+    p.threshold = 0.1;
+    CompParms::overrideDefaultParms(p);
+    for (int ft = 1; ft <= 3; ++ft) expectSame(CompParms(4, ft), expected(4, ft), "after override of type 5");
+}
+
+TEST(CompParmsOverride, UnassignedCultureEntryCanBeReplacedOnItsOwn) {
+    CompParms p(30, 1);  // carries culture 20
+    p.culture = 30;
+    p.weight = 0.5;
+    CompParms::overrideDefaultParms(p);
+    CompParms c30(30, 1);
+    EXPECT_EQ(c30.culture, 30);
+    EXPECT_EQ(c30.weight, 0.5);
+    EXPECT_EQ(CompParms(20, 1).weight, 0.8);
+    EXPECT_EQ(CompParms(31, 1).culture, 20);
+}
+
+TEST(CompParmsDefaults, ConcurrentFirstUseBuildsOneConsistentTable) {
+    std::vector<std::thread> threads;
+    std::vector<CompParms> results(16);
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&results, i] { results[i] = CompParms(static_cast<int>(i % 4) + 1, 2); });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < results.size(); ++i)
+        expectSame(results[i], expected(static_cast<int>(i % 4) + 1, 2), "thread " + std::to_string(i));
+    // Exactly 61 records per table: culture 60 exists, 61 does not.
+    EXPECT_NO_THROW(CompParms::getDefaultParms(60, 3));
+    EXPECT_THROW(CompParms::getDefaultParms(61, 3), onomix::Exception);
+}
+
+TEST(CompParmsKeywords, EnumerationWordsMatchWithoutCase) {
+    using namespace onomix::questor;
+    struct Case {
+        const CompParmsWord* table;
+        size_t n;
+        const char* word;
+        bool found;
+        int value;
+    };
+    const Case cases[] = {
+        {anchorTypeWords, 9, "anchorlast", true, 2}, {anchorTypeWords, 9, "First", true, 1},
+        {anchorTypeWords, 9, "0", true, 0},          {anchorTypeWords, 9, "MIDDLE", false, 0},
+        {scoreTypeWords, 6, "jw", true, 1},          {scoreTypeWords, 6, "ScoreTypeDI", true, 0},
+        {scoreTypeWords, 6, "2", false, 0},          {scoreModeWords, 9, "lowest", true, 2},
+        {scoreModeWords, 9, "SCOREMODEHIGHEST", true, 1}, {scoreModeWords, 9, " 1", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        int v = -7;
+        EXPECT_EQ(findCompParmsWord(c.table, c.n, c.word, v), c.found);
+        EXPECT_EQ(v, c.found ? c.value : -7);
+    }
+}
+
+TEST(CompParmsKeywords, ParameterKeysFindTheirField) {
+    using namespace onomix::questor;
+    bool adj = true;
+    EXPECT_EQ(findCompParmsKey("nameThreshold", adj), 0);
+    EXPECT_FALSE(adj);
+    EXPECT_EQ(findCompParmsKey("NAME_THRESH", adj), -1);  // no upper-case key of its own
+    EXPECT_EQ(findCompParmsKey("field_thresh_adj", adj), 1);
+    EXPECT_TRUE(adj);
+    EXPECT_EQ(findCompParmsKey("FIELD_THRESH", adj), 1);
+    EXPECT_FALSE(adj);
+    EXPECT_EQ(findCompParmsKey("SCORE_TYPE_ADJ", adj), -1);
+    int idx = findCompParmsKey("REGULARIZE_SCORE_MAX_ADJ", adj);
+    ASSERT_GE(idx, 0);
+    EXPECT_STREQ(compParmsKeys[idx].member, "regularizeScoreMax");
+    EXPECT_TRUE(adj);
+    // 1 + 7 * 2 + 12 * 3 keys in all.
+    int keys = 0;
+    for (const CompParmsKey& k : compParmsKeys) keys += 1 + (k.upperKey ? 1 : 0) + (k.adjustKey ? 1 : 0);
+    EXPECT_EQ(keys, 51);
+}

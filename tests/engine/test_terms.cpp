@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "engine/TermList.h"
+#include "engine/Terms.h"
+#include "test_ref_util.h"
+
+using namespace onomix::questor;
+
+namespace {
+
+// The weight of a term, or -1 when the list (field type, culture) lacks it.
+double weightOf(const Terms& t, const std::string& text, int fieldType, int culture) {
+    double w = -1;
+    if (!t.weight(text, fieldType, culture, w)) {
+        EXPECT_EQ(w, -1);  // untouched when absent
+    }
+    return w;
+}
+
+std::string termsFile(const std::string& lines) {
+    return reftest::writeFile("terms.txt", "[version]\n1\n[terms]\n" + lines);
+}
+
+}  // namespace
+
+TEST(TermsLoad, FixtureLinesOverwriteGroupAndRemove) {
+    Terms t;
+    t.load(reftest::fixture("terms.txt"), 3);
+    // Corp. 0.5 then 0.8 for culture 1, then deleted there; the copy made
+    // under the group culture 19 keeps the later weight.
+    EXPECT_EQ(weightOf(t, "CORP", 3, 1), -1);
+    EXPECT_EQ(weightOf(t, "CORP", 3, 19), 0.8);
+    EXPECT_EQ(weightOf(t, "A&B 2", 3, 3), 0.4);
+    EXPECT_EQ(weightOf(t, "A&B 2", 3, 20), 0.4);
+    EXPECT_EQ(weightOf(t, "TRADING", 3, 2), 0.6);
+    EXPECT_EQ(weightOf(t, "TRADING", 3, 18), 0.6);
+    EXPECT_EQ(weightOf(t, "TRADING", 3, 12), -1);
+    EXPECT_EQ(weightOf(t, "TRADING", 3, 6), 0.6);
+    // "A" as first piece: every valid culture, the rest ignored.
+    for (int c : {0, 3, 20, 41, 60}) EXPECT_EQ(weightOf(t, "AND", 3, c), 0.3) << c;
+    EXPECT_EQ(weightOf(t, "AND", 3, 30), -1);
+    // The empty piece ends the culture list.
+    EXPECT_EQ(weightOf(t, "HOLDINGS", 3, 1), 0.7);
+    EXPECT_EQ(weightOf(t, "HOLDINGS", 3, 2), -1);
+    // A term stored under a group culture is not copied to its members.
+    EXPECT_EQ(weightOf(t, "GROUP", 3, 18), 0.9);
+    EXPECT_EQ(weightOf(t, "GROUP", 3, 2), -1);
+    // Only the loaded field type holds them.
+    EXPECT_EQ(weightOf(t, "TRADING", 1, 2), -1);
+    EXPECT_TRUE(t.isTerm("TRADING", 3, 6));
+    EXPECT_FALSE(t.isTerm("trading", 3, 6));  // lookups are not cleaned
+}
+
+TEST(TermsLoad, WeightZeroRemovesFromTheNamedCulturesOnly) {
+    Terms t;
+    ASSERT_TRUE(t.add("abc", 1, 1, 0.5));
+    t.load(termsFile("ABC,0,1:2\n"), 1);
+    EXPECT_EQ(weightOf(t, "ABC", 1, 1), -1);
+    EXPECT_EQ(weightOf(t, "ABC", 1, 19), 0.5);
+}
+
+TEST(TermsLoad, BadLinesFailWithTheWholeLineAndKeepEarlierLines) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ABC,0.5", "QLMH015E ABC,0.5"},
+        {"ABC,0.5,", "QLMH015E ABC,0.5,"},
+        {"ABC,0.5,:1", "QLMH015E ABC,0.5,:1"},
+        {"ABC,0.5,21", "QLMH015E ABC,0.5,21"},
+        {"ABC,0.5,1:x", "QLMH015E ABC,0.5,1:x"},
+        {"ABC,0.5,3:A", "QLMH015E ABC,0.5,3:A"},
+        {"ABC,0.5, A", "QLMH015E ABC,0.5, A"},
+        {"ABC,1.5,1", "QLMH012E ABC,1.5,1"},
+        {"ABC,heavy,1", "QLMH012E ABC,heavy,1"},
+        {"ABC,-0.5,1", "QLMH012E ABC,-0.5,1"},
+        {"...,0.5,4", "QLMH065E ,4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Terms t;
+        EXPECT_EQ(reftest::errorOf([&] { t.load(termsFile(std::string("FIRST,0.5,1\n") + c.line + "\nLAST,0.5,1\n"), 1); }),
+                  c.error);
+        EXPECT_EQ(weightOf(t, "FIRST", 1, 1), 0.5);
+        EXPECT_EQ(weightOf(t, "LAST", 1, 1), -1);
+    }
+    Terms t;
+    std::string missing = reftest::fixture("missing_terms.txt");
+    EXPECT_EQ(reftest::errorOf([&] { t.load(missing, 3); }), "QLMH002E " + missing);
+}
+
+TEST(TermsLoad, CommaInsideTheCultureListBelongsToItsPiece) {
+    Terms t;
+    // "1,2" is one piece, and no culture number.
+    EXPECT_EQ(reftest::errorOf([&] { t.load(termsFile("ABC,0.5,1,2\n"), 1); }), "QLMH015E ABC,0.5,1,2");
+    EXPECT_EQ(weightOf(t, "ABC", 1, 1), -1);
+}
+
+TEST(TermsAdd, CleaningFollowsTheFieldType) {
+    Terms t;
+    EXPECT_TRUE(t.add("St. John-Smith", 1, 6, 0.5));
+    EXPECT_EQ(weightOf(t, "ST JOHN SMITH", 1, 6), 0.5);
+    EXPECT_TRUE(t.add("A&B 2", 3, 6, 0.5));
+    EXPECT_EQ(weightOf(t, "A&B 2", 3, 6), 0.5);
+    EXPECT_TRUE(t.add("A&B 2", 1, 6, 0.5));
+    EXPECT_EQ(weightOf(t, "AB", 1, 6), 0.5);
+    EXPECT_TRUE(t.add("A&B 2", 2, 6, 0.25));
+    EXPECT_EQ(weightOf(t, "AB", 2, 6), 0.25);
+    // In place lookup of a token inside other bytes.
+    std::string packed = "#ST JOHN SMITH#";
+    double w = 0;
+    EXPECT_TRUE(t.weight(BufString(packed.data() + 1, packed.data() + packed.size() - 1), 1, 6, w));
+    EXPECT_EQ(w, 0.5);
+}
+
+TEST(TermsAdd, RefusalsAndTheirErrorTexts) {
+    Terms t;
+    EXPECT_FALSE(t.add("", 3, 7, 0.5));
+    EXPECT_EQ(t.errorCode(), 65);
+    EXPECT_EQ(t.errorText(), "QLMH065E ,7");
+    EXPECT_FALSE(t.add("-.-", 3, 7, 0.5));
+    EXPECT_EQ(t.errorText(), "QLMH065E ,7");
+    EXPECT_FALSE(t.add("abc", 3, 7, 1.01));
+    EXPECT_EQ(t.errorCode(), 12);
+    EXPECT_EQ(t.errorText(), "QLMH012E");
+    EXPECT_FALSE(t.add("abc", 3, 7, std::nan("")));
+    EXPECT_EQ(weightOf(t, "ABC", 3, 7), -1);
+
+    int code = 0, detail = 0;
+    EXPECT_EQ(reftest::errorOf([&] { t.add("a.b", 3, 21, 0.25); }, &code, &detail), "QLMH015E A B,0.25,21");
+    EXPECT_EQ(detail, -1);
+    EXPECT_EQ(reftest::errorOf([&] { t.remove("a.b", 3, 61); }), "QLMH015E a.b,0,61");
+}
+
+TEST(TermsAdd, GroupCopiesGoOneWayOnly) {
+    struct Case {
+        int culture;
+        int alsoIn;   // group culture that gets a copy, or -1
+        int notIn;    // a culture that must not see it
+    };
+    const Case cases[] = {{2, 18, 12}, {1, 19, 4}, {17, 20, 3}, {18, -1, 2}, {6, -1, 0}, {50, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.culture);
+        Terms t;
+        ASSERT_TRUE(t.add("ABC", 1, c.culture, 0.5));
+        EXPECT_EQ(weightOf(t, "ABC", 1, c.culture), 0.5);
+        if (c.alsoIn >= 0) {
+            EXPECT_EQ(weightOf(t, "ABC", 1, c.alsoIn), 0.5);
+        }
+        EXPECT_EQ(weightOf(t, "ABC", 1, c.notIn), -1);
+    }
+}
+
+TEST(TermsDump, ListsInKeyOrder) {
+    Terms t;
+    t.add("b", 3, 6, 0.5);
+    t.add("a", 1, 6, 0.25);
+    std::ostringstream out;
+    t.dump(out);
+    std::string dashes(28, '-');
+    EXPECT_EQ(out.str(), "fieldType = 1, culture = 6\n" + dashes + "\nA,0.25\n\n" + "fieldType = 3, culture = 6\n" +
+                             dashes + "\nB,0.5\n\n");
+}
+
+TEST(TermListTest, InsertOverwriteRemove) {
+    TermList l;
+    EXPECT_TRUE(l.add("ABC", 0.5));
+    EXPECT_TRUE(l.add("ABC", 0.7));
+    EXPECT_EQ(l.size(), 1u);
+    double w = 3;
+    EXPECT_TRUE(l.weight(std::string("ABC"), w));
+    EXPECT_EQ(w, 0.7);
+    l.remove("ABC");
+    l.remove("ABC");
+    EXPECT_FALSE(l.isTerm(std::string("ABC")));
+    EXPECT_FALSE(l.weight(std::string("ABC"), w));
+    EXPECT_EQ(w, 0.7);
+}
