@@ -1,0 +1,220 @@
+#include "index/NameList.h"
+
+#include <cstring>
+
+namespace onomix {
+namespace questor {
+
+uint32_t NameDeleteMap::getBucketNum(const char* id)
+{
+    const size_t n = std::strlen(id);
+    if (n == 0)
+        return 0;
+    const size_t k = n < 4 ? n : 4;
+    const char* p = id + n - k;
+    uint32_t bucket = 0;
+    for (size_t i = 0; i < k; ++i)
+        bucket = bucket * 256u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[i])));
+    return bucket;
+}
+
+bool NameDeleteMap::search(const Pairs& pairs, const char* id, int low, int high, int& position)
+{
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        const int c = std::strcmp(id, pairs[mid].first);
+        if (c > 0) {
+            low = mid + 1;
+        } else if (c < 0) {
+            high = mid;
+        } else {
+            position = mid;
+            return true;
+        }
+    }
+    position = high;
+    return false;
+}
+
+void NameDeleteMap::insert(const char* id, uint32_t location)
+{
+    Pairs& pairs = buckets_[getBucketNum(id)];
+    int position = 0;
+    const bool found = search(pairs, id, 0, static_cast<int>(pairs.size()), position);
+    if (found && pairs[position].second == location)
+        return;
+    pairs.insert(pairs.begin() + position, Pair(id, location));
+}
+
+void NameDeleteMap::get(const char* id, std::vector<uint32_t>& locations) const
+{
+    locations.clear();
+    auto bucket = buckets_.find(getBucketNum(id));
+    if (bucket == buckets_.end())
+        return;
+    const Pairs& pairs = bucket->second;
+    int position = 0;
+    if (!search(pairs, id, 0, static_cast<int>(pairs.size()), position))
+        return;
+    int low = position;
+    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0)
+        --low;
+    int high = position + 1;
+    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0)
+        ++high;
+    for (int i = low; i < high; ++i)
+        locations.push_back(pairs[i].second);
+}
+
+void NameDeleteMap::remove(const char* id)
+{
+    auto bucket = buckets_.find(getBucketNum(id));
+    if (bucket == buckets_.end())
+        return;
+    Pairs& pairs = bucket->second;
+    int position = 0;
+    if (!search(pairs, id, 0, static_cast<int>(pairs.size()), position))
+        return;
+    int low = position;
+    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0)
+        --low;
+    int high = position + 1;
+    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0)
+        ++high;
+    pairs.erase(pairs.begin() + low, pairs.begin() + high);
+    if (pairs.empty())
+        buckets_.erase(bucket);
+}
+
+NameList::NameList(StorageStats& stats, bool keepOrig)
+    : stats_(stats),
+      locations_(stats, location, LocationChunkSize),
+      names_(stats, qsName, ArenaChunkSize),
+      regNames_(stats, regName, ArenaChunkSize),
+      origNames_(stats, origName, ArenaChunkSize),
+      ids_(stats, origId, ArenaChunkSize),
+      keepOrig_(keepOrig)
+{
+}
+
+uint32_t NameList::add(const PackedName* name, const PackedName* regName, const std::string& id, int scriptType,
+                       bool altParse, const std::string& origGn, const std::string& origSn, bool chineseOrig)
+{
+    // The id record is read straight from the caller's text (up to its first
+    // NUL, as a C string): attaching copies nothing and the arena only reads.
+    PackedId idRecord;
+    idRecord.pack(const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(id.c_str())));
+
+    const bool storeOrig = keepOrig_ && (!origGn.empty() || !origSn.empty());
+    PackedOrigName orig;
+    if (storeOrig)
+        orig.pack(origGn, origSn, name->nameCategory());
+
+    // Refuse before storing anything, so that a refused entry leaves no
+    // records behind in the other arenas.
+    names_.checkAdd(name->size());
+    if (regName)
+        regNames_.checkAdd(regName->size());
+    if (storeOrig)
+        origNames_.checkAdd(orig.size());
+    ids_.checkAdd(idRecord.size());
+    locations_.checkAdd();
+
+    NameLocationInfo info = {};
+    info.nameOffset = names_.add(name);
+    if (regName) {
+        info.regNameOffset = regNames_.add(regName);
+        info.hasReg = true;
+    }
+    info.idOffset = ids_.add(&idRecord);
+    info.scriptType = scriptType;
+    info.altParse = altParse;
+    info.deleted = false;
+    if (storeOrig) {
+        info.origNameOffset = origNames_.add(&orig);
+        info.hasOrig = true;
+        info.chineseOrig = chineseOrig;
+    }
+    const uint32_t slot = locations_.add(info);
+    deleteMap_.insert(reinterpret_cast<const char*>(ids_.get(info.idOffset)), slot);
+    return slot;
+}
+
+void NameList::getPackedName(const NameLocationInfo& info, PackedName& name) const
+{
+    name.pack(names_.get(info.nameOffset), names_.available(info.nameOffset));
+}
+
+bool NameList::getPackedRegName(const NameLocationInfo& info, PackedName& name) const
+{
+    if (!info.hasReg)
+        return false;
+    name.pack(regNames_.get(info.regNameOffset), regNames_.available(info.regNameOffset));
+    return true;
+}
+
+bool NameList::getPackedOrigName(const NameLocationInfo& info, PackedOrigName& name) const
+{
+    if (!info.hasOrig)
+        return false;
+    name.pack(origNames_.get(info.origNameOffset), origNames_.available(info.origNameOffset));
+    return true;
+}
+
+void NameList::getPackedId(const NameLocationInfo& info, PackedId& id)
+{
+    id.pack(ids_.get(info.idOffset));
+}
+
+void NameList::remove(NameLocationInfo& info, uint32_t location)
+{
+    PackedName nameView;
+    names_.remove(info.nameOffset, &nameView);
+    if (info.hasReg) {
+        PackedName regView;
+        regNames_.remove(info.regNameOffset, &regView);
+    }
+    if (info.hasOrig) {
+        PackedOrigName origView;
+        origNames_.remove(info.origNameOffset, &origView);
+    }
+    PackedId idView;
+    ids_.remove(info.idOffset, &idView);
+    locations_.remove(location);
+}
+
+void NameList::dump(std::ostream& os)
+{
+    const uint32_t n = locations_.size();
+    for (uint32_t slot = 0; slot < n; ++slot) {
+        const NameLocationInfo& info = locations_.get(slot);
+        if (info.deleted)
+            continue;
+        PackedName name;
+        getPackedName(info, name);
+        PackedId id;
+        getPackedId(info, id);
+        os << name.nameCategory() << ',' << id.text() << ',';
+        PackedOrigName orig;
+        if (getPackedOrigName(info, orig))
+            os << orig.text() << ',';
+        os << name.nameText() << ',';
+        PackedName reg;
+        if (getPackedRegName(info, reg))
+            os << reg.nameText();
+        os << std::endl;
+    }
+}
+
+void NameList::clear()
+{
+    names_.clear();
+    regNames_.clear();
+    origNames_.clear();
+    ids_.clear();
+    locations_.clear();
+    deleteMap_.clear();
+}
+
+}  // namespace questor
+}  // namespace onomix
