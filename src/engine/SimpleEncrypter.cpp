@@ -57,8 +57,10 @@ bool SimpleEncrypter::writeWart(std::ostream& out) {
     return static_cast<bool>(out);
 }
 
-bool SimpleEncrypter::encrypt(std::istream& in, std::ostream& out) {
-    if (!writeWart(out)) return false;
+namespace {
+// Copies in to out, adding (sign +1) or removing (sign -1) the key cycled
+// over the bytes.
+bool applyKey(std::istream& in, std::ostream& out, int sign) {
     const unsigned char* key = QvrCryptKey();
     char buf[4096];
     size_t index = 0;
@@ -67,7 +69,7 @@ bool SimpleEncrypter::encrypt(std::istream& in, std::ostream& out) {
         std::streamsize n = in.gcount();
         if (n <= 0) break;
         for (std::streamsize i = 0; i < n; ++i) {
-            buf[i] = static_cast<char>(static_cast<unsigned char>(buf[i]) + key[index]);
+            buf[i] = static_cast<char>(static_cast<unsigned char>(buf[i]) + sign * key[index]);
             index = (index + 1) % QvrCryptKeySize;
         }
         out.write(buf, n);
@@ -75,24 +77,16 @@ bool SimpleEncrypter::encrypt(std::istream& in, std::ostream& out) {
     }
     return static_cast<bool>(out);
 }
+}  // namespace
+
+bool SimpleEncrypter::encrypt(std::istream& in, std::ostream& out) {
+    if (!writeWart(out)) return false;
+    return applyKey(in, out, +1);
+}
 
 bool SimpleEncrypter::decrypt(std::istream& in, std::ostream& out) {
     if (!readWart(in)) return false;
-    const unsigned char* key = QvrCryptKey();
-    char buf[4096];
-    size_t index = 0;
-    while (in) {
-        in.read(buf, sizeof buf);
-        std::streamsize n = in.gcount();
-        if (n <= 0) break;
-        for (std::streamsize i = 0; i < n; ++i) {
-            buf[i] = static_cast<char>(static_cast<unsigned char>(buf[i]) - key[index]);
-            index = (index + 1) % QvrCryptKeySize;
-        }
-        out.write(buf, n);
-        if (!out) return false;
-    }
-    return static_cast<bool>(out);
+    return applyKey(in, out, -1);
 }
 
 bool SimpleEncrypter::decrypt(std::istream& in, std::vector<unsigned char>& bytes, bool dropCR) {

@@ -34,21 +34,9 @@ const char* const GENERAL = "General";
 const char* const termWords[] = {"Givenname", "Surname", "Initial", "Title",
                                  "Prefix",    "Suffix",  "Qualifier", "Conjunction"};
 
-bool equalsNocase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
 bool startsWithNocase(const std::string& a, const char* prefix) {
     size_t n = std::char_traits<char>::length(prefix);
-    return a.size() >= n && equalsNocase(a.substr(0, n), prefix);
+    return a.size() >= n && prefixEqualsAsciiNocase(a.c_str(), prefix, n);
 }
 
 std::wstring wide(const ustring& s) { return s.toWstring(); }
@@ -145,7 +133,7 @@ void readServers(const CfgReader& reader, const ustring& section, const ustring&
         // A port the socket layer would cut to 16 bits names another server.
         if (port > 65535) fail(PX_INVALID_PARAMETER, ustring("Server=") + v);
         server.port = static_cast<int>(port);
-        server.add = pieces.size() == 4 && equalsNocase(trimmed(pieces[3]), "add");
+        server.add = pieces.size() == 4 && equalsAsciiNocase(trimmed(pieces[3]), "add");
         d.servers.push_back(server);
     }
 }
@@ -168,7 +156,7 @@ void readEmbedded(CfgReader& reader, const ustring& section, const ustring& name
         if (pieces.size() > 2) fail(PX_DATALIST_CONFIG, name + ":" + v);
         Configuration::Datalist::List list;
         list.file = wide(trimmed(pieces[0]));
-        list.add = pieces.size() == 2 && equalsNocase(trimmed(pieces[1]), "add");
+        list.add = pieces.size() == 2 && equalsAsciiNocase(trimmed(pieces[1]), "add");
         d.lists.push_back(list);
     }
 }
@@ -225,7 +213,7 @@ void Util::getComparisonFiles(CfgReader& reader, const ustring& section, Configu
     reader.values(sec, "NativeVar", values);
     for (const ustring& v : values) {
         v.split(pieces, ",", false, false);
-        if (pieces.size() != 2 || !equalsNocase(trimmed(pieces[1]), "Chinese"))
+        if (pieces.size() != 2 || !equalsAsciiNocase(trimmed(pieces[1]), "Chinese"))
             fail(PX_INVALID_PARAMETER, ustring("NativeVar=") + v);
         files.nativeVarFiles.push_back(std::make_pair(CHINESESCRIPT, wide(trimmed(pieces[0]))));
     }
@@ -270,7 +258,7 @@ void Util::parseConfig(Configuration& target, const char* path) {
         e.value.split(pieces, ",", false, false);
         int type = -1;
         for (int t = 0; t < 8 && type < 0; ++t)
-            if (equalsNocase(pieces[0], termWords[t])) type = t;
+            if (equalsAsciiNocase(pieces[0], termWords[t])) type = t;
         if (type < 0) fail(PX_CUSTOM_TOKENS, e.name + "=" + e.value);
         ustring token(e.name);
         token.toUpper(0, -1);
@@ -302,7 +290,7 @@ void Util::parseConfig(Configuration& target, const char* path) {
     for (const CfgReader::Entry& e : entries) {
         const Tag* tag = nullptr;
         for (int i = 0; i < TAG_COUNT && !tag; ++i)
-            if (equalsNocase(e.name, tags[i].name)) tag = &tags[i];
+            if (equalsAsciiNocase(e.name, tags[i].name)) tag = &tags[i];
         if (!tag) fail(PX_DATECOMPARE_CONSTRUCTION, e.name + "=" + e.value);
         long long score = leadingInt(e.value);
         if (score < 1 || score > 100) fail(PX_INVALID_PARAMETER, e.name + "=" + e.value);

@@ -16,29 +16,6 @@ namespace onomix {
 
 namespace {
 
-inline unsigned char foldAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-// Names are ASCII; folding by hand keeps the caller's locale out of lookups.
-bool equalsNocase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = foldAscii(static_cast<unsigned char>(*a));
-        unsigned char y = foldAscii(static_cast<unsigned char>(*b));
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
-
-bool prefixEqualsNocase(const char* text, const char* prefix, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = foldAscii(static_cast<unsigned char>(text[i]));
-        if (x == 0) return false;
-        if (x != foldAscii(static_cast<unsigned char>(prefix[i]))) return false;
-    }
-    return true;
-}
-
 inline bool isLineWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Reads the whole file; false when it cannot be opened or read, is a
@@ -165,7 +142,7 @@ void CfgReader::load(const char* path) {
 const CfgReader::Section* CfgReader::findSection(const char* section) const {
     if (!section) return nullptr;
     for (const Section& s : sections)
-        if (equalsNocase(s.name, section)) return &s;
+        if (equalsAsciiNocase(s.name, section)) return &s;
     return nullptr;
 }
 
@@ -174,7 +151,7 @@ const char* CfgReader::findLine(const Section& s, const char* key) const {
     size_t n = std::strlen(key);
     for (unsigned i = s.first; i < s.end; ++i) {
         const char* line = lines[i];
-        if (prefixEqualsNocase(line, key, n) && line[n] == '=') return line + n + 1;
+        if (prefixEqualsAsciiNocase(line, key, n) && line[n] == '=') return line + n + 1;
     }
     return nullptr;
 }
@@ -238,7 +215,7 @@ void CfgReader::values(const char* section, const char* key, std::vector<ustring
     entries(section, all);
     const char* k = key ? key : "";
     for (const Entry& e : all)
-        if (equalsNocase(e.name.c_str(), k)) out.push_back(e.value);
+        if (equalsAsciiNocase(e.name.c_str(), k)) out.push_back(e.value);
 }
 
 void CfgReader::sectionNames(std::vector<ustring>& out) const {
@@ -296,9 +273,9 @@ double validDouble(const CfgReader& reader, const ustring& section, const char* 
 bool validBool(const CfgReader& reader, const ustring& section, const char* key, bool def) {
     ustring v = reader.value(section.c_str(), key, def ? "1" : "0");
     const char* s = v.c_str();
-    if (v == "1" || equalsNocase(s, "true") || equalsNocase(s, "yes") || equalsNocase(s, "t") || equalsNocase(s, "y"))
+    if (v == "1" || equalsAsciiNocase(s, "true") || equalsAsciiNocase(s, "yes") || equalsAsciiNocase(s, "t") || equalsAsciiNocase(s, "y"))
         return true;
-    if (v == "0" || equalsNocase(s, "false") || equalsNocase(s, "no") || equalsNocase(s, "f") || equalsNocase(s, "n"))
+    if (v == "0" || equalsAsciiNocase(s, "false") || equalsAsciiNocase(s, "no") || equalsAsciiNocase(s, "f") || equalsAsciiNocase(s, "n"))
         return false;
     throw invalidValue(key, v);
 }

@@ -528,6 +528,38 @@ bool ustring::isValidDouble() const {
     return true;
 }
 
+namespace {
+inline unsigned char foldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+}  // namespace
+
+bool equalsAsciiNocase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = foldAscii(static_cast<unsigned char>(*a));
+        unsigned char y = foldAscii(static_cast<unsigned char>(*b));
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}
+
+bool equalsAsciiNocase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (foldAscii(static_cast<unsigned char>(a[i])) != foldAscii(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+bool prefixEqualsAsciiNocase(const char* text, const char* prefix, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = foldAscii(static_cast<unsigned char>(text[i]));
+        if (x == 0) return false;
+        if (x != foldAscii(static_cast<unsigned char>(prefix[i]))) return false;
+    }
+    return true;
+}
+
 ustring operator+(const ustring& a, const char* b) {
     ustring r(a);
     if (b) r.append(b);

@@ -76,6 +76,14 @@ public:
 };
 
 ONOMIX_API std::wstring toWstring(const std::string& s);
+
+// Case-insensitive comparison folding ASCII letters only: configuration words
+// are ASCII, and the caller's locale must not change what a word means.
+ONOMIX_API bool equalsAsciiNocase(const char* a, const char* b);
+// The same for a byte string, all of whose bytes take part.
+ONOMIX_API bool equalsAsciiNocase(const std::string& a, const char* b);
+// Whether the first n bytes of text equal those of prefix, ASCII case folded.
+ONOMIX_API bool prefixEqualsAsciiNocase(const char* text, const char* prefix, size_t n);
 ONOMIX_API ustring operator+(const ustring& a, const char* b);
 ONOMIX_API ustring operator+(const ustring& a, const ustring& b);
 

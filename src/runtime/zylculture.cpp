@@ -1,26 +1,9 @@
 #include "runtime/zylculture.h"
 
 #include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
 
 namespace onomix {
-
-namespace {
-
-// Locale-independent: configuration names are ASCII, and a caller's locale
-// must not change which culture a name means.
-bool equalsAsciiNocase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
-}  // namespace
 
 CultureSet::CultureSet(int64_t bits) : bits_(bits) {
     if (!isValid(bits)) throw PxException(PX_INVALID_PARAMETER, "invalid culture set");
