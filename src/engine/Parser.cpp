@@ -1,0 +1,404 @@
+#include "engine/Parser.h"
+
+#include "engine/BufString.h"
+#include "engine/QuestorImpl.h"
+#include "engine/Taqs.h"
+#include "engine/Terms.h"
+#include "engine/TransliteratorIfc.h"
+#include "engine/Variants.h"
+
+namespace onomix {
+namespace questor {
+
+namespace {
+
+NameCategory categoryOfField(NameFieldType fieldType) { return fieldType == 3 ? 2 : 1; }
+
+// TAQ types left out of a field's compressed span when they lead or trail it.
+bool outsideCompressedSpan(TokenType type) { return type == 5 || type == 6 || type == 9 || type == 10; }
+
+BufString span(const std::string& text, std::uint32_t beg, std::uint32_t end) {
+    return BufString(text.data() + beg, text.data() + end);
+}
+
+BufString tokenSpan(const NameFieldInfo& field, size_t first, size_t last) {
+    return span(field.text, field.tokens[first].textBeg, field.tokens[last].textEnd);
+}
+
+void resetField(NameFieldInfo& field, NameFieldType fieldType, Culture culture) {
+    field = NameFieldInfo();
+    field.fieldType = fieldType;
+    field.culture = culture;
+}
+
+}  // namespace
+
+std::string& clipToMax(std::string& text, size_t maximum) {
+    if (text.size() <= maximum) return text;
+    text.resize(maximum);
+    size_t last = text.find_last_not_of(' ');
+    text.resize(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+std::string clipToMax(const std::string& text, size_t maximum) {
+    std::string copy(text);
+    clipToMax(copy, maximum);
+    return copy;
+}
+
+Parser::Parser(QuestorImpl& engine)
+    : engine_(engine),
+      variants_(engine.variants()),
+      taqs_(engine.taqs()),
+      taqVariants_(engine.taqVariants()),
+      terms_(engine.terms()),
+      regularizer_(engine.regularizer()) {}
+
+void Parser::tokenize(NameFieldInfo& field, unsigned maximum) const {
+    field.tokens.clear();
+    const std::string& text = field.text;
+    size_t pos = 0;
+    while (pos < text.size() && field.tokens.size() < maximum) {
+        size_t blank = text.find(' ', pos);
+        size_t end = blank == std::string::npos ? text.size() : blank;
+        TokenInfo token;
+        token.textBeg = static_cast<std::uint32_t>(pos);
+        token.textEnd = static_cast<std::uint32_t>(end);
+        token.group = static_cast<std::int32_t>(field.tokens.size());
+        field.tokens.push_back(token);
+        pos = end + 1;
+    }
+    field.numTokens = static_cast<std::uint32_t>(field.tokens.size());
+}
+
+void Parser::doTerms(NameFieldInfo& field) const {
+    field.hasTaqs = false;
+    field.numStems = 0;
+    const size_t n = field.tokens.size();
+    const Culture culture = field.culture;
+    const NameCategory category = categoryOfField(field.fieldType);
+    std::vector<TokenInfo>& tokens = field.tokens;
+
+    // Longer windows first, and among windows of one length the one further
+    // right first, so the longest rightmost phrase wins.
+    for (size_t length = n; length >= 1; --length) {
+        for (size_t s = n - length + 1; s-- > 0;) {
+            const size_t e = s + length - 1;
+            bool taken = false;
+            for (size_t k = s; k <= e && !taken; ++k) taken = tokens[k].inPhrase;
+            if (taken) continue;
+
+            const BufString phrase = tokenSpan(field, s, e);
+            TokenPosition position = 'E';
+            TokenType type = 0;
+            if (taqs_.isTaqAnyPos(phrase, category, culture, position, type)) {
+                // A TAQ kept to the last place counts elsewhere only when all
+                // that follows is one more such TAQ; likewise for the first.
+                if (position == common::PositionLast && e + 1 < n) {
+                    TokenPosition asked = common::PositionLast;
+                    TokenType restType = 0;
+                    if (!taqs_.isTaq(tokenSpan(field, e + 1, n - 1), category, culture, asked, restType)) continue;
+                } else if (position == common::PositionFirst && s > 0) {
+                    TokenPosition asked = common::PositionFirst;
+                    TokenType restType = 0;
+                    if (!taqs_.isTaq(tokenSpan(field, 0, s - 1), category, culture, asked, restType)) continue;
+                }
+                const bool hasVars = taqVariants_.hasVariants(phrase, 4);
+                for (size_t k = s; k <= e; ++k) {
+                    tokens[k].group = static_cast<std::int32_t>(s);
+                    tokens[k].type = type;
+                    tokens[k].position = position;
+                    tokens[k].hasVars = hasVars;
+                    tokens[k].inPhrase = true;
+                }
+                field.hasTaqs = true;
+                continue;
+            }
+
+            const bool hasVars = variants_.hasVariants(phrase, field.fieldType);
+            const bool isTerm = terms_.isTerm(phrase, field.fieldType, culture);
+            if (!hasVars && !isTerm) continue;
+            for (size_t k = s; k <= e; ++k) {
+                tokens[k].group = static_cast<std::int32_t>(s);
+                tokens[k].type = 1;
+                tokens[k].hasVars = hasVars;
+                tokens[k].isTerm = isTerm;
+                tokens[k].inPhrase = true;
+            }
+        }
+    }
+
+    // Merge each phrase into its first token.
+    std::vector<TokenInfo> kept;
+    kept.reserve(n);
+    for (const TokenInfo& token : tokens) {
+        if (!kept.empty() && token.group == kept.back().group) {
+            kept.back().textEnd = token.textEnd;
+            continue;
+        }
+        kept.push_back(token);
+        if (token.type == 1) ++field.numStems;
+    }
+    tokens.swap(kept);
+    field.numTokens = static_cast<std::uint32_t>(tokens.size());
+}
+
+void Parser::doUnknown(NameFieldInfo& field) const {
+    if (field.text.empty()) {
+        field.tokens.clear();
+        field.numTokens = 0;
+        field.state = engine_.mapBlanksToUnknown() ? FIELD_UNKNOWN : FIELD_NONE;
+        return;
+    }
+    field.state = FIELD_KNOWN;
+    const std::string& text = field.text;
+    if (field.fieldType == 1) {
+        if (text == "FNU") field.state = FIELD_UNKNOWN;
+        else if (text == "NFN") field.state = FIELD_NONE;
+    } else if (field.fieldType == 2) {
+        if (text == "LNU") field.state = FIELD_UNKNOWN;
+        else if (text == "NLN") field.state = FIELD_NONE;
+    }
+    if (field.state == FIELD_KNOWN) return;
+
+    TokenInfo placeholder;
+    placeholder.textBeg = 0;
+    placeholder.textEnd = 0;
+    placeholder.group = 0;
+    placeholder.type = 1;
+    placeholder.position = common::PositionAny;
+    field.tokens.assign(1, placeholder);
+    field.numTokens = 1;
+}
+
+void Parser::doMissingStem(NameFieldInfo& field) const {
+    const size_t none = static_cast<size_t>(-1);
+    size_t firstType4 = none, lastType3 = none, firstOther = none;
+    for (size_t k = 0; k < field.tokens.size(); ++k) {
+        const TokenType type = field.tokens[k].type;
+        if (type == 1) return;
+        if (type == 4 && firstType4 == none) {
+            firstType4 = k;
+        } else if (type == 3) {
+            lastType3 = k;
+        } else if (firstOther == none) {
+            firstOther = k;
+        }
+    }
+
+    size_t chosen = none;
+    if (field.fieldType == 1) {
+        chosen = firstType4 != none ? firstType4 : (lastType3 != none ? lastType3 : firstOther);
+    } else if (field.fieldType == 2) {
+        chosen = lastType3 != none ? lastType3 : (firstType4 != none ? firstType4 : firstOther);
+    } else {
+        chosen = firstOther;
+    }
+    if (chosen != none) finishMissingStem(field, static_cast<unsigned>(chosen));
+}
+
+void Parser::finishMissingStem(NameFieldInfo& field, unsigned index) const {
+    if (index >= field.tokens.size()) return;
+    TokenInfo& token = field.tokens[index];
+    const BufString text = span(field.text, token.textBeg, token.textEnd);
+    ++field.numStems;
+    token.type = 1;
+    token.hasVars = variants_.hasVariants(text, field.fieldType);
+    token.isTerm = terms_.isTerm(text, field.fieldType, field.culture);
+}
+
+void Parser::doCompressed(NameFieldInfo& field) const {
+    field.compTextBeg = 0;
+    field.compTextEnd = static_cast<std::uint32_t>(field.text.size());
+    field.numCompTokens = field.numTokens;
+    const size_t n = field.tokens.size();
+    if (n < 2) return;
+
+    size_t front = 0;
+    while (front + 1 < n && outsideCompressedSpan(field.tokens[front].type)) {
+        field.compTextBeg = field.tokens[front + 1].textBeg;
+        --field.numCompTokens;
+        ++front;
+    }
+    // Never past the first token kept at the front, so that the span cannot
+    // turn inside out even for a field without a stem.
+    size_t back = n - 1;
+    while (back > front && outsideCompressedSpan(field.tokens[back].type)) {
+        field.compTextEnd = field.tokens[back - 1].textEnd;
+        --field.numCompTokens;
+        --back;
+    }
+}
+
+void Parser::parseField(NameFieldInfo& field) const {
+    clipToMax(field.text, MaxFieldText);
+    tokenize(field, MaxTokens);
+    doTerms(field);
+    doUnknown(field);
+    doMissingStem(field);
+    doCompressed(field);
+}
+
+void Parser::createFieldInfo(const std::string& text, NameFieldType fieldType, Culture culture, bool& applied,
+                             NameFieldInfo& field, NameFieldInfo& regField) const {
+    applied = false;
+    const NameCategory category = categoryOfField(fieldType);
+    resetField(field, fieldType, culture);
+    field.text = clean(text, category);
+    parseField(field);
+    if (!engine_.regularize()) return;
+
+    resetField(regField, fieldType, culture);
+    regField.text = field.text;
+    applied = regularizer_.regularize(regField.text, category, culture);
+    if (applied)
+        parseField(regField);
+    else
+        regField = field;
+}
+
+void Parser::createFullName(NameInfo& record, NameCategory category) const {
+    NameFieldInfo& name = record.name;
+    const NameFieldInfo& gn = record.gn;
+    const NameFieldInfo& sn = record.sn;
+    name = NameFieldInfo();
+    name.fieldType = 3;
+    name.culture = 0;
+    name.state = FIELD_KNOWN;
+    if (category != 1 && gn.text.empty()) name.state = FIELD_NONE;
+    name.hasTaqs = gn.hasTaqs || sn.hasTaqs;
+    name.numTokens = gn.numTokens + sn.numTokens;
+    name.numStems = gn.numStems + sn.numStems;
+    name.numCompTokens = gn.numCompTokens + sn.numCompTokens;
+    name.compTextBeg = gn.compTextBeg;
+    name.compTextEnd = category == 1 ? sn.compTextEnd : gn.compTextEnd;
+}
+
+void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& packed, PackedName& regularized,
+                      bool& hasReg, Culture gnCulture, Culture snCulture) const {
+    std::string gnText(gn), snText(sn);
+    clipToMax(gnText, MaxFieldText);
+    clipToMax(snText, MaxFieldText);
+
+    NameInfo record, regRecord;
+    record.category = 1;
+    regRecord.category = 1;
+    bool gnApplied = false, snApplied = false;
+    createFieldInfo(gnText, 1, gnCulture, gnApplied, record.gn, regRecord.gn);
+    createFieldInfo(snText, 2, snCulture, snApplied, record.sn, regRecord.sn);
+    createFullName(record, 1);
+    packed.pack(record);
+
+    if (!gnApplied && !snApplied) {
+        hasReg = false;
+        return;
+    }
+    clipToMax(regRecord.gn.text, MaxFieldText);
+    clipToMax(regRecord.sn.text, MaxFieldText);
+    createFullName(regRecord, 1);
+    regularized.pack(regRecord);
+    hasReg = true;
+}
+
+void Parser::createOn(const std::string& text, PackedName& packed, Culture culture) const {
+    NameInfo record;
+    record.category = 2;
+    resetField(record.gn, 3, culture);
+    record.gn.text = clean(text, 2);
+    clipToMax(record.gn.text, MaxOrganisationText);
+    // Organisation names are packed in their regularized form whenever
+    // organisation rules exist for the culture, whatever the regularize flag.
+    regularizer_.regularize(record.gn.text, 2, culture);
+    parseField(record.gn);
+    createFullName(record, 2);
+    packed.pack(record);
+}
+
+void Parser::createPackedName(const Name& name, PackedName& packed, PackedName& regularized, bool& hasReg) const {
+    if (name.category == 2) {
+        createOn(name.gn, packed, 0);
+        hasReg = false;
+        return;
+    }
+    createPn(name.gn, name.sn, packed, regularized, hasReg, name.gnCulture, name.snCulture);
+}
+
+void Parser::createPn(const std::string& fullName, PackedName& packed, PackedName& regularized, bool& hasReg,
+                      Culture gnCulture, Culture snCulture) const {
+    NameInfo record;
+    record.category = 1;
+    resetField(record.gn, 1, gnCulture);
+    resetField(record.sn, 2, snCulture);
+    fieldize(fullName, record);
+    parseField(record.gn);
+    parseField(record.sn);
+    createFullName(record, 1);
+    packed.pack(record);
+    hasReg = false;
+    if (!engine_.regularize()) return;
+
+    NameInfo regRecord(record);
+    const bool gnApplied = regularizer_.regularize(regRecord.gn.text, 1, gnCulture);
+    const bool snApplied = regularizer_.regularize(regRecord.sn.text, 1, snCulture);
+    parseField(regRecord.gn);
+    parseField(regRecord.sn);
+    if (gnApplied || snApplied) {
+        createFullName(regRecord, 1);
+        regularized.pack(regRecord);
+        hasReg = true;
+    }
+}
+
+void Parser::fieldize(const std::string& text, NameInfo& record) const {
+    if (!fieldizeComma(text, record)) fieldizeNoComma(text, record);
+}
+
+bool Parser::fieldizeComma(const std::string& text, NameInfo& record) const {
+    const size_t comma = text.find(',');
+    if (text.empty() || comma == std::string::npos) return false;
+    record.sn.text = clean(text.substr(0, comma), 1);
+    record.gn.text = clean(text.substr(comma + 1), 1);
+    return true;
+}
+
+void Parser::fieldizeNoComma(const std::string& text, NameInfo& record) const {
+    NameFieldInfo words;
+    resetField(words, 1, record.gn.culture);
+    words.text = clean(text, 1);
+    tokenize(words, MaxSplitWords);
+    if (words.tokens.empty()) return;
+
+    const TokenInfo& last = words.tokens.back();
+    record.sn.text = words.text.substr(last.textBeg, last.textEnd - last.textBeg);
+    std::string given;
+    for (size_t k = 0; k + 1 < words.tokens.size(); ++k) {
+        const TokenInfo& w = words.tokens[k];
+        if (!given.empty()) given += ' ';
+        given.append(words.text, w.textBeg, w.textEnd - w.textBeg);
+    }
+    record.gn.text = given;
+}
+
+void Parser::fieldPn(const std::string& fullName, std::string& gn, std::string& sn, Culture gnCulture,
+                     Culture snCulture) const {
+    NameInfo record;
+    record.category = 1;
+    resetField(record.gn, 1, gnCulture);
+    resetField(record.sn, 2, snCulture);
+    fieldize(fullName, record);
+    gn = record.gn.text;
+    sn = record.sn.text;
+}
+
+void Parser::createTermList(const std::string& text, NameFieldType fieldType, Culture culture,
+                            NameFieldInfo& field) const {
+    resetField(field, fieldType, culture);
+    field.text = clean(text, categoryOfField(fieldType));
+    tokenize(field, MaxTokens);
+    doTerms(field);
+    doMissingStem(field);
+}
+
+}  // namespace questor
+}  // namespace onomix
