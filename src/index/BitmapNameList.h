@@ -1,0 +1,51 @@
+#ifndef ONOMIX_INDEX_BITMAPNAMELIST_H
+#define ONOMIX_INDEX_BITMAPNAMELIST_H
+
+#include <vector>
+
+#include "engine/PackedName.h"
+#include "index/DigraphBitmapArray.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+// State of one candidate search, owned by the caller. The caller prepares
+// the four field searches (threshold, flags, empty result vectors) before
+// every search; an index appends the ids of its candidates to `ids`.
+// Concurrent searches need one BitmapSearch each.
+struct BitmapSearch {
+    enum Field { GivenName = 0, Surname = 1, RegGivenName = 2, RegSurname = 3 };
+
+    // Given name, surname, regularized given name, regularized surname. A
+    // person search uses all four, an organisation search the first only.
+    BitmapFieldSearch fields[4];
+    std::vector<unsigned> ids;
+};
+
+// A candidate index: which stored names of a list can possibly match a
+// query name. Every implementation carries its own first-in-first-out
+// reader/writer lock, so any thread may call any operation: searches share
+// the index, a change works alone, and everyone is served in order of
+// arrival.
+class ONOMIX_API BitmapNameList {
+public:
+    virtual void add(const PackedName& name, const PackedName& regName, bool hasReg, unsigned id) = 0;
+    virtual void remove(unsigned id, const PackedName& name, const PackedName& regName, bool hasReg) = 0;
+    virtual void search(const PackedName& name, const PackedName& regName, bool hasReg, BitmapSearch& search) = 0;
+    virtual void reserve(unsigned long count) = 0;
+    virtual void clear() = 0;
+    virtual ~BitmapNameList();
+};
+
+// Whether value occurs in ids[from, to) of an ascending vector.
+ONOMIX_API bool s_search(const std::vector<unsigned>& ids, unsigned value, unsigned long from, unsigned long to);
+
+// Ordering of the organisation search's match records: by id descending,
+// then by stem ordinal descending.
+ONOMIX_API bool sortBitmapInfoIdStem(const BitmapIdInfo& a, const BitmapIdInfo& b);
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef ONOMIX_INDEX_PNBITMAPLIST_H
+#define ONOMIX_INDEX_PNBITMAPLIST_H
+
+#include <cstddef>
+
+#include "engine/PackedName.h"
+#include "engine/Variants.h"
+#include "index/BitmapNameList.h"
+#include "index/BitmapSimpleFieldList.h"
+#include "index/StorageStats.h"
+#include "index/qsScopedLock.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+// Candidate index of person names: given names, surnames and their
+// regularized forms in four field lists. A stored name is a candidate when
+// it matches the query on the given-name side (plain or regularized) and on
+// the surname side.
+class ONOMIX_API PnBitmapList : public BitmapNameList {
+public:
+    PnBitmapList(Variants* variants, bool compressedBitsig, bool compressedSingleToken, StorageStats& stats,
+                 StorageType keyType, StorageType idType);
+    ~PnBitmapList() override;
+
+    // Files name in the plain lists and, when hasReg, regName in the
+    // regularized ones. A failure may leave some of the lists changed.
+    void add(const PackedName& name, const PackedName& regName, bool hasReg, unsigned id) override;
+    void remove(unsigned id, const PackedName& name, const PackedName& regName, bool hasReg) override;
+    // Appends the ids found on both sides, ascending (an id found several
+    // times on the larger side stays repeated).
+    void search(const PackedName& name, const PackedName& regName, bool hasReg, BitmapSearch& search) override;
+    void reserve(unsigned long count) override;
+    void clear() override;
+
+    // The index's lock: its size is the number of operations waiting or
+    // working (diagnostics); an entry taken on it from outside joins the
+    // same first-in-first-out order as the index's own operations.
+    qsLockQueue& lockQueue() { return lock_; }
+
+    const BitmapSimpleFieldList& givenNames() const { return gn_; }
+    const BitmapSimpleFieldList& surnames() const { return sn_; }
+    const BitmapSimpleFieldList& regGivenNames() const { return regGn_; }
+    const BitmapSimpleFieldList& regSurnames() const { return regSn_; }
+
+    // The intersection step of a search: unites each side with its
+    // regularized ids, then appends the ids of the one side found in the
+    // other, ascending.
+    static void intersect(BitmapSearch& search);
+
+private:
+    qsLockQueue lock_;
+    BitmapSimpleFieldList gn_;
+    BitmapSimpleFieldList sn_;
+    BitmapSimpleFieldList regGn_;
+    BitmapSimpleFieldList regSn_;
+};
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif
