@@ -1,0 +1,528 @@
+#include "engine/FieldScorer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/CompParms.h"
+#include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
+#include "engine/ShortNames.h"
+#include "engine/Terms.h"
+#include "engine/Variants.h"
+
+namespace onomix {
+namespace questor {
+
+namespace {
+
+// Normaliser of the left-biased digraph score for a text of n bytes: the
+// running sums of 1.0, 0.9, ..., 0.1, then 0.1 more for every further byte.
+const double leftBiasTotals[10] = {1.0, 1.9, 2.7, 3.4, 4.0, 4.5, 4.9, 5.2, 5.4, 5.5};
+
+double leftBiasTotal(int n) {
+    if (n < 0) return 0.0;
+    if (n <= 9) return leftBiasTotals[n];
+    return 5.5 + 0.1 * (n - 9);
+}
+
+// Length without the blanks at the end; 0 for an all-blank text.
+size_t trimmedLength(const char* text, size_t length) {
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return length;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::uint16_t digraphOf(const char* p) {
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
+}
+
+}  // namespace
+
+FieldScorer::FieldScorer(NameFieldType fieldType, const QuestorImpl& engine, const CompParms& parms, ScoreLog& log)
+    : fieldType_(fieldType),
+      variants_(engine.variants()),
+      origVariants_(engine.origVariants()),
+      taqs_(engine.taqs()),
+      taqFactors_(engine.taqFactors()),
+      taqVariants_(engine.taqVariants()),
+      terms_(engine.terms()),
+      parser_(engine.parser()),
+      parms_(parms),
+      log_(log),
+      shortNames_(shortNamesEnabled()) {
+    initializeScores();
+    std::fill(positions_, positions_ + DigraphPositions, -1);
+    digraphGeneration_ = 0;
+    std::memset(slotGeneration_, 0, sizeof slotGeneration_);
+    std::memset(slotDigraph_, 0, sizeof slotDigraph_);
+    std::fill(slotFirstFree_, slotFirstFree_ + DigraphSlots, -1);
+    std::fill(nextSameDigraph_, nextSameDigraph_ + DigraphPositions, -1);
+    std::memset(taqPairs_, 0, sizeof taqPairs_);
+    std::memset(queryTaqAvailable_, 0, sizeof queryTaqAvailable_);
+    std::memset(dataTaqAvailable_, 0, sizeof dataTaqAvailable_);
+    compQuery_[0] = compData_[0] = '\0';
+}
+
+void FieldScorer::initializeScores() {
+    for (unsigned r = 0; r < MaxStems; ++r) {
+        for (unsigned c = 0; c < MaxStems; ++c) {
+            scores_[r][c] = 0.0;
+            weights_[r][c] = 0.0;
+        }
+    }
+}
+
+void FieldScorer::loggingOn() { log_.enable(); }
+
+void FieldScorer::loggingOff() { log_.disable(); }
+
+// ---------------------------------------------------------------------------
+// Packed-name access
+
+const unsigned char* FieldScorer::fieldOf(const PackedName& name) const { return name.field(fieldType_); }
+
+const unsigned char* FieldScorer::tokenOf(const PackedName& name, unsigned index) const {
+    return name.token(fieldType_, index);
+}
+
+BufString FieldScorer::tokenText(const PackedName& name, unsigned index) const {
+    const unsigned char* t = tokenOf(name, index);
+    return BufString(name.text(t[PackedName::tokenTextBeg]), name.text(t[PackedName::tokenTextEnd]));
+}
+
+BufString FieldScorer::fieldText(const PackedName& name) const {
+    const unsigned char* f = fieldOf(name);
+    return BufString(name.text(f[PackedName::fieldTextBeg]), name.text(f[PackedName::fieldTextEnd]));
+}
+
+BufString FieldScorer::compress(const PackedName& name, char* buf) const {
+    const unsigned char* f = fieldOf(name);
+    const char* p = name.text(f[PackedName::fieldCompTextBeg]);
+    const char* end = name.text(f[PackedName::fieldCompTextEnd]);
+    size_t n = 0;
+    for (; p < end && n < MaxCompressed; ++p) {
+        if (*p != ' ') buf[n++] = *p;
+    }
+    buf[n] = '\0';
+    return BufString(buf, buf + n);
+}
+
+// ---------------------------------------------------------------------------
+// Token similarity
+
+int FieldScorer::digraphSlot(std::uint16_t digraph, bool insert) {
+    // At most 127 digraphs go into 256 slots, so a free slot always ends
+    // the probe.
+    unsigned slot = (static_cast<std::uint32_t>(digraph) * 2654435761u) >> 24;
+    for (;;) {
+        if (slotGeneration_[slot] != digraphGeneration_) {
+            if (!insert) return -1;
+            slotGeneration_[slot] = digraphGeneration_;
+            slotDigraph_[slot] = digraph;
+            slotFirstFree_[slot] = -1;
+            return static_cast<int>(slot);
+        }
+        if (slotDigraph_[slot] == digraph) return static_cast<int>(slot);
+        slot = (slot + 1) % DigraphSlots;
+    }
+}
+
+double FieldScorer::similarity(const BufString& query, const BufString& data) {
+    bool jaroWinkler = parms_.scoreType == ScoreTypeJW;
+    // Under the short-names rule a short text is better served by the
+    // character measure, whose digraphs are too few to tell much.
+    if (shortNames_ && (query.size() <= 5 || data.size() <= 5)) jaroWinkler = true;
+    return jaroWinkler ? jaroWinklerScore(query, data, parms_.leftBias) : digraphScore(query, data, parms_.leftBias);
+}
+
+double FieldScorer::jaroWinklerScore(const BufString& query, const BufString& data, bool leftBias) {
+    double score;
+    if (leftBias) {
+        score = jaroWinkler_.diff(query.begin(), query.size(), data.begin(), data.size()) / 1000.0;
+        if (log_.enabled()) log_.log(WhyScoreJaroWinklerId, LogPair(WhyScore, score));
+    } else {
+        score = jaro_.diff(query.begin(), query.size(), data.begin(), data.size()) / 1000.0;
+        if (log_.enabled()) log_.log(WhyScoreJaroId, LogPair(WhyScore, score));
+    }
+    return score;
+}
+
+double FieldScorer::digraphScore(const BufString& query, const BufString& data, bool leftBias) {
+    if (query.empty() || data.empty()) return 0.0;
+    std::fill(positions_, positions_ + DigraphPositions, -1);
+
+    const char* a = query.begin();
+    const char* b = data.begin();
+    const size_t na = trimmedLength(a, query.size());
+    const size_t nb = trimmedLength(b, std::min<size_t>(data.size(), DigraphPositions));
+    if (na == 0 || nb == 0) return 0.0;
+
+    // Each digraph of the data is matched at most once, by the first query
+    // digraph that finds it free, and always at its first free position:
+    // the used positions of a digraph are a prefix of its chain, so the
+    // chain's first free entry is the leftmost free match. Linear in the two
+    // lengths.
+    if (++digraphGeneration_ == 0) {
+        std::memset(slotGeneration_, 0, sizeof slotGeneration_);
+        digraphGeneration_ = 1;
+    }
+    for (size_t l = nb - 1; l-- > 0;) {
+        const int slot = digraphSlot(digraphOf(b + l), true);
+        nextSameDigraph_[l] = slotFirstFree_[slot];
+        slotFirstFree_[slot] = static_cast<int>(l);
+    }
+    int sum = 0;
+    for (size_t j = 0; j + 1 < na; ++j) {
+        const int slot = digraphSlot(digraphOf(a + j), false);
+        if (slot < 0) continue;
+        const int l = slotFirstFree_[slot];
+        if (l < 0) continue;
+        positions_[l] = static_cast<int>(j) + l;
+        slotFirstFree_[slot] = nextSameDigraph_[l];
+        sum += 2;
+    }
+
+    double score;
+    if (!leftBias) {
+        if (a[0] == b[0]) sum += 2;
+        if (a[na - 1] == b[nb - 1]) sum += 2;
+        score = static_cast<double>(sum) / static_cast<double>(na + nb + 2);
+        if (log_.enabled()) log_.log(WhyDigraphNoLbId, LogPair(WhyScore, score));
+    } else {
+        score = digraphLeftBias(a, b, static_cast<int>(na), static_cast<int>(nb));
+        if (log_.enabled()) log_.log(WhyDigraphLbId, LogPair(WhyScore, score));
+    }
+    return score;
+}
+
+double FieldScorer::digraphLeftBias(const char* query, const char* data, int queryLength, int dataLength) {
+    if (query == nullptr || data == nullptr || queryLength <= 0 || dataLength <= 0) return 0.0;
+    if (dataLength > static_cast<int>(DigraphPositions)) dataLength = static_cast<int>(DigraphPositions);
+
+    double sum = query[0] == data[0] ? 2.0 : 0.0;
+    // The last bytes take the one position no digraph of the data occupies.
+    if (query[queryLength - 1] == data[dataLength - 1]) positions_[dataLength - 1] = queryLength + dataLength - 2;
+    for (int i = 0; i < dataLength; ++i) {
+        const int record = positions_[i];
+        if (record == -1) continue;
+        if (i <= 16)
+            sum += std::max(0.2, 1.8 - 0.1 * record);
+        else
+            sum += 0.2;
+    }
+    return sum / (leftBiasTotal(queryLength) + leftBiasTotal(dataLength));
+}
+
+bool FieldScorer::initialScore(const BufString& query, const BufString& data, double& score) {
+    if (!parms_.matchInitials) return false;
+    if (query.size() != 1 && data.size() != 1) return false;
+    if (query.empty() || data.empty()) return false;
+    const char a = *query.begin(), b = *data.begin();
+    if (isDigit(a) || isDigit(b) || a != b) return false;
+    if (query.size() == 1 && data.size() == 1) {
+        score = parms_.initialOnInitialScore;
+        if (log_.enabled()) log_.log(WhyInitInitId, LogPair(WhyScore, score));
+    } else {
+        score = parms_.initialOnTokenScore;
+        if (log_.enabled()) log_.log(WhyInitTokenId, LogPair(WhyScore, score));
+    }
+    return true;
+}
+
+bool FieldScorer::variantScore(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex,
+                               double& score) {
+    if (!parms_.matchVariants) return false;
+    const unsigned char* qt = tokenOf(query, static_cast<unsigned>(queryIndex));
+    const unsigned char* dt = tokenOf(data, static_cast<unsigned>(dataIndex));
+    if (qt[PackedName::tokenHasVars] != 1 || dt[PackedName::tokenHasVars] != 1) return false;
+    const BufString q = tokenText(query, static_cast<unsigned>(queryIndex));
+    const BufString d = tokenText(data, static_cast<unsigned>(dataIndex));
+    score = variants_.score(q, d, fieldType_, parms_.culture);
+    if (score > 0.0) {
+        if (log_.enabled())
+            log_.log(WhyVariantId, LogPair(WhyQuery, q.str()), LogPair(WhyData, d.str()), LogPair(WhyScore, score));
+        return true;
+    }
+    return false;
+}
+
+void FieldScorer::applyTermWeight(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex,
+                                  double& score, double& weight) {
+    double queryWeight = 1.0, dataWeight = 1.0;
+    bool found = false;
+    if (tokenOf(query, static_cast<unsigned>(queryIndex))[PackedName::tokenIsTerm] == 1)
+        found = terms_.weight(tokenText(query, static_cast<unsigned>(queryIndex)), fieldType_, parms_.culture,
+                              queryWeight) || found;
+    if (tokenOf(data, static_cast<unsigned>(dataIndex))[PackedName::tokenIsTerm] == 1)
+        found = terms_.weight(tokenText(data, static_cast<unsigned>(dataIndex)), fieldType_, parms_.culture,
+                              dataWeight) || found;
+    if (!found) return;
+    const double w = std::min(queryWeight, dataWeight);
+    score *= w;
+    weight = w;
+    if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, w), LogPair(WhyScore, score));
+}
+
+// ---------------------------------------------------------------------------
+// Field score
+
+bool FieldScorer::containsInitial(const BufString& text) {
+    const char* p = text.begin();
+    const char* end = text.end();
+    if (p == end) return false;
+    if (end - p == 1) return true;
+    while (p < end) {
+        while (p < end && *p == ' ') ++p;
+        const char* start = p;
+        while (p < end && *p != ' ') ++p;
+        if (p - start == 1) return true;
+    }
+    return false;
+}
+
+bool FieldScorer::unknownScore(int queryState, int dataState, double& score) {
+    const char* key = nullptr;
+    const double unknown = parms_.nameUnknownScore;
+    const double halfway = (1.0 + unknown) * 0.5;
+    switch (queryState) {
+        case FIELD_UNKNOWN:
+            if (dataState == FIELD_UNKNOWN) {
+                score = halfway;
+                key = WhyUnknownUnknownId;
+            } else if (dataState == FIELD_KNOWN) {
+                score = unknown;
+                key = WhyUnknownKnownId;
+            } else if (dataState == FIELD_NONE) {
+                score = halfway;
+                key = WhyUnknownNoneId;
+            }
+            break;
+        case FIELD_KNOWN:
+            if (dataState == FIELD_UNKNOWN) {
+                score = unknown;
+                key = WhyKnownUnknownId;
+            } else if (dataState == FIELD_NONE) {
+                score = parms_.noNameScore;
+                key = WhyKnownNoneId;
+            }
+            break;
+        case FIELD_NONE:
+            if (dataState == FIELD_UNKNOWN) {
+                score = halfway;
+                key = WhyNoneUnknownId;
+            } else if (dataState == FIELD_KNOWN) {
+                score = parms_.noNameScore;
+                key = WhyNoneKnownId;
+            } else if (dataState == FIELD_NONE) {
+                score = 1.0;
+                key = WhyNoneNoneId;
+            }
+            break;
+        default:
+            break;
+    }
+    if (key == nullptr) return false;
+    if (log_.enabled()) log_.log(key, LogPair(WhyScore, score));
+    return true;
+}
+
+double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, bool regularized) {
+    const unsigned char* qf = fieldOf(query);
+    const unsigned char* df = fieldOf(data);
+    const BufString qText = fieldText(query);
+    const BufString dText = fieldText(data);
+    const char* tokensKey = regularized ? WhyComparingRegTokensId : WhyComparingTokensId;
+
+    if (log_.enabled())
+        log_.log(regularized ? WhyComparingRegFieldsId : WhyComparingFieldsId, LogPair(WhyQuery, qText.str()),
+                 LogPair(WhyData, dText.str()));
+
+    double score = 0.0;
+    if (unknownScore(qf[PackedName::fieldState], df[PackedName::fieldState], score))
+        return finalScore(query, data, score, regularized);
+
+    // Equal texts are a match unless an initial hides in them: J SMITH and
+    // J SMITH must still pay for the initial.
+    if (!containsInitial(qText) && !containsInitial(dText) && qText == dText) {
+        score = 1.0;
+        if (log_.enabled()) log_.log(WhyExactMatchId, LogPair(WhyScore, score));
+        return finalScore(query, data, score, regularized);
+    }
+
+    const int nq = qf[PackedName::fieldNumStems];
+    const int nd = df[PackedName::fieldNumStems];
+    const unsigned qTokens = qf[PackedName::fieldNumTokens];
+    const unsigned dTokens = df[PackedName::fieldNumTokens];
+
+    // Every cell the aggregation reads must come from this call, also when
+    // a record counts more stems than its tokens hold.
+    const int cols = std::min<int>(nq, MaxStems);
+    const int rows = std::min<int>(nd, MaxStems);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            scores_[r][c] = 0.0;
+            weights_[r][c] = 0.0;
+        }
+    }
+
+    double max = 0.0;
+    unsigned i = 0;  // query stem index
+    for (unsigned qi = 0; qi < qTokens && i < MaxStems; ++qi) {
+        if (tokenOf(query, qi)[PackedName::tokenType] != 1) continue;
+        const BufString qTok = tokenText(query, qi);
+        unsigned k = 0;  // data stem index
+        for (unsigned di = 0; di < dTokens && k < MaxStems; ++di) {
+            if (tokenOf(data, di)[PackedName::tokenType] != 1) continue;
+            const BufString dTok = tokenText(data, di);
+            if (log_.enabled()) log_.log(tokensKey, LogPair(WhyQuery, qTok.str()), LogPair(WhyData, dTok.str()));
+
+            double pair = 0.0;
+            // An initial is tried before equality, so two equal initials
+            // score as initials.
+            const bool initial = (qTok.size() == 1 || dTok.size() == 1) && initialScore(qTok, dTok, pair);
+            if (!initial) {
+                if (qTok == dTok) {
+                    pair = 1.0;
+                    if (log_.enabled()) log_.log(WhyExactMatchId, LogPair(WhyScore, pair));
+                } else if (!variantScore(query, data, static_cast<int>(qi), static_cast<int>(di), pair)) {
+                    pair = similarity(qTok, dTok);
+                }
+            }
+
+            if (i != k) {
+                pair *= parms_.oopsFactor;
+                if (log_.enabled())
+                    log_.log(WhyOopsFactorId, LogPair(WhyFactor, parms_.oopsFactor), LogPair(WhyScore, pair));
+            }
+            if (parms_.anchorType == AnchorFirst && !(i == 0 && k == 0)) {
+                pair *= parms_.anchorFactor;
+                if (log_.enabled())
+                    log_.log(WhyAnchorFirstId, LogPair(WhyFactor, parms_.anchorFactor), LogPair(WhyScore, pair));
+            } else if (parms_.anchorType == AnchorLast &&
+                       !(static_cast<int>(i) == nq - 1 && static_cast<int>(k) == nd - 1)) {
+                pair *= parms_.anchorFactor;
+                if (log_.enabled())
+                    log_.log(WhyAnchorLastId, LogPair(WhyFactor, parms_.anchorFactor), LogPair(WhyScore, pair));
+            }
+
+            double weight = 1.0;
+            applyTermWeight(query, data, static_cast<int>(qi), static_cast<int>(di), pair, weight);
+
+            scores_[k][i] = pair;
+            weights_[k][i] = weight;
+            if (pair > max) max = pair;
+            ++k;
+        }
+        ++i;
+    }
+
+    double total = (nq > 1 && nd > 1) ? bestScore(nq, nd) : max;
+
+    for (int n = std::abs(nq - nd); n > 0; --n) {
+        total *= parms_.missingStemFactor;
+        if (log_.enabled())
+            log_.log(WhyMissingStemId, LogPair(WhyFactor, parms_.missingStemFactor), LogPair(WhyScore, total));
+    }
+
+    scoreTaqs(query, data, total);
+    compressedScore(query, data, total, regularized);
+    return finalScore(query, data, total, regularized);
+}
+
+bool FieldScorer::fieldMatch(const PackedName& query, const PackedName& data, double& score, bool regularized) {
+    score = fieldScore(query, data, regularized);
+    return !(score < parms_.threshold);
+}
+
+double FieldScorer::bestScore(int nq, int nd) {
+    const int x = std::max(0, std::min<int>(nq, MaxStems));
+    const int y = std::max(0, std::min<int>(nd, MaxStems));
+    if (log_.enabled()) log_.log(WhyBestScoreId, LogPair("x", x), LogPair("y", y));
+
+    if (parms_.scoreMode == ScoreModeHighest) {
+        double best = 0.0;
+        for (int r = 0; r < y; ++r)
+            for (int c = 0; c < x; ++c)
+                if (scores_[r][c] > best) best = scores_[r][c];
+        if (log_.enabled()) log_.log(WhyScoreModeHighId, LogPair(WhyScore, best));
+        return best;
+    }
+
+    // Greedy one-to-one assignment: the best free pair first, then its row
+    // and column leave the game.
+    bool rowFree[MaxStems], colFree[MaxStems];
+    std::fill(rowFree, rowFree + MaxStems, true);
+    std::fill(colFree, colFree + MaxStems, true);
+    const int pairs = std::min(x, y);
+    double total = 0.0, weightSum = 0.0, lowest = 1.0;
+    for (int n = 0; n < pairs; ++n) {
+        int br = 0, bc = 0;
+        double best = 0.0;
+        for (int r = 0; r < y; ++r) {
+            if (!rowFree[r]) continue;
+            for (int c = 0; c < x; ++c) {
+                if (colFree[c] && scores_[r][c] > best) {
+                    best = scores_[r][c];
+                    br = r;
+                    bc = c;
+                }
+            }
+        }
+        total += best;
+        weightSum += weights_[br][bc];
+        lowest = std::min(lowest, best);
+        rowFree[br] = false;
+        colFree[bc] = false;
+    }
+
+    if (parms_.scoreMode == ScoreModeLowest) {
+        if (log_.enabled()) log_.log(WhyScoreModeLowId, LogPair(WhyScore, lowest));
+        return lowest;
+    }
+
+    if (parms_.anchorType == AnchorFirst || parms_.anchorType == AnchorLast)
+        weightSum -= (pairs - 1) * (1.0 - parms_.anchorFactor);
+    if (total > weightSum) weightSum = pairs;
+    const double score = weightSum > 0.0 ? total / weightSum : 0.0;
+    if (log_.enabled())
+        log_.log(WhyScoreModeAvgId, LogPair(WhyTotal, total), LogPair(WhyMaximum, weightSum),
+                 LogPair(WhyScore, score));
+    return score;
+}
+
+void FieldScorer::compressedScore(const PackedName& query, const PackedName& data, double& score, bool regularized) {
+    if (!parms_.doCompressedScore) return;
+    if (fieldOf(query)[PackedName::fieldNumCompTokens] < 2 && fieldOf(data)[PackedName::fieldNumCompTokens] < 2)
+        return;
+    if (!(score < parms_.compressedScoreFactor)) return;
+
+    const BufString q = compress(query, compQuery_);
+    const BufString d = compress(data, compData_);
+    if (log_.enabled())
+        log_.log(regularized ? WhyComparingRegTokensId : WhyComparingTokensId, LogPair(WhyQuery, q.str()),
+                 LogPair(WhyData, d.str()));
+
+    const double c = similarity(q, d);
+    if (c > score) {
+        const double candidate = std::min(parms_.compressedScoreMax, c * parms_.compressedScoreFactor);
+        if (candidate > score) {
+            score = candidate;
+            if (log_.enabled())
+                log_.log(WhyUseCompressedScoreId, LogPair(WhyFactor, parms_.compressedScoreFactor),
+                         LogPair(WhyMaximum, parms_.compressedScoreMax), LogPair(WhyScore, score));
+        }
+    }
+}
+
+double FieldScorer::finalScore(const PackedName&, const PackedName&, double score, bool regularized) {
+    if (regularized && score > parms_.regularizeScoreMax) {
+        score = parms_.regularizeScoreMax;
+        if (log_.enabled()) log_.log(WhyRegScoreMaxId, LogPair(WhyScore, score));
+    }
+    return score;
+}
+
+}  // namespace questor
+}  // namespace onomix
