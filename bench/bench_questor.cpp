@@ -1,0 +1,188 @@
+// Comparison engine on the sample reference data (data/sample), one thread:
+// - Questor::nameScore on typical person and organisation pairs (each call
+//   parses both names and builds a fresh comparer, as the facade does);
+// - Questor::compare on preprocessed blobs of the same pairs (no parsing);
+// - the native-script score of 2- and 40-character Chinese names, in place
+//   and in another character order.
+// Comparisons per second are reported as items_per_second.
+//
+// The sample data is found beside this source file; ONOMIX_SAMPLE_DATA may
+// name another folder.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/OrigFullnameScore.h"
+#include "engine/OrigVariants.h"
+#include "engine/Questor.h"
+#include "engine/QuestorImpl.h"
+
+using namespace onomix::questor;
+
+namespace {
+
+std::string sampleData() {
+    if (const char* dir = std::getenv("ONOMIX_SAMPLE_DATA")) return dir;
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/bench/")) + "/data/sample";
+}
+
+Name person(const std::string& gn, const std::string& sn, int culture = 0) {
+    Name n;
+    n.category = 1;
+    n.gn = gn;
+    n.sn = sn;
+    n.gnCulture = culture;
+    n.snCulture = culture;
+    return n;
+}
+
+Name organisation(const std::string& text) {
+    Name n;
+    n.category = 2;
+    n.gn = text;
+    return n;
+}
+
+struct Pair {
+    Name q, d;
+};
+
+// Typical pairs of a screening run: exact, variant, typo, initial, swapped
+// order, title, unrelated.
+std::vector<Pair> personPairs() {
+    return {
+        {person("JOHN", "SMITH"), person("JOHN", "SMITH")},
+        {person("JOHN", "SMITH"), person("JON", "SMYTH")},
+        {person("WILLIAM HENRY", "HARRISON"), person("BILL", "HARRISON")},
+        {person("KATHERINE", "MACDONALD"), person("CATHERINE", "MCDONALD")},
+        {person("J", "THOMPSON"), person("JAMES", "THOMSON")},
+        {person("JOHN PAUL", "JONES"), person("PAUL JOHN", "JONES")},
+        {person("DR ROBERT", "BROWN JR"), person("ROBERT", "BROWN")},
+        {person("MUHAMMAD", "AL RASHID", 2), person("MOHAMMED", "RASHID", 2)},
+        {person("MARIA", "GARCIA LOPEZ", 4), person("MARIA", "GARCIA", 4)},
+        {person("ELIZABETH", "TAYLOR"), person("OLIVER", "WRIGHT")},
+    };
+}
+
+std::vector<Pair> organisationPairs() {
+    return {
+        {organisation("ACME INTERNATIONAL LTD"), organisation("ACME INTL LIMITED")},
+        {organisation("THE NORTHWIND TRADING COMPANY"), organisation("NORTHWIND TRADING CO")},
+        {organisation("BLUE RIVER HOLDINGS GROUP"), organisation("BLUE RIVER HLDGS")},
+        {organisation("GLOBAL TECHNOLOGIES CORPORATION"), organisation("GLOBAL TECH CORP")},
+        {organisation("FIRST NATIONAL BANK OF SPRINGFIELD"), organisation("FIRST NATL BANK SPRINGFIELD")},
+        {organisation("SMITH & SONS MANUFACTURING INC"), organisation("SMITH AND SONS MFG")},
+        {organisation("NORTHERN LIGHTS CONSULTING LLC"), organisation("SOUTHERN CROSS SHIPPING")},
+        {organisation("MUELLER GMBH"), organisation("MULLER AG")},
+    };
+}
+
+class Engine {
+public:
+    Engine() {
+        const std::string dir = sampleData();
+        questor.loadTaqs(dir + "/taqs.txt");
+        questor.loadVariants(dir + "/given_names.txt", 1);
+        questor.loadVariants(dir + "/surnames.txt", 2);
+        questor.loadVariants(dir + "/organisations.txt", 3);
+        questor.loadTerms(dir + "/organisation_terms.txt", 3);
+        questor.loadNativeVariants(dir + "/native_variants.txt", 1);
+    }
+    Questor questor;
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+void runNameScore(benchmark::State& state, const std::vector<Pair>& pairs) {
+    Questor& q = engine().questor;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Pair& p = pairs[i];
+        benchmark::DoNotOptimize(q.nameScore(p.q, p.d, nullptr, nullptr));
+        if (++i == pairs.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void runCompare(benchmark::State& state, const std::vector<Pair>& pairs) {
+    Questor& q = engine().questor;
+    std::vector<PreprocessedName> qb, db;
+    for (const Pair& p : pairs) {
+        qb.push_back(q.createPreprocessedName(p.q));
+        db.push_back(q.createPreprocessedName(p.d));
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(q.compare(qb[i], db[i], nullptr, nullptr));
+        if (++i == qb.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_NameScore_Person(benchmark::State& state) { runNameScore(state, personPairs()); }
+void BM_NameScore_Organisation(benchmark::State& state) { runNameScore(state, organisationPairs()); }
+void BM_Compare_Person(benchmark::State& state) { runCompare(state, personPairs()); }
+void BM_Compare_Organisation(benchmark::State& state) { runCompare(state, organisationPairs()); }
+
+void BM_NameScore_Chinese(benchmark::State& state) {
+    Name a = person("WEI", "ZHANG", 3), b = person("WEI", "ZHANG", 3);
+    a.origGn = "伟";
+    a.origSn = "张";
+    b.origGn = "偉";
+    b.origSn = "張";
+    a.scriptType = b.scriptType = 1;
+    runNameScore(state, {{a, b}});
+}
+
+// Characters of the sample's variant groups, traditional then simplified.
+const char* const Traditional[] = {"張", "陳", "劉", "黃", "楊", "趙", "吳", "孫", "鄭", "馮",
+                                   "鄧", "蕭", "許", "葉", "國", "華", "偉", "軍", "東", "紅"};
+const char* const Simplified[] = {"张", "陈", "刘", "黄", "杨", "赵", "吴", "孙", "郑", "冯",
+                                  "邓", "萧", "许", "叶", "国", "华", "伟", "军", "东", "红"};
+
+// n characters; `shift` rotates the data text so that no character stands in
+// its place and only another order pairs them all. A shift of 1 pairs the
+// first query character with the last data character, the order that the
+// one-by-one search of short texts reaches last.
+void runOrigScore(benchmark::State& state, int n, int shift) {
+    const OrigVariants& variants = engine().questor.engine().origVariants();
+    std::string q, d;
+    for (int i = 0; i < n; ++i) {
+        q += Traditional[i % 20];
+        d += Simplified[(i + shift) % n % 20];
+    }
+    bool oops = false;
+    for (auto _ : state) benchmark::DoNotOptimize(origFullnameScore(variants, 3, q, d, oops));
+    state.SetItemsProcessed(state.iterations());
+    state.counters["oops"] = oops ? 1 : 0;
+}
+
+void BM_OrigScore_2_InPlace(benchmark::State& state) { runOrigScore(state, 2, 0); }
+void BM_OrigScore_2_Swapped(benchmark::State& state) { runOrigScore(state, 2, 1); }
+void BM_OrigScore_5_Rotated(benchmark::State& state) { runOrigScore(state, 5, 1); }
+void BM_OrigScore_6_Rotated(benchmark::State& state) { runOrigScore(state, 6, 1); }
+void BM_OrigScore_40_InPlace(benchmark::State& state) { runOrigScore(state, 40, 0); }
+void BM_OrigScore_40_Rotated(benchmark::State& state) { runOrigScore(state, 40, 1); }
+
+}  // namespace
+
+BENCHMARK(BM_NameScore_Person);
+BENCHMARK(BM_NameScore_Organisation);
+BENCHMARK(BM_NameScore_Chinese);
+BENCHMARK(BM_Compare_Person);
+BENCHMARK(BM_Compare_Organisation);
+BENCHMARK(BM_OrigScore_2_InPlace);
+BENCHMARK(BM_OrigScore_2_Swapped);
+BENCHMARK(BM_OrigScore_5_Rotated);
+BENCHMARK(BM_OrigScore_6_Rotated);
+BENCHMARK(BM_OrigScore_40_InPlace);
+BENCHMARK(BM_OrigScore_40_Rotated);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+#ifndef ONOMIX_ENGINE_COMPARER_H
+#define ONOMIX_ENGINE_COMPARER_H
+
+#include <string>
+
+#include "engine/CompParms.h"
+#include "engine/NameInfo.h"
+#include "engine/NameScorer.h"
+#include "engine/OnScorer.h"
+#include "engine/PackedName.h"
+#include "engine/PackedOrigName.h"
+#include "engine/Parser.h"
+#include "engine/PnScorer.h"
+#include "engine/ScoreLog.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+class QuestorImpl;
+
+// One comparison over an engine context: the three parameter records of the
+// call, a score log, the person and organisation scorers and a parser. It
+// decides which scorer applies, adds the original-script check for two
+// Chinese-script names and turns scores into a match decision. A comparer
+// lives for one call on one thread; the context must outlive it.
+class ONOMIX_API Comparer {
+public:
+    explicit Comparer(QuestorImpl& engine);
+    Comparer(const Comparer&) = delete;
+    Comparer& operator=(const Comparer&) = delete;
+
+    void loggingOn() { log_.enable(); }
+    void loggingOff() { log_.disable(); }
+    void clearLog() { log_.clear(); }
+
+    // Scores of two names; organisation scoring when either is one.
+    ScoreInfo score(const Name& query, const Name& data);
+    // The same on packed forms, as a preprocessed-name blob carries them.
+    ScoreInfo score(const PackedName& q, const PackedName& qReg, const PackedOrigName& qOrig, const PackedName& d,
+                    const PackedName& dReg, const PackedOrigName& dOrig, bool qHasReg, bool qHasOrig, bool dHasReg,
+                    bool dHasOrig);
+    // Whether the names match under the thresholds of the records; the scores
+    // go to *info when info is not null.
+    bool match(const Name& query, const Name& data, ScoreInfo* info);
+
+    std::string json() const { return log_.json(); }
+    std::string logString() const { return log_.logString(); }
+
+    // The records of the call, as setParms fills them. The person scorer
+    // reads the given-name and surname records directly.
+    CompParms& gnParms() { return gnParms_; }
+    CompParms& snParms() { return snParms_; }
+    CompParms& onParms() { return onParms_; }
+    const ScoreLog& log() const { return log_; }
+
+private:
+    // The original-script check of two personal names whose field scores
+    // pass their thresholds.
+    void checkOriginal(const std::string& qGn, const std::string& qSn, const std::string& dGn,
+                       const std::string& dSn, ScoreInfo& result);
+
+    CompParms gnParms_;
+    CompParms snParms_;
+    CompParms onParms_;
+    ScoreLog log_;
+    PnScorer pnScorer_;
+    OnScorer onScorer_;
+    Parser parser_;
+};
+
+// Fills a comparer's three records: the given-name and organisation records
+// from *gn (both from the same record) or else from the defaults of gnCulture
+// and of culture 0; the surname record from *sn or else from the defaults of
+// snCulture. A culture of -1 (not given) counts as 0; any other culture
+// outside 0-60 is refused with QLMH015E (detail: the culture).
+ONOMIX_API void setParms(CompParms* gn, CompParms* sn, Culture gnCulture, Culture snCulture, Comparer& comparer);
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif

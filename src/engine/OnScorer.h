@@ -1,0 +1,56 @@
+#ifndef ONOMIX_ENGINE_ONSCORER_H
+#define ONOMIX_ENGINE_ONSCORER_H
+
+#include "engine/CompParms.h"
+#include "engine/FieldScorer.h"
+#include "engine/NameScorer.h"
+#include "engine/PackedName.h"
+#include "index/OnBitmapList.h"
+#include "index/StorageStats.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+class QuestorImpl;
+class ScoreLog;
+
+// Scorer of organisation names, on their whole-name fields. A personal name
+// compared with an organisation is scored here too. Only nmScore is filled.
+class ONOMIX_API OnScorer : public NameScorer {
+public:
+    OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log);
+    ~OnScorer() override;
+    OnScorer(const OnScorer&) = delete;
+    OnScorer& operator=(const OnScorer&) = delete;
+
+    // Organisations have no regularized form: qReg, dReg, hasReg, useFactor
+    // and factor are not read, usedReg is always set, and gnScore and
+    // snScore are left as they were.
+    bool nameMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                   bool useFactor, double factor, bool hasReg, ScoreInfo& info, bool& usedReg) override;
+    // hasReg is passed on as the field scorer's regularized flag.
+    ScoreInfo nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                        bool hasReg) override;
+
+    virtual void parmsGn(CompParms* parms);
+    virtual void parmsSn(CompParms* parms);
+    // Copies every member of *parms (message included) into the scorer's
+    // organisation record; a null pointer changes nothing.
+    virtual void parmsOn(CompParms* parms);
+
+    bool bitmapMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                     bool hasReg);
+
+private:
+    CompParms* onParms_;
+    FieldScorer onScorer_;
+    ScoreLog* scoreLog_;
+    StorageStats storageStats_;
+    OnBitmapList bitmapList_;
+};
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif

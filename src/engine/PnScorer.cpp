@@ -1,0 +1,226 @@
+#include "engine/PnScorer.h"
+
+#include <string>
+
+#include "engine/BufString.h"
+#include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
+#include "runtime/ustring.h"
+
+namespace onomix {
+namespace questor {
+
+const double PnScorer::NonExactScriptFactor = 0.98;
+
+namespace {
+
+const NameFieldType GivenName = 1;
+const NameFieldType Surname = 2;
+
+int fieldState(const PackedName& name, NameFieldType type) { return name.fieldByte(type, PackedName::fieldState); }
+
+bool known(const PackedName& name, NameFieldType type) { return fieldState(name, type) == FIELD_KNOWN; }
+
+// The field's text as a view into the packed record.
+BufString fieldView(const PackedName& name, NameFieldType type) {
+    return BufString(name.text(name.fieldByte(type, PackedName::fieldTextBeg)),
+                     name.text(name.fieldByte(type, PackedName::fieldTextEnd)));
+}
+
+std::string trimmed(const std::string& text) {
+    ustring t(text);
+    t.trim(" \t\r\n");
+    return t;
+}
+
+}  // namespace
+
+PnScorer::PnScorer(QuestorImpl& engine, CompParms& gn, CompParms& sn, ScoreLog& log)
+    : gnParms_(&gn),
+      snParms_(&sn),
+      scoreLog_(&log),
+      gnScorer_(GivenName, engine, gn, log),
+      snScorer_(Surname, engine, sn, log),
+      storageStats_(),
+      bitmapList_(&engine.variants(), engine.compressedBitsig(), engine.compressedSingleToken(), storageStats_,
+                  pnIndexKey, pnIndexId) {}
+
+PnScorer::~PnScorer() {}
+
+void PnScorer::parmsGn(CompParms*) {}
+void PnScorer::parmsSn(CompParms*) {}
+void PnScorer::parmsOn(CompParms*) {}
+
+bool PnScorer::exactMatch(const PackedName& q, const PackedName& d) {
+    if (!known(q, GivenName) || !known(q, Surname) || !known(d, GivenName) || !known(d, Surname)) return false;
+    const BufString qSn = fieldView(q, Surname), dSn = fieldView(d, Surname);
+    const BufString qGn = fieldView(q, GivenName), dGn = fieldView(d, GivenName);
+    if (qSn != dSn || qGn != dGn) return false;
+    return !FieldScorer::containsInitial(qSn) && !FieldScorer::containsInitial(qGn) &&
+           !FieldScorer::containsInitial(dSn) && !FieldScorer::containsInitial(dGn);
+}
+
+bool PnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                         bool useFactor, double factor, bool hasReg, ScoreInfo& info, bool& usedReg) {
+    usedReg = false;
+    if (exactMatch(q, d)) {
+        info.gnScore = 1.0;
+        info.snScore = 1.0;
+    } else {
+        // The surname first: a candidate that fails on it costs no given-name
+        // score.
+        info.snScore = snScorer_.fieldScore(q, d, false);
+        if (hasReg) {
+            const double reg = snScorer_.fieldScore(qReg, dReg, true);
+            if (reg > info.snScore) {
+                info.snScore = reg;
+                usedReg = true;
+            }
+        }
+        if (info.snScore < snParms_->threshold) return false;
+
+        info.gnScore = gnScorer_.fieldScore(q, d, false);
+        if (hasReg) {
+            const double reg = gnScorer_.fieldScore(qReg, dReg, true);
+            if (reg > info.gnScore) {
+                info.gnScore = reg;
+                usedReg = true;
+            }
+        }
+        if (info.gnScore < gnParms_->threshold) return false;
+    }
+    scoreFullName(q, d, info);
+    if (useFactor && factor != 1.0) info.nmScore *= factor;
+    return info.nmScore >= gnParms_->nameThreshold || info.nmScore >= snParms_->nameThreshold;
+}
+
+ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg,
+                              const PackedName& dReg, bool hasReg) {
+    ScoreInfo info;
+    ScoreLog& log = *scoreLog_;
+    if (log.enabled())
+        log.log(WhyComparingNamesId, LogPair(WhyQuerySn, q.fieldText(Surname)),
+                LogPair(WhyDataSn, d.fieldText(Surname)), LogPair(WhyQueryGn, q.fieldText(GivenName)),
+                LogPair(WhyDataGn, d.fieldText(GivenName)));
+
+    if (exactMatch(q, d)) {
+        info.gnScore = 1.0;
+        info.snScore = 1.0;
+        if (log.enabled()) log.log(WhyExactMatchId, LogPair(WhyScore, 1.0));
+    } else {
+        if (log.enabled()) {
+            if (hasReg)
+                log.log(WhyRegNameId, LogPair(WhyQuerySn, qReg.fieldText(Surname)),
+                        LogPair(WhyDataSn, dReg.fieldText(Surname)), LogPair(WhyQueryGn, qReg.fieldText(GivenName)),
+                        LogPair(WhyDataGn, dReg.fieldText(GivenName)));
+            log.log(WhyCulturesId, LogPair(WhyQuerySnCulture, packedCulture(q, Surname)),
+                    LogPair(WhyDataSnCulture, packedCulture(d, Surname)),
+                    LogPair(WhyQueryGnCulture, packedCulture(q, GivenName)),
+                    LogPair(WhyDataGnCulture, packedCulture(d, GivenName)));
+            const bool found = bitmapMatch(q, d, qReg, dReg, hasReg);
+            log.log(WhyBitmapKeysId, LogPair(WhyMatch, found));
+        }
+
+        info.snScore = snScorer_.fieldScore(q, d, false);
+        info.gnScore = gnScorer_.fieldScore(q, d, false);
+        if (hasReg) {
+            const double sn = snScorer_.fieldScore(qReg, dReg, true);
+            if (sn > info.snScore) {
+                info.snScore = sn;
+                if (log.enabled()) log.log(WhyUseRegSnId, LogPair(WhyScore, info.snScore));
+            } else if (log.enabled()) {
+                log.log(WhyUseOrigSnId, LogPair(WhyScore, info.snScore));
+            }
+            const double gn = gnScorer_.fieldScore(qReg, dReg, true);
+            if (gn > info.gnScore) {
+                info.gnScore = gn;
+                if (log.enabled()) log.log(WhyUseRegGnId, LogPair(WhyScore, info.gnScore));
+            } else if (log.enabled()) {
+                log.log(WhyUseOrigGnId, LogPair(WhyScore, info.gnScore));
+            }
+        }
+    }
+    scoreFullName(q, d, info);
+    if (log.enabled())
+        log.log(WhyScoresId, LogPair(WhyScoreNm, info.nmScore), LogPair(WhyWeightGn, gnParms_->weight),
+                LogPair(WhyScoreGn, info.gnScore), LogPair(WhyWeightSn, snParms_->weight),
+                LogPair(WhyScoreSn, info.snScore));
+    return info;
+}
+
+void PnScorer::scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo& info) {
+    ScoreLog& log = *scoreLog_;
+    if (fieldState(q, GivenName) == FIELD_NONE && fieldState(q, Surname) == FIELD_NONE &&
+        fieldState(d, GivenName) == FIELD_NONE && fieldState(d, Surname) == FIELD_NONE) {
+        info.nmScore = 1.0;
+        if (log.enabled()) log.log(WhyBlankNamesId, LogPair(WhyScore, 1.0));
+    } else if (!known(q, GivenName) && !known(d, Surname)) {
+        info.nmScore = 0.0;
+        if (log.enabled()) log.log(WhyUnknownGnSnId, LogPair(WhyScore, 0.0));
+    } else if (!known(q, Surname) && !known(d, GivenName)) {
+        info.nmScore = 0.0;
+        if (log.enabled()) log.log(WhyUnknownSnGnId, LogPair(WhyScore, 0.0));
+    } else {
+        const double total = gnParms_->weight + snParms_->weight;
+        // Two fields that both weigh nothing make no name score, not a
+        // division by zero.
+        info.nmScore =
+            total == 0.0 ? 0.0 : (gnParms_->weight * info.gnScore + snParms_->weight * info.snScore) / total;
+    }
+}
+
+bool PnScorer::origScore(const std::string& qGn, const std::string& qSn, const std::string& dGn,
+                         const std::string& dSn, ScoreInfo& info) {
+    ScoreLog& log = *scoreLog_;
+    const std::string q = trimmed(qSn) + trimmed(qGn);
+    const std::string d = trimmed(dSn) + trimmed(dGn);
+    if (q.empty() && d.empty()) return true;
+    if (q.size() != d.size()) {
+        info.nmScore = 0.0;
+        if (log.enabled()) log.log(WhyNonMatchHanScriptId, LogPair(WhyScoreNm, info.nmScore));
+        return false;
+    }
+    if (q == d) {
+        if (log.enabled()) log.log(WhyExactScriptMatchId, LogPair(WhyScoreNm, info.nmScore));
+        return true;
+    }
+    bool oops = false;
+    const double s = snScorer_.origFullnameScore(q, d, oops);
+    if (info.nmScore == 1.0 && s == 1.0) {
+        if (log.enabled()) log.log(WhyExactScriptMatchId, LogPair(WhyScoreNm, info.nmScore));
+        return true;
+    }
+    if (s < snParms_->nameThreshold) {
+        info.nmScore = s;
+        if (log.enabled()) log.log(WhyNonMatchHanScriptId, LogPair(WhyScoreNm, info.nmScore));
+        return false;
+    }
+    if (oops) {
+        info.nmScore = s;
+        if (log.enabled()) log.log(WhyOOPSScriptScoreId, LogPair(WhyScoreNm, info.nmScore));
+        return true;
+    }
+    if (info.nmScore == 1.0 && s < 1.0) {
+        info.nmScore = NonExactScriptFactor;
+        if (log.enabled())
+            log.log(WhyNonExactScriptId, LogPair(WhyFactor, NonExactScriptFactor),
+                    LogPair(WhyScoreNm, info.nmScore));
+    }
+    return true;
+}
+
+bool PnScorer::bitmapMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                           bool hasReg) {
+    bitmapList_.clear();
+    bitmapList_.add(d, dReg, hasReg, 0);
+    BitmapSearch search;
+    prepareFieldSearch(search.fields[BitmapSearch::GivenName], *gnParms_);
+    prepareFieldSearch(search.fields[BitmapSearch::Surname], *snParms_);
+    prepareFieldSearch(search.fields[BitmapSearch::RegGivenName], *gnParms_);
+    prepareFieldSearch(search.fields[BitmapSearch::RegSurname], *snParms_);
+    bitmapList_.search(q, qReg, hasReg, search);
+    return !search.ids.empty();
+}
+
+}  // namespace questor
+}  // namespace onomix

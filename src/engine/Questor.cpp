@@ -1,0 +1,114 @@
+#include "engine/Questor.h"
+
+#include <memory>
+
+#include "engine/Comparer.h"
+#include "engine/PackedName.h"
+#include "engine/PackedOrigName.h"
+#include "engine/QuestorImpl.h"
+
+namespace onomix {
+namespace questor {
+
+Questor::Questor() : impl_(new QuestorImpl()) {}
+
+Questor::~Questor() { delete impl_; }
+
+std::string Questor::version() const { return "5.0.0.1-KQ-VRX-uPak005"; }
+
+void Questor::loadTaqs(const std::string& path) { impl_->loadTaqs(path); }
+
+void Questor::loadVariants(const std::string& path, NameFieldType fieldType) { impl_->loadVariants(path, fieldType); }
+
+void Questor::loadTerms(const std::string& path, NameFieldType fieldType) { impl_->loadTerms(path, fieldType); }
+
+int Questor::loadRegRules(const std::string& path, Culture culture, NameCategory category) {
+    return impl_->loadRegRules(path, culture, category);
+}
+
+void Questor::loadNativeVariants(const std::string& path, Name::ScriptType scriptType) {
+    impl_->loadNativeVariants(path, scriptType);
+}
+
+bool Questor::addTaq(const std::string& text, Culture culture, TokenType type, TokenPosition position) {
+    return impl_->addTaq(text, culture, type, position);
+}
+
+bool Questor::addTaqFactor(TokenType type, TaqFactorType kind, double factor, Culture culture) {
+    return impl_->addTaqFactor(type, kind, factor, culture);
+}
+
+bool Questor::addTaqVariant(const std::string& text, const std::string& variant, double score, Culture culture) {
+    return impl_->addTaqVariant(text, variant, score, culture);
+}
+
+bool Questor::addVariant(const std::string& text, const std::string& variant, NameFieldType fieldType,
+                         Culture culture, double score) {
+    return impl_->addVariant(text, variant, fieldType, culture, score);
+}
+
+bool Questor::addTerm(const std::string& text, NameFieldType fieldType, Culture culture, double weight) {
+    return impl_->addTerm(text, fieldType, culture, weight);
+}
+
+std::string Questor::taqError() const { return impl_->taqError(); }
+std::string Questor::taqVariantError() const { return impl_->taqVariantError(); }
+std::string Questor::variantError() const { return impl_->variantError(); }
+std::string Questor::termError() const { return impl_->termError(); }
+
+void Questor::regularize(bool on) { impl_->regularize(on); }
+bool Questor::regularize() const { return impl_->regularize(); }
+void Questor::compressedBitsig(bool on) { impl_->compressedBitsig(on); }
+bool Questor::compressedBitsig() const { return impl_->compressedBitsig(); }
+void Questor::onToPNListSearch(bool on) { impl_->onToPNListSearch(on); }
+bool Questor::onToPNListSearch() const { return impl_->onToPNListSearch(); }
+void Questor::mapBlanksToUnknown(bool on) { impl_->mapBlanksToUnknown(on); }
+bool Questor::mapBlanksToUnknown() const { return impl_->mapBlanksToUnknown(); }
+
+void Questor::scoreLoggingOn() { impl_->scoreLoggingOn(); }
+void Questor::scoreLoggingOff() { impl_->scoreLoggingOff(); }
+void Questor::clearLog() { impl_->clearLog(); }
+std::string Questor::logString(LogFormat format) const { return impl_->logString(format); }
+
+PreprocessedName Questor::createPreprocessedName(const Name& name) const {
+    return impl_->createPreprocessedName(name);
+}
+
+ScoreInfo Questor::compare(const PreprocessedName& query, const PreprocessedName& data, CompParms* gn,
+                           CompParms* sn) {
+    PackedName q, qReg, d, dReg;
+    PackedOrigName qOrig, dOrig;
+    bool qHasReg = false, qHasOrig = false, dHasReg = false, dHasOrig = false;
+    // Both blobs are checked in full before any byte of them is scored.
+    PreprocessedName::attach(query, q, qReg, qHasReg, qOrig, qHasOrig);
+    PreprocessedName::attach(data, d, dReg, dHasReg, dOrig, dHasOrig);
+
+    // A comparer carries some 40 KB of working storage (three field scorers
+    // and two candidate indexes), so it stays off the caller's stack.
+    std::unique_ptr<Comparer> comparer(new Comparer(*impl_));
+    setParms(gn, sn, packedCulture(q, 1), packedCulture(q, 2), *comparer);
+    return comparer->score(q, qReg, qOrig, d, dReg, dOrig, qHasReg, qHasOrig, dHasReg, dHasOrig);
+}
+
+ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn) {
+    std::unique_ptr<Comparer> comparer(new Comparer(*impl_));
+    const bool logging = impl_->scoreLogging();
+    if (logging) comparer->loggingOn();
+    setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
+    const ScoreInfo result = comparer->score(query, data);
+    if (logging) impl_->storeLog(comparer->json(), comparer->logString());
+    return result;
+}
+
+bool Questor::nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info) {
+    std::unique_ptr<Comparer> comparer(new Comparer(*impl_));
+    const bool logging = impl_->scoreLogging();
+    if (logging) comparer->loggingOn();
+    setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
+    const bool result = comparer->match(query, data, info);
+    if (logging) impl_->storeLog(comparer->json(), comparer->logString());
+    return result;
+}
+
+}  // namespace questor
+}  // namespace onomix

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/CompParms.h"
+#include "engine/OnScorer.h"
+#include "engine/PackedName.h"
+#include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
+
+using namespace onomix::questor;
+
+namespace {
+
+std::vector<std::string> keys(const ScoreLog& log) {
+    std::vector<std::string> out;
+    for (const ScoreLog::Entry& e : log.entries()) out.push_back(e.key());
+    return out;
+}
+
+class OnScorerTest : public ::testing::Test {
+protected:
+    OnScorerTest() : on(0, 3), scorer(engine, on, log) {}
+
+    PackedName org(const std::string& text) {
+        PackedName packed;
+        engine.parser().createOn(text, packed, 0);
+        return packed;
+    }
+
+    QuestorImpl engine;
+    CompParms on;
+    ScoreLog log;
+    OnScorer scorer;
+};
+
+}  // namespace
+
+TEST_F(OnScorerTest, NameScoreFillsTheWholeNameOnly) {
+    const PackedName q = org("ACME TRADING"), d = org("ACME TRADING");
+    const ScoreInfo s = scorer.nameScore(q, d, q, d, false);
+    EXPECT_EQ(s.nmScore, 1.0);
+    EXPECT_EQ(s.gnScore, 0.0);
+    EXPECT_EQ(s.snScore, 0.0);
+    EXPECT_TRUE(log.entries().empty());
+
+    const ScoreInfo other = scorer.nameScore(q, org("BLUE RIVER BANK"), q, q, false);
+    EXPECT_LT(other.nmScore, on.nameThreshold);
+}
+
+TEST_F(OnScorerTest, NameScoreExplainsItself) {
+    log.enable();
+    const PackedName q = org("ACME TRADING"), d = org("ACME TRADERS");
+    const ScoreInfo s = scorer.nameScore(q, d, q, d, false);
+    const std::vector<std::string> k = keys(log);
+    ASSERT_GE(k.size(), 3u);
+    EXPECT_EQ(k[0], "comparing_organization_names");
+    EXPECT_EQ(k[1], "bitmap_keys");
+    EXPECT_EQ(k.back(), "org_score");
+    EXPECT_EQ(log.entries()[0].values().at("query").textValue(), "ACME TRADING");
+    EXPECT_EQ(log.entries()[0].values().at("data").textValue(), "ACME TRADERS");
+    EXPECT_TRUE(log.entries()[1].values().at("match").boolValue());
+    EXPECT_DOUBLE_EQ(log.entries().back().values().at("score").doubleValue(), s.nmScore);
+}
+
+TEST_F(OnScorerTest, NameMatchAlwaysReportsRegularizedAndKeepsFieldScores) {
+    const PackedName q = org("ACME TRADING"), d = org("ACME TRADING");
+    struct Case {
+        double nameThreshold;
+        bool match;
+    };
+    for (const Case& c : std::vector<Case>{{0.5499, true}, {1.0, true}, {0.0, true}}) {
+        on.nameThreshold = c.nameThreshold;
+        ScoreInfo info;
+        info.gnScore = 0.25;
+        info.snScore = 0.75;
+        bool usedReg = false;
+        // The factor of an alternative parse never lowers an organisation.
+        EXPECT_EQ(scorer.nameMatch(q, d, q, d, true, 0.5, false, info, usedReg), c.match);
+        EXPECT_TRUE(usedReg);
+        EXPECT_EQ(info.nmScore, 1.0);
+        EXPECT_EQ(info.gnScore, 0.25);
+        EXPECT_EQ(info.snScore, 0.75);
+    }
+    on.nameThreshold = 0.5499;
+    ScoreInfo info;
+    bool usedReg = false;
+    EXPECT_FALSE(scorer.nameMatch(q, org("BLUE RIVER BANK"), q, d, false, 1.0, false, info, usedReg));
+    EXPECT_TRUE(usedReg);
+}
+
+TEST_F(OnScorerTest, ParmsOnCopiesEveryMember) {
+    CompParms other(7, 3);
+    other.nameThreshold = 0.91;
+    other.threshold = 0.33;
+    other.message = "QLMH012E threshold";
+    scorer.parmsOn(&other);
+    EXPECT_EQ(on.nameThreshold, 0.91);
+    EXPECT_EQ(on.threshold, 0.33);
+    EXPECT_EQ(on.culture, 7);
+    EXPECT_EQ(on.message, "QLMH012E threshold");
+
+    // The given-name and surname setters and a null record change nothing.
+    CompParms gn(0, 1);
+    scorer.parmsGn(&gn);
+    scorer.parmsSn(&gn);
+    scorer.parmsOn(nullptr);
+    scorer.parmsOn(&on);
+    EXPECT_EQ(on.nameThreshold, 0.91);
+    EXPECT_EQ(on.fieldType, 3);
+}
+
+TEST_F(OnScorerTest, BitmapMatchAnswersForTheLatestDataName) {
+    const PackedName q = org("ACME TRADING");
+    const PackedName same = org("ACME TRADING");
+    const PackedName other = org("BLUE RIVER BANK");
+    EXPECT_TRUE(scorer.bitmapMatch(q, same, q, same, false));
+    EXPECT_FALSE(scorer.bitmapMatch(q, other, q, other, false));
+    EXPECT_TRUE(scorer.bitmapMatch(q, same, q, same, false));
+}

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/CompParms.h"
+#include "engine/Comparer.h"
+#include "engine/Questor.h"
+#include "engine/QuestorImpl.h"
+#include "runtime/pxexcept.h"
+
+using namespace onomix::questor;
+using onomix::Exception;
+
+namespace {
+
+std::string heartFixture(const std::string& name) {
+    return std::string(ONOMIX_TEST_DATA) + "/engine/heart/" + name;
+}
+
+Name person(const std::string& gn, const std::string& sn, int culture = 0) {
+    Name n;
+    n.category = 1;
+    n.gn = gn;
+    n.sn = sn;
+    n.gnCulture = culture;
+    n.snCulture = culture;
+    return n;
+}
+
+Name organisation(const std::string& text) {
+    Name n;
+    n.category = 2;
+    n.gn = text;
+    return n;
+}
+
+Name chinese(const std::string& origGn, const std::string& origSn, int scriptType = 1) {
+    Name n = person("WEI", "ZHANG", 3);
+    n.origGn = origGn;
+    n.origSn = origSn;
+    n.scriptType = scriptType;
+    return n;
+}
+
+// Message id, code and detail of the engine error a call raises.
+struct Raised {
+    std::string text;
+    int code = -1;
+    int detail = -1;
+    char module = 0;
+};
+Raised raised(const std::function<void()>& f) {
+    Raised r;
+    try {
+        f();
+    } catch (const Exception& e) {
+        r.text = e.what();
+        r.code = e.code();
+        r.detail = e.detail();
+        r.module = e.module();
+    }
+    return r;
+}
+
+void expectSameScores(const ScoreInfo& a, const ScoreInfo& b, const std::string& what) {
+    EXPECT_DOUBLE_EQ(a.nmScore, b.nmScore) << what;
+    EXPECT_DOUBLE_EQ(a.gnScore, b.gnScore) << what;
+    EXPECT_DOUBLE_EQ(a.snScore, b.snScore) << what;
+}
+
+class QuestorTest : public ::testing::Test {
+protected:
+    void loadAll() {
+        engine.loadTaqs(heartFixture("taqs.txt"));
+        engine.loadVariants(heartFixture("given_names.txt"), 1);
+        engine.loadVariants(heartFixture("surnames.txt"), 2);
+        engine.loadVariants(heartFixture("organisations.txt"), 3);
+        engine.loadTerms(heartFixture("organisation_terms.txt"), 3);
+        engine.loadNativeVariants(heartFixture("native.txt"), 1);
+    }
+    Questor engine;
+};
+
+}  // namespace
+
+TEST_F(QuestorTest, Version) { EXPECT_EQ(engine.version(), "5.0.0.1-KQ-VRX-uPak005"); }
+
+TEST_F(QuestorTest, LoadersFillTheContextTables) {
+    loadAll();
+    const QuestorImpl& ctx = engine.engine();
+    TokenPosition pos = 'E';
+    TokenType type = 0;
+    EXPECT_TRUE(ctx.taqs().isTaqAnyPos("DR", 1, 0, pos, type));
+    EXPECT_EQ(type, 5);
+    EXPECT_DOUBLE_EQ(ctx.taqVariants().score("LTD", "LIMITED", 4, 0), 1.0);
+    EXPECT_DOUBLE_EQ(ctx.taqFactors().factor(6, 1, 0), 0.5);
+    EXPECT_DOUBLE_EQ(ctx.variants().score("JOHN", "JON", 1, 0), 0.95);
+    EXPECT_DOUBLE_EQ(ctx.variants().score("SMITH", "SMYTH", 2, 0), 0.9);
+    EXPECT_DOUBLE_EQ(ctx.variants().score("INTERNATIONAL", "INTL", 3, 0), 0.95);
+    EXPECT_TRUE(ctx.terms().isTerm("GROUP", 3, 0));
+    EXPECT_EQ(ctx.origVariants().groupCount(), 3);
+}
+
+TEST_F(QuestorTest, NativeVariantsOnlyForChineseScript) {
+    const Raised r = raised([&] { engine.loadNativeVariants(heartFixture("native.txt"), 2); });
+    EXPECT_EQ(r.text.substr(0, 8), "QLMH068E");
+    EXPECT_EQ(r.module, 'H');
+    EXPECT_EQ(r.code, 68);
+    EXPECT_EQ(r.detail, 2);
+    EXPECT_EQ(engine.engine().origVariants().groupCount(), 0);
+}
+
+TEST_F(QuestorTest, MissingFileIsACodedError) {
+    const Raised r = raised([&] { engine.loadVariants(heartFixture("no_such_file.txt"), 1); });
+    EXPECT_EQ(r.text.substr(0, 8), "QLMH002E");
+}
+
+TEST_F(QuestorTest, SingleEntriesAndTheirErrors) {
+    EXPECT_TRUE(engine.addTaq("Mr.", 1, 5, 'F'));
+    EXPECT_FALSE(engine.addTaq(".", 1, 5, 'F'));
+    EXPECT_EQ(engine.taqError(), "QLMH021E ,1");
+    EXPECT_TRUE(engine.addTaqFactor(5, 1, 0.5, 1));
+    EXPECT_FALSE(engine.addTaqFactor(5, 1, 1.5, 1));
+    EXPECT_TRUE(engine.addTaqVariant("MR", "MISTER", 0.9, 1));
+    EXPECT_FALSE(engine.addTaqVariant("MR", "MISTER", 1.2, 1));
+    EXPECT_EQ(engine.taqVariantError(), "QLMH012E");
+    EXPECT_TRUE(engine.addVariant("Bob", "robert", 1, 1, 0.9));
+    EXPECT_DOUBLE_EQ(engine.engine().variants().score("BOB", "ROBERT", 1, 1), 0.9);
+    EXPECT_FALSE(engine.addVariant("...", "ROBERT", 1, 1, 0.9));
+    EXPECT_EQ(engine.variantError(), "QLMH061E");
+    EXPECT_TRUE(engine.addTerm("Group", 3, 0, 0.5));
+    EXPECT_FALSE(engine.addTerm("Group", 3, 0, 2.0));
+    EXPECT_EQ(engine.termError(), "QLMH012E");
+}
+
+TEST_F(QuestorTest, FlagsForwardToTheContext) {
+    EXPECT_FALSE(engine.regularize());
+    EXPECT_TRUE(engine.compressedBitsig());
+    EXPECT_FALSE(engine.onToPNListSearch());
+    EXPECT_FALSE(engine.mapBlanksToUnknown());
+    engine.regularize(true);
+    engine.compressedBitsig(false);
+    engine.onToPNListSearch(true);
+    engine.mapBlanksToUnknown(true);
+    EXPECT_TRUE(engine.engine().regularize());
+    EXPECT_FALSE(engine.engine().compressedBitsig());
+    EXPECT_TRUE(engine.engine().onToPNListSearch());
+    EXPECT_TRUE(engine.engine().mapBlanksToUnknown());
+    engine.scoreLoggingOn();
+    EXPECT_TRUE(engine.engine().scoreLogging());
+    engine.scoreLoggingOff();
+    EXPECT_FALSE(engine.engine().scoreLogging());
+}
+
+TEST_F(QuestorTest, StoredExplanation) {
+    loadAll();
+    EXPECT_EQ(engine.logString(Questor::LogJson), "");
+    engine.scoreLoggingOn();
+    const ScoreInfo s = engine.nameScore(person("JOHN", "SMITH"), person("JON", "SMYTH"), nullptr, nullptr);
+    const std::string json = engine.logString(1);
+    const std::string text = engine.logString(0);
+    EXPECT_NE(json.find("\"comparing_names\""), std::string::npos);
+    EXPECT_NE(json.find("\"scores\""), std::string::npos);
+    EXPECT_EQ(json[0], '[');
+    EXPECT_NE(text, json);
+    EXPECT_NE(text.find("comparing_names"), std::string::npos);
+    EXPECT_EQ(engine.logString(2), text);
+    EXPECT_EQ(engine.logString(-7), text);
+    EXPECT_DOUBLE_EQ(s.nmScore, (0.8 * 0.95 + 0.9) / 1.8);
+
+    // A comparison without logging leaves the stored explanation alone.
+    engine.scoreLoggingOff();
+    engine.nameScore(person("MARY", "JONES"), person("MARY", "JONES"), nullptr, nullptr);
+    EXPECT_EQ(engine.logString(1), json);
+
+    // A logged nameMatch replaces it.
+    engine.scoreLoggingOn();
+    engine.nameMatch(organisation("ACME"), organisation("ACME"), nullptr, nullptr, nullptr);
+    EXPECT_NE(engine.logString(1).find("comparing_organization_names"), std::string::npos);
+
+    engine.clearLog();
+    EXPECT_EQ(engine.logString(1), "");
+    EXPECT_EQ(engine.logString(0), "");
+}
+
+TEST_F(QuestorTest, OrganisationsTakeTheOrganisationRecord) {
+    loadAll();
+    const Name a = organisation("ACME INTERNATIONAL GROUP"), b = organisation("ACME INTL GROUP");
+    ScoreInfo info;
+    EXPECT_TRUE(engine.nameMatch(a, b, nullptr, nullptr, &info));
+    EXPECT_GT(info.nmScore, 0.9);
+    EXPECT_EQ(info.gnScore, 0.0);
+    EXPECT_EQ(info.snScore, 0.0);
+
+    // The caller's first record serves as the organisation record.
+    CompParms strict(0, 3);
+    strict.nameThreshold = 1.0;
+    EXPECT_FALSE(engine.nameMatch(a, b, &strict, nullptr, &info));
+    EXPECT_LT(info.nmScore, 1.0);
+}
+
+TEST_F(QuestorTest, PersonAgainstOrganisationIsScoredAsOrganisations) {
+    const Name p = person("ACME", "TRADING"), o = organisation("ACME TRADING");
+    CompParms rec(0, 1);  // whatever its field type, it is the organisation record here
+    ScoreInfo info;
+    rec.nameThreshold = 0.0;
+    EXPECT_TRUE(engine.nameMatch(p, organisation("BLUE RIVER BANK"), &rec, nullptr, &info));
+    EXPECT_EQ(info.gnScore, 0.0);
+    EXPECT_EQ(info.snScore, 0.0);
+    engine.scoreLoggingOn();
+    const ScoreInfo s = engine.nameScore(o, p, nullptr, nullptr);
+    EXPECT_EQ(s.nmScore, 1.0);  // the same whole-name text
+    EXPECT_NE(engine.logString(1).find("comparing_organization_names"), std::string::npos);
+}
+
+TEST_F(QuestorTest, GivenNameJustBelowItsThresholdIsNoMatch) {
+    loadAll();
+    const Name q = person("JOHN", "SMITH"), d = person("JON", "SMITH");
+    CompParms gn(0, 1), sn(0, 2);
+    gn.weight = 0.0;  // the whole-name score is then the surname score, 1
+    ScoreInfo info;
+    EXPECT_TRUE(engine.nameMatch(q, d, &gn, &sn, &info));
+    EXPECT_DOUBLE_EQ(info.gnScore, 0.95);  // the variant score of JOHN and JON
+    EXPECT_EQ(info.nmScore, 1.0);
+    const double gnScore = info.gnScore;
+
+    gn.threshold = gnScore;  // reaching the threshold is enough
+    EXPECT_TRUE(engine.nameMatch(q, d, &gn, &sn, &info));
+    gn.threshold = std::nextafter(gnScore, 1.0);
+    EXPECT_FALSE(engine.nameMatch(q, d, &gn, &sn, &info));
+    EXPECT_EQ(info.nmScore, 1.0);
+
+    // The same for the surname threshold.
+    gn.threshold = 0.4899;
+    sn.threshold = 1.0;
+    EXPECT_FALSE(engine.nameMatch(q, person("JOHN", "SMYTH"), &gn, &sn, &info));
+}
+
+TEST_F(QuestorTest, ChineseNamesGetTheOriginalScriptCheck) {
+    loadAll();
+    struct Case {
+        const char* what;
+        Name q, d;
+        double nm;
+        bool match;
+    };
+    const std::vector<Case> cases{
+        {"same characters", chinese("伟", "张"), chinese("伟", "张"), 1.0, true},
+        {"variant characters", chinese("伟", "张"), chinese("偉", "張"), 0.98, true},
+        {"swapped characters", chinese("伟", "张"), chinese("张", "伟"), 0.86, true},
+        {"other characters", chinese("伟", "张"), chinese("薇", "章"), 0.0, false},
+        // Only when both names are in Chinese script.
+        {"one not Chinese", chinese("伟", "张"), chinese("薇", "章", 0), 1.0, true},
+    };
+    for (const Case& c : cases) {
+        ScoreInfo info;
+        EXPECT_EQ(engine.nameMatch(c.q, c.d, nullptr, nullptr, &info), c.match) << c.what;
+        EXPECT_DOUBLE_EQ(info.nmScore, c.nm) << c.what;
+        EXPECT_EQ(info.gnScore, 1.0) << c.what;
+        EXPECT_EQ(info.snScore, 1.0) << c.what;
+        expectSameScores(engine.nameScore(c.q, c.d, nullptr, nullptr), info, c.what);
+    }
+}
+
+TEST_F(QuestorTest, ChineseCheckNeedsBothFieldScoresToPass) {
+    loadAll();
+    // Given names WEI against LI fail their threshold: no original-script
+    // check, so the differing characters do not zero the score.
+    Name q = chinese("伟", "张"), d = chinese("薇", "章");
+    d.gn = "LI";
+    const ScoreInfo s = engine.nameScore(q, d, nullptr, nullptr);
+    EXPECT_LT(s.gnScore, 0.4899);
+    EXPECT_GT(s.nmScore, 0.0);
+}
+
+TEST_F(QuestorTest, CompareOnBlobsScoresLikeNameScore) {
+    loadAll();
+    struct Case {
+        const char* what;
+        Name q, d;
+    };
+    const std::vector<Case> cases{
+        {"persons", person("JOHN", "SMITH", 1), person("JON", "SMYTH", 1)},
+        {"persons with an initial", person("J", "SMITH"), person("JOHN", "SMITH")},
+        {"persons with titles", person("DR JOHN", "SMITH JR"), person("JOHN", "SMITH SR")},
+        {"unknown and none", person("FNU", "SMITH"), person("JOHN", "")},
+        {"organisations", organisation("ACME INTERNATIONAL LTD"), organisation("ACME INTL LIMITED")},
+        {"person and organisation", person("ACME", "TRADING"), organisation("ACME TRADING")},
+        {"Chinese variants", chinese("伟", "张"), chinese("偉", "張")},
+        {"Chinese swapped", chinese("伟", "张"), chinese("张", "伟")},
+        {"Chinese different", chinese("伟", "张"), chinese("薇", "章")},
+        {"culture not given", person("JOHN", "SMITH", -1), person("JON", "SMITH", -1)},
+    };
+    for (const Case& c : cases) {
+        const PreprocessedName qb = engine.createPreprocessedName(c.q);
+        const PreprocessedName db = engine.createPreprocessedName(c.d);
+        expectSameScores(engine.compare(qb, db, nullptr, nullptr), engine.nameScore(c.q, c.d, nullptr, nullptr),
+                         c.what);
+        CompParms gn(3, 1), sn(3, 2);
+        gn.weight = 0.3;
+        expectSameScores(engine.compare(qb, db, &gn, &sn), engine.nameScore(c.q, c.d, &gn, &sn), c.what);
+    }
+}
+
+TEST_F(QuestorTest, CompareSkipsTheOriginalScriptWithoutRecord) {
+    loadAll();
+    const Name q = chinese("伟", "张"), d = chinese("薇", "章");
+    PreprocessedName qb = engine.createPreprocessedName(q);
+    PreprocessedName db = engine.createPreprocessedName(d);
+    EXPECT_EQ(engine.compare(qb, db, nullptr, nullptr).nmScore, 0.0);
+    // The same names without their original-script records (flag byte 0).
+    const PreprocessedName qPlain = engine.createPreprocessedName(chinese("伟", "张", 0));
+    EXPECT_EQ(engine.compare(qPlain, db, nullptr, nullptr).nmScore, 1.0);
+    EXPECT_EQ(engine.compare(db, qPlain, nullptr, nullptr).nmScore, 1.0);
+}
+
+TEST_F(QuestorTest, CompareRefusesBadBlobs) {
+    const PreprocessedName good = engine.createPreprocessedName(person("JOHN", "SMITH"));
+    ASSERT_GT(good.size(), 8u);
+    std::vector<std::pair<const char*, PreprocessedName>> bad;
+    bad.push_back({"empty", PreprocessedName()});
+    PreprocessedName cut(good.begin(), good.end() - 1);
+    bad.push_back({"last byte cut", cut});
+    bad.push_back({"header only", PreprocessedName(good.begin(), good.begin() + 5)});
+    PreprocessedName longer = good;
+    longer.push_back(0);
+    bad.push_back({"byte after the end", longer});
+    PreprocessedName version = good;
+    version[0] = 2;
+    bad.push_back({"version 2", version});
+    PreprocessedName length = good;
+    length[4] = 255;
+    bad.push_back({"packed length past the end", length});
+    for (const auto& b : bad) {
+        const Raised q = raised([&] { engine.compare(b.second, good, nullptr, nullptr); });
+        EXPECT_EQ(q.text.substr(0, 8), "QLMH080E") << b.first;
+        const Raised d = raised([&] { engine.compare(good, b.second, nullptr, nullptr); });
+        EXPECT_EQ(d.text.substr(0, 8), "QLMH080E") << b.first;
+    }
+    EXPECT_EQ(engine.compare(good, good, nullptr, nullptr).nmScore, 1.0);
+}
+
+TEST_F(QuestorTest, CulturesOutsideTheTablesAreRefused) {
+    for (int culture : {61, -2, 100}) {
+        const Raised r = raised([&] {
+            engine.nameScore(person("JOHN", "SMITH", culture), person("JOHN", "SMITH"), nullptr, nullptr);
+        });
+        EXPECT_EQ(r.text.substr(0, 8), "QLMH015E") << culture;
+        EXPECT_EQ(r.detail, culture);
+    }
+    // A blob of culture 100 is refused as well.
+    const PreprocessedName blob = engine.createPreprocessedName(person("JOHN", "SMITH", 100));
+    const Raised r = raised([&] { engine.compare(blob, blob, nullptr, nullptr); });
+    EXPECT_EQ(r.text.substr(0, 8), "QLMH015E");
+    EXPECT_EQ(r.detail, 100);
+}
+
+TEST(SetParmsTest, RecordsFromCallerOrCultureDefaults) {
+    QuestorImpl ctx;
+    Comparer c(ctx);
+
+    setParms(nullptr, nullptr, 5, 2, c);
+    const CompParms gn5(5, 1), sn2(2, 2), on0(0, 3);
+    EXPECT_EQ(c.gnParms().culture, 5);
+    EXPECT_EQ(c.gnParms().nameThreshold, gn5.nameThreshold);
+    EXPECT_EQ(c.snParms().culture, 2);
+    EXPECT_EQ(c.snParms().noNameScore, sn2.noNameScore);
+    EXPECT_EQ(c.onParms().culture, 0);
+    EXPECT_EQ(c.onParms().fieldType, 3);
+    EXPECT_EQ(c.onParms().nameThreshold, on0.nameThreshold);
+
+    // One caller record serves as given-name and organisation record.
+    CompParms mine(7, 2);
+    mine.threshold = 0.123;
+    mine.message = "mine";
+    setParms(&mine, nullptr, 1, -1, c);
+    EXPECT_EQ(c.gnParms().threshold, 0.123);
+    EXPECT_EQ(c.gnParms().message, "mine");
+    EXPECT_EQ(c.onParms().threshold, 0.123);
+    EXPECT_EQ(c.onParms().fieldType, 2);
+    // Culture -1 (not given) takes the generic defaults.
+    EXPECT_EQ(c.snParms().culture, 0);
+    EXPECT_EQ(c.snParms().nameThreshold, CompParms(0, 2).nameThreshold);
+
+    CompParms surname(4, 2);
+    surname.weight = 0.25;
+    setParms(nullptr, &surname, -1, 60, c);
+    EXPECT_EQ(c.snParms().weight, 0.25);
+    EXPECT_EQ(c.gnParms().culture, 0);
+
+    // A refused culture leaves the records as they were.
+    const Raised r = raised([&] { setParms(&mine, nullptr, 0, 61, c); });
+    EXPECT_EQ(r.text.substr(0, 8), "QLMH015E");
+    EXPECT_EQ(r.detail, 61);
+    EXPECT_EQ(c.snParms().weight, 0.25);
+}
+
+TEST(ComparerTest, MatchDecisions) {
+    QuestorImpl ctx;
+    Comparer c(ctx);
+    setParms(nullptr, nullptr, 0, 0, c);
+    ScoreInfo info;
+    EXPECT_TRUE(c.match(person("JOHN", "SMITH"), person("JOHN", "SMITH"), &info));
+    EXPECT_EQ(info.nmScore, 1.0);
+    EXPECT_TRUE(c.match(person("JOHN", "SMITH"), person("JOHN", "SMITH"), nullptr));
+    EXPECT_FALSE(c.match(person("JOHN", "SMITH"), person("MARY", "JONES"), &info));
+
+    // Organisations: the organisation record's whole-name threshold alone.
+    c.onParms().nameThreshold = 1.0;
+    c.gnParms().nameThreshold = 0.0;
+    EXPECT_TRUE(c.match(organisation("ACME"), organisation("ACME"), &info));
+    EXPECT_FALSE(c.match(organisation("ACME CO"), organisation("ACME"), &info));
+    EXPECT_LT(info.nmScore, 1.0);
+
+    // Two Chinese-script names must also reach the surname whole-name
+    // threshold, whatever the given-name one says.
+    ctx.origVariants().add({"伟", "偉"}, {0}, 0.9);
+    c.gnParms().nameThreshold = 0.5;
+    c.snParms().nameThreshold = 0.99;  // above the character score (1 + 0.9) / 2
+    EXPECT_FALSE(c.match(chinese("伟", "张"), chinese("偉", "张"), &info));
+    EXPECT_DOUBLE_EQ(info.nmScore, 0.95);
+    c.snParms().nameThreshold = 0.9;
+    EXPECT_TRUE(c.match(chinese("伟", "张"), chinese("偉", "张"), &info));
+    EXPECT_DOUBLE_EQ(info.nmScore, 0.98);
+}
+
+TEST(ComparerTest, LogIsEnabledOnRequestOnly) {
+    QuestorImpl ctx;
+    Comparer c(ctx);
+    setParms(nullptr, nullptr, 0, 0, c);
+    c.score(person("JOHN", "SMITH"), person("JON", "SMITH"));
+    EXPECT_TRUE(c.log().entries().empty());
+    c.loggingOn();
+    c.score(person("JOHN", "SMITH"), person("JON", "SMITH"));
+    EXPECT_FALSE(c.log().entries().empty());
+    EXPECT_NE(c.json().find("comparing_names"), std::string::npos);
+    EXPECT_NE(c.logString().find("comparing_names"), std::string::npos);
+    c.clearLog();
+    EXPECT_TRUE(c.log().entries().empty());
+    c.loggingOff();
+    c.score(person("JOHN", "SMITH"), person("JON", "SMITH"));
+    EXPECT_TRUE(c.log().entries().empty());
+}
