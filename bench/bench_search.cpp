@@ -1,0 +1,479 @@
+// List search over a large embedded list: 1,000,000 person names and 200,000
+// organisation names drawn from the name corpus (data/names) by the corpus
+// generator, added through SearchList::add (packed by the engine parser, with
+// the sample reference data of data/sample loaded), in one list.
+//
+// BM_LoadList: the adds, once.
+//   names_per_second; rss_bytes_per_name (growth of the resident set over the
+//   adds); store_bytes_per_name and index_bytes_per_name (live records as
+//   the storage statistics count them); reserved_bytes_per_name (everything
+//   the statistics count as allocated).
+// BM_SearchPersons / BM_SearchOrganisations: 1,000 queries each, one thread,
+//   each timed alone through Searcher::search with a fresh match list, as the
+//   scoring service calls it. Half the queries are stored names, half carry
+//   one misspelling (a letter dropped, doubled, swapped with the next or
+//   replaced) in a word of four letters or more. Name thresholds 0.8, no
+//   cut (maxResults 1,000,000). p50_ms, p95_ms, mean_ms: latency;
+//   candidates_per_query: distinct live candidates scored; matches_per_query;
+//   index_mean_ms, index_p50_ms, index_ids_per_query: the candidate step alone
+//   (the index search of the packed query, ids with repeats).
+// BM_BruteForcePersons / BM_BruteForceOrganisations: a random subset of the
+//   same queries (ONOMIX_BRUTE_QUERIES, default 60) answered twice: by the
+//   list search and by scoring every stored name of the category with the
+//   same scorer and parameters. brute_ms_per_query, search_ms_per_query,
+//   speedup (brute / search), recall (share of brute-force matches the list
+//   search returned, over all matches of the subset), brute_matches,
+//   missed_matches, queries_missing (queries with at least one miss);
+//   ONOMIX_BRUTE_SHOW_MISSES=1 lists the missed pairs on standard error.
+//
+// Corpus and sample folders: ONOMIX_NAMES_DIR, ONOMIX_SAMPLE_DIR (defaults
+// beside this source). ONOMIX_SEARCH_PERSONS / ONOMIX_SEARCH_ORGANISATIONS
+// shrink the list for a quick run.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/CompParms.h"
+#include "engine/OnScorer.h"
+#include "engine/PackedName.h"
+#include "engine/Parser.h"
+#include "engine/PnScorer.h"
+#include "engine/Questor.h"
+#include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
+#include "index/PackedId.h"
+#include "index/SearchList.h"
+#include "index/SearchListImpl.h"
+#include "index/Searcher.h"
+#include "index/SearcherImpl.h"
+#include "namegen/namegen.h"
+
+using namespace onomix::questor;
+namespace namegen = onomix::namegen;
+
+namespace {
+
+const double Threshold = 0.8;
+const size_t QueryCount = 1000;
+
+size_t envCount(const char* name, size_t fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? static_cast<size_t>(std::strtoull(v, nullptr, 10)) : fallback;
+}
+
+std::string sourceDir()
+{
+    std::string file = __FILE__;
+    return file.substr(0, file.rfind('/')) + "/..";
+}
+
+std::string dataDir(const char* env, const char* relative)
+{
+    const char* v = std::getenv(env);
+    return v && *v ? v : sourceDir() + relative;
+}
+
+size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// One misspelling in a word of at least four letters; false when the text
+// has none.
+bool misspell(std::string& text, namegen::Random& random)
+{
+    std::vector<std::pair<size_t, size_t>> words;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        bool letters = end - start >= 4;
+        for (size_t i = start; letters && i < end; ++i)
+            letters = text[i] >= 'A' && text[i] <= 'Z';
+        if (letters)
+            words.emplace_back(start, end);
+        start = end + 1;
+    }
+    if (words.empty())
+        return false;
+    const auto w = words[random.below(words.size())];
+    // Never the first letter: a misspelt initial is a different name to
+    // most readers and to the signatures alike.
+    const size_t at = w.first + 1 + random.below(w.second - w.first - 1);
+    switch (random.below(4)) {
+    case 0:
+        text.erase(at, 1);
+        break;
+    case 1:
+        text.insert(at, 1, text[at]);
+        break;
+    case 2:
+        if (at + 1 < w.second && text[at] != text[at + 1]) {
+            std::swap(text[at], text[at + 1]);
+            break;
+        }
+        text.erase(at, 1);
+        break;
+    default: {
+        char c = static_cast<char>('A' + random.below(26));
+        if (c == text[at])
+            c = c == 'Z' ? 'A' : static_cast<char>(c + 1);
+        text[at] = c;
+    }
+    }
+    return true;
+}
+
+struct Query {
+    Name name;
+    bool misspelt;
+};
+
+struct Fixture {
+    Questor engine;
+    std::unique_ptr<SearchList> list;
+    std::vector<Name> persons, organisations;
+    std::vector<Query> personQueries, organisationQueries;
+    double loadSeconds = 0;
+    size_t rssBytes = 0;
+};
+
+void generate(const namegen::Corpus& corpus, unsigned orgPercent, size_t count, uint64_t seed,
+              std::vector<Name>& out)
+{
+    namegen::Options options;
+    options.count = count;
+    options.seed = seed;
+    options.orgPercent = orgPercent;
+    namegen::Generator generator(corpus, options);
+    std::vector<std::string> record;
+    out.reserve(count);
+    while (out.size() < count) {
+        generator.next(record);
+        Name n;
+        if (record[1] == "O") {
+            n.category = 2;
+            n.gn = record[2];
+        } else {
+            n.category = 1;
+            n.sn = record[2];
+            n.gn = record[3];
+            n.snCulture = std::atoi(record[4].c_str());
+            n.gnCulture = std::atoi(record[5].c_str());
+        }
+        out.push_back(n);
+    }
+}
+
+void makeQueries(const std::vector<Name>& stored, uint64_t seed, std::vector<Query>& out)
+{
+    namegen::Random random(seed);
+    while (out.size() < QueryCount) {
+        Query q{stored[random.below(stored.size())], out.size() % 2 == 1};
+        if (q.misspelt) {
+            std::string& field = q.name.category == 2 || random.below(2) ? q.name.gn : q.name.sn;
+            if (!misspell(field, random))
+                continue;
+        }
+        out.push_back(q);
+    }
+}
+
+Fixture* build()
+{
+    Fixture* f = new Fixture;
+    const std::string sample = dataDir("ONOMIX_SAMPLE_DIR", "/data/sample");
+    f->engine.loadTaqs(sample + "/taqs.txt");
+    f->engine.loadVariants(sample + "/given_names.txt", 1);
+    f->engine.loadVariants(sample + "/surnames.txt", 2);
+    f->engine.loadVariants(sample + "/organisations.txt", 3);
+    f->engine.loadTerms(sample + "/organisation_terms.txt", 3);
+
+    const namegen::Corpus corpus = namegen::Corpus::load(dataDir("ONOMIX_NAMES_DIR", "/data/names"));
+    generate(corpus, 0, envCount("ONOMIX_SEARCH_PERSONS", 1000000), 7, f->persons);
+    generate(corpus, 100, envCount("ONOMIX_SEARCH_ORGANISATIONS", 200000), 11, f->organisations);
+    makeQueries(f->persons, 2024, f->personQueries);
+    makeQueries(f->organisations, 2025, f->organisationQueries);
+
+    f->list.reset(new SearchList(&f->engine));
+    const size_t rssBefore = residentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < f->persons.size(); ++i)
+        f->list->add(f->persons[i], "P" + std::to_string(i), 0, false);
+    for (size_t i = 0; i < f->organisations.size(); ++i)
+        f->list->add(f->organisations[i], "O" + std::to_string(i), 0, false);
+    f->loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f->rssBytes = residentBytes() - rssBefore;
+    return f;
+}
+
+Fixture& fixture()
+{
+    static Fixture* f = build();
+    return *f;
+}
+
+void setThresholds(SearcherImpl& searcher)
+{
+    CompParms gn(0, 1), sn(0, 2), on(0, 3);
+    gn.nameThreshold = sn.nameThreshold = on.nameThreshold = Threshold;
+    searcher.compParmsGn(&gn);
+    searcher.compParmsSn(&sn);
+    searcher.compParmsOn(&on);
+    searcher.maxResults(1000000);
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
+}
+
+void BM_LoadList(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const double names = double(f.persons.size() + f.organisations.size());
+    for (auto _ : state)
+        state.SetIterationTime(f.loadSeconds);
+    const StorageStats& s = f.list->stats();
+    uint64_t store = 0, index = 0, reserved = 0;
+    for (int t = 0; t < StorageTypeCount; ++t) {
+        const StorageType type = static_cast<StorageType>(t);
+        (t <= location ? store : index) += s.activeBytes(type);
+        reserved += s.allocatedBytes(type);
+    }
+    state.counters["names"] = names;
+    state.counters["names_per_second"] = names / f.loadSeconds;
+    state.counters["rss_bytes_per_name"] = double(f.rssBytes) / names;
+    state.counters["store_bytes_per_name"] = double(store) / names;
+    state.counters["index_bytes_per_name"] = double(index) / names;
+    state.counters["reserved_bytes_per_name"] = double(reserved) / names;
+}
+
+// One query through the list search, timed alone.
+double timedSearch(SearcherImpl& searcher, SearchListImpl* list, const Name& query, int mask,
+                   SearchMatchList& matches, SearchStats* stats)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    searcher.search(list, matches, query, mask, stats);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void prepareField(BitmapFieldSearch& field, const CompParms& parms)
+{
+    field.fieldType = parms.fieldType;
+    field.queryKeys.clear();
+    field.ids.clear();
+    field.idInfos.clear();
+    field.compressedKey = BitmapQueryKey();
+    field.threshold = parms.threshold;
+    field.stems = 1;
+    field.initialOnInitial = parms.initialOnInitialScore > 0;
+    field.initialOnToken = parms.initialOnTokenScore > 0;
+    field.doCompressedScore = parms.doCompressedScore;
+}
+
+// The candidate step alone, as the searcher runs it (query packed
+// beforehand): milliseconds, and the ids the index returned (repeats
+// included).
+double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name& query, Parser& parser,
+                       size_t& rawIds)
+{
+    PackedName q, qReg;
+    bool hasReg = false;
+    parser.createPackedName(query, q, qReg, hasReg);
+    BitmapSearch search;
+    const bool organisation = q.nameCategory() == 2;
+    for (int i = 0; i < 4; ++i)
+        prepareField(search.fields[i], organisation ? *searcher.compParmsOn()
+                                                    : (i % 2 ? *searcher.compParmsSn() : *searcher.compParmsGn()));
+    BitmapNameList& index = organisation ? static_cast<BitmapNameList&>(list->organisationIndex())
+                                         : static_cast<BitmapNameList&>(list->personIndex());
+    const auto t0 = std::chrono::steady_clock::now();
+    index.search(q, qReg, hasReg, search);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    rawIds += search.ids.size();
+    return ms;
+}
+
+void searchAll(benchmark::State& state, const std::vector<Query>& queries, int mask)
+{
+    Fixture& f = fixture();
+    SearcherImpl searcher(f.engine.engine());
+    setThresholds(searcher);
+    std::vector<double> ms;
+    SearchStats stats;
+    for (auto _ : state) {
+        ms.clear();
+        stats = SearchStats();
+        double total = 0;
+        for (const Query& q : queries) {
+            SearchMatchList matches;  // fresh, as the scoring service hands one in
+            ms.push_back(timedSearch(searcher, f.list->impl(), q.name, mask, matches, &stats));
+            total += ms.back();
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+    double mean = 0;
+    for (double v : ms)
+        mean += v;
+    state.counters["queries"] = double(queries.size());
+    state.counters["mean_ms"] = mean / double(ms.size());
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["candidates_per_query"] = double(stats.candidates) / double(queries.size());
+
+    // Where the time goes: the candidate step alone.
+    Parser parser(f.engine.engine());
+    std::vector<double> indexMs;
+    size_t rawIds = 0;
+    for (const Query& q : queries)
+        indexMs.push_back(timedCandidates(searcher, f.list->impl(), q.name, parser, rawIds));
+    double indexMean = 0;
+    for (double v : indexMs)
+        indexMean += v;
+    state.counters["index_mean_ms"] = indexMean / double(indexMs.size());
+    state.counters["index_p50_ms"] = percentile(indexMs, 0.5);
+    state.counters["index_ids_per_query"] = double(rawIds) / double(queries.size());
+    state.counters["matches_per_query"] = double(stats.returned) / double(queries.size());
+}
+
+void BM_SearchPersons(benchmark::State& state) { searchAll(state, fixture().personQueries, 1); }
+
+void BM_SearchOrganisations(benchmark::State& state) { searchAll(state, fixture().organisationQueries, 2); }
+
+// Every stored name of the category scored as the list search scores a
+// candidate; the ids of the matches.
+std::set<std::string> bruteForce(Fixture& f, Parser& parser, PnScorer& pn, OnScorer& on, const Name& query,
+                                 int category, double altFactor)
+{
+    PackedName q, qReg;
+    bool hasReg = false;
+    parser.createPackedName(query, q, qReg, hasReg);
+    const bool queryOrganisation = q.nameCategory() == 2;
+    const bool queryHasReg = hasReg && !queryOrganisation;
+    NameList& names = f.list->impl()->names();
+    std::set<std::string> found;
+    const uint32_t n = names.size();
+    for (uint32_t location = 0; location < n; ++location) {
+        const NameLocationInfo& info = names.getInfo(location);
+        if (info.deleted)
+            continue;
+        PackedName d, dReg;
+        names.getPackedName(info, d);
+        if (d.nameCategory() != category)
+            continue;
+        const bool entryHasReg = queryHasReg && names.getPackedRegName(info, dReg);
+        NameScorer& scorer = queryOrganisation || d.nameCategory() == 2 ? static_cast<NameScorer&>(on)
+                                                                       : static_cast<NameScorer&>(pn);
+        ScoreInfo score;
+        bool regUsed = false;
+        if (scorer.nameMatch(q, d, qReg, dReg, info.altParse, altFactor, entryHasReg, score, regUsed)) {
+            PackedId id;
+            names.getPackedId(info, id);
+            found.insert(id.text());
+        }
+    }
+    return found;
+}
+
+void bruteForceAll(benchmark::State& state, const std::vector<Query>& queries, int category)
+{
+    Fixture& f = fixture();
+    SearcherImpl searcher(f.engine.engine());
+    setThresholds(searcher);
+    CompParms gn = *searcher.compParmsGn(), sn = *searcher.compParmsSn(), onParms = *searcher.compParmsOn();
+    ScoreLog log;
+    PnScorer pn(f.engine.engine(), gn, sn, log);
+    OnScorer on(f.engine.engine(), onParms, log);
+    Parser parser(f.engine.engine());
+
+    // A fixed random subset, so that every run compares the same queries.
+    const size_t subset = std::min(envCount("ONOMIX_BRUTE_QUERIES", 60), queries.size());
+    std::vector<size_t> picks(queries.size());
+    for (size_t i = 0; i < picks.size(); ++i)
+        picks[i] = i;
+    namegen::Random random(99 + static_cast<uint64_t>(category));
+    for (size_t i = 0; i < subset; ++i)
+        std::swap(picks[i], picks[i + random.below(picks.size() - i)]);
+    picks.resize(subset);
+
+    const bool showMisses = envCount("ONOMIX_BRUTE_SHOW_MISSES", 0) != 0;
+    double bruteMs = 0, searchMs = 0;
+    size_t bruteMatches = 0, missed = 0, queriesMissing = 0, misspelt = 0;
+    for (auto _ : state) {
+        bruteMs = searchMs = 0;
+        bruteMatches = missed = queriesMissing = misspelt = 0;
+        for (size_t i : picks) {
+            const Query& q = queries[i];
+            misspelt += q.misspelt;
+            SearchMatchList matches;
+            searchMs += timedSearch(searcher, f.list->impl(), q.name, category, matches, nullptr);
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::set<std::string> brute =
+                bruteForce(f, parser, pn, on, q.name, category, searcher.altScoreFactor());
+            bruteMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+            std::set<std::string> returned;
+            for (const SearchMatch& m : matches)
+                returned.insert(m.id);
+            size_t missedHere = 0;
+            for (const std::string& id : brute) {
+                if (returned.count(id))
+                    continue;
+                ++missedHere;
+                if (showMisses) {
+                    const Name& e = id[0] == 'P' ? f.persons[std::stoul(id.substr(1))]
+                                                 : f.organisations[std::stoul(id.substr(1))];
+                    std::fprintf(stderr, "missed: query [%s|%s] entry %s [%s|%s]\n", q.name.gn.c_str(),
+                                 q.name.sn.c_str(), id.c_str(), e.gn.c_str(), e.sn.c_str());
+                }
+            }
+            bruteMatches += brute.size();
+            missed += missedHere;
+            queriesMissing += missedHere > 0;
+        }
+        state.SetIterationTime(bruteMs / 1000.0);
+    }
+    state.counters["queries"] = double(subset);
+    state.counters["misspelt_queries"] = double(misspelt);
+    state.counters["brute_ms_per_query"] = bruteMs / double(subset);
+    state.counters["search_ms_per_query"] = searchMs / double(subset);
+    state.counters["speedup"] = bruteMs / searchMs;
+    state.counters["brute_matches"] = double(bruteMatches);
+    state.counters["missed_matches"] = double(missed);
+    state.counters["queries_missing"] = double(queriesMissing);
+    state.counters["recall"] = bruteMatches ? 1.0 - double(missed) / double(bruteMatches) : 1.0;
+}
+
+void BM_BruteForcePersons(benchmark::State& state) { bruteForceAll(state, fixture().personQueries, 1); }
+
+void BM_BruteForceOrganisations(benchmark::State& state)
+{
+    bruteForceAll(state, fixture().organisationQueries, 2);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_SearchPersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_SearchOrganisations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_BruteForcePersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_BruteForceOrganisations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,284 @@
+#include "index/SearcherImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "engine/PackedOrigName.h"
+#include "engine/QuestorImpl.h"
+#include "index/PackedId.h"
+#include "index/SearchListImpl.h"
+#include "runtime/pxexcept.h"
+
+namespace onomix {
+namespace questor {
+
+namespace {
+
+const NameFieldType GivenName = 1;
+const NameFieldType Surname = 2;
+const NameFieldType WholeName = 3;
+
+const int PersonalMask = 1;
+const int OrganisationMask = 2;
+
+void prepare(BitmapFieldSearch& field, const CompParms& parms)
+{
+    field.fieldType = parms.fieldType;
+    field.queryKeys.clear();
+    field.ids.clear();
+    field.idInfos.clear();
+    field.compressedKey = BitmapQueryKey();
+    field.threshold = parms.threshold;
+    field.stems = 1;
+    field.initialOnInitial = parms.initialOnInitialScore > 0;
+    field.initialOnToken = parms.initialOnTokenScore > 0;
+    field.doCompressedScore = parms.doCompressedScore;
+}
+
+Culture fieldCulture(const PackedName& name, NameFieldType field)
+{
+    const unsigned c = name.fieldByte(field, PackedName::fieldCulture);
+    // The byte 255 stands for "not given".
+    return c == 255 ? -1 : static_cast<Culture>(c);
+}
+
+}  // namespace
+
+SearcherImpl::SearcherImpl(QuestorImpl& engine)
+    : gnParms_(0, GivenName),
+      snParms_(0, Surname),
+      onParms_(0, WholeName),
+      parser_(engine),
+      scoreLog_(),
+      pnScorer_(engine, gnParms_, snParms_, scoreLog_),
+      onScorer_(engine, onParms_, scoreLog_),
+      bitmapSearch_(),
+      maxResults_(DefaultMaxResults),
+      altScoreFactor_(DefaultAltScoreFactor),
+      keepOrig_(true)
+{
+}
+
+SearcherImpl::~SearcherImpl() {}
+
+void SearcherImpl::compParmsGn(const CompParms* parms)
+{
+    if (parms)
+        gnParms_ = *parms;
+}
+
+void SearcherImpl::compParmsSn(const CompParms* parms)
+{
+    if (parms)
+        snParms_ = *parms;
+}
+
+void SearcherImpl::compParmsOn(const CompParms* parms)
+{
+    if (parms)
+        onParms_ = *parms;
+}
+
+void SearcherImpl::altScoreFactor(double factor)
+{
+    // A NaN would make every later score comparison false and the order of
+    // the matches undefined, so only finite values in range are taken.
+    if (!std::isfinite(factor) || factor < 0.0 || factor > 1.0)
+        throw Exception(2, 'H', AltScoreFactorRefused, "alternate score factor");
+    altScoreFactor_ = factor;
+}
+
+void SearcherImpl::search(SearchListImpl* list, SearchMatchList& matches, const Name& query, int categoryMask,
+                          SearchStats* stats)
+{
+    PackedName packed, regQuery;
+    bool hasReg = false;
+    parser_.createPackedName(query, packed, regQuery, hasReg);
+    if (query.scriptType == CHINESESCRIPT)
+        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, query.origGn, query.origSn, true, stats);
+    else
+        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, std::string(), std::string(), false,
+                     stats);
+}
+
+void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
+                                const PackedName& regQuery, bool hasReg, int categoryMask, const std::string& origGn,
+                                const std::string& origSn, bool queryChinese, SearchStats* stats)
+{
+    std::vector<SearchMatch>& found = matches.matches;
+    found.clear();
+    found.reserve(ReservedMatches);
+    bitmapSearch_.ids.clear();
+
+    if (query.nameCategory() == 2) {
+        if (categoryMask & OrganisationMask)
+            getCandidates(query, regQuery, hasReg, &list->organisationIndex());
+        if ((categoryMask & PersonalMask) && list->pnAsOn())
+            getCandidates(query, regQuery, hasReg, &list->pnAsOnIndex());
+    } else {
+        if (categoryMask & PersonalMask)
+            getCandidates(query, regQuery, hasReg, &list->personIndex());
+        if (categoryMask & OrganisationMask)
+            getCandidates(query, regQuery, hasReg, &list->organisationIndex());
+    }
+
+    std::sort(bitmapSearch_.ids.begin(), bitmapSearch_.ids.end());
+
+    scanCandidates(list, matches, query, regQuery, hasReg, origGn, origSn, queryChinese, stats);
+    if (stats)
+        stats->matched += static_cast<int>(found.size());
+
+    std::sort(found.begin(), found.end(), duplicateSort);
+    found.erase(std::unique(found.begin(), found.end(), isDuplicate), found.end());
+
+    std::sort(found.begin(), found.end(), descendingScore);
+    if (found.size() > maxResults_)
+        found.erase(found.begin() + static_cast<std::ptrdiff_t>(maxResults_), found.end());
+    if (stats)
+        stats->returned += static_cast<int>(found.size());
+}
+
+void SearcherImpl::getCandidates(const PackedName& query, const PackedName& regQuery, bool hasReg,
+                                 BitmapNameList* index)
+{
+    BitmapFieldSearch* fields = bitmapSearch_.fields;
+    if (query.nameCategory() == 2) {
+        for (int i = 0; i < 4; ++i)
+            prepare(fields[i], onParms_);
+        fields[BitmapSearch::GivenName].stems =
+            static_cast<uint8_t>(query.fieldByte(WholeName, PackedName::fieldNumStems));
+    } else {
+        prepare(fields[BitmapSearch::GivenName], gnParms_);
+        prepare(fields[BitmapSearch::Surname], snParms_);
+        prepare(fields[BitmapSearch::RegGivenName], gnParms_);
+        prepare(fields[BitmapSearch::RegSurname], snParms_);
+    }
+    index->search(query, regQuery, hasReg, bitmapSearch_);
+}
+
+void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
+                                  const PackedName& regQuery, bool hasReg, const std::string& origGn,
+                                  const std::string& origSn, bool queryChinese, SearchStats* stats)
+{
+    const bool useOriginal = keepOrig_ && list->keepOrig();
+    const bool queryIsOrganisation = query.nameCategory() == 2;
+    const bool queryHasReg = hasReg && !queryIsOrganisation;
+    NameList& names = list->names();
+    const std::vector<unsigned>& ids = bitmapSearch_.ids;
+    int scored = 0;
+
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const unsigned location = ids[i];
+        if (i > 0 && location == ids[i - 1])
+            continue;
+        const NameLocationInfo& info = names.getInfo(location);
+        if (info.deleted)
+            continue;
+        ++scored;
+
+        PackedName entry, regEntry;
+        names.getPackedName(info, entry);
+        const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
+
+        NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2)
+                                 ? static_cast<NameScorer*>(&onScorer_)
+                                 : static_cast<NameScorer*>(&pnScorer_);
+        compare(query, entry, regQuery, regEntry, names, matches, scorer, location, useOriginal, info.altParse,
+                entryHasReg, origGn, origSn, queryChinese);
+    }
+    if (stats)
+        stats->candidates += scored;
+}
+
+void SearcherImpl::compare(const PackedName& query, const PackedName& entry, const PackedName& regQuery,
+                           const PackedName& regEntry, NameList& names, SearchMatchList& matches, NameScorer* scorer,
+                           unsigned long location, bool useOriginal, bool altParse, bool hasReg,
+                           const std::string& origGn, const std::string& origSn, bool queryChinese)
+{
+    ScoreInfo score;
+    bool regUsed = false;
+    if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score, regUsed))
+        return;
+
+    const NameLocationInfo& info = names.getInfo(static_cast<uint32_t>(location));
+    PackedOrigName orig;
+    const bool hasOrig = names.getPackedOrigName(info, orig);
+    const bool organisation = entry.nameCategory() == 2;
+
+    SearchMatch match;
+    if (organisation) {
+        match.name.gn = useOriginal && hasOrig ? orig.first() : entry.fieldText(WholeName);
+        match.name.gnCulture = 0;
+        match.name.snCulture = 0;
+        match.name.category = 2;
+    } else {
+        // Chinese-script names are confirmed (or ruled out) by their original
+        // texts as well as by their Latin ones. A Chinese mark implies a
+        // kept original.
+        if (queryChinese && info.chineseOrig && !origScore(origGn, origSn, orig.first(), orig.second(), score))
+            return;
+        if (useOriginal && hasOrig) {
+            match.name.gn = orig.first();
+            match.name.sn = orig.second();
+        } else {
+            match.name.gn = entry.fieldText(GivenName);
+            match.name.sn = entry.fieldText(Surname);
+        }
+        match.name.gnCulture = fieldCulture(entry, GivenName);
+        match.name.snCulture = fieldCulture(entry, Surname);
+        match.name.category = 1;
+    }
+    match.scriptType = useOriginal && hasOrig ? CHINESESCRIPT : info.scriptType;
+
+    PackedId id;
+    names.getPackedId(info, id);
+    match.id = id.text();
+    match.score = score.nmScore;
+    match.gnScore = score.gnScore;
+    match.snScore = score.snScore;
+    match.altParse = altParse;
+    match.regUsed = regUsed;
+    matches.matches.push_back(std::move(match));
+}
+
+bool SearcherImpl::origScore(const std::string& queryGn, const std::string& querySn, const std::string& entryGn,
+                             const std::string& entrySn, ScoreInfo& info)
+{
+    return pnScorer_.origScore(queryGn, querySn, entryGn, entrySn, info);
+}
+
+bool SearcherImpl::isDuplicate(const SearchMatch& a, const SearchMatch& b)
+{
+    return a.id == b.id && a.name.gn == b.name.gn && a.name.sn == b.name.sn;
+}
+
+bool SearcherImpl::duplicateSort(const SearchMatch& a, const SearchMatch& b)
+{
+    if (int c = a.id.compare(b.id))
+        return c < 0;
+    if (int c = a.name.sn.compare(b.name.sn))
+        return c < 0;
+    if (int c = a.name.gn.compare(b.name.gn))
+        return c < 0;
+    return a.score > b.score;
+}
+
+bool SearcherImpl::descendingScore(const SearchMatch& a, const SearchMatch& b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    return a.id.compare(b.id) < 0;
+}
+
+int SearcherImpl::validQueryName(const std::string&, const std::string&, NameCategory) const { return 0; }
+
+bool fieldIsInit(const PackedName& name, NameFieldType field)
+{
+    const NameFieldType type = (field == Surname || field == WholeName) ? field : GivenName;
+    return name.fieldByte(type, PackedName::fieldTextEnd) - name.fieldByte(type, PackedName::fieldTextBeg) == 1;
+}
+
+}  // namespace questor
+}  // namespace onomix

@@ -1,0 +1,111 @@
+#ifndef ONOMIX_INDEX_SEARCHERIMPL_H
+#define ONOMIX_INDEX_SEARCHERIMPL_H
+
+#include <cstddef>
+#include <string>
+
+#include "engine/CompParms.h"
+#include "engine/NameInfo.h"
+#include "engine/NameScorer.h"
+#include "engine/OnScorer.h"
+#include "engine/PackedName.h"
+#include "engine/Parser.h"
+#include "engine/PnScorer.h"
+#include "engine/ScoreLog.h"
+#include "index/BitmapNameList.h"
+#include "index/NameList.h"
+#include "index/Searcher.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace questor {
+
+class QuestorImpl;
+class SearchListImpl;
+
+// Engine error number (component letter H) of a refused alternative-parse
+// factor.
+const int AltScoreFactorRefused = 12;  // QLMH012E
+
+// The work of a Searcher: packs the query, collects candidate locations from
+// the list's indexes, scores each live candidate once, then merges
+// duplicates, orders and cuts the matches.
+class ONOMIX_API SearcherImpl {
+public:
+    static constexpr unsigned long DefaultMaxResults = 100;
+    static constexpr double DefaultAltScoreFactor = 0.97;
+    // Room reserved in the match list before the scan.
+    static constexpr size_t ReservedMatches = 10000;
+
+    explicit SearcherImpl(QuestorImpl& engine);
+    ~SearcherImpl();
+    SearcherImpl(const SearcherImpl&) = delete;
+    SearcherImpl& operator=(const SearcherImpl&) = delete;
+
+    void compParmsGn(const CompParms* parms);
+    void compParmsSn(const CompParms* parms);
+    void compParmsOn(const CompParms* parms);
+    CompParms* compParmsGn() { return &gnParms_; }
+    CompParms* compParmsSn() { return &snParms_; }
+    CompParms* compParmsOn() { return &onParms_; }
+
+    void maxResults(unsigned long count) { maxResults_ = count; }
+    unsigned long maxResults() const { return maxResults_; }
+    void altScoreFactor(double factor);
+    double altScoreFactor() const { return altScoreFactor_; }
+
+    // Packs the query and searches. A query of script type 1 brings its
+    // original texts for the Chinese-script check.
+    void search(SearchListImpl* list, SearchMatchList& matches, const Name& query, int categoryMask,
+                SearchStats* stats);
+    void searchCommon(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
+                      const PackedName& regQuery, bool hasReg, int categoryMask, const std::string& origGn,
+                      const std::string& origSn, bool queryChinese, SearchStats* stats);
+    // Prepares the field searches for the query's category and lets the
+    // index append its candidates.
+    void getCandidates(const PackedName& query, const PackedName& regQuery, bool hasReg, BitmapNameList* index);
+    void scanCandidates(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
+                        const PackedName& regQuery, bool hasReg, const std::string& origGn,
+                        const std::string& origSn, bool queryChinese, SearchStats* stats);
+    // Scores one candidate and appends it when it matches.
+    void compare(const PackedName& query, const PackedName& entry, const PackedName& regQuery,
+                 const PackedName& regEntry, NameList& names, SearchMatchList& matches, NameScorer* scorer,
+                 unsigned long location, bool useOriginal, bool altParse, bool hasReg, const std::string& origGn,
+                 const std::string& origSn, bool queryChinese);
+    bool origScore(const std::string& queryGn, const std::string& querySn, const std::string& entryGn,
+                   const std::string& entrySn, ScoreInfo& info);
+
+    // Same id, given name and surname.
+    static bool isDuplicate(const SearchMatch& a, const SearchMatch& b);
+    // By id, surname, given name (bytewise, ascending), then score descending.
+    static bool duplicateSort(const SearchMatch& a, const SearchMatch& b);
+    // By score descending, then id ascending (bytewise).
+    static bool descendingScore(const SearchMatch& a, const SearchMatch& b);
+
+    int validQueryName(const std::string& gn, const std::string& sn, NameCategory category) const;
+
+    // The candidate state of the last search (for diagnostics and tests).
+    const BitmapSearch& bitmapSearch() const { return bitmapSearch_; }
+
+private:
+    CompParms gnParms_;
+    CompParms snParms_;
+    CompParms onParms_;
+    Parser parser_;
+    ScoreLog scoreLog_;
+    PnScorer pnScorer_;
+    OnScorer onScorer_;
+    BitmapSearch bitmapSearch_;
+    unsigned long maxResults_;
+    double altScoreFactor_;
+    bool keepOrig_;
+};
+
+// True when the text of the chosen field (1 given name, 2 surname, 3 whole
+// name, anything else the given name) is exactly one byte: an initial.
+ONOMIX_API bool fieldIsInit(const PackedName& name, NameFieldType field);
+
+}  // namespace questor
+}  // namespace onomix
+
+#endif
