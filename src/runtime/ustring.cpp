@@ -58,18 +58,20 @@ void decodeUtf8(const char* s, size_t size, std::u16string& out) {
             continue;
         }
         ++i;
+        // The value is assembled when every announced byte has its high bit
+        // set; only bytes 0x80-0xBF are consumed, so a lead byte standing
+        // where a continuation was expected starts the next character.
         bool ok = true;
         for (int k = 0; k < follow; ++k) {
-            if (i >= size) {
+            if (i + k >= size || !(static_cast<unsigned char>(s[i + k]) & 0x80)) {
                 ok = false;
                 break;
             }
+            v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        for (int k = 0; k < follow && i < size; ++k) {
             unsigned char c = static_cast<unsigned char>(s[i]);
-            if (c < 0x80 || c > 0xBF) {
-                ok = false;
-                break;
-            }
-            v = (v << 6) | (c & 0x3F);
+            if (c < 0x80 || c > 0xBF) break;
             ++i;
         }
         if (!ok) {

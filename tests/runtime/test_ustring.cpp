@@ -51,7 +51,7 @@ TEST(UstringConvert, Utf8ToWide) {
     } cases[] = {
         {bytes({0xC3, 0xA9}), std::wstring{0xE9}},
         {bytes({0xC3}), L"?"},
-        {bytes({0xC3, 0xC3, 0xA9}), std::wstring{0xC3 == 0xC3 ? L'?' : L'?', 0xE9}},
+        {bytes({0xC3, 0xC3, 0xA9}), std::wstring{0xC3, 0xE9}},
         {bytes({0xF0, 0x80, 0x80, 0x80}), L"?"},
         {bytes({0xF0, 0x9F, 0x98, 0x80}), std::wstring{0xD83D, 0xDE00}},
         {bytes({0xF4, 0x8F, 0xBF, 0xBF}), L"?"},             // above U+3FFFF
@@ -68,12 +68,17 @@ TEST(UstringConvert, Utf8ToWide) {
 }
 
 TEST(UstringConvert, LeadFollowedByLeadKeepsSecond) {
-    // C3 then C3 A9: the first lead byte fails on a byte without the
-    // continuation pattern, which starts the next character.
+    // C3 then C3 A9: the second C3 has its high bit set, so it completes the
+    // first character (U+00C3) but, not being a continuation byte, is not
+    // consumed and starts the next one.
     std::wstring w = ustring(bytes({0xC3, 0xC3, 0xA9}));
     ASSERT_EQ(2u, w.size());
-    EXPECT_EQ(L'?', w[0]);
+    EXPECT_EQ(0xC3u, static_cast<unsigned>(w[0]));
     EXPECT_EQ(0xE9u, static_cast<unsigned>(w[1]));
+    // A lead byte followed by ASCII gives '?' and the ASCII byte survives.
+    EXPECT_EQ(L"?A", toWstring(bytes({0xC3, 0x41})));
+    // A three-byte lead cut short by the end of the text.
+    EXPECT_EQ(L"?", toWstring(bytes({0xE4, 0xB8})));
 }
 
 TEST(UstringConvert, Uhex) {
