@@ -76,7 +76,10 @@ bool RefFile::getline(std::string& line, std::uint64_t& lineCount, const std::st
         if (inSection_) {
             if (isHeader(raw)) {
                 if (headerless_)
-                    throw Exception(1, 'H', 3, path_ + ": section header " + raw + " in a file without [version]");
+                    // The fall-back also serves a file whose [version] section is
+                // empty, so the text names what is missing: the version line.
+                throw Exception(1, 'H', 3,
+                                path_ + ": section header " + raw + " found, but no version line under [version]");
                 sectionEnded_ = true;
                 return false;
             }

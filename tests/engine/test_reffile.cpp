@@ -78,9 +78,16 @@ TEST(RefFileSections, FileWithoutVersionIsOneListFromTheTop) {
 }
 
 TEST(RefFileSections, SectionHeaderWithoutVersionIsAnErrorNotSilence) {
-    for (const char* name : {"ref_no_version.txt", "ref_empty_version.txt"}) {
-        SCOPED_TRACE(name);
-        std::string path = reftest::fixture(name);
+    struct Case {
+        const char* name;
+        const char* header;  // the first header line met in the fall-back read
+    };
+    // An empty version section falls back to the headerless read too; its
+    // message must not claim that the file has no "[version]" at all.
+    const Case cases[] = {{"ref_no_version.txt", "[taqs]"}, {"ref_empty_version.txt", "[version]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = reftest::fixture(c.name);
         RefFile f;
         ASSERT_TRUE(f.open(path));
         std::string line;
@@ -91,6 +98,9 @@ TEST(RefFileSections, SectionHeaderWithoutVersionIsAnErrorNotSilence) {
         EXPECT_EQ(level, 1);
         EXPECT_EQ(err.rfind("QLMH003E ", 0), 0u) << err;
         EXPECT_NE(err.find(path), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("section header ") + c.header + " "), std::string::npos) << err;
+        EXPECT_EQ(err.find("without [version]"), std::string::npos) << err;
+        EXPECT_NE(err.find("no version line"), std::string::npos) << err;
     }
 }
 
