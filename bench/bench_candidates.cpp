@@ -25,8 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,27 +43,24 @@
 #include "index/PnBitmapList.h"
 #include "index/StorageStats.h"
 #include "namegen/namegen.h"
+#include "support/packed_names.h"
+
+#include "bench_support.h"
+#include "engine/NameScorer.h"
 
 using namespace onomix::questor;
 namespace namegen = onomix::namegen;
+using benchsupport::dataDir;
+using benchsupport::generate;
+using benchsupport::heapInUse;
+using benchsupport::percentile;
+using onomix::questor::prepareFieldSearch;
 
 namespace {
 
 const size_t PersonCount = 1000000;
 const size_t OrganisationCount = 200000;
 const size_t QueryCount = 2000;
-
-std::string sourceDir()
-{
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind('/')) + "/..";
-}
-
-std::string dataDir(const char* env, const char* relative)
-{
-    const char* v = std::getenv(env);
-    return v && *v ? v : sourceDir() + relative;
-}
 
 // Keeps the characters the alphabet holds, turns everything else into a
 // blank and leaves single blanks between words.
@@ -85,25 +80,16 @@ std::string fold(const std::string& text, bool organisation)
     return out;
 }
 
+// At most as many tokens as the parser keeps; words beyond them stay in the
+// text only.
 NameFieldInfo field(int type, const std::string& text, int culture)
 {
-    NameFieldInfo f;
-    f.fieldType = type;
-    f.text = text;
-    f.culture = culture;
-    size_t pos = 0;
-    while (pos < text.size() && f.tokens.size() < MaxFieldTokens) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        TokenInfo t;
-        t.textBeg = static_cast<uint32_t>(pos);
-        t.textEnd = static_cast<uint32_t>(end);
-        f.tokens.push_back(t);
-        pos = end + 1;
+    NameFieldInfo f = packtest::plainField(type, culture, text);
+    if (f.tokens.size() > MaxFieldTokens) {
+        f.tokens.resize(MaxFieldTokens);
+        f.numTokens = f.numStems = f.numCompTokens = MaxFieldTokens;
+        f.compTextEnd = f.tokens.back().textEnd;
     }
-    f.numTokens = f.numStems = f.numCompTokens = static_cast<uint32_t>(f.tokens.size());
-    f.compTextEnd = f.tokens.empty() ? 0 : f.tokens.back().textEnd;
     return f;
 }
 
@@ -168,30 +154,19 @@ struct Corpus {
     std::vector<PackedName> packedPersonQueries, packedOrganisationQueries;
 };
 
-void generate(const namegen::Corpus& corpus, unsigned orgPercent, size_t count, uint64_t seed,
-              std::vector<Entry>& out)
+// A corpus record with its texts folded to the index alphabets; none when a
+// folded field it needs is empty.
+bool toEntry(const std::vector<std::string>& record, Entry& e)
 {
-    namegen::Options options;
-    options.count = count;
-    options.seed = seed;
-    options.orgPercent = orgPercent;
-    namegen::Generator generator(corpus, options);
-    std::vector<std::string> record;
-    while (out.size() < count) {
-        generator.next(record);
-        Entry e;
-        if (record[1] == "O") {
-            e.gn = fold(record[2], true);
-            e.culture = 0;
-        } else {
-            e.sn = fold(record[2], false);
-            e.gn = fold(record[3], false);
-            e.culture = std::atoi(record[4].c_str());
-        }
-        if (e.gn.empty() || (record[1] != "O" && e.sn.empty()))
-            continue;
-        out.push_back(e);
+    if (record[1] == "O") {
+        e.gn = fold(record[2], true);
+        e.culture = 0;
+    } else {
+        e.sn = fold(record[2], false);
+        e.gn = fold(record[3], false);
+        e.culture = std::atoi(record[4].c_str());
     }
+    return !e.gn.empty() && (record[1] == "O" || !e.sn.empty());
 }
 
 Corpus* loadCorpus()
@@ -202,8 +177,8 @@ Corpus* loadCorpus()
     c->variants.load(sample + "/surnames.txt", 2);
     c->variants.load(sample + "/organisations.txt", 3);
     const namegen::Corpus names = namegen::Corpus::load(dataDir("ONOMIX_NAMES_DIR", "/data/names"));
-    generate(names, 0, PersonCount, 7, c->persons);
-    generate(names, 100, OrganisationCount, 11, c->organisations);
+    generate(names, 0, PersonCount, 7, c->persons, toEntry);
+    generate(names, 100, OrganisationCount, 11, c->organisations, toEntry);
     for (const Entry& e : c->persons)
         c->packedPersons.push_back(packPerson(e.gn, e.sn, e.culture));
     for (const Entry& e : c->organisations)
@@ -234,12 +209,6 @@ Corpus& corpus()
 {
     static Corpus* c = loadCorpus();
     return *c;
-}
-
-size_t heapInUse()
-{
-    struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
 }
 
 struct Built {
@@ -320,27 +289,13 @@ void BM_IndexOrganisations(benchmark::State& state)
                 on.names().stemKeys().size() + on.names().compressedKeys().size());
 }
 
-void prepareField(BitmapFieldSearch& f, const CompParms& p)
-{
-    f.fieldType = p.fieldType;
-    f.queryKeys.clear();
-    f.ids.clear();
-    f.idInfos.clear();
-    f.compressedKey = BitmapQueryKey();
-    f.threshold = p.threshold;
-    f.stems = 1;
-    f.initialOnInitial = p.initialOnInitialScore > 0;
-    f.initialOnToken = p.initialOnTokenScore > 0;
-    f.doCompressedScore = p.doCompressedScore;
-}
-
 void preparePerson(BitmapSearch& s, int culture)
 {
     const CompParms gn(culture, 1), sn(culture, 2);
-    prepareField(s.fields[0], gn);
-    prepareField(s.fields[1], sn);
-    prepareField(s.fields[2], gn);
-    prepareField(s.fields[3], sn);
+    prepareFieldSearch(s.fields[0], gn);
+    prepareFieldSearch(s.fields[1], sn);
+    prepareFieldSearch(s.fields[2], gn);
+    prepareFieldSearch(s.fields[3], sn);
     s.ids.clear();
 }
 
@@ -348,7 +303,7 @@ void prepareOrganisation(BitmapSearch& s)
 {
     const CompParms on(0, 3);
     for (BitmapFieldSearch& f : s.fields)
-        prepareField(f, on);
+        prepareFieldSearch(f, on);
     s.ids.clear();
 }
 
@@ -388,12 +343,6 @@ void BM_SearchOrganisations(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(searches));
     state.counters["candidates_per_query"] =
         benchmark::Counter(double(candidates) / double(searches), benchmark::Counter::kAvgThreads);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
 }
 
 // Latency of each writer operation: an add and the remove of the same name,

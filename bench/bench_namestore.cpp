@@ -9,8 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +20,12 @@
 #include "engine/PackedName.h"
 #include "index/NameList.h"
 #include "index/StorageStats.h"
+#include "support/packed_names.h"
+
+#include "bench_support.h"
 
 using namespace onomix::questor;
+using benchsupport::heapInUse;
 
 namespace {
 std::atomic<unsigned long> allocations(0);
@@ -56,27 +58,6 @@ namespace {
 
 const size_t NameCount = 1000000;
 
-NameFieldInfo field(int type, const std::string& text)
-{
-    NameFieldInfo f;
-    f.fieldType = type;
-    f.text = text;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        TokenInfo t;
-        t.textBeg = static_cast<uint32_t>(pos);
-        t.textEnd = static_cast<uint32_t>(end);
-        f.tokens.push_back(t);
-        pos = end + 1;
-    }
-    f.numTokens = f.numStems = f.numCompTokens = static_cast<uint32_t>(f.tokens.size());
-    f.compTextEnd = static_cast<uint32_t>(text.size());
-    return f;
-}
-
 // A few hundred distinct person names of typical lengths, cycled through.
 std::vector<PackedName> samplePersons()
 {
@@ -90,8 +71,8 @@ std::vector<PackedName> samplePersons()
         for (const char* s : family) {
             NameInfo info;
             info.category = 1;
-            info.gn = field(1, g);
-            info.sn = field(2, s);
+            info.gn = packtest::plainField(1, 0, g);
+            info.sn = packtest::plainField(2, 0, s);
             info.name.fieldType = 3;
             info.name.numTokens = info.gn.numTokens + info.sn.numTokens;
             PackedName p;
@@ -99,12 +80,6 @@ std::vector<PackedName> samplePersons()
             names.push_back(p);
         }
     return names;
-}
-
-size_t heapInUse()
-{
-    struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
 }
 
 void BM_NameStoreAdd(benchmark::State& state)

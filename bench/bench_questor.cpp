@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,33 +18,18 @@
 #include "engine/OrigVariants.h"
 #include "engine/Questor.h"
 #include "engine/QuestorImpl.h"
+#include "support/names.h"
+#include "support/reference_data.h"
+
+#include "bench_support.h"
 
 using namespace onomix::questor;
 
 namespace {
 
-std::string sampleData() {
-    if (const char* dir = std::getenv("ONOMIX_SAMPLE_DATA")) return dir;
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/bench/")) + "/data/sample";
-}
-
-Name person(const std::string& gn, const std::string& sn, int culture = 0) {
-    Name n;
-    n.category = 1;
-    n.gn = gn;
-    n.sn = sn;
-    n.gnCulture = culture;
-    n.snCulture = culture;
-    return n;
-}
-
-Name organisation(const std::string& text) {
-    Name n;
-    n.category = 2;
-    n.gn = text;
-    return n;
-}
+using nametest::chinese;
+using nametest::organisation;
+using nametest::person;
 
 struct Pair {
     Name q, d;
@@ -84,12 +68,8 @@ std::vector<Pair> organisationPairs() {
 class Engine {
 public:
     Engine() {
-        const std::string dir = sampleData();
-        questor.loadTaqs(dir + "/taqs.txt");
-        questor.loadVariants(dir + "/given_names.txt", 1);
-        questor.loadVariants(dir + "/surnames.txt", 2);
-        questor.loadVariants(dir + "/organisations.txt", 3);
-        questor.loadTerms(dir + "/organisation_terms.txt", 3);
+        const std::string dir = benchsupport::dataDir("ONOMIX_SAMPLE_DATA", "/data/sample");
+        refdata::load(questor, dir);
         questor.loadNativeVariants(dir + "/native_variants.txt", 1);
     }
     Questor questor;
@@ -132,13 +112,7 @@ void BM_Compare_Person(benchmark::State& state) { runCompare(state, personPairs(
 void BM_Compare_Organisation(benchmark::State& state) { runCompare(state, organisationPairs()); }
 
 void BM_NameScore_Chinese(benchmark::State& state) {
-    Name a = person("WEI", "ZHANG", 3), b = person("WEI", "ZHANG", 3);
-    a.origGn = "伟";
-    a.origSn = "张";
-    b.origGn = "偉";
-    b.origSn = "張";
-    a.scriptType = b.scriptType = 1;
-    runNameScore(state, {{a, b}});
+    runNameScore(state, {{chinese("伟", "张"), chinese("偉", "張")}});
 }
 
 // Characters of the sample's variant groups, traditional then simplified.

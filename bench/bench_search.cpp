@@ -57,9 +57,17 @@
 #include "index/Searcher.h"
 #include "index/SearcherImpl.h"
 #include "namegen/namegen.h"
+#include "support/reference_data.h"
+
+#include "bench_support.h"
+#include "engine/NameScorer.h"
 
 using namespace onomix::questor;
 namespace namegen = onomix::namegen;
+using benchsupport::dataDir;
+using benchsupport::generate;
+using benchsupport::percentile;
+using onomix::questor::prepareFieldSearch;
 
 namespace {
 
@@ -70,18 +78,6 @@ size_t envCount(const char* name, size_t fallback)
 {
     const char* v = std::getenv(name);
     return v && *v ? static_cast<size_t>(std::strtoull(v, nullptr, 10)) : fallback;
-}
-
-std::string sourceDir()
-{
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind('/')) + "/..";
-}
-
-std::string dataDir(const char* env, const char* relative)
-{
-    const char* v = std::getenv(env);
-    return v && *v ? v : sourceDir() + relative;
 }
 
 size_t residentBytes()
@@ -153,31 +149,20 @@ struct Fixture {
     size_t rssBytes = 0;
 };
 
-void generate(const namegen::Corpus& corpus, unsigned orgPercent, size_t count, uint64_t seed,
-              std::vector<Name>& out)
+// A corpus record as a caller hands the name in.
+bool toName(const std::vector<std::string>& record, Name& n)
 {
-    namegen::Options options;
-    options.count = count;
-    options.seed = seed;
-    options.orgPercent = orgPercent;
-    namegen::Generator generator(corpus, options);
-    std::vector<std::string> record;
-    out.reserve(count);
-    while (out.size() < count) {
-        generator.next(record);
-        Name n;
-        if (record[1] == "O") {
-            n.category = 2;
-            n.gn = record[2];
-        } else {
-            n.category = 1;
-            n.sn = record[2];
-            n.gn = record[3];
-            n.snCulture = std::atoi(record[4].c_str());
-            n.gnCulture = std::atoi(record[5].c_str());
-        }
-        out.push_back(n);
+    if (record[1] == "O") {
+        n.category = 2;
+        n.gn = record[2];
+    } else {
+        n.category = 1;
+        n.sn = record[2];
+        n.gn = record[3];
+        n.snCulture = std::atoi(record[4].c_str());
+        n.gnCulture = std::atoi(record[5].c_str());
     }
+    return true;
 }
 
 void makeQueries(const std::vector<Name>& stored, uint64_t seed, std::vector<Query>& out)
@@ -198,15 +183,11 @@ Fixture* build()
 {
     Fixture* f = new Fixture;
     const std::string sample = dataDir("ONOMIX_SAMPLE_DIR", "/data/sample");
-    f->engine.loadTaqs(sample + "/taqs.txt");
-    f->engine.loadVariants(sample + "/given_names.txt", 1);
-    f->engine.loadVariants(sample + "/surnames.txt", 2);
-    f->engine.loadVariants(sample + "/organisations.txt", 3);
-    f->engine.loadTerms(sample + "/organisation_terms.txt", 3);
+    refdata::load(f->engine, sample);
 
     const namegen::Corpus corpus = namegen::Corpus::load(dataDir("ONOMIX_NAMES_DIR", "/data/names"));
-    generate(corpus, 0, envCount("ONOMIX_SEARCH_PERSONS", 1000000), 7, f->persons);
-    generate(corpus, 100, envCount("ONOMIX_SEARCH_ORGANISATIONS", 200000), 11, f->organisations);
+    generate(corpus, 0, envCount("ONOMIX_SEARCH_PERSONS", 1000000), 7, f->persons, toName);
+    generate(corpus, 100, envCount("ONOMIX_SEARCH_ORGANISATIONS", 200000), 11, f->organisations, toName);
     makeQueries(f->persons, 2024, f->personQueries);
     makeQueries(f->organisations, 2025, f->organisationQueries);
 
@@ -236,12 +217,6 @@ void setThresholds(SearcherImpl& searcher)
     searcher.compParmsSn(&sn);
     searcher.compParmsOn(&on);
     searcher.maxResults(1000000);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
 }
 
 void BM_LoadList(benchmark::State& state)
@@ -274,20 +249,6 @@ double timedSearch(SearcherImpl& searcher, SearchListImpl* list, const Name& que
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void prepareField(BitmapFieldSearch& field, const CompParms& parms)
-{
-    field.fieldType = parms.fieldType;
-    field.queryKeys.clear();
-    field.ids.clear();
-    field.idInfos.clear();
-    field.compressedKey = BitmapQueryKey();
-    field.threshold = parms.threshold;
-    field.stems = 1;
-    field.initialOnInitial = parms.initialOnInitialScore > 0;
-    field.initialOnToken = parms.initialOnTokenScore > 0;
-    field.doCompressedScore = parms.doCompressedScore;
-}
-
 // The candidate step alone, as the searcher runs it (query packed
 // beforehand): milliseconds, and the ids the index returned (repeats
 // included).
@@ -300,7 +261,7 @@ double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name&
     BitmapSearch search;
     const bool organisation = q.nameCategory() == 2;
     for (int i = 0; i < 4; ++i)
-        prepareField(search.fields[i], organisation ? *searcher.compParmsOn()
+        prepareFieldSearch(search.fields[i], organisation ? *searcher.compParmsOn()
                                                     : (i % 2 ? *searcher.compParmsSn() : *searcher.compParmsGn()));
     BitmapNameList& index = organisation ? static_cast<BitmapNameList&>(list->organisationIndex())
                                          : static_cast<BitmapNameList&>(list->personIndex());

@@ -20,6 +20,7 @@
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
 #include "engine/jarowinkler.h"
+#include "support/packed_names.h"
 
 using namespace onomix::questor;
 
@@ -84,41 +85,8 @@ void BM_JaroWinkler256(benchmark::State& state) {
 }
 BENCHMARK(BM_JaroWinkler256);
 
-NameFieldInfo gnField(const std::string& text) {
-    NameFieldInfo f;
-    f.fieldType = 1;
-    f.text = text;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos) end = text.size();
-        TokenInfo t;
-        t.textBeg = static_cast<std::uint32_t>(pos);
-        t.textEnd = static_cast<std::uint32_t>(end);
-        t.group = static_cast<std::int32_t>(f.tokens.size());
-        f.tokens.push_back(t);
-        pos = end + 1;
-    }
-    f.numTokens = f.numStems = f.numCompTokens = static_cast<std::uint32_t>(f.tokens.size());
-    f.compTextEnd = static_cast<std::uint32_t>(text.size());
-    return f;
-}
-
-PackedName givenName(const std::string& gn) {
-    NameInfo info;
-    info.category = 1;
-    info.gn = gnField(gn);
-    info.sn.fieldType = 2;
-    info.sn.state = FIELD_NONE;
-    info.name.fieldType = 3;
-    info.name.numTokens = info.name.numStems = info.name.numCompTokens = info.gn.numTokens;
-    // A person's whole-name span ends where the surname's does (here at
-    // the start of the empty surname).
-    info.name.compTextEnd = info.sn.compTextEnd;
-    PackedName p;
-    p.pack(info);
-    return p;
-}
+// A person with a given name of stems only and no surname.
+PackedName givenName(const std::string& gn) { return packtest::givenName(packtest::field(1, 0, gn)); }
 
 void BM_DigraphNames(benchmark::State& state) {
     QuestorImpl engine;

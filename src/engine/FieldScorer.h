@@ -136,6 +136,9 @@ private:
     const unsigned char* tokenOf(const PackedName& name, unsigned index) const;
     BufString tokenText(const PackedName& name, unsigned index) const;
     BufString fieldText(const PackedName& name) const;
+    // Multiplies the score by the unpaired factor of every TAQ of the field
+    // that is still available (all of them without an availability array).
+    void chargeUnpairedTaqs(const PackedName& name, int side, const unsigned char* available, double& score);
     // The compressed span of the field without blanks, into buf (at most
     // MaxCompressed bytes).
     BufString compress(const PackedName& name, char* buf) const;

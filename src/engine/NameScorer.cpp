@@ -1,6 +1,7 @@
 #include "engine/NameScorer.h"
 
 #include "engine/CompParms.h"
+#include "index/BitmapNameList.h"
 #include "index/DigraphBitmapArray.h"
 
 namespace onomix {
@@ -15,11 +16,34 @@ Culture packedCulture(const PackedName& name, NameFieldType type) {
 
 void prepareFieldSearch(BitmapFieldSearch& field, const CompParms& parms) {
     field.fieldType = parms.fieldType;
+    field.queryKeys.clear();
+    field.ids.clear();
+    field.idInfos.clear();
+    field.compressedKey = BitmapQueryKey();
     field.threshold = parms.threshold;
     field.stems = 1;
     field.initialOnInitial = parms.initialOnInitialScore > 0;
     field.initialOnToken = parms.initialOnTokenScore > 0;
     field.doCompressedScore = parms.doCompressedScore;
+}
+
+void preparePersonSearch(BitmapSearch& search, const CompParms& gn, const CompParms& sn) {
+    prepareFieldSearch(search.fields[BitmapSearch::GivenName], gn);
+    prepareFieldSearch(search.fields[BitmapSearch::Surname], sn);
+    prepareFieldSearch(search.fields[BitmapSearch::RegGivenName], gn);
+    prepareFieldSearch(search.fields[BitmapSearch::RegSurname], sn);
+}
+
+void prepareOrganisationSearch(BitmapSearch& search, const CompParms& on) {
+    for (BitmapFieldSearch& field : search.fields) prepareFieldSearch(field, on);
+}
+
+bool retrievedAlone(BitmapNameList& index, BitmapSearch& search, const PackedName& q, const PackedName& d,
+                    const PackedName& qReg, const PackedName& dReg, bool hasReg) {
+    index.clear();
+    index.add(d, dReg, hasReg, 0);
+    index.search(q, qReg, hasReg, search);
+    return !search.ids.empty();
 }
 
 }  // namespace questor

@@ -7,8 +7,10 @@
 namespace onomix {
 namespace questor {
 
+class BitmapNameList;
 class CompParms;
 struct BitmapFieldSearch;
+struct BitmapSearch;
 
 // The result of every engine score, each from 0 to 1. An organisation score
 // fills nmScore alone.
@@ -39,12 +41,25 @@ public:
 
 // Culture of a field of a packed name; the byte 255 stands for -1, "not
 // given".
-Culture packedCulture(const PackedName& name, NameFieldType type);
+ONOMIX_API Culture packedCulture(const PackedName& name, NameFieldType type);
 
-// Prepares one field search of a scorer's diagnostic candidate search from a
-// parameter record: field type, threshold, one stem and the initial and
-// compressed-key switches; the key and result lists stay empty.
-void prepareFieldSearch(BitmapFieldSearch& field, const CompParms& parms);
+// Prepares one field search of a candidate search from a parameter record:
+// field type, threshold, one stem and the initial and compressed-key
+// switches, with the query keys, the compressed key and the found records
+// emptied, so that a search can be prepared again for every query.
+ONOMIX_API void prepareFieldSearch(BitmapFieldSearch& field, const CompParms& parms);
+// All four field searches of a person search; the regularized fields search
+// with the parameters of their plain fields. The search's ids stay.
+ONOMIX_API void preparePersonSearch(BitmapSearch& search, const CompParms& gn, const CompParms& sn);
+// All four field searches of an organisation search from its one record
+// (the index reads the first). The search's ids stay.
+ONOMIX_API void prepareOrganisationSearch(BitmapSearch& search, const CompParms& on);
+
+// Whether the index would retrieve d for q with the prepared search: d is
+// filed alone in the emptied index and q searched. The scorers keep a
+// private index for this, to explain a comparison.
+bool retrievedAlone(BitmapNameList& index, BitmapSearch& search, const PackedName& q, const PackedName& d,
+                    const PackedName& qReg, const PackedName& dReg, bool hasReg);
 
 }  // namespace questor
 }  // namespace onomix

@@ -52,12 +52,9 @@ ScoreInfo OnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
 
 bool OnScorer::bitmapMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                            bool hasReg) {
-    bitmapList_.clear();
-    bitmapList_.add(d, dReg, hasReg, 0);
     BitmapSearch search;
-    for (BitmapFieldSearch& field : search.fields) prepareFieldSearch(field, *onParms_);
-    bitmapList_.search(q, qReg, hasReg, search);
-    return !search.ids.empty();
+    prepareOrganisationSearch(search, *onParms_);
+    return retrievedAlone(bitmapList_, search, q, d, qReg, dReg, hasReg);
 }
 
 }  // namespace questor

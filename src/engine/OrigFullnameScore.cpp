@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,16 +47,6 @@ bool isArrangement(const std::vector<int>& p) {
         seen.add(v);
     }
     return true;
-}
-
-void appendEscapedUnit(std::string& out, char16_t u) {
-    if (u & 0xFF00) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(u));
-        out += buf;
-    } else {
-        out += static_cast<char>(u & 0xFF);
-    }
 }
 
 // Whether every row of the n x n 0/1 matrix can be given a column of its own
@@ -146,10 +135,10 @@ void escapeCharacters(const std::string& text, std::vector<std::string>& out) {
     for (size_t i = 0; i < units.size(); ++i) {
         const char16_t u = static_cast<char16_t>(units[i]);
         std::string escaped;
-        appendEscapedUnit(escaped, u);
+        appendUhexUnit(escaped, u);
         // A surrogate pair is one character.
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-            appendEscapedUnit(escaped, static_cast<char16_t>(units[++i]));
+            appendUhexUnit(escaped, static_cast<char16_t>(units[++i]));
         out.push_back(escaped);
     }
 }

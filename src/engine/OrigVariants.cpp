@@ -69,7 +69,7 @@ void OrigVariants::load(const std::string& path) {
     }
     io::xistream& in = *stream;
     if (!in.good()) throw Exception(1, 'H', 2, path);
-    std::string line, scoreField, wordsField, cultureField, piece;
+    std::string line, cultureField, piece;
     std::vector<std::string> words;
     std::vector<Culture> cultures;
     while (std::getline(in, line)) {
@@ -77,18 +77,7 @@ void OrigVariants::load(const std::string& path) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#' || line[0] == '\r') continue;
 
-        size_t pos = 0;
-        getToken(line, pos, scoreField, ',');
-        getToken(line, pos, wordsField, ',');
-        getToken(line, pos, cultureField, ',');
-
-        if (!isFactor(scoreField)) throw Exception(2, 'H', 12, line);
-        double s = io::natof(scoreField.c_str());
-
-        words.clear();
-        size_t wpos = 0;
-        while (getToken(wordsField, wpos, piece, ':')) words.push_back(piece);
-        if (words.size() < 2) throw Exception(2, 'H', 64, line);
+        const double s = parseVariantLine(line, words, cultureField);
 
         cultures.clear();
         size_t cpos = 0;

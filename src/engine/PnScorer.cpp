@@ -27,6 +27,21 @@ BufString fieldView(const PackedName& name, NameFieldType type) {
                      name.text(name.fieldByte(type, PackedName::fieldTextEnd)));
 }
 
+// The field's score, from the regularized names where they score higher;
+// usedReg is set when they do and left alone otherwise.
+double bestFieldScore(FieldScorer& scorer, const PackedName& q, const PackedName& d, const PackedName& qReg,
+                      const PackedName& dReg, bool hasReg, bool& usedReg) {
+    double score = scorer.fieldScore(q, d, false);
+    if (hasReg) {
+        const double reg = scorer.fieldScore(qReg, dReg, true);
+        if (reg > score) {
+            score = reg;
+            usedReg = true;
+        }
+    }
+    return score;
+}
+
 std::string trimmed(const std::string& text) {
     ustring t(text);
     t.trim(" \t\r\n");
@@ -69,24 +84,9 @@ bool PnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedN
     } else {
         // The surname first: a candidate that fails on it costs no given-name
         // score.
-        info.snScore = snScorer_.fieldScore(q, d, false);
-        if (hasReg) {
-            const double reg = snScorer_.fieldScore(qReg, dReg, true);
-            if (reg > info.snScore) {
-                info.snScore = reg;
-                usedReg = true;
-            }
-        }
+        info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg);
         if (info.snScore < snParms_->threshold) return false;
-
-        info.gnScore = gnScorer_.fieldScore(q, d, false);
-        if (hasReg) {
-            const double reg = gnScorer_.fieldScore(qReg, dReg, true);
-            if (reg > info.gnScore) {
-                info.gnScore = reg;
-                usedReg = true;
-            }
-        }
+        info.gnScore = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg);
         if (info.gnScore < gnParms_->threshold) return false;
     }
     scoreFullName(q, d, info);
@@ -211,15 +211,9 @@ bool PnScorer::origScore(const std::string& qGn, const std::string& qSn, const s
 
 bool PnScorer::bitmapMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                            bool hasReg) {
-    bitmapList_.clear();
-    bitmapList_.add(d, dReg, hasReg, 0);
     BitmapSearch search;
-    prepareFieldSearch(search.fields[BitmapSearch::GivenName], *gnParms_);
-    prepareFieldSearch(search.fields[BitmapSearch::Surname], *snParms_);
-    prepareFieldSearch(search.fields[BitmapSearch::RegGivenName], *gnParms_);
-    prepareFieldSearch(search.fields[BitmapSearch::RegSurname], *snParms_);
-    bitmapList_.search(q, qReg, hasReg, search);
-    return !search.ids.empty();
+    preparePersonSearch(search, *gnParms_, *snParms_);
+    return retrievedAlone(bitmapList_, search, q, d, qReg, dReg, hasReg);
 }
 
 }  // namespace questor

@@ -58,9 +58,11 @@ bool SimpleEncrypter::writeWart(std::ostream& out) {
 }
 
 namespace {
-// Copies in to out, adding (sign +1) or removing (sign -1) the key cycled
-// over the bytes.
-bool applyKey(std::istream& in, std::ostream& out, int sign) {
+// Reads in to its end in chunks, adds (sign +1) or removes (sign -1) the key
+// cycled over the bytes and hands each chunk to take(bytes, n); a take that
+// returns false stops the copy and makes it fail.
+template <typename Take>
+bool applyKey(std::istream& in, int sign, Take take) {
     const unsigned char* key = QvrCryptKey();
     char buf[4096];
     size_t index = 0;
@@ -72,10 +74,18 @@ bool applyKey(std::istream& in, std::ostream& out, int sign) {
             buf[i] = static_cast<char>(static_cast<unsigned char>(buf[i]) + sign * key[index]);
             index = (index + 1) % QvrCryptKeySize;
         }
-        out.write(buf, n);
-        if (!out) return false;
+        if (!take(buf, n)) return false;
     }
-    return static_cast<bool>(out);
+    return true;
+}
+
+// Copies in to out through the key.
+bool applyKey(std::istream& in, std::ostream& out, int sign) {
+    const bool copied = applyKey(in, sign, [&out](const char* bytes, std::streamsize n) {
+        out.write(bytes, n);
+        return static_cast<bool>(out);
+    });
+    return copied && static_cast<bool>(out);
 }
 }  // namespace
 
@@ -92,20 +102,14 @@ bool SimpleEncrypter::decrypt(std::istream& in, std::ostream& out) {
 bool SimpleEncrypter::decrypt(std::istream& in, std::vector<unsigned char>& bytes, bool dropCR) {
     if (!readWart(in)) return false;
     bytes.clear();
-    const unsigned char* key = QvrCryptKey();
-    char buf[4096];
-    size_t index = 0;
-    while (in) {
-        in.read(buf, sizeof buf);
-        std::streamsize n = in.gcount();
-        if (n <= 0) break;
+    applyKey(in, -1, [&bytes, dropCR](const char* chunk, std::streamsize n) {
         for (std::streamsize i = 0; i < n; ++i) {
-            unsigned char b = static_cast<unsigned char>(static_cast<unsigned char>(buf[i]) - key[index]);
-            index = (index + 1) % QvrCryptKeySize;
+            const unsigned char b = static_cast<unsigned char>(chunk[i]);
             if (dropCR && b == '\r') continue;
             bytes.push_back(b);
         }
-    }
+        return true;
+    });
     return true;
 }
 

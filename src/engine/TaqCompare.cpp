@@ -27,12 +27,17 @@ void FieldScorer::scoreTaqs(const PackedName& query, const PackedName& data, dou
 }
 
 void FieldScorer::compareOneTaq(const PackedName& name, int side, double& score) {
+    chargeUnpairedTaqs(name, side, nullptr, score);
+}
+
+void FieldScorer::chargeUnpairedTaqs(const PackedName& name, int side, const unsigned char* available,
+                                     double& score) {
     const unsigned char* f = fieldOf(name);
     const Culture culture = f[PackedName::fieldCulture];
     const unsigned count = f[PackedName::fieldNumTokens];
     for (unsigned t = 0; t < count; ++t) {
         const TokenType type = tokenOf(name, t)[PackedName::tokenType];
-        if (type == 1) continue;
+        if (type == 1 || (available && !available[t])) continue;
         const double factor = taqFactors_.factor(type, TaqFactorUnpaired, culture);
         score *= factor;
         if (log_.enabled())
@@ -47,7 +52,6 @@ void FieldScorer::compareBothTaqs(const PackedName& query, const PackedName& dat
     const unsigned qCount = qf[PackedName::fieldNumTokens];
     const unsigned dCount = df[PackedName::fieldNumTokens];
     const Culture queryCulture = qf[PackedName::fieldCulture];
-    const Culture dataCulture = df[PackedName::fieldCulture];
 
     // Pair records: row = query TAQ, column = data TAQ. TAQs past the
     // sixteenth of a field find no partner and take the missing factor.
@@ -117,24 +121,8 @@ void FieldScorer::compareBothTaqs(const PackedName& query, const PackedName& dat
         }
     }
 
-    for (unsigned qi = 0; qi < qCount; ++qi) {
-        const TokenType type = tokenOf(query, qi)[PackedName::tokenType];
-        if (type == 1 || !queryTaqAvailable_[qi]) continue;
-        const double factor = taqFactors_.factor(type, TaqFactorUnpaired, queryCulture);
-        score *= factor;
-        if (log_.enabled())
-            log_.log(WhyMissingTaqId, LogPair(WhyField, 1), LogPair(WhyText, tokenText(query, qi).str()),
-                     LogPair(WhyFactor, factor), LogPair(WhyScore, score));
-    }
-    for (unsigned di = 0; di < dCount; ++di) {
-        const TokenType type = tokenOf(data, di)[PackedName::tokenType];
-        if (type == 1 || !dataTaqAvailable_[di]) continue;
-        const double factor = taqFactors_.factor(type, TaqFactorUnpaired, dataCulture);
-        score *= factor;
-        if (log_.enabled())
-            log_.log(WhyMissingTaqId, LogPair(WhyField, 2), LogPair(WhyText, tokenText(data, di).str()),
-                     LogPair(WhyFactor, factor), LogPair(WhyScore, score));
-    }
+    chargeUnpairedTaqs(query, 1, queryTaqAvailable_, score);
+    chargeUnpairedTaqs(data, 2, dataTaqAvailable_, score);
 }
 
 }  // namespace questor

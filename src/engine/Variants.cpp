@@ -2,7 +2,6 @@
 
 #include "engine/RefFile.h"
 #include "runtime/pxexcept.h"
-#include "runtime/zylio.h"
 
 namespace onomix {
 namespace questor {
@@ -149,24 +148,14 @@ bool Variants::hasVariants(const std::string& name, NameFieldType fieldType, Cul
 void Variants::load(const std::string& path, NameFieldType fieldType) {
     RefFile file;
     if (!file.open(path)) throw Exception(1, 'H', 2, path);
-    std::string line, scoreField, namesField, cultureField, piece;
+    std::string line, cultureField;
     std::uint64_t lineCount = 0;
     std::vector<std::string> names;
     std::vector<Culture> cultures;
     while (file.getline(line, lineCount, VariantsHeader)) {
-        size_t pos = 0;
-        getToken(line, pos, scoreField, ',');
-        getToken(line, pos, namesField, ',');
-        getToken(line, pos, cultureField, ',');
-
-        if (!isFactor(scoreField)) throw Exception(2, 'H', 12, line);
-        double s = io::natof(scoreField.c_str());
-
-        names.clear();
-        size_t npos = 0;
+        const double s = parseVariantLine(line, names, cultureField);
         // Names that clean to nothing are kept so that add refuses the line.
-        while (getToken(namesField, npos, piece, ':')) names.push_back(clean(piece, 2));
-        if (names.size() < 2) throw Exception(2, 'H', 64, line);
+        for (std::string& name : names) name = clean(name, 2);
 
         parseCultureField(cultureField, line, cultures);
         if (!add(names, fieldType, cultures, s)) throw Exception(2, 'H', errorCode_, line);

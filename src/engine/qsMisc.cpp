@@ -186,5 +186,22 @@ void parseCultureField(const std::string& field, const std::string& line, std::v
     }
 }
 
+double parseVariantLine(const std::string& line, std::vector<std::string>& words, std::string& cultureField) {
+    std::string scoreField, wordsField, piece;
+    size_t pos = 0;
+    getToken(line, pos, scoreField, ',');
+    getToken(line, pos, wordsField, ',');
+    getToken(line, pos, cultureField, ',');
+
+    if (!isFactor(scoreField)) throw Exception(2, 'H', 12, line);
+    const double score = io::natof(scoreField.c_str());
+
+    words.clear();
+    size_t wpos = 0;
+    while (getToken(wordsField, wpos, piece, ':')) words.push_back(piece);
+    if (words.size() < 2) throw Exception(2, 'H', 64, line);
+    return score;
+}
+
 }  // namespace questor
 }  // namespace onomix

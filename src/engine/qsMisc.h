@@ -117,6 +117,14 @@ inline CultureBits cultureBit(int culture) {
 // all-cultures field. A refused piece throws QLMH015E with the line.
 ONOMIX_API void parseCultureField(const std::string& field, const std::string& line, std::vector<Culture>& cultures);
 
+// Score and words of a line of a variants file, "score,word:word...,cultures"
+// (name variants and native-script variants alike). The culture field is
+// handed back as text, since the two files read it differently. Throws
+// QLMH012E for a score outside 0-1 and QLMH064E for fewer than two words,
+// both with the line.
+ONOMIX_API double parseVariantLine(const std::string& line, std::vector<std::string>& words,
+                                   std::string& cultureField);
+
 // The valid cultures in ascending order: 0-20, then 41-60.
 ONOMIX_API const std::vector<Culture>& validCultures();
 

@@ -9,6 +9,7 @@
 #include "engine/PackedName.h"
 #include "engine/Variants.h"
 #include "engine/qsMisc.h"
+#include "index/BitmapKeyFiling.h"
 #include "index/DigraphBitmapArray.h"
 #include "index/StorageStats.h"
 #include "runtime/export.h"
@@ -51,21 +52,13 @@ public:
     NameFieldType fieldType() const { return fieldType_; }
 
     // Read-only views for diagnostics and tests.
-    const std::vector<BitmapComplexKey>& stemKeys() const { return stemKeys_; }
-    const std::vector<BitmapSimpleKey>& compressedKeys() const { return compressedKeys_; }
-    const std::map<uint64_t, uint32_t>& stemIndex() const { return stemIndex_; }
-    const std::map<uint64_t, uint32_t>& compressedIndex() const { return compressedIndex_; }
-    const VariantComplexKeys& variantKeys() const { return variantKeys_; }
+    const std::vector<BitmapComplexKey>& stemKeys() const { return keys_.stems; }
+    const std::vector<BitmapSimpleKey>& compressedKeys() const { return keys_.compressed; }
+    const std::map<uint64_t, uint32_t>& stemIndex() const { return keys_.stemIndex; }
+    const std::map<uint64_t, uint32_t>& compressedIndex() const { return keys_.compressedIndex; }
+    const VariantComplexKeys& variantKeys() const { return keys_.variants; }
 
 private:
-    void addKey(const BitmapComplexKey& key, const BitmapIdInfo& info, std::map<uint64_t, uint32_t>& index,
-                std::vector<BitmapComplexKey>& keys);
-    void addKey(const BitmapSimpleKey& key, uint32_t id, std::map<uint64_t, uint32_t>& index,
-                std::vector<BitmapSimpleKey>& keys);
-    void addId(const BitmapIdInfo& info, std::vector<BitmapIdInfo>& infos);
-    void addId(uint32_t id, std::vector<uint32_t>& ids);
-    void grow(std::vector<BitmapComplexKey>& keys);
-    void grow(std::vector<BitmapSimpleKey>& keys);
     void remove(uint32_t id, std::vector<BitmapComplexKey>& keys);
     void remove(uint32_t id, std::vector<BitmapSimpleKey>& keys);
     void remove(uint32_t id, VariantComplexKeys& variantKeys);
@@ -74,14 +67,8 @@ private:
     bool compressed_;
     Variants* variants_;
     DigraphBitmapArray array_;
-    VariantComplexKeys variantKeys_;
-    std::map<uint64_t, uint32_t> stemIndex_;
-    std::vector<BitmapComplexKey> stemKeys_;
-    std::map<uint64_t, uint32_t> compressedIndex_;
-    std::vector<BitmapSimpleKey> compressedKeys_;
-    StorageStats& stats_;
-    StorageType keyType_;
-    StorageType idType_;
+    BitmapFieldKeys<BitmapComplexKey, BitmapIdInfo> keys_;
+    BitmapKeyFiler filer_;
 };
 
 }  // namespace questor

@@ -8,16 +8,6 @@
 namespace onomix {
 namespace questor {
 
-namespace {
-
-// Keys are 40 bytes in the statistics (signature, bit count, id vector) and
-// their vectors grow by this many keys at a time.
-const unsigned long KeyBytes = 40;
-const size_t KeyGrowth = 100000;
-const unsigned long IdBytes = 4;
-
-}  // namespace
-
 PackedField::PackedField(const PackedName& name, NameFieldType fieldType) : name_(name)
 {
     // An empty record has no field to read; refuse it rather than read
@@ -38,9 +28,7 @@ BitmapSimpleFieldList::BitmapSimpleFieldList(NameFieldType fieldType, bool regul
       compressedSingleToken_(compressedSingleToken),
       variants_(variants),
       array_(fieldType, regularized),
-      stats_(stats),
-      keyType_(keyType),
-      idType_(idType)
+      filer_(stats, keyType, idType)
 {
 }
 
@@ -53,7 +41,7 @@ void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id)
         // An unknown field matches anything: the empty key matches every
         // query key. A regularized list has nothing to say about it.
         if (!regularized_)
-            addKey(BitmapSimpleKey(0, 0), id, stemIndex_, stemKeys_);
+            filer_.addKey(BitmapSimpleKey(0, 0), id, keys_.stemIndex, keys_.stems);
         return;
     }
     std::vector<int> groups;
@@ -65,59 +53,23 @@ void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id)
         if (variants_->hasVariants(t, fieldType_)) {
             variants_->groups(t, fieldType_, AnyVariantCulture, groups);
             for (int g : groups) {
-                std::vector<uint32_t>& ids = variantKeys_[g];
+                std::vector<uint32_t>& ids = keys_.variants[g];
                 if (std::find(ids.begin(), ids.end(), id) == ids.end())
                     ids.push_back(id);
-                stats_.add(idType_, IdBytes);
+                filer_.countIn(bitmapRecordBytes(id));
             }
         }
-        addKey(array_.simpleKey(t, false), id, stemIndex_, stemKeys_);
+        filer_.addKey(array_.simpleKey(t, false), id, keys_.stemIndex, keys_.stems);
     }
     if (compressed_ && (compressedSingleToken_ || n >= 2))
-        addKey(array_.simpleKey(field.compressedText(), true), id, compressedIndex_, compressedKeys_);
-}
-
-void BitmapSimpleFieldList::addKey(const BitmapSimpleKey& key, uint32_t id, std::map<uint64_t, uint32_t>& index,
-                                   std::vector<BitmapSimpleKey>& keys)
-{
-    auto it = index.find(key.signature);
-    if (it != index.end()) {
-        addId(id, keys[it->second].ids);
-        return;
-    }
-    grow(keys);
-    // Built aside and appended last: the reserved capacity makes the append
-    // safe, so a failure leaves neither a key without index entry nor an
-    // index entry without key.
-    BitmapSimpleKey fresh(key.signature, key.bitCount);
-    addId(id, fresh.ids);
-    index.emplace(key.signature, static_cast<uint32_t>(keys.size()));
-    keys.push_back(std::move(fresh));
-    stats_.add(keyType_, KeyBytes);
-}
-
-void BitmapSimpleFieldList::addId(uint32_t id, std::vector<uint32_t>& ids)
-{
-    const size_t before = ids.capacity();
-    ids.push_back(id);
-    stats_.add(idType_, IdBytes);
-    if (ids.capacity() > before)
-        stats_.allocate(idType_, IdBytes * (ids.capacity() - before));
-}
-
-void BitmapSimpleFieldList::grow(std::vector<BitmapSimpleKey>& keys)
-{
-    if (keys.size() < keys.capacity())
-        return;
-    keys.reserve(keys.capacity() + KeyGrowth);
-    stats_.allocate(keyType_, KeyBytes * KeyGrowth);
+        filer_.addKey(array_.simpleKey(field.compressedText(), true), id, keys_.compressedIndex, keys_.compressed);
 }
 
 void BitmapSimpleFieldList::remove(uint32_t id, const PackedName& name)
 {
-    removeStems(id, stemKeys_, stemIndex_, name);
-    removeCompressed(id, compressedKeys_, compressedIndex_, name);
-    remove(id, variantKeys_, name);
+    removeStems(id, keys_.stems, keys_.stemIndex, name);
+    removeCompressed(id, keys_.compressed, keys_.compressedIndex, name);
+    remove(id, keys_.variants, name);
 }
 
 void BitmapSimpleFieldList::removeFromKey(uint32_t id, uint64_t signature, std::vector<BitmapSimpleKey>& keys,
@@ -127,25 +79,9 @@ void BitmapSimpleFieldList::removeFromKey(uint32_t id, uint64_t signature, std::
     if (it == index.end())
         return;
     const uint32_t p = it->second;
-    std::vector<uint32_t>& ids = keys[p].ids;
-    for (size_t i = 0; i < ids.size();) {
-        if (ids[i] == id) {
-            ids[i] = ids.back();
-            ids.pop_back();
-        } else {
-            ++i;
-        }
-    }
-    if (!ids.empty())
-        return;
-    // The last key takes the emptied key's place, so the vector stays dense
-    // and the moved key stays reachable through its signature.
-    if (p + 1 != keys.size()) {
-        keys[p] = std::move(keys.back());
-        index[keys[p].signature] = p;
-    }
-    keys.pop_back();
-    index.erase(signature);
+    dropWhere(keys[p].ids, [id](uint32_t v) { return v == id; });
+    if (keys[p].ids.empty())
+        dropKey(keys, index, p);
 }
 
 void BitmapSimpleFieldList::removeStems(uint32_t id, std::vector<BitmapSimpleKey>& keys,
@@ -216,31 +152,20 @@ void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSe
     if (search.doCompressedScore && (compressedSingleToken_ || n >= 2))
         search.compressedKey = array_.queryKey(field.compressedText(), true);
     // Only the groups valid for the query field's culture count.
-    std::vector<int> groups;
-    const Culture culture = field.culture();
-    for (unsigned i = 0; i < n; ++i) {
-        if (!field.isStem(i))
-            continue;
-        variants_->groups(field.token(i), fieldType_, culture, groups);
-        for (int g : groups) {
-            auto it = variantKeys_.find(g);
-            if (it != variantKeys_.end())
-                search.ids.insert(search.ids.end(), it->second.begin(), it->second.end());
-        }
-    }
+    appendVariantMatches(field, *variants_, fieldType_, keys_.variants, search.ids);
 }
 
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const
 {
     std::vector<uint32_t>& out = search.ids;
     for (const BitmapKeyInfo& q : search.queryKeys) {
-        for (const BitmapSimpleKey& k : stemKeys_) {
+        for (const BitmapSimpleKey& k : keys_.stems) {
             if (array_.termKeyMatch(q, k, search))
                 out.insert(out.end(), k.ids.begin(), k.ids.end());
         }
     }
     if (search.compressedKey.signature != 0) {
-        for (const BitmapSimpleKey& c : compressedKeys_) {
+        for (const BitmapSimpleKey& c : keys_.compressed) {
             if (array_.compressedKeyMatch(search.compressedKey, c, search))
                 out.insert(out.end(), c.ids.begin(), c.ids.end());
         }
@@ -249,19 +174,13 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const
 
 void BitmapSimpleFieldList::reserve(size_t n)
 {
-    stemKeys_.reserve(n);
-    compressedKeys_.reserve(n);
+    keys_.reserve(n);
 }
 
 void BitmapSimpleFieldList::clear()
 {
-    stemIndex_.clear();
-    stemKeys_.clear();
-    variantKeys_.clear();
-    compressedIndex_.clear();
-    compressedKeys_.clear();
-    stats_.clear(keyType_);
-    stats_.clear(idType_);
+    keys_.clear();
+    filer_.clear();
 }
 
 }  // namespace questor

@@ -9,6 +9,7 @@
 #include "engine/PackedName.h"
 #include "engine/Variants.h"
 #include "engine/qsMisc.h"
+#include "index/BitmapKeyFiling.h"
 #include "index/DigraphBitmapArray.h"
 #include "index/StorageStats.h"
 #include "runtime/export.h"
@@ -55,17 +56,13 @@ public:
     bool regularized() const { return regularized_; }
 
     // Read-only views for diagnostics and tests.
-    const std::vector<BitmapSimpleKey>& stemKeys() const { return stemKeys_; }
-    const std::vector<BitmapSimpleKey>& compressedKeys() const { return compressedKeys_; }
-    const std::map<uint64_t, uint32_t>& stemIndex() const { return stemIndex_; }
-    const std::map<uint64_t, uint32_t>& compressedIndex() const { return compressedIndex_; }
-    const VariantSimpleKeys& variantKeys() const { return variantKeys_; }
+    const std::vector<BitmapSimpleKey>& stemKeys() const { return keys_.stems; }
+    const std::vector<BitmapSimpleKey>& compressedKeys() const { return keys_.compressed; }
+    const std::map<uint64_t, uint32_t>& stemIndex() const { return keys_.stemIndex; }
+    const std::map<uint64_t, uint32_t>& compressedIndex() const { return keys_.compressedIndex; }
+    const VariantSimpleKeys& variantKeys() const { return keys_.variants; }
 
 private:
-    void addKey(const BitmapSimpleKey& key, uint32_t id, std::map<uint64_t, uint32_t>& index,
-                std::vector<BitmapSimpleKey>& keys);
-    void addId(uint32_t id, std::vector<uint32_t>& ids);
-    void grow(std::vector<BitmapSimpleKey>& keys);
     void removeStems(uint32_t id, std::vector<BitmapSimpleKey>& keys, std::map<uint64_t, uint32_t>& index,
                      const PackedName& name);
     void removeCompressed(uint32_t id, std::vector<BitmapSimpleKey>& keys, std::map<uint64_t, uint32_t>& index,
@@ -80,14 +77,8 @@ private:
     bool compressedSingleToken_;
     Variants* variants_;
     DigraphBitmapArray array_;
-    VariantSimpleKeys variantKeys_;
-    std::map<uint64_t, uint32_t> stemIndex_;
-    std::vector<BitmapSimpleKey> stemKeys_;
-    std::map<uint64_t, uint32_t> compressedIndex_;
-    std::vector<BitmapSimpleKey> compressedKeys_;
-    StorageStats& stats_;
-    StorageType keyType_;
-    StorageType idType_;
+    BitmapFieldKeys<BitmapSimpleKey, uint32_t> keys_;
+    BitmapKeyFiler filer_;
 };
 
 // How the field lists read one field of a packed name: the field record (the

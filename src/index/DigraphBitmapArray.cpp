@@ -102,6 +102,14 @@ std::vector<std::string> rowsOf(const char* const (&rows)[64])
                     std::string(what) + std::to_string(row) + ", val = " + piece + ", line = " + line);
 }
 
+// Any of the key records of a signature: the signature with its bit count.
+// Only called on an array, whose construction built the tables.
+template <typename Key>
+Key keyRecord(uint64_t key)
+{
+    return Key(key, countBits(*gTables, key));
+}
+
 }  // namespace
 
 bool validDigraph(const Digraph& d)
@@ -224,26 +232,22 @@ double DigraphBitmapArray::score(int common, int sum)
 
 BitmapKeyInfo DigraphBitmapArray::keyInfo(const BufString& text, bool compressed) const
 {
-    uint64_t key = termKey(text, compressed);
-    return BitmapKeyInfo(key, countBits(*gTables, key));
+    return keyRecord<BitmapKeyInfo>(termKey(text, compressed));
 }
 
 BitmapSimpleKey DigraphBitmapArray::simpleKey(const BufString& text, bool compressed) const
 {
-    uint64_t key = termKey(text, compressed);
-    return BitmapSimpleKey(key, countBits(*gTables, key));
+    return keyRecord<BitmapSimpleKey>(termKey(text, compressed));
 }
 
 BitmapComplexKey DigraphBitmapArray::complexKey(const BufString& text, bool compressed) const
 {
-    uint64_t key = termKey(text, compressed);
-    return BitmapComplexKey(key, countBits(*gTables, key));
+    return keyRecord<BitmapComplexKey>(termKey(text, compressed));
 }
 
 BitmapQueryKey DigraphBitmapArray::queryKey(const BufString& text, bool compressed) const
 {
-    uint64_t key = termKey(text, compressed);
-    return BitmapQueryKey(key, countBits(*gTables, key));
+    return keyRecord<BitmapQueryKey>(termKey(text, compressed));
 }
 
 bool DigraphBitmapArray::termKeyMatch(const BitmapKeyInfo& a, const BitmapKeyInfo& b,

@@ -46,6 +46,26 @@ void NameDeleteMap::insert(const char* id, uint32_t location)
     pairs.insert(pairs.begin() + position, Pair(id, location));
 }
 
+namespace {
+
+// The run pairs[low, high) of every pair of this id; false when there is none.
+// The binary search lands anywhere inside the run, so it is widened both ways.
+bool findRun(const NameDeleteMap::Pairs& pairs, const char* id, int& low, int& high)
+{
+    int position = 0;
+    if (!NameDeleteMap::search(pairs, id, 0, static_cast<int>(pairs.size()), position))
+        return false;
+    low = position;
+    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0)
+        --low;
+    high = position + 1;
+    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0)
+        ++high;
+    return true;
+}
+
+}  // namespace
+
 void NameDeleteMap::get(const char* id, std::vector<uint32_t>& locations) const
 {
     locations.clear();
@@ -53,15 +73,9 @@ void NameDeleteMap::get(const char* id, std::vector<uint32_t>& locations) const
     if (bucket == buckets_.end())
         return;
     const Pairs& pairs = bucket->second;
-    int position = 0;
-    if (!search(pairs, id, 0, static_cast<int>(pairs.size()), position))
+    int low = 0, high = 0;
+    if (!findRun(pairs, id, low, high))
         return;
-    int low = position;
-    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0)
-        --low;
-    int high = position + 1;
-    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0)
-        ++high;
     for (int i = low; i < high; ++i)
         locations.push_back(pairs[i].second);
 }
@@ -72,15 +86,9 @@ void NameDeleteMap::remove(const char* id)
     if (bucket == buckets_.end())
         return;
     Pairs& pairs = bucket->second;
-    int position = 0;
-    if (!search(pairs, id, 0, static_cast<int>(pairs.size()), position))
+    int low = 0, high = 0;
+    if (!findRun(pairs, id, low, high))
         return;
-    int low = position;
-    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0)
-        --low;
-    int high = position + 1;
-    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0)
-        ++high;
     pairs.erase(pairs.begin() + low, pairs.begin() + high);
     if (pairs.empty())
         buckets_.erase(bucket);

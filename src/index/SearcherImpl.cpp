@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/NameScorer.h"
 #include "engine/PackedOrigName.h"
 #include "engine/QuestorImpl.h"
 #include "index/PackedId.h"
@@ -22,27 +23,6 @@ const NameFieldType WholeName = 3;
 
 const int PersonalMask = 1;
 const int OrganisationMask = 2;
-
-void prepare(BitmapFieldSearch& field, const CompParms& parms)
-{
-    field.fieldType = parms.fieldType;
-    field.queryKeys.clear();
-    field.ids.clear();
-    field.idInfos.clear();
-    field.compressedKey = BitmapQueryKey();
-    field.threshold = parms.threshold;
-    field.stems = 1;
-    field.initialOnInitial = parms.initialOnInitialScore > 0;
-    field.initialOnToken = parms.initialOnTokenScore > 0;
-    field.doCompressedScore = parms.doCompressedScore;
-}
-
-Culture fieldCulture(const PackedName& name, NameFieldType field)
-{
-    const unsigned c = name.fieldByte(field, PackedName::fieldCulture);
-    // The byte 255 stands for "not given".
-    return c == 255 ? -1 : static_cast<Culture>(c);
-}
 
 }  // namespace
 
@@ -145,15 +125,11 @@ void SearcherImpl::getCandidates(const PackedName& query, const PackedName& regQ
 {
     BitmapFieldSearch* fields = bitmapSearch_.fields;
     if (query.nameCategory() == 2) {
-        for (int i = 0; i < 4; ++i)
-            prepare(fields[i], onParms_);
+        prepareOrganisationSearch(bitmapSearch_, onParms_);
         fields[BitmapSearch::GivenName].stems =
             static_cast<uint8_t>(query.fieldByte(WholeName, PackedName::fieldNumStems));
     } else {
-        prepare(fields[BitmapSearch::GivenName], gnParms_);
-        prepare(fields[BitmapSearch::Surname], snParms_);
-        prepare(fields[BitmapSearch::RegGivenName], gnParms_);
-        prepare(fields[BitmapSearch::RegSurname], snParms_);
+        preparePersonSearch(bitmapSearch_, gnParms_, snParms_);
     }
     index->search(query, regQuery, hasReg, bitmapSearch_);
 }
@@ -226,8 +202,8 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
             match.name.gn = entry.fieldText(GivenName);
             match.name.sn = entry.fieldText(Surname);
         }
-        match.name.gnCulture = fieldCulture(entry, GivenName);
-        match.name.snCulture = fieldCulture(entry, Surname);
+        match.name.gnCulture = packedCulture(entry, GivenName);
+        match.name.snCulture = packedCulture(entry, Surname);
         match.name.category = 1;
     }
     match.scriptType = useOriginal && hasOrig ? CHINESESCRIPT : info.scriptType;

@@ -171,20 +171,22 @@ std::wstring toWstring(const std::string& s) {
     return unitsToWide(units);
 }
 
+void appendUhexUnit(std::string& out, char16_t unit) {
+    if (unit & 0xFF00) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(unit));
+        out += buf;
+    } else {
+        out += static_cast<char>(unit & 0xFF);
+    }
+}
+
 std::string ustring::uhex() const {
     std::u16string units;
     decodeUtf8(data(), size(), units);
     std::string out;
     out.reserve(units.size());
-    for (char16_t u : units) {
-        if (u & 0xFF00) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(u));
-            out += buf;
-        } else {
-            out += static_cast<char>(u & 0xFF);
-        }
-    }
+    for (char16_t u : units) appendUhexUnit(out, u);
     return out;
 }
 

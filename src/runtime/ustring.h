@@ -76,6 +76,9 @@ public:
 };
 
 ONOMIX_API std::wstring toWstring(const std::string& s);
+// Appends one UTF-16 unit in the form uhex writes it, for callers that escape
+// text piece by piece and must produce exactly what uhex gives for the whole.
+ONOMIX_API void appendUhexUnit(std::string& out, char16_t unit);
 
 // Case-insensitive comparison folding ASCII letters only: configuration words
 // are ASCII, and the caller's locale must not change what a word means.

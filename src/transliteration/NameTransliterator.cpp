@@ -209,16 +209,58 @@ bool allAscii(const icu::UnicodeString& text) {
 
 }  // namespace
 
-StdStringReplaceable::StdStringReplaceable(std::string& target_) : asciiMode(true), target(&target_) {
+Utf8Replaceable::Utf8Replaceable() : asciiMode(true) {}
+
+Utf8Replaceable::Utf8Replaceable(const Utf8Replaceable& other)
+    : icu::Replaceable(), asciiMode(other.asciiMode), unicodeText(other.unicodeText) {}
+
+Utf8Replaceable::~Utf8Replaceable() {}
+
+void Utf8Replaceable::adopt(const char* text, size_t n) {
     bool valid;
     bool ascii;
-    int position = isValidUTF8(target_.data(), target_.size(), valid, ascii);
-    if (!valid) throwBadUtf8(target_.data(), target_.size(), position);
+    int position = isValidUTF8(text, n, valid, ascii);
+    if (!valid) throwBadUtf8(text, n, position);
     if (!ascii) toUnicodeMode();
 }
 
+void Utf8Replaceable::toUnicodeMode() {
+    unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes(), byteLength()));
+    asciiMode = false;
+}
+
+int32_t Utf8Replaceable::getLength() const { return asciiMode ? byteLength() : unicodeText.length(); }
+
+char16_t Utf8Replaceable::getCharAt(int32_t offset) const {
+    if (!asciiMode) return unicodeText.charAt(offset);
+    if (offset < 0 || offset >= byteLength()) return 0xFFFF;
+    return static_cast<unsigned char>(bytes()[offset]);
+}
+
+UChar32 Utf8Replaceable::getChar32At(int32_t offset) const {
+    if (!asciiMode) return unicodeText.char32At(offset);
+    return getCharAt(offset);
+}
+
+void Utf8Replaceable::extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const {
+    if (!asciiMode) {
+        unicodeText.extractBetween(start, limit, out);
+        return;
+    }
+    pin(start, limit, byteLength());
+    out.remove();
+    const char* text = bytes();
+    for (int32_t i = start; i < limit; ++i) out.append(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
+}
+
+UBool Utf8Replaceable::hasMetaData() const { return false; }
+
+StdStringReplaceable::StdStringReplaceable(std::string& target_) : target(&target_) {
+    adopt(target_.data(), target_.size());
+}
+
 StdStringReplaceable::StdStringReplaceable(const StdStringReplaceable& other)
-    : icu::Replaceable(), asciiMode(other.asciiMode), target(other.target), unicodeText(other.unicodeText) {}
+    : Utf8Replaceable(other), target(other.target) {}
 
 StdStringReplaceable::~StdStringReplaceable() {
     if (asciiMode) return;
@@ -226,10 +268,9 @@ StdStringReplaceable::~StdStringReplaceable() {
     unicodeText.toUTF8String(*target);
 }
 
-void StdStringReplaceable::toUnicodeMode() {
-    unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(target->data(), static_cast<int32_t>(target->size())));
-    asciiMode = false;
-}
+const char* StdStringReplaceable::bytes() const { return target->data(); }
+
+int32_t StdStringReplaceable::byteLength() const { return static_cast<int32_t>(target->size()); }
 
 UClassID StdStringReplaceable::getStaticClassID() {
     static char classId = 0;
@@ -238,40 +279,15 @@ UClassID StdStringReplaceable::getStaticClassID() {
 
 UClassID StdStringReplaceable::getDynamicClassID() const { return getStaticClassID(); }
 
-int32_t StdStringReplaceable::getLength() const {
-    return asciiMode ? static_cast<int32_t>(target->size()) : unicodeText.length();
-}
-
-char16_t StdStringReplaceable::getCharAt(int32_t offset) const {
-    if (!asciiMode) return unicodeText.charAt(offset);
-    if (offset < 0 || offset >= static_cast<int32_t>(target->size())) return 0xFFFF;
-    return static_cast<unsigned char>((*target)[offset]);
-}
-
-UChar32 StdStringReplaceable::getChar32At(int32_t offset) const {
-    if (!asciiMode) return unicodeText.char32At(offset);
-    return getCharAt(offset);
-}
-
-void StdStringReplaceable::extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const {
-    if (!asciiMode) {
-        unicodeText.extractBetween(start, limit, out);
-        return;
-    }
-    pin(start, limit, getLength());
-    out.remove();
-    for (int32_t i = start; i < limit; ++i) out.append(static_cast<char16_t>(static_cast<unsigned char>((*target)[i])));
-}
-
 void StdStringReplaceable::handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) {
     if (asciiMode) {
         if (!allAscii(text)) {
             toUnicodeMode();
         } else {
             pin(start, limit, getLength());
-            std::string bytes;
-            TranslitUtils::uStringToStdString(text, bytes);
-            target->replace(start, limit - start, bytes);
+            std::string replacement;
+            TranslitUtils::uStringToStdString(text, replacement);
+            target->replace(start, limit - start, replacement);
             return;
         }
     }
@@ -289,28 +305,17 @@ void StdStringReplaceable::copy(int32_t start, int32_t limit, int32_t dest) {
     target->insert(dest, piece);
 }
 
-UBool StdStringReplaceable::hasMetaData() const { return false; }
-
 StdStringReplaceable* StdStringReplaceable::clone() const { return new StdStringReplaceable(*this); }
 
 CharBufferReplaceable::CharBufferReplaceable(char* buffer_, int length_, int capacity_)
-    : asciiMode(true), buffer(buffer_), bufferLength(length_), capacity(capacity_) {
+    : buffer(buffer_), bufferLength(length_), capacity(capacity_) {
     if (buffer == nullptr || capacity < 0) capacity = 0;
     bufferLength = std::max(0, std::min(bufferLength, capacity));
-    bool valid;
-    bool ascii;
-    int position = isValidUTF8(buffer, static_cast<unsigned long>(bufferLength), valid, ascii);
-    if (!valid) throwBadUtf8(buffer, static_cast<size_t>(bufferLength), position);
-    if (!ascii) toUnicodeMode();
+    adopt(buffer, static_cast<size_t>(bufferLength));
 }
 
 CharBufferReplaceable::CharBufferReplaceable(const CharBufferReplaceable& other)
-    : icu::Replaceable(),
-      asciiMode(other.asciiMode),
-      buffer(other.buffer),
-      bufferLength(other.bufferLength),
-      capacity(other.capacity),
-      unicodeText(other.unicodeText) {}
+    : Utf8Replaceable(other), buffer(other.buffer), bufferLength(other.bufferLength), capacity(other.capacity) {}
 
 CharBufferReplaceable::~CharBufferReplaceable() {
     if (capacity <= 0) return;
@@ -332,10 +337,9 @@ CharBufferReplaceable::~CharBufferReplaceable() {
     buffer[bufferLength] = '\0';
 }
 
-void CharBufferReplaceable::toUnicodeMode() {
-    unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(buffer, bufferLength));
-    asciiMode = false;
-}
+const char* CharBufferReplaceable::bytes() const { return buffer; }
+
+int32_t CharBufferReplaceable::byteLength() const { return bufferLength; }
 
 UClassID CharBufferReplaceable::getStaticClassID() {
     static char classId = 0;
@@ -343,29 +347,6 @@ UClassID CharBufferReplaceable::getStaticClassID() {
 }
 
 UClassID CharBufferReplaceable::getDynamicClassID() const { return getStaticClassID(); }
-
-int32_t CharBufferReplaceable::getLength() const { return asciiMode ? bufferLength : unicodeText.length(); }
-
-char16_t CharBufferReplaceable::getCharAt(int32_t offset) const {
-    if (!asciiMode) return unicodeText.charAt(offset);
-    if (offset < 0 || offset >= bufferLength) return 0xFFFF;
-    return static_cast<unsigned char>(buffer[offset]);
-}
-
-UChar32 CharBufferReplaceable::getChar32At(int32_t offset) const {
-    if (!asciiMode) return unicodeText.char32At(offset);
-    return getCharAt(offset);
-}
-
-void CharBufferReplaceable::extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const {
-    if (!asciiMode) {
-        unicodeText.extractBetween(start, limit, out);
-        return;
-    }
-    pin(start, limit, bufferLength);
-    out.remove();
-    for (int32_t i = start; i < limit; ++i) out.append(static_cast<char16_t>(static_cast<unsigned char>(buffer[i])));
-}
 
 void CharBufferReplaceable::handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) {
     if (asciiMode) {
@@ -399,8 +380,6 @@ void CharBufferReplaceable::copy(int32_t start, int32_t limit, int32_t dest) {
     }
     unicodeText.copy(start, limit, dest);
 }
-
-UBool CharBufferReplaceable::hasMetaData() const { return false; }
 
 CharBufferReplaceable* CharBufferReplaceable::clone() const { return new CharBufferReplaceable(*this); }
 

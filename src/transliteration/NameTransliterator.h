@@ -75,11 +75,49 @@ private:
     icu::Transliterator* instance;
 };
 
-// Lets ICU transliterate a UTF-8 string. ASCII text is edited byte by byte in
-// the string itself as long as every replacement is ASCII; otherwise the text
-// moves once into a UTF-16 copy that is written back as UTF-8 when the
-// adapter is destroyed. Malformed UTF-8 fails at construction (QLMT045E).
-class ONOMIX_API StdStringReplaceable : public icu::Replaceable {
+// Common part of the UTF-8 adapters below, through which ICU transliterates
+// UTF-8 text. ASCII text is read and edited byte by byte where the adapter
+// keeps it; once that is no longer possible the text moves once into a
+// UTF-16 copy, which the adapter writes back when it is destroyed. Reading
+// is the same whatever holds the bytes; each adapter brings its bytes and
+// its own rules for editing them.
+class ONOMIX_API Utf8Replaceable : public icu::Replaceable {
+public:
+    ~Utf8Replaceable() override;
+
+    void extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const override;
+    UBool hasMetaData() const override;
+
+    bool isAsciiMode() const { return asciiMode; }
+
+protected:
+    Utf8Replaceable();
+    Utf8Replaceable(const Utf8Replaceable& other);
+
+    int32_t getLength() const override;
+    char16_t getCharAt(int32_t offset) const override;
+    UChar32 getChar32At(int32_t offset) const override;
+
+    // The adapter's text while it is edited in place.
+    virtual const char* bytes() const = 0;
+    virtual int32_t byteLength() const = 0;
+
+    // Checks the n bytes of text the adapter starts with: malformed UTF-8
+    // fails (QLMT045E), text that is not ASCII moves to UTF-16 at once.
+    void adopt(const char* text, size_t n);
+    void toUnicodeMode();
+
+    bool asciiMode;
+    icu::UnicodeString unicodeText;
+
+private:
+    Utf8Replaceable& operator=(const Utf8Replaceable&) = delete;
+};
+
+// Adapter over a std::string. ASCII text is edited in the string itself as
+// long as every replacement is ASCII. Malformed UTF-8 fails at construction
+// (QLMT045E).
+class ONOMIX_API StdStringReplaceable : public Utf8Replaceable {
 public:
     explicit StdStringReplaceable(std::string& target);
     ~StdStringReplaceable() override;
@@ -87,34 +125,26 @@ public:
     UClassID getDynamicClassID() const override;
     static UClassID getStaticClassID();
 
-    void extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const override;
     void handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) override;
     void copy(int32_t start, int32_t limit, int32_t dest) override;
-    UBool hasMetaData() const override;
     StdStringReplaceable* clone() const override;
 
-    bool isAsciiMode() const { return asciiMode; }
-
 protected:
-    int32_t getLength() const override;
-    char16_t getCharAt(int32_t offset) const override;
-    UChar32 getChar32At(int32_t offset) const override;
+    const char* bytes() const override;
+    int32_t byteLength() const override;
 
 private:
     StdStringReplaceable(const StdStringReplaceable& other);
     StdStringReplaceable& operator=(const StdStringReplaceable&) = delete;
-    void toUnicodeMode();
 
-    bool asciiMode;
     std::string* target;
-    icu::UnicodeString unicodeText;
 };
 
 // The same over a fixed character buffer of `capacity` bytes holding `length`
 // bytes of text. The text always ends with a NUL inside the buffer: a result
 // that does not fit is cut at a character boundary to at most capacity - 1
 // bytes.
-class ONOMIX_API CharBufferReplaceable : public icu::Replaceable {
+class ONOMIX_API CharBufferReplaceable : public Utf8Replaceable {
 public:
     CharBufferReplaceable(char* buffer, int length, int capacity);
     ~CharBufferReplaceable() override;
@@ -122,31 +152,23 @@ public:
     UClassID getDynamicClassID() const override;
     static UClassID getStaticClassID();
 
-    void extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const override;
     void handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) override;
     void copy(int32_t start, int32_t limit, int32_t dest) override;
-    UBool hasMetaData() const override;
     CharBufferReplaceable* clone() const override;
 
-    bool isAsciiMode() const { return asciiMode; }
-
 protected:
-    int32_t getLength() const override;
-    char16_t getCharAt(int32_t offset) const override;
-    UChar32 getChar32At(int32_t offset) const override;
+    const char* bytes() const override;
+    int32_t byteLength() const override;
 
 private:
     CharBufferReplaceable(const CharBufferReplaceable& other);
     CharBufferReplaceable& operator=(const CharBufferReplaceable&) = delete;
-    void toUnicodeMode();
     // Whether a text of n bytes still leaves room for the terminating NUL.
     bool fits(long n) const { return n < capacity; }
 
-    bool asciiMode;
     char* buffer;
     int bufferLength;  // bytes of text in the buffer
     int capacity;
-    icu::UnicodeString unicodeText;
 };
 
 }  // namespace xlit

@@ -24,6 +24,18 @@ void trimWhite(std::string& s) {
     s = s.substr(b, e - b);
 }
 
+// Header lines ("key: value") and section lines ("%%name: type") both split
+// at their first colon, each side trimmed; false when there is no colon.
+bool splitAtColon(const std::string& text, std::string& before, std::string& after) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    before = text.substr(0, colon);
+    after = text.substr(colon + 1);
+    trimWhite(before);
+    trimWhite(after);
+    return true;
+}
+
 bool equalsNoCase(const std::string& a, const char* b) {
     size_t n = 0;
     for (; b[n] != '\0'; ++n) {
@@ -187,12 +199,8 @@ void TransliteratorRulesFile::readFileHeader(std::istream& in) {
             if (sawHeaderLine) break;
             continue;
         }
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) fail(36);
-        std::string key = line.substr(0, colon);
-        std::string value = line.substr(colon + 1);
-        trimWhite(key);
-        trimWhite(value);
+        std::string key, value;
+        if (!splitAtColon(line, key, value)) fail(36);
         if (key.empty()) fail(37);
         if (value.empty()) fail(38);
         if (equalsNoCase(key, "Module-Name")) {
@@ -225,13 +233,8 @@ void TransliteratorRulesFile::readRules(std::istream& in) {
     } while (line.empty());
 
     if (line.compare(0, 2, "%%") == 0) {
-        std::string rest = line.substr(2);
-        size_t colon = rest.find(':');
-        if (colon == std::string::npos) fail(36);
-        std::string name = rest.substr(0, colon);
-        std::string type = rest.substr(colon + 1);
-        trimWhite(name);
-        trimWhite(type);
+        std::string name, type;
+        if (!splitAtColon(line.substr(2), name, type)) fail(36);
         if (type.empty()) {
             type = "Rules";
         } else if (!isType(type, "Rules") && !isType(type, "Lookup") && !isType(type, "Fuzzy-Buckwalter-Lookup") &&

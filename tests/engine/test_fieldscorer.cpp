@@ -17,10 +17,10 @@
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
 #include "engine/ShortNames.h"
-#include "scorer_names.h"
+#include "support/packed_names.h"
 
 using namespace onomix::questor;
-using namespace scorertest;
+using namespace packtest;
 
 namespace {
 

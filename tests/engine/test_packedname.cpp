@@ -17,90 +17,17 @@
 #include "engine/PackedOrigName.h"
 #include "engine/PreprocessedName.h"
 #include "runtime/pxexcept.h"
+#include "support/packed_names.h"
 
 using namespace onomix::questor;
 using onomix::Exception;
 
 namespace {
 
-// A field as the parser leaves it: one token per blank-separated word with
-// the given types (stems when none are given), the TAQ flag, the counts and
-// the compressed span without leading and trailing TAQs of types 5, 6, 9, 10.
-NameFieldInfo field(NameFieldType type, Culture culture, const std::string& text, std::vector<int> types = {}) {
-    NameFieldInfo f;
-    f.fieldType = type;
-    f.culture = culture;
-    f.text = text;
-    f.state = text.empty() ? FIELD_NONE : FIELD_KNOWN;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos) end = text.size();
-        TokenInfo t;
-        t.textBeg = static_cast<std::uint32_t>(pos);
-        t.textEnd = static_cast<std::uint32_t>(end);
-        t.group = static_cast<std::int32_t>(f.tokens.size());
-        t.type = f.tokens.size() < types.size() ? types[f.tokens.size()] : 1;
-        f.tokens.push_back(t);
-        pos = end + 1;
-    }
-    f.numTokens = static_cast<std::uint32_t>(f.tokens.size());
-    for (const TokenInfo& t : f.tokens) {
-        if (t.type == 1)
-            ++f.numStems;
-        else
-            f.hasTaqs = true;
-    }
-    auto trimmed = [](int ty) { return ty == 5 || ty == 6 || ty == 9 || ty == 10; };
-    f.compTextBeg = 0;
-    f.compTextEnd = static_cast<std::uint32_t>(text.size());
-    f.numCompTokens = f.numTokens;
-    if (f.tokens.size() >= 2) {
-        size_t i = 0;
-        while (i + 1 < f.tokens.size() && trimmed(f.tokens[i].type)) {
-            f.compTextBeg = f.tokens[i + 1].textBeg;
-            --f.numCompTokens;
-            ++i;
-        }
-        size_t j = f.tokens.size() - 1;
-        while (j > 0 && trimmed(f.tokens[j].type)) {
-            f.compTextEnd = f.tokens[j - 1].textEnd;
-            --f.numCompTokens;
-            --j;
-        }
-    }
-    return f;
-}
-
-void fillWholeName(NameInfo& info) {
-    NameFieldInfo& nm = info.name;
-    nm = NameFieldInfo();
-    nm.fieldType = 3;
-    nm.state = (info.category != 1 && info.gn.text.empty()) ? FIELD_NONE : FIELD_KNOWN;
-    nm.hasTaqs = info.gn.hasTaqs || info.sn.hasTaqs;
-    nm.numTokens = info.gn.numTokens + info.sn.numTokens;
-    nm.numStems = info.gn.numStems + info.sn.numStems;
-    nm.numCompTokens = info.gn.numCompTokens + info.sn.numCompTokens;
-    nm.compTextBeg = info.gn.compTextBeg;
-    nm.compTextEnd = info.category == 1 ? info.sn.compTextEnd : info.gn.compTextEnd;
-}
-
-NameInfo person(NameFieldInfo gn, NameFieldInfo sn) {
-    NameInfo info;
-    info.category = 1;
-    info.gn = std::move(gn);
-    info.sn = std::move(sn);
-    fillWholeName(info);
-    return info;
-}
-
-NameInfo organisation(NameFieldInfo on) {
-    NameInfo info;
-    info.category = 2;
-    info.gn = std::move(on);
-    fillWholeName(info);
-    return info;
-}
+// Parse records as the parser leaves them, written by hand.
+using packtest::field;
+using packtest::organisationInfo;
+using packtest::personInfo;
 
 // JOHN (culture 7, with variants) DOE (culture 4, a term): the four-letter
 // given name and three-letter surname of the layout's worked example.
@@ -109,7 +36,7 @@ NameInfo johnDoe() {
     gn.tokens[0].hasVars = true;
     NameFieldInfo sn = field(2, 4, "DOE");
     sn.tokens[0].isTerm = true;
-    return person(gn, sn);
+    return personInfo(gn, sn);
 }
 
 const std::vector<unsigned char> JohnDoeBytes = {
@@ -133,6 +60,23 @@ struct ExactBytes {
     size_t n;
     std::unique_ptr<unsigned char[]> p;
 };
+
+// A forged or cut copy of a good record: the byte at `offset` set to
+// `value` (-1 leaves the bytes alone), then the copy cut or grown to
+// `length` bytes.
+struct Forgery {
+    const char* label;
+    size_t offset;
+    int value;
+    size_t length;
+};
+
+ExactBytes forged(const std::vector<unsigned char>& good, const Forgery& f) {
+    std::vector<unsigned char> v = good;
+    if (f.value >= 0) v[f.offset] = static_cast<unsigned char>(f.value);
+    v.resize(f.length);
+    return ExactBytes(v);
+}
 
 // The engine error the call raises, checked to be component H.
 int engineError(const std::function<void()>& call, std::string* text = nullptr) {
@@ -213,14 +157,14 @@ struct LayoutCase {
 
 TEST(PackedName, FieldPositionsFollowTheTextsPresent) {
     std::vector<LayoutCase> cases = {
-        {"empty given name", person(field(1, 0, ""), field(2, 1, "SMITH")), "SMITH", 44, {3, 3}, {3, 8}, {3, 8}},
-        {"empty surname", person(field(1, 1, "MARY"), field(2, 0, "")), "MARY", 43, {3, 7}, {7, 7}, {3, 7}},
-        {"both empty", person(field(1, 0, ""), field(2, 0, "")), "", 34, {3, 3}, {3, 3}, {3, 3}},
-        {"title before the given name", person(field(1, 1, "DR ANN", {5, 1}), field(2, 1, "LEE")), "DR ANN LEE", 59,
+        {"empty given name", personInfo(field(1, 0, ""), field(2, 1, "SMITH")), "SMITH", 44, {3, 3}, {3, 8}, {3, 8}},
+        {"empty surname", personInfo(field(1, 1, "MARY"), field(2, 0, "")), "MARY", 43, {3, 7}, {7, 7}, {3, 7}},
+        {"both empty", personInfo(field(1, 0, ""), field(2, 0, "")), "", 34, {3, 3}, {3, 3}, {3, 3}},
+        {"title before the given name", personInfo(field(1, 1, "DR ANN", {5, 1}), field(2, 1, "LEE")), "DR ANN LEE", 59,
          {3, 9}, {10, 13}, {6, 13}},
         // The organisation's whole-name span ends at its own span end plus 3,
         // not at an offset from the (empty) surname text.
-        {"organisation", organisation(field(3, 0, "THE ACME CO", {9, 1, 12})), "THE ACME CO", 60, {3, 14}, {14, 14},
+        {"organisation", organisationInfo(field(3, 0, "THE ACME CO", {9, 1, 12})), "THE ACME CO", 60, {3, 14}, {14, 14},
          {7, 14}},
     };
     for (const LayoutCase& c : cases) {
@@ -244,7 +188,7 @@ TEST(PackedName, FieldPositionsFollowTheTextsPresent) {
 
 TEST(PackedName, OrganisationTokensAndCountsAreWritten) {
     PackedName p;
-    p.pack(organisation(field(3, 0, "THE ACME CO", {9, 1, 12})));
+    p.pack(organisationInfo(field(3, 0, "THE ACME CO", {9, 1, 12})));
     EXPECT_EQ(p.nameCategory(), 2);
     EXPECT_EQ(p.numTokens(1), 3u);
     EXPECT_EQ(p.numTokens(2), 0u);
@@ -265,7 +209,7 @@ TEST(PackedName, UnknownFieldWithItsEmptyTokenPacks) {
     gn.state = FIELD_UNKNOWN;
     gn.tokens[0].textEnd = 0;
     PackedName p;
-    p.pack(person(gn, field(2, 1, "DOE")));
+    p.pack(personInfo(gn, field(2, 1, "DOE")));
     EXPECT_EQ(p.fieldByte(1, PackedName::fieldState), 0u);
     EXPECT_EQ(p.token(1, 0)[PackedName::tokenTextBeg], 3u);
     EXPECT_EQ(p.token(1, 0)[PackedName::tokenTextEnd], 3u);
@@ -286,7 +230,7 @@ TEST(PackedName, LongestParsedPersonFitsEveryPosition) {
     gn.numTokens = gn.numStems = gn.numCompTokens = 16;
     ASSERT_EQ(sn.numTokens, 16u);
     PackedName p;
-    p.pack(person(gn, sn));
+    p.pack(personInfo(gn, sn));
     EXPECT_EQ(p.size(), 435u);
     EXPECT_EQ(p.store()[2], 244);
     EXPECT_EQ(p.fieldByte(2, PackedName::fieldTextBeg), 124u);
@@ -301,7 +245,7 @@ TEST(PackedName, TwentyWordFieldAsParsedKeepsSixteenTokens) {
     gn.tokens.resize(16);
     gn.numTokens = gn.numStems = gn.numCompTokens = 16;
     PackedName p;
-    p.pack(person(gn, field(2, 1, "DOE")));
+    p.pack(personInfo(gn, field(2, 1, "DOE")));
     EXPECT_EQ(p.numTokens(1), 16u);
     EXPECT_EQ(p.size(), 34 + 123 + 5 * 17u);
     EXPECT_EQ(p.fieldText(1), text);
@@ -352,8 +296,8 @@ TEST(PackedName, NotGivenCultureIsStoredAs255) {
 // ---------------------------------------------------------------- attaching
 
 TEST(PackedName, AttachingToPackedBytesGivesTheSamePositions) {
-    NameInfo infos[] = {johnDoe(), organisation(field(3, 0, "THE ACME CO", {9, 1, 12})),
-                        person(field(1, 0, ""), field(2, 2, "AL HASAN", {3, 1}))};
+    NameInfo infos[] = {johnDoe(), organisationInfo(field(3, 0, "THE ACME CO", {9, 1, 12})),
+                        personInfo(field(1, 0, ""), field(2, 2, "AL HASAN", {3, 1}))};
     for (const NameInfo& info : infos) {
         PackedName built;
         built.pack(info);
@@ -385,7 +329,7 @@ TEST(PackedName, CopiesOwnTheirBytesAndFreeStoreEmpties) {
     EXPECT_EQ(copy.nameText(), "JOHN DOE");
 
     PackedName assigned;
-    assigned.pack(organisation(field(3, 0, "ACME")));
+    assigned.pack(organisationInfo(field(3, 0, "ACME")));
     assigned = copy;
     EXPECT_EQ(bytesOf(assigned), JohnDoeBytes);
     EXPECT_EQ(assigned.tokens(2) - assigned.store(), 47);
@@ -405,12 +349,6 @@ TEST(PackedName, CopiesOwnTheirBytesAndFreeStoreEmpties) {
 }
 
 TEST(PackedName, ForgedOrCutRecordsAreRefused) {
-    struct Forgery {
-        const char* label;
-        size_t offset;
-        int value;  // -1: leave the bytes alone
-        size_t available;
-    };
     const std::vector<Forgery> forgeries = {
         {"cut short by one byte", 0, -1, 51},
         {"cut inside the header", 0, -1, 2},
@@ -433,10 +371,7 @@ TEST(PackedName, ForgedOrCutRecordsAreRefused) {
     };
     for (const Forgery& f : forgeries) {
         SCOPED_TRACE(f.label);
-        std::vector<unsigned char> v = JohnDoeBytes;
-        if (f.value >= 0) v[f.offset] = static_cast<unsigned char>(f.value);
-        v.resize(f.available);
-        ExactBytes bytes(v);
+        const ExactBytes bytes = forged(JohnDoeBytes, f);
         std::vector<unsigned char> good = JohnDoeBytes;
         PackedName p;
         p.pack(good.data());
@@ -577,12 +512,6 @@ TEST(PackedOrigName, AttachChecksTheRecord) {
     PackedOrigName built;
     built.pack("\xE7\x8E\x8B", "\xE5\xB0\x8F", 1);
     const std::vector<unsigned char> good = bytesOf(built);
-    struct Forgery {
-        const char* label;
-        size_t offset;
-        int value;
-        size_t available;
-    };
     const std::vector<Forgery> forgeries = {
         {"cut short by one byte", 0, -1, good.size() - 1},
         {"cut inside the header", 0, -1, 5},
@@ -596,10 +525,7 @@ TEST(PackedOrigName, AttachChecksTheRecord) {
     };
     for (const Forgery& f : forgeries) {
         SCOPED_TRACE(f.label);
-        std::vector<unsigned char> v = good;
-        if (f.value >= 0) v[f.offset] = static_cast<unsigned char>(f.value);
-        v.resize(f.available);
-        ExactBytes bytes(v);
+        const ExactBytes bytes = forged(good, f);
         PackedOrigName o;
         o.pack("X", "", 2);
         EXPECT_EQ(engineError([&] { o.pack(static_cast<const unsigned char*>(bytes.p.get()), bytes.n); }),
@@ -660,8 +586,8 @@ TEST(PreprocessedName, PersonWithoutOtherFormsEndsWithTwoZeroBytes) {
 
 TEST(PreprocessedName, AllThreeRecordsRoundTrip) {
     PackedName p, r;
-    p.pack(person(field(1, 3, "XIAO MING"), field(2, 3, "WANG")));
-    r.pack(person(field(1, 3, "XIAOMING"), field(2, 3, "WANG")));
+    p.pack(personInfo(field(1, 3, "XIAO MING"), field(2, 3, "WANG")));
+    r.pack(personInfo(field(1, 3, "XIAOMING"), field(2, 3, "WANG")));
     PackedOrigName o;
     o.pack("\xE7\x8E\x8B", "\xE5\xB0\x8F\xE6\x98\x8E", 1);
     PreprocessedName blob = PreprocessedName::write(1, 3, 3, p, &r, &o);
@@ -689,7 +615,7 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     NameFieldInfo gn = field(1, 4, words(16, 6));
     NameFieldInfo sn = field(2, 4, words(16, 6, 'K'));
     PackedName p;
-    p.pack(person(gn, sn));
+    p.pack(personInfo(gn, sn));
     ASSERT_GT(p.size(), 255u);
     std::string text;
     EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, p, nullptr, nullptr); }, &text), NameTooLongForBlob);
@@ -704,18 +630,18 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     NameFieldInfo g2 = field(1, 4, words(8, 10));   // 87 bytes, 8 tokens
     NameFieldInfo s2 = field(2, 4, words(5, 10));   // 54 bytes, 5 tokens
     PackedName edge;
-    edge.pack(person(g2, s2));
+    edge.pack(personInfo(g2, s2));
     ASSERT_EQ(edge.size(), 34 + 87 + 1 + 54 + 5 * 13u);
     PreprocessedName blob = PreprocessedName::write(1, 4, 4, edge, nullptr, nullptr);
     EXPECT_EQ(blob[4], 241);
     NameFieldInfo g3 = field(1, 4, words(8, 12).substr(0, 102));
     PackedName over;
-    over.pack(person(g3, s2));
+    over.pack(personInfo(g3, s2));
     ASSERT_EQ(over.size(), 256u);
     EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, over, nullptr, nullptr); }), NameTooLongForBlob);
     NameFieldInfo g4 = field(1, 4, words(8, 12).substr(0, 101));
     PackedName at;
-    at.pack(person(g4, s2));
+    at.pack(personInfo(g4, s2));
     ASSERT_EQ(at.size(), 255u);
     EXPECT_EQ(PreprocessedName::write(1, 4, 4, at, nullptr, nullptr)[4], 255);
 }
@@ -723,7 +649,7 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
 TEST(PreprocessedName, LongCjkNameIsShortenedToFit) {
     const std::string cjk = "\xE7\x8E\x8B";
     PackedName p;
-    p.pack(person(field(1, 3, "DA WEI"), field(2, 3, "WANG")));
+    p.pack(personInfo(field(1, 3, "DA WEI"), field(2, 3, "WANG")));
     PackedOrigName o;
     o.pack("A" + repeat(cjk, 120), repeat(cjk, 120), 1);
     PreprocessedName blob = PreprocessedName::write(1, 3, 3, p, nullptr, &o);
@@ -751,17 +677,12 @@ TEST(PreprocessedName, WriteRefusesWhatHasNoByte) {
 TEST(PreprocessedName, ForgedOrCutBlobsAreRefused) {
     PackedName p, r;
     p.pack(johnDoe());
-    r.pack(person(field(1, 7, "JON"), field(2, 4, "DOE")));
+    r.pack(personInfo(field(1, 7, "JON"), field(2, 4, "DOE")));
     PackedOrigName o;
     o.pack("\xE7\x8E\x8B", "", 1);
     const PreprocessedName blob = PreprocessedName::write(1, 4, 7, p, &r, &o);
     const size_t l1 = p.size(), l2 = r.size();
-    struct Forgery {
-        const char* label;
-        size_t offset;
-        int value;
-        size_t length;
-    };
+    const std::vector<unsigned char> good(blob.begin(), blob.end());
     const std::vector<Forgery> forgeries = {
         {"empty", 0, -1, 0},
         {"version 2", 0, 2, blob.size()},
@@ -785,10 +706,7 @@ TEST(PreprocessedName, ForgedOrCutBlobsAreRefused) {
     };
     for (const Forgery& f : forgeries) {
         SCOPED_TRACE(f.label);
-        std::vector<unsigned char> v(blob.begin(), blob.end());
-        if (f.value >= 0) v[f.offset] = static_cast<unsigned char>(f.value);
-        v.resize(f.length);
-        ExactBytes bytes(v);
+        const ExactBytes bytes = forged(good, f);
         PackedName q, qr;
         PackedOrigName qo;
         std::vector<unsigned char> kept = JohnDoeBytes;
@@ -808,8 +726,8 @@ TEST(PreprocessedName, ForgedOrCutBlobsAreRefused) {
 
 TEST(PreprocessedName, EveryCutIsRefusedAndNoMutationReadsPastTheEnd) {
     PackedName p, r;
-    p.pack(person(field(1, 7, "DR JOHN PAUL", {5, 1, 1}), field(2, 4, "VAN DER BERG JR", {3, 3, 1, 6})));
-    r.pack(person(field(1, 7, "JON PAUL"), field(2, 4, "BERG")));
+    p.pack(personInfo(field(1, 7, "DR JOHN PAUL", {5, 1, 1}), field(2, 4, "VAN DER BERG JR", {3, 3, 1, 6})));
+    r.pack(personInfo(field(1, 7, "JON PAUL"), field(2, 4, "BERG")));
     PackedOrigName o;
     o.pack("\xE7\x8E\x8B", "\xE5\xB0\x8F", 1);
     const PreprocessedName blob = PreprocessedName::write(1, 4, 7, p, &r, &o);

@@ -10,40 +10,21 @@
 #include "engine/Questor.h"
 #include "engine/QuestorImpl.h"
 #include "runtime/pxexcept.h"
+#include "support/names.h"
+#include "support/reference_data.h"
 
 using namespace onomix::questor;
 using onomix::Exception;
 
 namespace {
 
-std::string heartFixture(const std::string& name) {
-    return std::string(ONOMIX_TEST_DATA) + "/engine/heart/" + name;
-}
+const std::string HeartDir = std::string(ONOMIX_TEST_DATA) + "/engine/heart";
 
-Name person(const std::string& gn, const std::string& sn, int culture = 0) {
-    Name n;
-    n.category = 1;
-    n.gn = gn;
-    n.sn = sn;
-    n.gnCulture = culture;
-    n.snCulture = culture;
-    return n;
-}
+std::string heartFixture(const std::string& name) { return HeartDir + "/" + name; }
 
-Name organisation(const std::string& text) {
-    Name n;
-    n.category = 2;
-    n.gn = text;
-    return n;
-}
-
-Name chinese(const std::string& origGn, const std::string& origSn, int scriptType = 1) {
-    Name n = person("WEI", "ZHANG", 3);
-    n.origGn = origGn;
-    n.origSn = origSn;
-    n.scriptType = scriptType;
-    return n;
-}
+using nametest::chinese;
+using nametest::organisation;
+using nametest::person;
 
 // Message id, code and detail of the engine error a call raises.
 struct Raised {
@@ -74,11 +55,7 @@ void expectSameScores(const ScoreInfo& a, const ScoreInfo& b, const std::string&
 class QuestorTest : public ::testing::Test {
 protected:
     void loadAll() {
-        engine.loadTaqs(heartFixture("taqs.txt"));
-        engine.loadVariants(heartFixture("given_names.txt"), 1);
-        engine.loadVariants(heartFixture("surnames.txt"), 2);
-        engine.loadVariants(heartFixture("organisations.txt"), 3);
-        engine.loadTerms(heartFixture("organisation_terms.txt"), 3);
+        refdata::load(engine, HeartDir);
         engine.loadNativeVariants(heartFixture("native.txt"), 1);
     }
     Questor engine;

@@ -8,20 +8,13 @@
 #include <string>
 
 #include "engine/Questor.h"
+#include "support/names.h"
 
 using namespace onomix::questor;
 
 namespace {
 
-Name person(const std::string& gn, const std::string& sn, int culture) {
-    Name n;
-    n.category = 1;
-    n.gn = gn;
-    n.sn = sn;
-    n.gnCulture = culture;
-    n.snCulture = culture;
-    return n;
-}
+using nametest::person;
 
 class RegularizedComparison : public ::testing::Test {
 protected:

@@ -13,10 +13,10 @@
 #include "engine/FieldScorer.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
-#include "scorer_names.h"
+#include "support/packed_names.h"
 
 using namespace onomix::questor;
-using namespace scorertest;
+using namespace packtest;
 
 namespace {
 

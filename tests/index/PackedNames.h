@@ -8,30 +8,13 @@
 
 #include "engine/NameInfo.h"
 #include "engine/PackedName.h"
+#include "support/packed_names.h"
 
 namespace indextest {
 
 inline onomix::questor::NameFieldInfo field(int type, const std::string& text)
 {
-    onomix::questor::NameFieldInfo f;
-    f.fieldType = type;
-    f.text = text;
-    f.state = onomix::questor::FIELD_KNOWN;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        onomix::questor::TokenInfo t;
-        t.textBeg = static_cast<uint32_t>(pos);
-        t.textEnd = static_cast<uint32_t>(end);
-        f.tokens.push_back(t);
-        pos = end + 1;
-    }
-    f.numTokens = f.numStems = f.numCompTokens = static_cast<uint32_t>(f.tokens.size());
-    f.compTextBeg = 0;
-    f.compTextEnd = static_cast<uint32_t>(text.size());
-    return f;
+    return packtest::plainField(type, 0, text);
 }
 
 // A person: the record is 34 + text length + 5 per token bytes long, the

@@ -13,6 +13,7 @@
 #include "engine/NameInfo.h"
 #include "engine/PackedName.h"
 #include "index/DigraphBitmapArray.h"
+#include "support/packed_names.h"
 
 namespace bitmaptest {
 
@@ -21,34 +22,15 @@ using onomix::questor::FieldState;
 using onomix::questor::NameFieldInfo;
 using onomix::questor::NameInfo;
 using onomix::questor::PackedName;
-using onomix::questor::TokenInfo;
 
 // types[i] is the token type of word i (1 stem; missing entries are stems).
+// The field keeps the state given, even with an empty text; it has no TAQ
+// flag and its compressed span is the whole text.
 inline NameFieldInfo field(int type, const std::string& text, int culture = 0,
                            FieldState state = onomix::questor::FIELD_KNOWN, const std::vector<int>& types = {})
 {
-    NameFieldInfo f;
-    f.fieldType = type;
-    f.text = text;
+    NameFieldInfo f = packtest::plainField(type, culture, text, std::vector<packtest::Tok>(types.begin(), types.end()));
     f.state = state;
-    f.culture = culture;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        TokenInfo t;
-        t.textBeg = static_cast<uint32_t>(pos);
-        t.textEnd = static_cast<uint32_t>(end);
-        t.type = f.tokens.size() < types.size() ? types[f.tokens.size()] : 1;
-        f.tokens.push_back(t);
-        pos = end + 1;
-    }
-    f.numTokens = f.numCompTokens = static_cast<uint32_t>(f.tokens.size());
-    f.numStems = static_cast<uint32_t>(
-        std::count_if(f.tokens.begin(), f.tokens.end(), [](const TokenInfo& t) { return t.type == 1; }));
-    f.compTextBeg = 0;
-    f.compTextEnd = static_cast<uint32_t>(text.size());
     return f;
 }
 

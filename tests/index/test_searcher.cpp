@@ -19,6 +19,7 @@
 #include "index/Searcher.h"
 #include "index/SearcherImpl.h"
 #include "runtime/pxexcept.h"
+#include "support/names.h"
 
 using namespace onomix::questor;
 
@@ -28,33 +29,9 @@ const char Zhang[] = "\xE5\xBC\xA0";  // the surname ZHANG in Chinese script
 const char Zhang2[] = "\xE7\xAB\xA0";  // another surname read ZHANG
 const char Wei[] = "\xE4\xBC\x9F";
 
-Name person(const std::string& gn, const std::string& sn, int culture = 0)
-{
-    Name n;
-    n.category = 1;
-    n.gn = gn;
-    n.sn = sn;
-    n.gnCulture = culture;
-    n.snCulture = culture;
-    return n;
-}
-
-Name chinese(const std::string& origGn, const std::string& origSn, int scriptType = 1)
-{
-    Name n = person("WEI", "ZHANG", 3);
-    n.origGn = origGn;
-    n.origSn = origSn;
-    n.scriptType = scriptType;
-    return n;
-}
-
-Name organisation(const std::string& text)
-{
-    Name n;
-    n.category = 2;
-    n.gn = text;
-    return n;
-}
+using nametest::chinese;
+using nametest::organisation;
+using nametest::person;
 
 std::string errorOf(const std::function<void()>& f)
 {

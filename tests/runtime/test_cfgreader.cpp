@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
+#include "support/scratch_files.h"
 
 using namespace onomix;
 
@@ -17,22 +16,10 @@ namespace {
 
 class CfgReaderTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string& p : files_) std::remove(p.c_str());
-    }
-
     // Writes bytes to a fresh temporary file and returns its path.
-    std::string write(const std::string& bytes) {
-        std::string path = testing::TempDir() + "onomix_cfgreader_" + std::to_string(getpid()) + "_" +
-                           std::to_string(files_.size()) + ".cfg";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        files_.push_back(path);
-        return path;
-    }
+    std::string write(const std::string& bytes) { return files_.write(bytes); }
 
-    std::vector<std::string> files_;
+    scratch::Files files_{"onomix_cfgreader_", ".cfg"};
 };
 
 std::vector<std::string> names(const CfgReader& r) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "runtime/ConfigParser.h"
 #include "runtime/Configuration.h"
 #include "runtime/pxexcept.h"
+#include "support/scratch_files.h"
 #include "runtime/ustring.h"
 
 using namespace onomix;
@@ -74,19 +73,7 @@ std::string dump(const Configuration& c) {
 
 class ConfigurationTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string& p : files_) std::remove(p.c_str());
-    }
-
-    std::string write(const std::string& bytes) {
-        std::string path = testing::TempDir() + "onomix_config_" + std::to_string(getpid()) + "_" +
-                           std::to_string(files_.size()) + ".cfg";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        files_.push_back(path);
-        return path;
-    }
+    std::string write(const std::string& bytes) { return files_.write(bytes); }
 
     Configuration parse(const std::string& text) {
         Configuration c;
@@ -106,7 +93,7 @@ protected:
         return "";
     }
 
-    std::vector<std::string> files_;
+    scratch::Files files_{"onomix_config_", ".cfg"};
 };
 
 }  // namespace
