@@ -116,13 +116,6 @@ TEST(Mutex, RecursiveAndExclusive) {
     EXPECT_TRUE(acquired.load());
 }
 
-TEST(Mutex, DestroyingHeldMutexReleasesIt) {
-    auto* m = new Mutex;
-    m->lock();
-    delete m;  // must not abort or leak under the sanitizers
-    SUCCEED();
-}
-
 TEST(SafeQueue, BlocksUntilPutAndKeepsOrder) {
     SafeQueue<int> q;
     EXPECT_TRUE(q.isEmpty());

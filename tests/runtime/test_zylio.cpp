@@ -272,4 +272,6 @@ TEST(LogFile, AppendsWholeLinesFromManyThreads) {
     io::LogFile closed("/nonexistent/dir/debug.log");
     EXPECT_FALSE(closed.isOpen());
     closed.log("nothing");  // a no-op, never a crash
+    std::ifstream probe("/nonexistent/dir/debug.log");
+    EXPECT_FALSE(probe.is_open());
 }
