@@ -64,8 +64,7 @@ const size_t QueryCount = 2000;
 
 // Keeps the characters the alphabet holds, turns everything else into a
 // blank and leaves single blanks between words.
-std::string fold(const std::string& text, bool organisation)
-{
+std::string fold(const std::string& text, bool organisation) {
     std::string out;
     for (char c : text) {
         const bool keep = organisation ? (c != ' ' && std::string(OnTokenCharSet).find(c) != std::string::npos)
@@ -75,15 +74,13 @@ std::string fold(const std::string& text, bool organisation)
         else if (!out.empty() && out.back() != ' ')
             out += ' ';
     }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 
 // At most as many tokens as the parser keeps; words beyond them stay in the
 // text only.
-NameFieldInfo field(int type, const std::string& text, int culture)
-{
+NameFieldInfo field(int type, const std::string& text, int culture) {
     NameFieldInfo f = packtest::plainField(type, culture, text);
     if (f.tokens.size() > MaxFieldTokens) {
         f.tokens.resize(MaxFieldTokens);
@@ -93,8 +90,7 @@ NameFieldInfo field(int type, const std::string& text, int culture)
     return f;
 }
 
-PackedName packPerson(const std::string& gn, const std::string& sn, int culture)
-{
+PackedName packPerson(const std::string& gn, const std::string& sn, int culture) {
     NameInfo info;
     info.category = 1;
     info.gn = field(1, gn, culture);
@@ -109,8 +105,7 @@ PackedName packPerson(const std::string& gn, const std::string& sn, int culture)
     return p;
 }
 
-PackedName packOrganisation(const std::string& text, int culture)
-{
+PackedName packOrganisation(const std::string& text, int culture) {
     NameInfo info;
     info.category = 2;
     info.gn = field(3, text, culture);
@@ -122,20 +117,16 @@ PackedName packOrganisation(const std::string& text, int culture)
 }
 
 // One letter dropped from a word longer than three letters, if there is one.
-std::string typo(const std::string& text, namegen::Random& random)
-{
+std::string typo(const std::string& text, namegen::Random& random) {
     std::vector<size_t> candidates;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end - start > 3)
-            candidates.push_back(start + 1 + random.below(end - start - 1));
+        if (end == std::string::npos) end = text.size();
+        if (end - start > 3) candidates.push_back(start + 1 + random.below(end - start - 1));
         start = end + 1;
     }
-    if (candidates.empty())
-        return text;
+    if (candidates.empty()) return text;
     std::string out = text;
     out.erase(candidates[random.below(candidates.size())], 1);
     return out;
@@ -156,8 +147,7 @@ struct Corpus {
 
 // A corpus record with its texts folded to the index alphabets; none when a
 // folded field it needs is empty.
-bool toEntry(const std::vector<std::string>& record, Entry& e)
-{
+bool toEntry(const std::vector<std::string>& record, Entry& e) {
     if (record[1] == "O") {
         e.gn = fold(record[2], true);
         e.culture = 0;
@@ -169,8 +159,7 @@ bool toEntry(const std::vector<std::string>& record, Entry& e)
     return !e.gn.empty() && (record[1] == "O" || !e.sn.empty());
 }
 
-Corpus* loadCorpus()
-{
+Corpus* loadCorpus() {
     Corpus* c = new Corpus;
     const std::string sample = dataDir("ONOMIX_SAMPLE_DIR", "/data/sample");
     c->variants.load(sample + "/given_names.txt", 1);
@@ -179,10 +168,8 @@ Corpus* loadCorpus()
     const namegen::Corpus names = namegen::Corpus::load(dataDir("ONOMIX_NAMES_DIR", "/data/names"));
     generate(names, 0, PersonCount, 7, c->persons, toEntry);
     generate(names, 100, OrganisationCount, 11, c->organisations, toEntry);
-    for (const Entry& e : c->persons)
-        c->packedPersons.push_back(packPerson(e.gn, e.sn, e.culture));
-    for (const Entry& e : c->organisations)
-        c->packedOrganisations.push_back(packOrganisation(e.gn, e.culture));
+    for (const Entry& e : c->persons) c->packedPersons.push_back(packPerson(e.gn, e.sn, e.culture));
+    for (const Entry& e : c->organisations) c->packedOrganisations.push_back(packOrganisation(e.gn, e.culture));
 
     namegen::Random random(2024);
     for (size_t i = 0; i < QueryCount; ++i) {
@@ -196,8 +183,7 @@ Corpus* loadCorpus()
         c->personQueries.push_back(p);
         c->packedPersonQueries.push_back(packPerson(p.gn, p.sn, p.culture));
         Entry o = c->organisations[random.below(c->organisations.size())];
-        if (i % 2)
-            o.gn = typo(o.gn, random);
+        if (i % 2) o.gn = typo(o.gn, random);
         c->organisationQueries.push_back(o);
         c->packedOrganisationQueries.push_back(packOrganisation(o.gn, o.culture));
     }
@@ -205,8 +191,7 @@ Corpus* loadCorpus()
 }
 
 // Built once, by whichever benchmark thread comes first.
-Corpus& corpus()
-{
+Corpus& corpus() {
     static Corpus* c = loadCorpus();
     return *c;
 }
@@ -218,8 +203,7 @@ struct Built {
     size_t heapBytes = 0;
 };
 
-Built* buildPersons()
-{
+Built* buildPersons() {
     Corpus& c = corpus();
     Built* b = new Built;
     const size_t heapBefore = heapInUse();
@@ -232,14 +216,12 @@ Built* buildPersons()
     return b;
 }
 
-Built& persons()
-{
+Built& persons() {
     static Built* b = buildPersons();
     return *b;
 }
 
-Built* buildOrganisations()
-{
+Built* buildOrganisations() {
     Corpus& c = corpus();
     Built* b = new Built;
     const size_t heapBefore = heapInUse();
@@ -252,17 +234,14 @@ Built* buildOrganisations()
     return b;
 }
 
-Built& organisations()
-{
+Built& organisations() {
     static Built* b = buildOrganisations();
     return *b;
 }
 
 void reportBuild(benchmark::State& state, Built& b, size_t count, StorageType keyType, StorageType idType,
-                 size_t distinctKeys)
-{
-    for (auto _ : state)
-        state.SetIterationTime(b.seconds);
+                 size_t distinctKeys) {
+    for (auto _ : state) state.SetIterationTime(b.seconds);
     state.counters["names_per_second"] = double(count) / b.seconds;
     state.counters["index_bytes_per_name"] =
         double(b.stats.activeBytes(keyType) + b.stats.activeBytes(idType)) / double(count);
@@ -272,8 +251,7 @@ void reportBuild(benchmark::State& state, Built& b, size_t count, StorageType ke
     state.counters["distinct_keys"] = double(distinctKeys);
 }
 
-void BM_IndexPersons(benchmark::State& state)
-{
+void BM_IndexPersons(benchmark::State& state) {
     Built& b = persons();
     const PnBitmapList& pn = static_cast<const PnBitmapList&>(*b.index);
     reportBuild(state, b, PersonCount, pnIndexKey, pnIndexId,
@@ -281,16 +259,14 @@ void BM_IndexPersons(benchmark::State& state)
                     pn.givenNames().compressedKeys().size() + pn.surnames().compressedKeys().size());
 }
 
-void BM_IndexOrganisations(benchmark::State& state)
-{
+void BM_IndexOrganisations(benchmark::State& state) {
     Built& b = organisations();
     const OnBitmapList& on = static_cast<const OnBitmapList&>(*b.index);
     reportBuild(state, b, OrganisationCount, onIndexKey, onIndexId,
                 on.names().stemKeys().size() + on.names().compressedKeys().size());
 }
 
-void preparePerson(BitmapSearch& s, int culture)
-{
+void preparePerson(BitmapSearch& s, int culture) {
     const CompParms gn(culture, 1), sn(culture, 2);
     prepareFieldSearch(s.fields[0], gn);
     prepareFieldSearch(s.fields[1], sn);
@@ -299,16 +275,13 @@ void preparePerson(BitmapSearch& s, int culture)
     s.ids.clear();
 }
 
-void prepareOrganisation(BitmapSearch& s)
-{
+void prepareOrganisation(BitmapSearch& s) {
     const CompParms on(0, 3);
-    for (BitmapFieldSearch& f : s.fields)
-        prepareFieldSearch(f, on);
+    for (BitmapFieldSearch& f : s.fields) prepareFieldSearch(f, on);
     s.ids.clear();
 }
 
-void BM_SearchPersons(benchmark::State& state)
-{
+void BM_SearchPersons(benchmark::State& state) {
     Corpus& c = corpus();
     BitmapNameList& index = *persons().index;
     BitmapSearch s;
@@ -326,8 +299,7 @@ void BM_SearchPersons(benchmark::State& state)
         benchmark::Counter(double(candidates) / double(searches), benchmark::Counter::kAvgThreads);
 }
 
-void BM_SearchOrganisations(benchmark::State& state)
-{
+void BM_SearchOrganisations(benchmark::State& state) {
     Corpus& c = corpus();
     BitmapNameList& index = *organisations().index;
     BitmapSearch s;
@@ -347,8 +319,7 @@ void BM_SearchOrganisations(benchmark::State& state)
 
 // Latency of each writer operation: an add and the remove of the same name,
 // under a fresh id beyond the stored ones.
-std::vector<double> writerLatencies(BitmapNameList& index, const Corpus& c, size_t operations, unsigned firstId)
-{
+std::vector<double> writerLatencies(BitmapNameList& index, const Corpus& c, size_t operations, unsigned firstId) {
     std::vector<double> ms;
     const PackedName none;
     for (size_t k = 0; k < operations; ++k) {
@@ -366,8 +337,7 @@ std::vector<double> writerLatencies(BitmapNameList& index, const Corpus& c, size
     return ms;
 }
 
-void BM_WriterWaitUnderSearches(benchmark::State& state)
-{
+void BM_WriterWaitUnderSearches(benchmark::State& state) {
     Corpus& c = corpus();
     BitmapNameList& index = *persons().index;
     const unsigned readers = static_cast<unsigned>(state.range(0));
@@ -377,8 +347,7 @@ void BM_WriterWaitUnderSearches(benchmark::State& state)
     // The same operations on the idle index give the work itself.
     const std::vector<double> idle = writerLatencies(index, c, operations, firstId);
     double idleMean = 0;
-    for (double v : idle)
-        idleMean += v;
+    for (double v : idle) idleMean += v;
     idleMean /= double(idle.size());
 
     std::vector<double> waits;
@@ -406,15 +375,12 @@ void BM_WriterWaitUnderSearches(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         searchRate = double(searches.load() - searchesBefore) / seconds;
         stop = true;
-        for (std::thread& t : threads)
-            t.join();
+        for (std::thread& t : threads) t.join();
         waits.clear();
-        for (double v : busy)
-            waits.push_back(std::max(0.0, v - idleMean));
+        for (double v : busy) waits.push_back(std::max(0.0, v - idleMean));
     }
     double mean = 0;
-    for (double v : waits)
-        mean += v;
+    for (double v : waits) mean += v;
     mean /= double(waits.size());
     state.counters["writer_work_ms_idle"] = idleMean;
     state.counters["writer_wait_ms_mean"] = mean;

@@ -31,11 +31,9 @@ namespace {
 std::atomic<unsigned long> allocations(0);
 }
 
-void* operator new(size_t n)
-{
+void* operator new(size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
+    if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 
@@ -43,15 +41,9 @@ void* operator new(size_t n)
 // matching release; the compiler cannot see that pairing.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
@@ -59,13 +51,12 @@ namespace {
 const size_t NameCount = 1000000;
 
 // A few hundred distinct person names of typical lengths, cycled through.
-std::vector<PackedName> samplePersons()
-{
-    const char* given[] = {"JOHN", "MARY ANN", "MUHAMMAD", "LI", "JOSE LUIS", "ANNA", "WOLFGANG", "SIOBHAN",
-                           "YUKI", "OLUWASEUN", "PIERRE", "ELENA", "RAJESH KUMAR", "KIM", "FATIMA", "IVAN"};
-    const char* family[] = {"SMITH", "VAN DYKE", "AL RASHID", "WANG", "GARCIA LOPEZ", "MUELLER", "O NEIL",
-                            "NGUYEN", "TANAKA", "ADEBAYO", "DUBOIS", "PETROVA", "SHARMA", "PARK", "HOSSEINI",
-                            "KOWALSKI", "DE LA CRUZ", "JOHNSON", "ROSSI", "SILVA"};
+std::vector<PackedName> samplePersons() {
+    const char* given[] = {"JOHN", "MARY ANN",  "MUHAMMAD", "LI",    "JOSE LUIS",    "ANNA", "WOLFGANG", "SIOBHAN",
+                           "YUKI", "OLUWASEUN", "PIERRE",   "ELENA", "RAJESH KUMAR", "KIM",  "FATIMA",   "IVAN"};
+    const char* family[] = {"SMITH",    "VAN DYKE", "AL RASHID",  "WANG",    "GARCIA LOPEZ", "MUELLER", "O NEIL",
+                            "NGUYEN",   "TANAKA",   "ADEBAYO",    "DUBOIS",  "PETROVA",      "SHARMA",  "PARK",
+                            "HOSSEINI", "KOWALSKI", "DE LA CRUZ", "JOHNSON", "ROSSI",        "SILVA"};
     std::vector<PackedName> names;
     for (const char* g : given)
         for (const char* s : family) {
@@ -82,8 +73,7 @@ std::vector<PackedName> samplePersons()
     return names;
 }
 
-void BM_NameStoreAdd(benchmark::State& state)
-{
+void BM_NameStoreAdd(benchmark::State& state) {
     const std::vector<PackedName> names = samplePersons();
     std::vector<std::string> ids(NameCount);
     char buf[32];

@@ -74,14 +74,12 @@ namespace {
 const double Threshold = 0.8;
 const size_t QueryCount = 1000;
 
-size_t envCount(const char* name, size_t fallback)
-{
+size_t envCount(const char* name, size_t fallback) {
     const char* v = std::getenv(name);
     return v && *v ? static_cast<size_t>(std::strtoull(v, nullptr, 10)) : fallback;
 }
 
-size_t residentBytes()
-{
+size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0, resident = 0;
     statm >> pages >> resident;
@@ -90,23 +88,18 @@ size_t residentBytes()
 
 // One misspelling in a word of at least four letters; false when the text
 // has none.
-bool misspell(std::string& text, namegen::Random& random)
-{
+bool misspell(std::string& text, namegen::Random& random) {
     std::vector<std::pair<size_t, size_t>> words;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         bool letters = end - start >= 4;
-        for (size_t i = start; letters && i < end; ++i)
-            letters = text[i] >= 'A' && text[i] <= 'Z';
-        if (letters)
-            words.emplace_back(start, end);
+        for (size_t i = start; letters && i < end; ++i) letters = text[i] >= 'A' && text[i] <= 'Z';
+        if (letters) words.emplace_back(start, end);
         start = end + 1;
     }
-    if (words.empty())
-        return false;
+    if (words.empty()) return false;
     const auto w = words[random.below(words.size())];
     // Never the first letter: a misspelt initial is a different name to
     // most readers and to the signatures alike.
@@ -127,8 +120,7 @@ bool misspell(std::string& text, namegen::Random& random)
         break;
     default: {
         char c = static_cast<char>('A' + random.below(26));
-        if (c == text[at])
-            c = c == 'Z' ? 'A' : static_cast<char>(c + 1);
+        if (c == text[at]) c = c == 'Z' ? 'A' : static_cast<char>(c + 1);
         text[at] = c;
     }
     }
@@ -150,8 +142,7 @@ struct Fixture {
 };
 
 // A corpus record as a caller hands the name in.
-bool toName(const std::vector<std::string>& record, Name& n)
-{
+bool toName(const std::vector<std::string>& record, Name& n) {
     if (record[1] == "O") {
         n.category = 2;
         n.gn = record[2];
@@ -165,22 +156,19 @@ bool toName(const std::vector<std::string>& record, Name& n)
     return true;
 }
 
-void makeQueries(const std::vector<Name>& stored, uint64_t seed, std::vector<Query>& out)
-{
+void makeQueries(const std::vector<Name>& stored, uint64_t seed, std::vector<Query>& out) {
     namegen::Random random(seed);
     while (out.size() < QueryCount) {
         Query q{stored[random.below(stored.size())], out.size() % 2 == 1};
         if (q.misspelt) {
             std::string& field = q.name.category == 2 || random.below(2) ? q.name.gn : q.name.sn;
-            if (!misspell(field, random))
-                continue;
+            if (!misspell(field, random)) continue;
         }
         out.push_back(q);
     }
 }
 
-Fixture* build()
-{
+Fixture* build() {
     Fixture* f = new Fixture;
     const std::string sample = dataDir("ONOMIX_SAMPLE_DIR", "/data/sample");
     refdata::load(f->engine, sample);
@@ -194,8 +182,7 @@ Fixture* build()
     f->list.reset(new SearchList(&f->engine));
     const size_t rssBefore = residentBytes();
     const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < f->persons.size(); ++i)
-        f->list->add(f->persons[i], "P" + std::to_string(i), 0, false);
+    for (size_t i = 0; i < f->persons.size(); ++i) f->list->add(f->persons[i], "P" + std::to_string(i), 0, false);
     for (size_t i = 0; i < f->organisations.size(); ++i)
         f->list->add(f->organisations[i], "O" + std::to_string(i), 0, false);
     f->loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -203,14 +190,12 @@ Fixture* build()
     return f;
 }
 
-Fixture& fixture()
-{
+Fixture& fixture() {
     static Fixture* f = build();
     return *f;
 }
 
-void setThresholds(SearcherImpl& searcher)
-{
+void setThresholds(SearcherImpl& searcher) {
     CompParms gn(0, 1), sn(0, 2), on(0, 3);
     gn.nameThreshold = sn.nameThreshold = on.nameThreshold = Threshold;
     searcher.compParmsGn(&gn);
@@ -219,12 +204,10 @@ void setThresholds(SearcherImpl& searcher)
     searcher.maxResults(1000000);
 }
 
-void BM_LoadList(benchmark::State& state)
-{
+void BM_LoadList(benchmark::State& state) {
     Fixture& f = fixture();
     const double names = double(f.persons.size() + f.organisations.size());
-    for (auto _ : state)
-        state.SetIterationTime(f.loadSeconds);
+    for (auto _ : state) state.SetIterationTime(f.loadSeconds);
     const StorageStats& s = f.list->stats();
     uint64_t store = 0, index = 0, reserved = 0;
     for (int t = 0; t < StorageTypeCount; ++t) {
@@ -241,9 +224,8 @@ void BM_LoadList(benchmark::State& state)
 }
 
 // One query through the list search, timed alone.
-double timedSearch(SearcherImpl& searcher, SearchListImpl* list, const Name& query, int mask,
-                   SearchMatchList& matches, SearchStats* stats)
-{
+double timedSearch(SearcherImpl& searcher, SearchListImpl* list, const Name& query, int mask, SearchMatchList& matches,
+                   SearchStats* stats) {
     const auto t0 = std::chrono::steady_clock::now();
     searcher.search(list, matches, query, mask, stats);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -253,16 +235,16 @@ double timedSearch(SearcherImpl& searcher, SearchListImpl* list, const Name& que
 // beforehand): milliseconds, and the ids the index returned (repeats
 // included).
 double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name& query, Parser& parser,
-                       size_t& rawIds)
-{
+                       size_t& rawIds) {
     PackedName q, qReg;
     bool hasReg = false;
     parser.createPackedName(query, q, qReg, hasReg);
     BitmapSearch search;
     const bool organisation = q.nameCategory() == 2;
     for (int i = 0; i < 4; ++i)
-        prepareFieldSearch(search.fields[i], organisation ? *searcher.compParmsOn()
-                                                    : (i % 2 ? *searcher.compParmsSn() : *searcher.compParmsGn()));
+        prepareFieldSearch(search.fields[i], organisation
+                                                 ? *searcher.compParmsOn()
+                                                 : (i % 2 ? *searcher.compParmsSn() : *searcher.compParmsGn()));
     BitmapNameList& index = organisation ? static_cast<BitmapNameList&>(list->organisationIndex())
                                          : static_cast<BitmapNameList&>(list->personIndex());
     const auto t0 = std::chrono::steady_clock::now();
@@ -272,8 +254,7 @@ double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name&
     return ms;
 }
 
-void searchAll(benchmark::State& state, const std::vector<Query>& queries, int mask)
-{
+void searchAll(benchmark::State& state, const std::vector<Query>& queries, int mask) {
     Fixture& f = fixture();
     SearcherImpl searcher(f.engine.engine());
     setThresholds(searcher);
@@ -291,8 +272,7 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
         state.SetIterationTime(total / 1000.0);
     }
     double mean = 0;
-    for (double v : ms)
-        mean += v;
+    for (double v : ms) mean += v;
     state.counters["queries"] = double(queries.size());
     state.counters["mean_ms"] = mean / double(ms.size());
     state.counters["p50_ms"] = percentile(ms, 0.5);
@@ -303,11 +283,9 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     Parser parser(f.engine.engine());
     std::vector<double> indexMs;
     size_t rawIds = 0;
-    for (const Query& q : queries)
-        indexMs.push_back(timedCandidates(searcher, f.list->impl(), q.name, parser, rawIds));
+    for (const Query& q : queries) indexMs.push_back(timedCandidates(searcher, f.list->impl(), q.name, parser, rawIds));
     double indexMean = 0;
-    for (double v : indexMs)
-        indexMean += v;
+    for (double v : indexMs) indexMean += v;
     state.counters["index_mean_ms"] = indexMean / double(indexMs.size());
     state.counters["index_p50_ms"] = percentile(indexMs, 0.5);
     state.counters["index_ids_per_query"] = double(rawIds) / double(queries.size());
@@ -321,8 +299,7 @@ void BM_SearchOrganisations(benchmark::State& state) { searchAll(state, fixture(
 // Every stored name of the category scored as the list search scores a
 // candidate; the ids of the matches.
 std::set<std::string> bruteForce(Fixture& f, Parser& parser, PnScorer& pn, OnScorer& on, const Name& query,
-                                 int category, double altFactor)
-{
+                                 int category, double altFactor) {
     PackedName q, qReg;
     bool hasReg = false;
     parser.createPackedName(query, q, qReg, hasReg);
@@ -333,15 +310,13 @@ std::set<std::string> bruteForce(Fixture& f, Parser& parser, PnScorer& pn, OnSco
     const uint32_t n = names.size();
     for (uint32_t location = 0; location < n; ++location) {
         const NameLocationInfo& info = names.getInfo(location);
-        if (info.deleted)
-            continue;
+        if (info.deleted) continue;
         PackedName d, dReg;
         names.getPackedName(info, d);
-        if (d.nameCategory() != category)
-            continue;
+        if (d.nameCategory() != category) continue;
         const bool entryHasReg = queryHasReg && names.getPackedRegName(info, dReg);
-        NameScorer& scorer = queryOrganisation || d.nameCategory() == 2 ? static_cast<NameScorer&>(on)
-                                                                       : static_cast<NameScorer&>(pn);
+        NameScorer& scorer =
+            queryOrganisation || d.nameCategory() == 2 ? static_cast<NameScorer&>(on) : static_cast<NameScorer&>(pn);
         ScoreInfo score;
         bool regUsed = false;
         if (scorer.nameMatch(q, d, qReg, dReg, info.altParse, altFactor, entryHasReg, score, regUsed)) {
@@ -353,8 +328,7 @@ std::set<std::string> bruteForce(Fixture& f, Parser& parser, PnScorer& pn, OnSco
     return found;
 }
 
-void bruteForceAll(benchmark::State& state, const std::vector<Query>& queries, int category)
-{
+void bruteForceAll(benchmark::State& state, const std::vector<Query>& queries, int category) {
     Fixture& f = fixture();
     SearcherImpl searcher(f.engine.engine());
     setThresholds(searcher);
@@ -367,11 +341,9 @@ void bruteForceAll(benchmark::State& state, const std::vector<Query>& queries, i
     // A fixed random subset, so that every run compares the same queries.
     const size_t subset = std::min(envCount("ONOMIX_BRUTE_QUERIES", 60), queries.size());
     std::vector<size_t> picks(queries.size());
-    for (size_t i = 0; i < picks.size(); ++i)
-        picks[i] = i;
+    for (size_t i = 0; i < picks.size(); ++i) picks[i] = i;
     namegen::Random random(99 + static_cast<uint64_t>(category));
-    for (size_t i = 0; i < subset; ++i)
-        std::swap(picks[i], picks[i + random.below(picks.size() - i)]);
+    for (size_t i = 0; i < subset; ++i) std::swap(picks[i], picks[i + random.below(picks.size() - i)]);
     picks.resize(subset);
 
     const bool showMisses = envCount("ONOMIX_BRUTE_SHOW_MISSES", 0) != 0;
@@ -391,16 +363,14 @@ void bruteForceAll(benchmark::State& state, const std::vector<Query>& queries, i
             bruteMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
             std::set<std::string> returned;
-            for (const SearchMatch& m : matches)
-                returned.insert(m.id);
+            for (const SearchMatch& m : matches) returned.insert(m.id);
             size_t missedHere = 0;
             for (const std::string& id : brute) {
-                if (returned.count(id))
-                    continue;
+                if (returned.count(id)) continue;
                 ++missedHere;
                 if (showMisses) {
-                    const Name& e = id[0] == 'P' ? f.persons[std::stoul(id.substr(1))]
-                                                 : f.organisations[std::stoul(id.substr(1))];
+                    const Name& e =
+                        id[0] == 'P' ? f.persons[std::stoul(id.substr(1))] : f.organisations[std::stoul(id.substr(1))];
                     std::fprintf(stderr, "missed: query [%s|%s] entry %s [%s|%s]\n", q.name.gn.c_str(),
                                  q.name.sn.c_str(), id.c_str(), e.gn.c_str(), e.sn.c_str());
                 }
@@ -424,10 +394,7 @@ void bruteForceAll(benchmark::State& state, const std::vector<Query>& queries, i
 
 void BM_BruteForcePersons(benchmark::State& state) { bruteForceAll(state, fixture().personQueries, 1); }
 
-void BM_BruteForceOrganisations(benchmark::State& state)
-{
-    bruteForceAll(state, fixture().organisationQueries, 2);
-}
+void BM_BruteForceOrganisations(benchmark::State& state) { bruteForceAll(state, fixture().organisationQueries, 2); }
 
 }  // namespace
 

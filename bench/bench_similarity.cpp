@@ -45,16 +45,15 @@ namespace {
 
 const std::vector<std::pair<std::string, std::string>>& namePairs() {
     static const std::vector<std::pair<std::string, std::string>> pairs = {
-        {"MARTHA", "MARHTA"},     {"JONATHAN", "JOHNATHAN"}, {"KATHERINE", "CATHERINE"},
-        {"MOHAMMED", "MUHAMMAD"}, {"SMITH", "SMYTH"},         {"ALEXANDER", "ALEKSANDR"},
-        {"WILLIAMS", "WILLIAMSON"}, {"JON", "JONES"},
+        {"MARTHA", "MARHTA"}, {"JONATHAN", "JOHNATHAN"},  {"KATHERINE", "CATHERINE"}, {"MOHAMMED", "MUHAMMAD"},
+        {"SMITH", "SMYTH"},   {"ALEXANDER", "ALEKSANDR"}, {"WILLIAMS", "WILLIAMSON"}, {"JON", "JONES"},
     };
     return pairs;
 }
 
 void reportAllocations(benchmark::State& state, unsigned long before) {
-    state.counters["allocations_per_call"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocations_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_JaroWinklerNames(benchmark::State& state) {

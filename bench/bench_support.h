@@ -20,16 +20,14 @@
 namespace benchsupport {
 
 // The source tree, found from this file's place in it.
-inline std::string sourceDir()
-{
+inline std::string sourceDir() {
     std::string file = __FILE__;
     return file.substr(0, file.rfind('/')) + "/..";
 }
 
 // The folder the environment variable names, else `relative` (starting with
 // '/') below the source tree.
-inline std::string dataDir(const char* env, const char* relative)
-{
+inline std::string dataDir(const char* env, const char* relative) {
     const char* v = std::getenv(env);
     return v && *v ? v : sourceDir() + relative;
 }
@@ -39,8 +37,7 @@ inline std::string dataDir(const char* env, const char* relative)
 // says whether to keep it.
 template <typename Entry, typename Take>
 void generate(const onomix::namegen::Corpus& corpus, unsigned orgPercent, size_t count, uint64_t seed,
-              std::vector<Entry>& out, Take take)
-{
+              std::vector<Entry>& out, Take take) {
     onomix::namegen::Options options;
     options.count = count;
     options.seed = seed;
@@ -51,21 +48,18 @@ void generate(const onomix::namegen::Corpus& corpus, unsigned orgPercent, size_t
     while (out.size() < count) {
         generator.next(record);
         Entry e;
-        if (take(record, e))
-            out.push_back(e);
+        if (take(record, e)) out.push_back(e);
     }
 }
 
 // Heap bytes in use as the allocator counts them.
-inline size_t heapInUse()
-{
+inline size_t heapInUse() {
     struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
 }
 
 // The value at rank p (0 to 1) of the values in order; p = 1 gives the largest.
-inline double percentile(std::vector<double> v, double p)
-{
+inline double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
 }

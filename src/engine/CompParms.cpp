@@ -16,8 +16,7 @@ const int CultureCount = 61;
 // Compiled-in given-name values of cultures 0-20 (custom cultures take the
 // row of culture 0). Fields not in the row are the same for every culture.
 struct GnRow {
-    double nameThreshold, weight, noNameScore, nameUnknownScore, initialOnTokenScore, initialOnInitialScore,
-        oopsFactor;
+    double nameThreshold, weight, noNameScore, nameUnknownScore, initialOnTokenScore, initialOnInitialScore, oopsFactor;
     int anchorType;
     double anchorFactor;
     int scoreMode;
@@ -58,27 +57,27 @@ struct SnRow {
 };
 
 const SnRow snRows[21] = {
-    {0.5999, 0.6, 0.6, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},    // 0 Ambiguous (generic)
-    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.97, 2, 0.7, 0.98},    // 1 Anglo
-    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 2 Arabic
-    {0.6999, 0.65, 0.65, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},   // 3 Chinese
-    {0.5999, 0.6, 0.6, true, 0.85, 1.0, 0.8, 1, 0.7, 0.98},     // 4 Hispanic
-    {0.6499, 0.65, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.75},   // 5 Korean
-    {0.6499, 0.65, 0.65, false, 0.0, 0.0, 0.85, 0, 1.0, 0.98},  // 6 Russian
-    {0.6499, 0.65, 0.65, false, 0.0, 0.0, 0.97, 2, 0.85, 0.98}, // 7 French
-    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.97, 2, 0.85, 0.98},   // 8 German
-    {0.5999, 0.5, 0.5, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},    // 9 Thai
-    {0.5999, 0.7, 0.7, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},    // 10 Indonesian
-    {0.5999, 0.55, 0.55, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},  // 11 Yoruban
-    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 12 Farsi
-    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 2, 0.85, 0.98},  // 13 Pakistani
-    {0.5999, 0.5, 0.5, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},     // 14 Indian
-    {0.5999, 0.55, 0.55, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},  // 15 Japanese
-    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 16 Afghani
-    {0.6999, 0.65, 0.65, false, 0.0, 0.0, 0.8, 0, 1.0, 0.98},   // 17 Vietnamese
-    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},   // 18 SouthwestAsian
-    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},    // 19 European
-    {0.6999, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},     // 20 Han
+    {0.5999, 0.6, 0.6, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},     // 0 Ambiguous (generic)
+    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.97, 2, 0.7, 0.98},     // 1 Anglo
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},    // 2 Arabic
+    {0.6999, 0.65, 0.65, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},    // 3 Chinese
+    {0.5999, 0.6, 0.6, true, 0.85, 1.0, 0.8, 1, 0.7, 0.98},      // 4 Hispanic
+    {0.6499, 0.65, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.75},    // 5 Korean
+    {0.6499, 0.65, 0.65, false, 0.0, 0.0, 0.85, 0, 1.0, 0.98},   // 6 Russian
+    {0.6499, 0.65, 0.65, false, 0.0, 0.0, 0.97, 2, 0.85, 0.98},  // 7 French
+    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.97, 2, 0.85, 0.98},    // 8 German
+    {0.5999, 0.5, 0.5, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},     // 9 Thai
+    {0.5999, 0.7, 0.7, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},     // 10 Indonesian
+    {0.5999, 0.55, 0.55, false, 0.0, 0.0, 0.97, 0, 1.0, 0.98},   // 11 Yoruban
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},    // 12 Farsi
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 2, 0.85, 0.98},   // 13 Pakistani
+    {0.5999, 0.5, 0.5, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},      // 14 Indian
+    {0.5999, 0.55, 0.55, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},   // 15 Japanese
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},    // 16 Afghani
+    {0.6999, 0.65, 0.65, false, 0.0, 0.0, 0.8, 0, 1.0, 0.98},    // 17 Vietnamese
+    {0.6499, 0.75, 0.75, false, 0.0, 0.0, 0.9, 0, 1.0, 0.98},    // 18 SouthwestAsian
+    {0.6499, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.98},     // 19 European
+    {0.6999, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},      // 20 Han
 };
 
 struct DefaultTables {
@@ -115,14 +114,14 @@ DefaultTables& tables() {
 
 std::vector<CompParms>* tableOf(NameFieldType fieldType) {
     switch (fieldType) {
-        case 1:
-            return &tables().gn;
-        case 2:
-            return &tables().sn;
-        case 3:
-            return &tables().on;
-        default:
-            return nullptr;
+    case 1:
+        return &tables().gn;
+    case 2:
+        return &tables().sn;
+    case 3:
+        return &tables().on;
+    default:
+        return nullptr;
     }
 }
 
@@ -143,32 +142,13 @@ void copyValues(CompParms& to, const CompParms& from) {
 }  // namespace
 
 CompParms::CompParms()
-    : culture(0),
-      fieldType(0),
-      nameThreshold(0),
-      threshold(0),
-      weight(0),
-      scoreType(ScoreTypeDI),
-      leftBias(false),
-      noNameScore(0),
-      nameUnknownScore(0),
-      matchVariants(false),
-      matchInitials(false),
-      initialOnTokenScore(0),
-      initialOnInitialScore(0),
-      oopsFactor(0),
-      anchorType(AnchorNone),
-      anchorFactor(0),
-      doCompressedScore(false),
-      compressedScoreMax(0),
-      compressedScoreFactor(0),
-      scoreMode(ScoreModeAverage),
-      missingStemFactor(0),
+    : culture(0), fieldType(0), nameThreshold(0), threshold(0), weight(0), scoreType(ScoreTypeDI), leftBias(false),
+      noNameScore(0), nameUnknownScore(0), matchVariants(false), matchInitials(false), initialOnTokenScore(0),
+      initialOnInitialScore(0), oopsFactor(0), anchorType(AnchorNone), anchorFactor(0), doCompressedScore(false),
+      compressedScoreMax(0), compressedScoreFactor(0), scoreMode(ScoreModeAverage), missingStemFactor(0),
       regularizeScoreMax(0) {}
 
-CompParms::CompParms(Culture c, NameFieldType ft) : CompParms() {
-    setDefaults(c, ft);
-}
+CompParms::CompParms(Culture c, NameFieldType ft) : CompParms() { setDefaults(c, ft); }
 
 void CompParms::setDefaults(Culture c, NameFieldType ft) {
     std::vector<CompParms>* table = tableOf(ft);
@@ -296,13 +276,13 @@ const CompParmsWord scoreTypeWords[6] = {
 };
 
 const CompParmsWord anchorTypeWords[9] = {
-    {"0", 0}, {"NONE", 0}, {"ANCHORNONE", 0}, {"1", 1}, {"FIRST", 1},
-    {"ANCHORFIRST", 1}, {"2", 2}, {"LAST", 2}, {"ANCHORLAST", 2},
+    {"0", 0},           {"NONE", 0}, {"ANCHORNONE", 0}, {"1", 1},          {"FIRST", 1},
+    {"ANCHORFIRST", 1}, {"2", 2},    {"LAST", 2},       {"ANCHORLAST", 2},
 };
 
 const CompParmsWord scoreModeWords[9] = {
-    {"0", 0}, {"AVERAGE", 0}, {"SCOREMODEAVERAGE", 0}, {"1", 1}, {"HIGHEST", 1},
-    {"SCOREMODEHIGHEST", 1}, {"2", 2}, {"LOWEST", 2}, {"SCOREMODELOWEST", 2},
+    {"0", 0}, {"AVERAGE", 0}, {"SCOREMODEAVERAGE", 0}, {"1", 1}, {"HIGHEST", 1}, {"SCOREMODEHIGHEST", 1},
+    {"2", 2}, {"LOWEST", 2},  {"SCOREMODELOWEST", 2},
 };
 
 bool findCompParmsWord(const CompParmsWord* table, size_t count, const std::string& word, int& value) {

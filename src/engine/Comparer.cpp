@@ -22,13 +22,8 @@ bool isOrganisation(NameCategory category) { return category == 2; }
 }  // namespace
 
 Comparer::Comparer(QuestorImpl& engine)
-    : gnParms_(0, 1),
-      snParms_(0, 2),
-      onParms_(0, 3),
-      log_(),
-      pnScorer_(engine, gnParms_, snParms_, log_),
-      onScorer_(engine, onParms_, log_),
-      parser_(engine) {
+    : gnParms_(0, 1), snParms_(0, 2), onParms_(0, 3), log_(), pnScorer_(engine, gnParms_, snParms_, log_),
+      onScorer_(engine, onParms_, log_), parser_(engine) {
     log_.clear();
 }
 
@@ -57,9 +52,9 @@ ScoreInfo Comparer::score(const Name& query, const Name& data) {
     return result;
 }
 
-ScoreInfo Comparer::score(const PackedName& q, const PackedName& qReg, const PackedOrigName& qOrig,
-                          const PackedName& d, const PackedName& dReg, const PackedOrigName& dOrig, bool qHasReg,
-                          bool qHasOrig, bool dHasReg, bool dHasOrig) {
+ScoreInfo Comparer::score(const PackedName& q, const PackedName& qReg, const PackedOrigName& qOrig, const PackedName& d,
+                          const PackedName& dReg, const PackedOrigName& dOrig, bool qHasReg, bool qHasOrig,
+                          bool dHasReg, bool dHasOrig) {
     if (isOrganisation(q.nameCategory()) || isOrganisation(d.nameCategory())) {
         onScorer_.parmsOn(&onParms_);
         return onScorer_.nameScore(q, d, qReg, dReg, false);

@@ -57,8 +57,8 @@ public:
 private:
     // The original-script check of two personal names whose field scores
     // pass their thresholds.
-    void checkOriginal(const std::string& qGn, const std::string& qSn, const std::string& dGn,
-                       const std::string& dSn, ScoreInfo& result);
+    void checkOriginal(const std::string& qGn, const std::string& qSn, const std::string& dGn, const std::string& dSn,
+                       ScoreInfo& result);
 
     CompParms gnParms_;
     CompParms snParms_;

@@ -41,17 +41,9 @@ std::uint16_t digraphOf(const char* p) {
 }  // namespace
 
 FieldScorer::FieldScorer(NameFieldType fieldType, const QuestorImpl& engine, const CompParms& parms, ScoreLog& log)
-    : fieldType_(fieldType),
-      variants_(engine.variants()),
-      origVariants_(engine.origVariants()),
-      taqs_(engine.taqs()),
-      taqFactors_(engine.taqFactors()),
-      taqVariants_(engine.taqVariants()),
-      terms_(engine.terms()),
-      parser_(engine.parser()),
-      parms_(parms),
-      log_(log),
-      shortNames_(shortNamesEnabled()) {
+    : fieldType_(fieldType), variants_(engine.variants()), origVariants_(engine.origVariants()), taqs_(engine.taqs()),
+      taqFactors_(engine.taqFactors()), taqVariants_(engine.taqVariants()), terms_(engine.terms()),
+      parser_(engine.parser()), parms_(parms), log_(log), shortNames_(shortNamesEnabled()) {
     initializeScores();
     std::fill(positions_, positions_ + DigraphPositions, -1);
     digraphGeneration_ = 0;
@@ -254,10 +246,12 @@ void FieldScorer::applyTermWeight(const PackedName& query, const PackedName& dat
     bool found = false;
     if (tokenOf(query, static_cast<unsigned>(queryIndex))[PackedName::tokenIsTerm] == 1)
         found = terms_.weight(tokenText(query, static_cast<unsigned>(queryIndex)), fieldType_, parms_.culture,
-                              queryWeight) || found;
+                              queryWeight) ||
+                found;
     if (tokenOf(data, static_cast<unsigned>(dataIndex))[PackedName::tokenIsTerm] == 1)
-        found = terms_.weight(tokenText(data, static_cast<unsigned>(dataIndex)), fieldType_, parms_.culture,
-                              dataWeight) || found;
+        found =
+            terms_.weight(tokenText(data, static_cast<unsigned>(dataIndex)), fieldType_, parms_.culture, dataWeight) ||
+            found;
     if (!found) return;
     const double w = std::min(queryWeight, dataWeight);
     score *= w;
@@ -287,41 +281,41 @@ bool FieldScorer::unknownScore(int queryState, int dataState, double& score) {
     const double unknown = parms_.nameUnknownScore;
     const double halfway = (1.0 + unknown) * 0.5;
     switch (queryState) {
-        case FIELD_UNKNOWN:
-            if (dataState == FIELD_UNKNOWN) {
-                score = halfway;
-                key = WhyUnknownUnknownId;
-            } else if (dataState == FIELD_KNOWN) {
-                score = unknown;
-                key = WhyUnknownKnownId;
-            } else if (dataState == FIELD_NONE) {
-                score = halfway;
-                key = WhyUnknownNoneId;
-            }
-            break;
-        case FIELD_KNOWN:
-            if (dataState == FIELD_UNKNOWN) {
-                score = unknown;
-                key = WhyKnownUnknownId;
-            } else if (dataState == FIELD_NONE) {
-                score = parms_.noNameScore;
-                key = WhyKnownNoneId;
-            }
-            break;
-        case FIELD_NONE:
-            if (dataState == FIELD_UNKNOWN) {
-                score = halfway;
-                key = WhyNoneUnknownId;
-            } else if (dataState == FIELD_KNOWN) {
-                score = parms_.noNameScore;
-                key = WhyNoneKnownId;
-            } else if (dataState == FIELD_NONE) {
-                score = 1.0;
-                key = WhyNoneNoneId;
-            }
-            break;
-        default:
-            break;
+    case FIELD_UNKNOWN:
+        if (dataState == FIELD_UNKNOWN) {
+            score = halfway;
+            key = WhyUnknownUnknownId;
+        } else if (dataState == FIELD_KNOWN) {
+            score = unknown;
+            key = WhyUnknownKnownId;
+        } else if (dataState == FIELD_NONE) {
+            score = halfway;
+            key = WhyUnknownNoneId;
+        }
+        break;
+    case FIELD_KNOWN:
+        if (dataState == FIELD_UNKNOWN) {
+            score = unknown;
+            key = WhyKnownUnknownId;
+        } else if (dataState == FIELD_NONE) {
+            score = parms_.noNameScore;
+            key = WhyKnownNoneId;
+        }
+        break;
+    case FIELD_NONE:
+        if (dataState == FIELD_UNKNOWN) {
+            score = halfway;
+            key = WhyNoneUnknownId;
+        } else if (dataState == FIELD_KNOWN) {
+            score = parms_.noNameScore;
+            key = WhyNoneKnownId;
+        } else if (dataState == FIELD_NONE) {
+            score = 1.0;
+            key = WhyNoneNoneId;
+        }
+        break;
+    default:
+        break;
     }
     if (key == nullptr) return false;
     if (log_.enabled()) log_.log(key, LogPair(WhyScore, score));
@@ -487,15 +481,13 @@ double FieldScorer::bestScore(int nq, int nd) {
     if (total > weightSum) weightSum = pairs;
     const double score = weightSum > 0.0 ? total / weightSum : 0.0;
     if (log_.enabled())
-        log_.log(WhyScoreModeAvgId, LogPair(WhyTotal, total), LogPair(WhyMaximum, weightSum),
-                 LogPair(WhyScore, score));
+        log_.log(WhyScoreModeAvgId, LogPair(WhyTotal, total), LogPair(WhyMaximum, weightSum), LogPair(WhyScore, score));
     return score;
 }
 
 void FieldScorer::compressedScore(const PackedName& query, const PackedName& data, double& score, bool regularized) {
     if (!parms_.doCompressedScore) return;
-    if (fieldOf(query)[PackedName::fieldNumCompTokens] < 2 && fieldOf(data)[PackedName::fieldNumCompTokens] < 2)
-        return;
+    if (fieldOf(query)[PackedName::fieldNumCompTokens] < 2 && fieldOf(data)[PackedName::fieldNumCompTokens] < 2) return;
     if (!(score < parms_.compressedScoreFactor)) return;
 
     const BufString q = compress(query, compQuery_);

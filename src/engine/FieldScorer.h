@@ -65,7 +65,7 @@ public:
         int queryIndex;  // among all tokens of the query field
         int dataIndex;   // among all tokens of the data field
         unsigned char kind;
-        double value;    // the factor of the pair
+        double value;  // the factor of the pair
     };
 
     // Binds the scorer to the tables of the engine context, to the field's
@@ -111,10 +111,9 @@ public:
     double digraphLeftBias(const char* query, const char* data, int queryLength, int dataLength);
     bool initialScore(const BufString& query, const BufString& data, double& score);
     // Token indexes count every token of the field, stems and TAQs alike.
-    bool variantScore(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex,
-                      double& score);
-    void applyTermWeight(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex,
-                         double& score, double& weight);
+    bool variantScore(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex, double& score);
+    void applyTermWeight(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex, double& score,
+                         double& weight);
 
     // TAQ comparison: multiplies the score by the factors of the two fields'
     // TAQs. compareOneTaq takes side 1 for the query, 2 for the data.

@@ -46,8 +46,8 @@ struct TokenInfo {
     // Index (in the token list as first built) of the first token of the
     // phrase this token belongs to.
     std::int32_t group = 0;
-    TokenType type = 1;              // 1 stem, otherwise a TAQ type
-    TokenPosition position = 'E';    // 'E', 'F' or 'L'
+    TokenType type = 1;            // 1 stem, otherwise a TAQ type
+    TokenPosition position = 'E';  // 'E', 'F' or 'L'
     bool hasVars = false;
     bool isTerm = false;
     bool inPhrase = false;
@@ -73,9 +73,9 @@ struct NameFieldInfo {
 // The parse result of one name.
 struct NameInfo {
     NameCategory category = 0;  // 1 personal, 2 organisation
-    NameFieldInfo gn;    // given name; for an organisation the organisation field
-    NameFieldInfo sn;    // surname; empty for an organisation
-    NameFieldInfo name;  // whole name: counts and span, no text and no tokens
+    NameFieldInfo gn;           // given name; for an organisation the organisation field
+    NameFieldInfo sn;           // surname; empty for an organisation
+    NameFieldInfo name;         // whole name: counts and span, no text and no tokens
 };
 
 // Limits the parser keeps so that every offset fits the single bytes of the

@@ -13,10 +13,7 @@ const NameFieldType WholeName = 3;
 }  // namespace
 
 OnScorer::OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log)
-    : onParms_(&on),
-      onScorer_(WholeName, engine, on, log),
-      scoreLog_(&log),
-      storageStats_(),
+    : onParms_(&on), onScorer_(WholeName, engine, on, log), scoreLog_(&log), storageStats_(),
       bitmapList_(&engine.variants(), engine.compressedBitsig(), storageStats_, onIndexKey, onIndexId) {}
 
 OnScorer::~OnScorer() {}
@@ -28,15 +25,15 @@ void OnScorer::parmsOn(CompParms* parms) {
     if (parms && parms != onParms_) *onParms_ = *parms;
 }
 
-bool OnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedName&, const PackedName&, bool,
-                         double, bool, ScoreInfo& info, bool& usedReg) {
+bool OnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedName&, const PackedName&, bool, double,
+                         bool, ScoreInfo& info, bool& usedReg) {
     info.nmScore = onScorer_.fieldScore(q, d, false);
     usedReg = true;
     return info.nmScore >= onParms_->nameThreshold;
 }
 
-ScoreInfo OnScorer::nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg,
-                              const PackedName& dReg, bool hasReg) {
+ScoreInfo OnScorer::nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg) {
     ScoreLog& log = *scoreLog_;
     if (log.enabled()) {
         log.log(WhyComparingOrgNamesId, LogPair(WhyQuery, q.fieldText(WholeName)),

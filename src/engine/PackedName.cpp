@@ -14,15 +14,14 @@ PackedData::~PackedData() {}
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& what) {
-    ZylThrowInput('H', PackedRecordRefused, -1, what.c_str());
-}
+[[noreturn]] void refuse(const std::string& what) { ZylThrowInput('H', PackedRecordRefused, -1, what.c_str()); }
 
 // Appends one byte of a record being written. A value that does not fit is
 // refused rather than wrapped: a wrapped position would send a reader to the
 // wrong bytes.
 void putByte(std::vector<unsigned char>& buf, std::uint64_t value, const char* what) {
-    if (value > 255) refuse(std::string("cannot pack name: ") + what + " " + std::to_string(value) + " does not fit a byte");
+    if (value > 255)
+        refuse(std::string("cannot pack name: ") + what + " " + std::to_string(value) + " does not fit a byte");
     buf.push_back(static_cast<unsigned char>(value));
 }
 
@@ -89,14 +88,8 @@ PackedName::PackedName(const PackedName& other) : PackedName() {
 }
 
 PackedName::PackedName(PackedName&& other) noexcept
-    : PackedData(other),
-      owns_(other.owns_),
-      size_(other.size_),
-      gnField_(other.gnField_),
-      snField_(other.snField_),
-      nameField_(other.nameField_),
-      gnTokens_(other.gnTokens_),
-      snTokens_(other.snTokens_) {
+    : PackedData(other), owns_(other.owns_), size_(other.size_), gnField_(other.gnField_), snField_(other.snField_),
+      nameField_(other.nameField_), gnTokens_(other.gnTokens_), snTokens_(other.snTokens_) {
     other.bytes_ = nullptr;
     other.owns_ = false;
     other.size_ = other.gnField_ = other.snField_ = other.nameField_ = other.gnTokens_ = other.snTokens_ = 0;
@@ -249,20 +242,27 @@ void PackedName::pack(const unsigned char* bytes, size_t available) {
 const unsigned char* PackedName::field(NameFieldType type) const {
     if (!bytes_) return nullptr;
     switch (type) {
-        case 1: return bytes_ + gnField_;
-        case 2: return bytes_ + snField_;
-        case 3: return bytes_ + nameField_;
-        default: return nullptr;
+    case 1:
+        return bytes_ + gnField_;
+    case 2:
+        return bytes_ + snField_;
+    case 3:
+        return bytes_ + nameField_;
+    default:
+        return nullptr;
     }
 }
 
 const unsigned char* PackedName::tokens(NameFieldType type) const {
     if (!bytes_) return nullptr;
     switch (type) {
-        case 1:
-        case 3: return bytes_ + gnTokens_;
-        case 2: return bytes_ + snTokens_;
-        default: return nullptr;
+    case 1:
+    case 3:
+        return bytes_ + gnTokens_;
+    case 2:
+        return bytes_ + snTokens_;
+    default:
+        return nullptr;
     }
 }
 

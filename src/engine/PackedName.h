@@ -41,8 +41,9 @@ namespace onomix {
 namespace questor {
 
 // Engine error numbers (component letter H) of the packed forms.
-const int PackedRecordRefused = 80;  // QLMH080E: bytes that are not a well-formed record, or a record that cannot be written
-const int NameTooLongForBlob = 81;   // QLMH081E: a packed name too long for a preprocessed-name blob
+const int PackedRecordRefused =
+    80;  // QLMH080E: bytes that are not a well-formed record, or a record that cannot be written
+const int NameTooLongForBlob = 81;  // QLMH081E: a packed name too long for a preprocessed-name blob
 
 // Abstract byte record: the list search stores and re-attaches every packed
 // kind through this interface alone.
@@ -91,7 +92,8 @@ public:
     static constexpr size_t TokenEntrySize = 5;
     static constexpr size_t MaxNameText = 252;  // keeps the 0 byte's position within a byte
     static constexpr size_t MaxTokens = 16;     // per field
-    static constexpr size_t MaxSize = HeaderSize + MaxNameText + 1 + 3 * FieldRecordSize + 2 * MaxTokens * TokenEntrySize;
+    static constexpr size_t MaxSize =
+        HeaderSize + MaxNameText + 1 + 3 * FieldRecordSize + 2 * MaxTokens * TokenEntrySize;
 
     PackedName();
     PackedName(const PackedName& other);

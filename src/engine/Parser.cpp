@@ -48,12 +48,8 @@ std::string clipToMax(const std::string& text, size_t maximum) {
 }
 
 Parser::Parser(QuestorImpl& engine)
-    : engine_(engine),
-      variants_(engine.variants()),
-      taqs_(engine.taqs()),
-      taqVariants_(engine.taqVariants()),
-      terms_(engine.terms()),
-      regularizer_(engine.regularizer()) {}
+    : engine_(engine), variants_(engine.variants()), taqs_(engine.taqs()), taqVariants_(engine.taqVariants()),
+      terms_(engine.terms()), regularizer_(engine.regularizer()) {}
 
 void Parser::tokenize(NameFieldInfo& field, unsigned maximum) const {
     field.tokens.clear();
@@ -154,11 +150,15 @@ void Parser::doUnknown(NameFieldInfo& field) const {
     field.state = FIELD_KNOWN;
     const std::string& text = field.text;
     if (field.fieldType == 1) {
-        if (text == "FNU") field.state = FIELD_UNKNOWN;
-        else if (text == "NFN") field.state = FIELD_NONE;
+        if (text == "FNU")
+            field.state = FIELD_UNKNOWN;
+        else if (text == "NFN")
+            field.state = FIELD_NONE;
     } else if (field.fieldType == 2) {
-        if (text == "LNU") field.state = FIELD_UNKNOWN;
-        else if (text == "NLN") field.state = FIELD_NONE;
+        if (text == "LNU")
+            field.state = FIELD_UNKNOWN;
+        else if (text == "NLN")
+            field.state = FIELD_NONE;
     }
     if (field.state == FIELD_KNOWN) return;
 

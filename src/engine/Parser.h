@@ -62,8 +62,7 @@ public:
                  Culture snCulture) const;
     // Cleans, tokenises, recognises phrases and ensures a stem; no length
     // cut, no placeholder check, no compressed span.
-    void createTermList(const std::string& text, NameFieldType fieldType, Culture culture,
-                        NameFieldInfo& field) const;
+    void createTermList(const std::string& text, NameFieldType fieldType, Culture culture, NameFieldInfo& field) const;
 
     // The steps the operations above share.
     void parseField(NameFieldInfo& field) const;

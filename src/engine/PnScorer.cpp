@@ -51,12 +51,8 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 PnScorer::PnScorer(QuestorImpl& engine, CompParms& gn, CompParms& sn, ScoreLog& log)
-    : gnParms_(&gn),
-      snParms_(&sn),
-      scoreLog_(&log),
-      gnScorer_(GivenName, engine, gn, log),
-      snScorer_(Surname, engine, sn, log),
-      storageStats_(),
+    : gnParms_(&gn), snParms_(&sn), scoreLog_(&log), gnScorer_(GivenName, engine, gn, log),
+      snScorer_(Surname, engine, sn, log), storageStats_(),
       bitmapList_(&engine.variants(), engine.compressedBitsig(), engine.compressedSingleToken(), storageStats_,
                   pnIndexKey, pnIndexId) {}
 
@@ -94,8 +90,8 @@ bool PnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedN
     return info.nmScore >= gnParms_->nameThreshold || info.nmScore >= snParms_->nameThreshold;
 }
 
-ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg,
-                              const PackedName& dReg, bool hasReg) {
+ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg) {
     ScoreInfo info;
     ScoreLog& log = *scoreLog_;
     if (log.enabled())
@@ -164,13 +160,12 @@ void PnScorer::scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo
         const double total = gnParms_->weight + snParms_->weight;
         // Two fields that both weigh nothing make no name score, not a
         // division by zero.
-        info.nmScore =
-            total == 0.0 ? 0.0 : (gnParms_->weight * info.gnScore + snParms_->weight * info.snScore) / total;
+        info.nmScore = total == 0.0 ? 0.0 : (gnParms_->weight * info.gnScore + snParms_->weight * info.snScore) / total;
     }
 }
 
-bool PnScorer::origScore(const std::string& qGn, const std::string& qSn, const std::string& dGn,
-                         const std::string& dSn, ScoreInfo& info) {
+bool PnScorer::origScore(const std::string& qGn, const std::string& qSn, const std::string& dGn, const std::string& dSn,
+                         ScoreInfo& info) {
     ScoreLog& log = *scoreLog_;
     const std::string q = trimmed(qSn) + trimmed(qGn);
     const std::string d = trimmed(dSn) + trimmed(dGn);
@@ -203,8 +198,7 @@ bool PnScorer::origScore(const std::string& qGn, const std::string& qSn, const s
     if (info.nmScore == 1.0 && s < 1.0) {
         info.nmScore = NonExactScriptFactor;
         if (log.enabled())
-            log.log(WhyNonExactScriptId, LogPair(WhyFactor, NonExactScriptFactor),
-                    LogPair(WhyScoreNm, info.nmScore));
+            log.log(WhyNonExactScriptId, LogPair(WhyFactor, NonExactScriptFactor), LogPair(WhyScoreNm, info.nmScore));
     }
     return true;
 }

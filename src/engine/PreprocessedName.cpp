@@ -38,7 +38,8 @@ std::string locate(const unsigned char* b, size_t length, Layout& at) {
     at.packedAt = 5;
     if (at.packedAt + l1 + 1 > length) return "packed name cut off";
     size_t recordSize = 0;
-    if (const char* why = PackedName::check(b + at.packedAt, l1, &recordSize)) return std::string("packed name: ") + why;
+    if (const char* why = PackedName::check(b + at.packedAt, l1, &recordSize))
+        return std::string("packed name: ") + why;
     if (recordSize != l1) return "packed name length differs from its record";
     at.packedSize = l1;
 

@@ -42,8 +42,8 @@ bool Questor::addTaqVariant(const std::string& text, const std::string& variant,
     return impl_->addTaqVariant(text, variant, score, culture);
 }
 
-bool Questor::addVariant(const std::string& text, const std::string& variant, NameFieldType fieldType,
-                         Culture culture, double score) {
+bool Questor::addVariant(const std::string& text, const std::string& variant, NameFieldType fieldType, Culture culture,
+                         double score) {
     return impl_->addVariant(text, variant, fieldType, culture, score);
 }
 
@@ -70,12 +70,9 @@ void Questor::scoreLoggingOff() { impl_->scoreLoggingOff(); }
 void Questor::clearLog() { impl_->clearLog(); }
 std::string Questor::logString(LogFormat format) const { return impl_->logString(format); }
 
-PreprocessedName Questor::createPreprocessedName(const Name& name) const {
-    return impl_->createPreprocessedName(name);
-}
+PreprocessedName Questor::createPreprocessedName(const Name& name) const { return impl_->createPreprocessedName(name); }
 
-ScoreInfo Questor::compare(const PreprocessedName& query, const PreprocessedName& data, CompParms* gn,
-                           CompParms* sn) {
+ScoreInfo Questor::compare(const PreprocessedName& query, const PreprocessedName& data, CompParms* gn, CompParms* sn) {
     PackedName q, qReg, d, dReg;
     PackedOrigName qOrig, dOrig;
     bool qHasReg = false, qHasOrig = false, dHasReg = false, dHasOrig = false;

@@ -27,12 +27,8 @@ bool singleTokenKeysDisabled() {
 }  // namespace
 
 QuestorImpl::QuestorImpl()
-    : parser_(withDefaultParms(*this)),
-      regularize_(false),
-      compressedBitsig_(true),
-      compressedSingleToken_(!singleTokenKeysDisabled()),
-      onToPNListSearch_(false),
-      mapBlanksToUnknown_(false),
+    : parser_(withDefaultParms(*this)), regularize_(false), compressedBitsig_(true),
+      compressedSingleToken_(!singleTokenKeysDisabled()), onToPNListSearch_(false), mapBlanksToUnknown_(false),
       scoreLogging_(false) {}
 
 QuestorImpl::~QuestorImpl() {}

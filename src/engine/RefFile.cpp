@@ -6,8 +6,7 @@
 namespace onomix {
 namespace questor {
 
-RefFile::RefFile()
-    : scrambled_(false), inSection_(false), sectionEnded_(false), headerless_(false), lineCount_(0) {}
+RefFile::RefFile() : scrambled_(false), inSection_(false), sectionEnded_(false), headerless_(false), lineCount_(0) {}
 
 RefFile::~RefFile() { close(); }
 
@@ -77,9 +76,9 @@ bool RefFile::getline(std::string& line, std::uint64_t& lineCount, const std::st
             if (isHeader(raw)) {
                 if (headerless_)
                     // The fall-back also serves a file whose [version] section is
-                // empty, so the text names what is missing: the version line.
-                throw Exception(1, 'H', 3,
-                                path_ + ": section header " + raw + " found, but no version line under [version]");
+                    // empty, so the text names what is missing: the version line.
+                    throw Exception(1, 'H', 3,
+                                    path_ + ": section header " + raw + " found, but no version line under [version]");
                 sectionEnded_ = true;
                 return false;
             }

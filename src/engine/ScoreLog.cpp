@@ -83,21 +83,35 @@ std::string ScoreLog::quote(const std::string& text) {
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04X", c);
-                    out += esc;
-                } else {
-                    out += ch;  // UTF-8 stays as it is
-                }
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04X", c);
+                out += esc;
+            } else {
+                out += ch;  // UTF-8 stays as it is
+            }
         }
     }
     out += '"';
@@ -106,10 +120,14 @@ std::string ScoreLog::quote(const std::string& text) {
 
 std::string LogValue::json() const {
     switch (kind_) {
-        case Int: return std::to_string(i_);
-        case Double: return ScoreLog::formatDouble(d_);
-        case Bool: return b_ ? "true" : "false";
-        case Text: return ScoreLog::quote(s_);
+    case Int:
+        return std::to_string(i_);
+    case Double:
+        return ScoreLog::formatDouble(d_);
+    case Bool:
+        return b_ ? "true" : "false";
+    case Text:
+        return ScoreLog::quote(s_);
     }
     return "null";
 }
@@ -150,16 +168,15 @@ void ScoreLog::log(const std::string& key, const LogPair& p1, const LogPair& p2,
     append(e);
 }
 
-void ScoreLog::log(const std::string& key, const LogPair& p1, const LogPair& p2, const LogPair& p3,
-                   const LogPair& p4) {
+void ScoreLog::log(const std::string& key, const LogPair& p1, const LogPair& p2, const LogPair& p3, const LogPair& p4) {
     if (!enabled_) return;
     Entry e(key);
     e.set(p1.first, p1.second).set(p2.first, p2.second).set(p3.first, p3.second).set(p4.first, p4.second);
     append(e);
 }
 
-void ScoreLog::log(const std::string& key, const LogPair& p1, const LogPair& p2, const LogPair& p3,
-                   const LogPair& p4, const LogPair& p5) {
+void ScoreLog::log(const std::string& key, const LogPair& p1, const LogPair& p2, const LogPair& p3, const LogPair& p4,
+                   const LogPair& p5) {
     if (!enabled_) return;
     Entry e(key);
     e.set(p1.first, p1.second)

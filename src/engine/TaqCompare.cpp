@@ -30,8 +30,7 @@ void FieldScorer::compareOneTaq(const PackedName& name, int side, double& score)
     chargeUnpairedTaqs(name, side, nullptr, score);
 }
 
-void FieldScorer::chargeUnpairedTaqs(const PackedName& name, int side, const unsigned char* available,
-                                     double& score) {
+void FieldScorer::chargeUnpairedTaqs(const PackedName& name, int side, const unsigned char* available, double& score) {
     const unsigned char* f = fieldOf(name);
     const Culture culture = f[PackedName::fieldCulture];
     const unsigned count = f[PackedName::fieldNumTokens];

@@ -37,8 +37,8 @@ bool Variants::validateEntries(const std::vector<std::string>& names, CultureBit
     return true;
 }
 
-bool Variants::add(const std::vector<std::string>& names, NameFieldType fieldType,
-                   const std::vector<Culture>& cultures, double score) {
+bool Variants::add(const std::vector<std::string>& names, NameFieldType fieldType, const std::vector<Culture>& cultures,
+                   double score) {
     CultureBits set = 0;
     for (Culture c : cultures) {
         if (!isValidCulture(c)) throw Exception(2, 'H', 15, "", c);
@@ -74,8 +74,7 @@ bool Variants::remove(const std::vector<std::string>& names, NameFieldType field
     return add(names, fieldType, cultures, 0.0);
 }
 
-bool Variants::remove(const std::string& name1, const std::string& name2, NameFieldType fieldType,
-                      Culture culture) {
+bool Variants::remove(const std::string& name1, const std::string& name2, NameFieldType fieldType, Culture culture) {
     return add(name1, name2, fieldType, culture, 0.0);
 }
 

@@ -3,16 +3,9 @@
 #include <cstring>
 
 Jaro::Jaro()
-    : w1_(JARO_DEFAULT_W1),
-      w2_(JARO_DEFAULT_W2),
-      w3_(JARO_DEFAULT_W3),
-      longerStringPolicy_(DEFAULT_COMMON_CHARACTER_RANGE_POLICY),
-      prefix_(0),
-      transpositions_(0),
-      common_(0),
-      score_(0),
-      radius_(0),
-      radiusAdjustment_(BASE_COMMON_RANGE_RADIUS_ADJUSTMENT) {
+    : w1_(JARO_DEFAULT_W1), w2_(JARO_DEFAULT_W2), w3_(JARO_DEFAULT_W3),
+      longerStringPolicy_(DEFAULT_COMMON_CHARACTER_RANGE_POLICY), prefix_(0), transpositions_(0), common_(0), score_(0),
+      radius_(0), radiusAdjustment_(BASE_COMMON_RANGE_RADIUS_ADJUSTMENT) {
     std::memset(matchedShort_, 0, sizeof matchedShort_);
     std::memset(matchedLong_, 0, sizeof matchedLong_);
 }

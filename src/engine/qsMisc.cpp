@@ -118,19 +118,19 @@ bool isTaqType(const std::string& text) {
     std::string t = trimmed(text);
     if (!isNumber(t)) return false;
     switch (decimalValue(t)) {
-        case 0:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 9:
-        case 10:
-        case 11:
-        case 12:
-            return true;
-        default:
-            return false;
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -143,9 +143,7 @@ bool isTokenPosition(const std::string& text, TokenPosition& pos) {
     return false;
 }
 
-bool isHeader(const std::string& text) {
-    return text.size() > 2 && text.front() == '[' && text.back() == ']';
-}
+bool isHeader(const std::string& text) { return text.size() > 2 && text.front() == '[' && text.back() == ']'; }
 
 std::string fileExt(const std::string& path) {
     size_t p = path.rfind('.');

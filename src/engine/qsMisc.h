@@ -17,11 +17,11 @@
 namespace onomix {
 namespace common {
 
-using onomix::Culture;        // 0 to 60; -1 not given
-using onomix::NameFieldType;  // 1 given name, 2 surname, 3 organisation; 4 TAQ variants
-typedef int NameCategory;     // 0 not specified, 1 personal, 2 organisation
-typedef int TokenType;        // 1 stem, 3-6 personal TAQs, 7 and 9-12 organisation TAQs
-typedef int TokenPosition;    // the character 'E' (anywhere), 'F' (first) or 'L' (last)
+using onomix::Culture;              // 0 to 60; -1 not given
+using onomix::NameFieldType;        // 1 given name, 2 surname, 3 organisation; 4 TAQ variants
+typedef int NameCategory;           // 0 not specified, 1 personal, 2 organisation
+typedef int TokenType;              // 1 stem, 3-6 personal TAQs, 7 and 9-12 organisation TAQs
+typedef int TokenPosition;          // the character 'E' (anywhere), 'F' (first) or 'L' (last)
 typedef std::uint64_t CultureBits;  // bit n stands for culture n
 
 // STANDARD, CUSTOM, VALID, ALL and the group member sets come with
@@ -102,13 +102,9 @@ ONOMIX_API std::string uintToString(std::uint32_t value);
 ONOMIX_API int decimalValue(const std::string& text);
 
 // A culture that a reference table may hold: 0-20 or 41-60.
-inline bool isValidCulture(int culture) {
-    return (culture >= 0 && culture <= 20) || (culture >= 41 && culture <= 60);
-}
+inline bool isValidCulture(int culture) { return (culture >= 0 && culture <= 20) || (culture >= 41 && culture <= 60); }
 // Bit of a culture 0-63; no bit for any other number.
-inline CultureBits cultureBit(int culture) {
-    return (culture >= 0 && culture < 64) ? (CultureBits(1) << culture) : 0;
-}
+inline CultureBits cultureBit(int culture) { return (culture >= 0 && culture < 64) ? (CultureBits(1) << culture) : 0; }
 
 // Cultures of the culture field of a reference-file line. A field that is
 // exactly "A" gives every valid culture in ascending order; otherwise the
@@ -122,8 +118,7 @@ ONOMIX_API void parseCultureField(const std::string& field, const std::string& l
 // handed back as text, since the two files read it differently. Throws
 // QLMH012E for a score outside 0-1 and QLMH064E for fewer than two words,
 // both with the line.
-ONOMIX_API double parseVariantLine(const std::string& line, std::vector<std::string>& words,
-                                   std::string& cultureField);
+ONOMIX_API double parseVariantLine(const std::string& line, std::vector<std::string>& words, std::string& cultureField);
 
 // The valid cultures in ascending order: 0-20, then 41-60.
 ONOMIX_API const std::vector<Culture>& validCultures();

@@ -12,8 +12,7 @@ namespace {
 // Removes the id from every key; a key left empty is dropped and the key
 // moved into its place is looked at again. Returns how many records went.
 template <typename Key, typename Pred>
-size_t removeFromKeys(std::vector<Key>& keys, BitmapKeyIndex& index, Pred drop)
-{
+size_t removeFromKeys(std::vector<Key>& keys, BitmapKeyIndex& index, Pred drop) {
     size_t removed = 0;
     for (size_t k = 0; k < keys.size();) {
         removed += dropWhere(keys[k].ids, drop);
@@ -29,18 +28,12 @@ size_t removeFromKeys(std::vector<Key>& keys, BitmapKeyIndex& index, Pred drop)
 
 BitmapComplexFieldList::BitmapComplexFieldList(NameFieldType fieldType, bool compressed, Variants* variants,
                                                StorageStats& stats, StorageType keyType, StorageType idType)
-    : fieldType_(fieldType),
-      compressed_(compressed),
-      variants_(variants),
-      array_(fieldType, false),
-      filer_(stats, keyType, idType)
-{
-}
+    : fieldType_(fieldType), compressed_(compressed), variants_(variants), array_(fieldType, false),
+      filer_(stats, keyType, idType) {}
 
 BitmapComplexFieldList::~BitmapComplexFieldList() {}
 
-void BitmapComplexFieldList::add(const PackedName& name, uint32_t id)
-{
+void BitmapComplexFieldList::add(const PackedName& name, uint32_t id) {
     PackedField field(name, fieldType_);
     if (!field.known()) {
         BitmapIdInfo info = {id, 0, 0};
@@ -51,14 +44,12 @@ void BitmapComplexFieldList::add(const PackedName& name, uint32_t id)
     const unsigned n = field.numTokens();
     const uint8_t stems = static_cast<uint8_t>(field.numStems());
     for (unsigned i = 0; i < n; ++i) {
-        if (!field.isStem(i))
-            continue;
+        if (!field.isStem(i)) continue;
         const BufString t = field.token(i);
         const BitmapIdInfo info = {id, stems, static_cast<uint8_t>(i)};
         if (variants_->hasVariants(t, fieldType_)) {
             variants_->groups(t, fieldType_, AnyVariantCulture, groups);
-            for (int g : groups)
-                filer_.addId(info, keys_.variants[g]);
+            for (int g : groups) filer_.addId(info, keys_.variants[g]);
         }
         filer_.addKey(array_.complexKey(t, false), info, keys_.stemIndex, keys_.stems);
     }
@@ -66,34 +57,28 @@ void BitmapComplexFieldList::add(const PackedName& name, uint32_t id)
         filer_.addKey(array_.simpleKey(field.compressedText(), true), id, keys_.compressedIndex, keys_.compressed);
 }
 
-void BitmapComplexFieldList::remove(uint32_t id)
-{
+void BitmapComplexFieldList::remove(uint32_t id) {
     remove(id, keys_.stems);
     remove(id, keys_.compressed);
     remove(id, keys_.variants);
 }
 
-void BitmapComplexFieldList::remove(uint32_t id, std::vector<BitmapComplexKey>& keys)
-{
+void BitmapComplexFieldList::remove(uint32_t id, std::vector<BitmapComplexKey>& keys) {
     // A record was counted with its own 8 bytes when it was filed; counting
     // it out with the same size keeps the active bytes true.
     filer_.countOut<BitmapIdInfo>(
         removeFromKeys(keys, keys_.stemIndex, [id](const BitmapIdInfo& r) { return r.id == id; }));
 }
 
-void BitmapComplexFieldList::remove(uint32_t id, std::vector<BitmapSimpleKey>& keys)
-{
+void BitmapComplexFieldList::remove(uint32_t id, std::vector<BitmapSimpleKey>& keys) {
     filer_.countOut<uint32_t>(removeFromKeys(keys, keys_.compressedIndex, [id](uint32_t v) { return v == id; }));
 }
 
-void BitmapComplexFieldList::remove(uint32_t id, VariantComplexKeys& variantKeys)
-{
-    for (auto& group : variantKeys)
-        dropWhere(group.second, [id](const BitmapIdInfo& r) { return r.id == id; });
+void BitmapComplexFieldList::remove(uint32_t id, VariantComplexKeys& variantKeys) {
+    for (auto& group : variantKeys) dropWhere(group.second, [id](const BitmapIdInfo& r) { return r.id == id; });
 }
 
-void BitmapComplexFieldList::addSearchKeys(const PackedName& query, BitmapFieldSearch& search) const
-{
+void BitmapComplexFieldList::addSearchKeys(const PackedName& query, BitmapFieldSearch& search) const {
     PackedField field(query, fieldType_);
     if (!field.known()) {
         search.queryKeys.push_back(BitmapKeyInfo(0, 0));
@@ -101,21 +86,17 @@ void BitmapComplexFieldList::addSearchKeys(const PackedName& query, BitmapFieldS
     }
     const unsigned n = field.numTokens();
     for (unsigned i = 0; i < n; ++i) {
-        if (field.isStem(i))
-            search.queryKeys.push_back(array_.queryKey(field.token(i), false));
+        if (field.isStem(i)) search.queryKeys.push_back(array_.queryKey(field.token(i), false));
     }
-    if (search.doCompressedScore)
-        search.compressedKey = array_.queryKey(field.compressedText(), true);
+    if (search.doCompressedScore) search.compressedKey = array_.queryKey(field.compressedText(), true);
     appendVariantMatches(field, *variants_, fieldType_, keys_.variants, search.idInfos);
 }
 
-void BitmapComplexFieldList::getMatches(BitmapFieldSearch& search) const
-{
+void BitmapComplexFieldList::getMatches(BitmapFieldSearch& search) const {
     std::vector<BitmapIdInfo>& infos = search.idInfos;
     for (const BitmapComplexKey& k : keys_.stems) {
         for (const BitmapKeyInfo& q : search.queryKeys) {
-            if (array_.termKeyMatch(q, k, search))
-                infos.insert(infos.end(), k.ids.begin(), k.ids.end());
+            if (array_.termKeyMatch(q, k, search)) infos.insert(infos.end(), k.ids.begin(), k.ids.end());
         }
     }
     // No test for a missing compressed query key: signature 0 scores 0
@@ -127,13 +108,9 @@ void BitmapComplexFieldList::getMatches(BitmapFieldSearch& search) const
     }
 }
 
-void BitmapComplexFieldList::reserve(size_t n)
-{
-    keys_.reserve(n);
-}
+void BitmapComplexFieldList::reserve(size_t n) { keys_.reserve(n); }
 
-void BitmapComplexFieldList::clear()
-{
+void BitmapComplexFieldList::clear() {
     keys_.clear();
     filer_.clear();
 }

@@ -35,14 +35,12 @@ struct BitmapFieldKeys {
     BitmapKeyIndex compressedIndex;
     std::vector<BitmapSimpleKey> compressed;
 
-    void reserve(size_t n)
-    {
+    void reserve(size_t n) {
         stems.reserve(n);
         compressed.reserve(n);
     }
 
-    void clear()
-    {
+    void clear() {
         stemIndex.clear();
         stems.clear();
         variants.clear();
@@ -66,15 +64,12 @@ public:
     static const size_t KeyGrowth = 100000;
 
     BitmapKeyFiler(StorageStats& stats, StorageType keyType, StorageType idType)
-        : stats_(stats), keyType_(keyType), idType_(idType)
-    {
-    }
+        : stats_(stats), keyType_(keyType), idType_(idType) {}
 
     // Files the record under the key of this signature, making the key when
     // the list has none yet.
     template <typename Key, typename Record>
-    void addKey(const Key& key, const Record& record, BitmapKeyIndex& index, std::vector<Key>& keys) const
-    {
+    void addKey(const Key& key, const Record& record, BitmapKeyIndex& index, std::vector<Key>& keys) const {
         auto it = index.find(key.signature);
         if (it != index.end()) {
             addId(record, keys[it->second].ids);
@@ -93,30 +88,25 @@ public:
 
     // Appends a record, counting it and whatever capacity its vector gained.
     template <typename Record>
-    void addId(const Record& record, std::vector<Record>& records) const
-    {
+    void addId(const Record& record, std::vector<Record>& records) const {
         const unsigned long bytes = bitmapRecordBytes(record);
         const size_t before = records.capacity();
         records.push_back(record);
         stats_.add(idType_, bytes);
-        if (records.capacity() > before)
-            stats_.allocate(idType_, bytes * (records.capacity() - before));
+        if (records.capacity() > before) stats_.allocate(idType_, bytes * (records.capacity() - before));
     }
 
     // Counts n removed records of the record type out again.
     template <typename Record>
-    void countOut(size_t n) const
-    {
-        for (size_t i = 0; i < n; ++i)
-            stats_.remove(idType_, bitmapRecordBytes(Record()));
+    void countOut(size_t n) const {
+        for (size_t i = 0; i < n; ++i) stats_.remove(idType_, bitmapRecordBytes(Record()));
     }
 
     // Counts one record in without filing it anywhere.
     void countIn(unsigned long bytes) const { stats_.add(idType_, bytes); }
 
     // Forgets everything counted under the list's two storage types.
-    void clear() const
-    {
+    void clear() const {
         stats_.clear(keyType_);
         stats_.clear(idType_);
     }
@@ -124,10 +114,8 @@ public:
 private:
     // Key vectors grow in large steps, each counted as allocated at once.
     template <typename Key>
-    void grow(std::vector<Key>& keys) const
-    {
-        if (keys.size() < keys.capacity())
-            return;
+    void grow(std::vector<Key>& keys) const {
+        if (keys.size() < keys.capacity()) return;
         keys.reserve(keys.capacity() + KeyGrowth);
         stats_.allocate(keyType_, KeyBytes * KeyGrowth);
     }
@@ -140,8 +128,7 @@ private:
 // Drops every element for which drop() holds; each is overwritten by the
 // last element, so the order of the rest is not kept. Returns how many went.
 template <typename T, typename Pred>
-size_t dropWhere(std::vector<T>& v, Pred drop)
-{
+size_t dropWhere(std::vector<T>& v, Pred drop) {
     size_t removed = 0;
     for (size_t i = 0; i < v.size();) {
         if (drop(v[i])) {
@@ -159,8 +146,7 @@ size_t dropWhere(std::vector<T>& v, Pred drop)
 // vector stays dense and the moved key stays reachable through its
 // signature.
 template <typename Key>
-void dropKey(std::vector<Key>& keys, BitmapKeyIndex& index, size_t k)
-{
+void dropKey(std::vector<Key>& keys, BitmapKeyIndex& index, size_t k) {
     const uint64_t gone = keys[k].signature;
     if (k + 1 != keys.size()) {
         keys[k] = std::move(keys.back());
@@ -175,19 +161,16 @@ void dropKey(std::vector<Key>& keys, BitmapKeyIndex& index, size_t k)
 // culture.
 template <typename Field, typename Record>
 void appendVariantMatches(const Field& field, const Variants& variants, NameFieldType fieldType,
-                          const std::map<int, std::vector<Record>>& variantKeys, std::vector<Record>& out)
-{
+                          const std::map<int, std::vector<Record>>& variantKeys, std::vector<Record>& out) {
     std::vector<int> groups;
     const Culture culture = field.culture();
     const unsigned n = field.numTokens();
     for (unsigned i = 0; i < n; ++i) {
-        if (!field.isStem(i))
-            continue;
+        if (!field.isStem(i)) continue;
         variants.groups(field.token(i), fieldType, culture, groups);
         for (int g : groups) {
             auto it = variantKeys.find(g);
-            if (it != variantKeys.end())
-                out.insert(out.end(), it->second.begin(), it->second.end());
+            if (it != variantKeys.end()) out.insert(out.end(), it->second.begin(), it->second.end());
         }
     }
 }

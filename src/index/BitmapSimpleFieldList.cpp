@@ -8,12 +8,10 @@
 namespace onomix {
 namespace questor {
 
-PackedField::PackedField(const PackedName& name, NameFieldType fieldType) : name_(name)
-{
+PackedField::PackedField(const PackedName& name, NameFieldType fieldType) : name_(name) {
     // An empty record has no field to read; refuse it rather than read
     // through a null record.
-    if (name.empty())
-        throw Exception(0, 'H', PackedRecordRefused, "no packed name record to index");
+    if (name.empty()) throw Exception(0, 'H', PackedRecordRefused, "no packed name record to index");
     const NameFieldType recordType = fieldType == 2 ? 2 : (fieldType == 3 ? 3 : 1);
     record_ = name.field(recordType);
     tokens_ = name.tokens(fieldType == 2 ? 2 : 1);
@@ -22,40 +20,30 @@ PackedField::PackedField(const PackedName& name, NameFieldType fieldType) : name
 BitmapSimpleFieldList::BitmapSimpleFieldList(NameFieldType fieldType, bool regularized, bool compressed,
                                              bool compressedSingleToken, Variants* variants, StorageStats& stats,
                                              StorageType keyType, StorageType idType)
-    : fieldType_(fieldType),
-      regularized_(regularized),
-      compressed_(compressed),
-      compressedSingleToken_(compressedSingleToken),
-      variants_(variants),
-      array_(fieldType, regularized),
-      filer_(stats, keyType, idType)
-{
-}
+    : fieldType_(fieldType), regularized_(regularized), compressed_(compressed),
+      compressedSingleToken_(compressedSingleToken), variants_(variants), array_(fieldType, regularized),
+      filer_(stats, keyType, idType) {}
 
 BitmapSimpleFieldList::~BitmapSimpleFieldList() {}
 
-void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id)
-{
+void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id) {
     PackedField field(name, fieldType_);
     if (!field.known()) {
         // An unknown field matches anything: the empty key matches every
         // query key. A regularized list has nothing to say about it.
-        if (!regularized_)
-            filer_.addKey(BitmapSimpleKey(0, 0), id, keys_.stemIndex, keys_.stems);
+        if (!regularized_) filer_.addKey(BitmapSimpleKey(0, 0), id, keys_.stemIndex, keys_.stems);
         return;
     }
     std::vector<int> groups;
     const unsigned n = field.numTokens();
     for (unsigned i = 0; i < n; ++i) {
-        if (!field.isStem(i))
-            continue;
+        if (!field.isStem(i)) continue;
         const BufString t = field.token(i);
         if (variants_->hasVariants(t, fieldType_)) {
             variants_->groups(t, fieldType_, AnyVariantCulture, groups);
             for (int g : groups) {
                 std::vector<uint32_t>& ids = keys_.variants[g];
-                if (std::find(ids.begin(), ids.end(), id) == ids.end())
-                    ids.push_back(id);
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
                 filer_.countIn(bitmapRecordBytes(id));
             }
         }
@@ -65,67 +53,53 @@ void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id)
         filer_.addKey(array_.simpleKey(field.compressedText(), true), id, keys_.compressedIndex, keys_.compressed);
 }
 
-void BitmapSimpleFieldList::remove(uint32_t id, const PackedName& name)
-{
+void BitmapSimpleFieldList::remove(uint32_t id, const PackedName& name) {
     removeStems(id, keys_.stems, keys_.stemIndex, name);
     removeCompressed(id, keys_.compressed, keys_.compressedIndex, name);
     remove(id, keys_.variants, name);
 }
 
 void BitmapSimpleFieldList::removeFromKey(uint32_t id, uint64_t signature, std::vector<BitmapSimpleKey>& keys,
-                                          std::map<uint64_t, uint32_t>& index)
-{
+                                          std::map<uint64_t, uint32_t>& index) {
     auto it = index.find(signature);
-    if (it == index.end())
-        return;
+    if (it == index.end()) return;
     const uint32_t p = it->second;
     dropWhere(keys[p].ids, [id](uint32_t v) { return v == id; });
-    if (keys[p].ids.empty())
-        dropKey(keys, index, p);
+    if (keys[p].ids.empty()) dropKey(keys, index, p);
 }
 
 void BitmapSimpleFieldList::removeStems(uint32_t id, std::vector<BitmapSimpleKey>& keys,
-                                        std::map<uint64_t, uint32_t>& index, const PackedName& name)
-{
+                                        std::map<uint64_t, uint32_t>& index, const PackedName& name) {
     PackedField field(name, fieldType_);
     const unsigned n = field.numTokens();
     for (unsigned i = 0; i < n; ++i) {
-        if (field.isStem(i))
-            removeFromKey(id, array_.keyInfo(field.token(i), false).signature, keys, index);
+        if (field.isStem(i)) removeFromKey(id, array_.keyInfo(field.token(i), false).signature, keys, index);
     }
-    if (!field.known() && !regularized_)
-        removeFromKey(id, 0, keys, index);
+    if (!field.known() && !regularized_) removeFromKey(id, 0, keys, index);
 }
 
 void BitmapSimpleFieldList::removeCompressed(uint32_t id, std::vector<BitmapSimpleKey>& keys,
-                                             std::map<uint64_t, uint32_t>& index, const PackedName& name)
-{
-    if (keys.empty())
-        return;
+                                             std::map<uint64_t, uint32_t>& index, const PackedName& name) {
+    if (keys.empty()) return;
     PackedField field(name, fieldType_);
     removeFromKey(id, array_.keyInfo(field.compressedText(), true).signature, keys, index);
 }
 
-void BitmapSimpleFieldList::remove(uint32_t id, VariantSimpleKeys& variantKeys, const PackedName& name)
-{
+void BitmapSimpleFieldList::remove(uint32_t id, VariantSimpleKeys& variantKeys, const PackedName& name) {
     PackedField field(name, fieldType_);
     std::vector<int> groups;
     const unsigned n = field.numTokens();
     for (unsigned i = 0; i < n; ++i) {
-        if (!field.isStem(i))
-            continue;
+        if (!field.isStem(i)) continue;
         const BufString t = field.token(i);
-        if (!variants_->hasVariants(t, fieldType_))
-            continue;
+        if (!variants_->hasVariants(t, fieldType_)) continue;
         variants_->groups(t, fieldType_, AnyVariantCulture, groups);
         for (int g : groups) {
             auto it = variantKeys.find(g);
-            if (it == variantKeys.end())
-                continue;
+            if (it == variantKeys.end()) continue;
             std::vector<uint32_t>& ids = it->second;
             auto pos = std::find(ids.begin(), ids.end(), id);
-            if (pos == ids.end())
-                continue;
+            if (pos == ids.end()) continue;
             if (ids.size() == 1) {
                 variantKeys.erase(it);
             } else {
@@ -136,18 +110,15 @@ void BitmapSimpleFieldList::remove(uint32_t id, VariantSimpleKeys& variantKeys, 
     }
 }
 
-void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSearch& search) const
-{
+void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSearch& search) const {
     PackedField field(query, fieldType_);
     if (!field.known()) {
-        if (!regularized_)
-            search.queryKeys.push_back(BitmapKeyInfo(0, 0));
+        if (!regularized_) search.queryKeys.push_back(BitmapKeyInfo(0, 0));
         return;
     }
     const unsigned n = field.numTokens();
     for (unsigned i = 0; i < n; ++i) {
-        if (field.isStem(i))
-            search.queryKeys.push_back(array_.queryKey(field.token(i), false));
+        if (field.isStem(i)) search.queryKeys.push_back(array_.queryKey(field.token(i), false));
     }
     if (search.doCompressedScore && (compressedSingleToken_ || n >= 2))
         search.compressedKey = array_.queryKey(field.compressedText(), true);
@@ -155,13 +126,11 @@ void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSe
     appendVariantMatches(field, *variants_, fieldType_, keys_.variants, search.ids);
 }
 
-void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const
-{
+void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
     std::vector<uint32_t>& out = search.ids;
     for (const BitmapKeyInfo& q : search.queryKeys) {
         for (const BitmapSimpleKey& k : keys_.stems) {
-            if (array_.termKeyMatch(q, k, search))
-                out.insert(out.end(), k.ids.begin(), k.ids.end());
+            if (array_.termKeyMatch(q, k, search)) out.insert(out.end(), k.ids.begin(), k.ids.end());
         }
     }
     if (search.compressedKey.signature != 0) {
@@ -172,13 +141,9 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const
     }
 }
 
-void BitmapSimpleFieldList::reserve(size_t n)
-{
-    keys_.reserve(n);
-}
+void BitmapSimpleFieldList::reserve(size_t n) { keys_.reserve(n); }
 
-void BitmapSimpleFieldList::clear()
-{
+void BitmapSimpleFieldList::clear() {
     keys_.clear();
     filer_.clear();
 }

@@ -94,13 +94,11 @@ public:
     unsigned numStems() const { return record_[PackedName::fieldNumStems]; }
     unsigned numTokens() const { return record_[PackedName::fieldNumTokens]; }
     bool isStem(unsigned i) const { return tokens_[i * PackedName::TokenEntrySize + PackedName::tokenType] == 1; }
-    BufString token(unsigned i) const
-    {
+    BufString token(unsigned i) const {
         const unsigned char* t = tokens_ + i * PackedName::TokenEntrySize;
         return BufString(name_.text(t[PackedName::tokenTextBeg]), name_.text(t[PackedName::tokenTextEnd]));
     }
-    BufString compressedText() const
-    {
+    BufString compressedText() const {
         return BufString(name_.text(record_[PackedName::fieldCompTextBeg]),
                          name_.text(record_[PackedName::fieldCompTextEnd]));
     }

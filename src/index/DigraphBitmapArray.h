@@ -114,9 +114,7 @@ struct BitmapFieldSearch {
 
     BitmapFieldSearch()
         : fieldType(0), threshold(0.0), stems(1), initialOnInitial(false), initialOnToken(false),
-          doCompressedScore(false)
-    {
-    }
+          doCompressedScore(false) {}
 };
 
 // Signature maker of one field: selects one of the five process-wide
@@ -129,12 +127,10 @@ public:
     // Field 1 given name, 2 surname, anything else the organisation map.
     DigraphBitmapArray(NameFieldType field, bool regularized);
 
-    uint64_t termKey(const std::string& text, bool compressed) const
-    {
+    uint64_t termKey(const std::string& text, bool compressed) const {
         return termKey(text.data(), text.size(), compressed);
     }
-    uint64_t termKey(const BufString& text, bool compressed) const
-    {
+    uint64_t termKey(const BufString& text, bool compressed) const {
         return termKey(text.begin(), text.size(), compressed);
     }
     uint64_t termKey(const char* text, size_t n, bool compressed) const;

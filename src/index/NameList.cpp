@@ -5,11 +5,9 @@
 namespace onomix {
 namespace questor {
 
-uint32_t NameDeleteMap::getBucketNum(const char* id)
-{
+uint32_t NameDeleteMap::getBucketNum(const char* id) {
     const size_t n = std::strlen(id);
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     const size_t k = n < 4 ? n : 4;
     const char* p = id + n - k;
     uint32_t bucket = 0;
@@ -18,8 +16,7 @@ uint32_t NameDeleteMap::getBucketNum(const char* id)
     return bucket;
 }
 
-bool NameDeleteMap::search(const Pairs& pairs, const char* id, int low, int high, int& position)
-{
+bool NameDeleteMap::search(const Pairs& pairs, const char* id, int low, int high, int& position) {
     while (low < high) {
         const int mid = low + (high - low) / 2;
         const int c = std::strcmp(id, pairs[mid].first);
@@ -36,13 +33,11 @@ bool NameDeleteMap::search(const Pairs& pairs, const char* id, int low, int high
     return false;
 }
 
-void NameDeleteMap::insert(const char* id, uint32_t location)
-{
+void NameDeleteMap::insert(const char* id, uint32_t location) {
     Pairs& pairs = buckets_[getBucketNum(id)];
     int position = 0;
     const bool found = search(pairs, id, 0, static_cast<int>(pairs.size()), position);
-    if (found && pairs[position].second == location)
-        return;
+    if (found && pairs[position].second == location) return;
     pairs.insert(pairs.begin() + position, Pair(id, location));
 }
 
@@ -50,64 +45,45 @@ namespace {
 
 // The run pairs[low, high) of every pair of this id; false when there is none.
 // The binary search lands anywhere inside the run, so it is widened both ways.
-bool findRun(const NameDeleteMap::Pairs& pairs, const char* id, int& low, int& high)
-{
+bool findRun(const NameDeleteMap::Pairs& pairs, const char* id, int& low, int& high) {
     int position = 0;
-    if (!NameDeleteMap::search(pairs, id, 0, static_cast<int>(pairs.size()), position))
-        return false;
+    if (!NameDeleteMap::search(pairs, id, 0, static_cast<int>(pairs.size()), position)) return false;
     low = position;
-    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0)
-        --low;
+    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0) --low;
     high = position + 1;
-    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0)
-        ++high;
+    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0) ++high;
     return true;
 }
 
 }  // namespace
 
-void NameDeleteMap::get(const char* id, std::vector<uint32_t>& locations) const
-{
+void NameDeleteMap::get(const char* id, std::vector<uint32_t>& locations) const {
     locations.clear();
     auto bucket = buckets_.find(getBucketNum(id));
-    if (bucket == buckets_.end())
-        return;
+    if (bucket == buckets_.end()) return;
     const Pairs& pairs = bucket->second;
     int low = 0, high = 0;
-    if (!findRun(pairs, id, low, high))
-        return;
-    for (int i = low; i < high; ++i)
-        locations.push_back(pairs[i].second);
+    if (!findRun(pairs, id, low, high)) return;
+    for (int i = low; i < high; ++i) locations.push_back(pairs[i].second);
 }
 
-void NameDeleteMap::remove(const char* id)
-{
+void NameDeleteMap::remove(const char* id) {
     auto bucket = buckets_.find(getBucketNum(id));
-    if (bucket == buckets_.end())
-        return;
+    if (bucket == buckets_.end()) return;
     Pairs& pairs = bucket->second;
     int low = 0, high = 0;
-    if (!findRun(pairs, id, low, high))
-        return;
+    if (!findRun(pairs, id, low, high)) return;
     pairs.erase(pairs.begin() + low, pairs.begin() + high);
-    if (pairs.empty())
-        buckets_.erase(bucket);
+    if (pairs.empty()) buckets_.erase(bucket);
 }
 
 NameList::NameList(StorageStats& stats, bool keepOrig)
-    : stats_(stats),
-      locations_(stats, location, LocationChunkSize),
-      names_(stats, qsName, ArenaChunkSize),
-      regNames_(stats, regName, ArenaChunkSize),
-      origNames_(stats, origName, ArenaChunkSize),
-      ids_(stats, origId, ArenaChunkSize),
-      keepOrig_(keepOrig)
-{
-}
+    : stats_(stats), locations_(stats, location, LocationChunkSize), names_(stats, qsName, ArenaChunkSize),
+      regNames_(stats, regName, ArenaChunkSize), origNames_(stats, origName, ArenaChunkSize),
+      ids_(stats, origId, ArenaChunkSize), keepOrig_(keepOrig) {}
 
 uint32_t NameList::add(const PackedName* name, const PackedName* regName, const std::string& id, int scriptType,
-                       bool altParse, const std::string& origGn, const std::string& origSn, bool chineseOrig)
-{
+                       bool altParse, const std::string& origGn, const std::string& origSn, bool chineseOrig) {
     // The id record is read straight from the caller's text (up to its first
     // NUL, as a C string): attaching copies nothing and the arena only reads.
     PackedId idRecord;
@@ -115,16 +91,13 @@ uint32_t NameList::add(const PackedName* name, const PackedName* regName, const 
 
     const bool storeOrig = keepOrig_ && (!origGn.empty() || !origSn.empty());
     PackedOrigName orig;
-    if (storeOrig)
-        orig.pack(origGn, origSn, name->nameCategory());
+    if (storeOrig) orig.pack(origGn, origSn, name->nameCategory());
 
     // Refuse before storing anything, so that a refused entry leaves no
     // records behind in the other arenas.
     names_.checkAdd(name->size());
-    if (regName)
-        regNames_.checkAdd(regName->size());
-    if (storeOrig)
-        origNames_.checkAdd(orig.size());
+    if (regName) regNames_.checkAdd(regName->size());
+    if (storeOrig) origNames_.checkAdd(orig.size());
     ids_.checkAdd(idRecord.size());
     locations_.checkAdd();
 
@@ -148,34 +121,25 @@ uint32_t NameList::add(const PackedName* name, const PackedName* regName, const 
     return slot;
 }
 
-void NameList::getPackedName(const NameLocationInfo& info, PackedName& name) const
-{
+void NameList::getPackedName(const NameLocationInfo& info, PackedName& name) const {
     name.pack(names_.get(info.nameOffset), names_.available(info.nameOffset));
 }
 
-bool NameList::getPackedRegName(const NameLocationInfo& info, PackedName& name) const
-{
-    if (!info.hasReg)
-        return false;
+bool NameList::getPackedRegName(const NameLocationInfo& info, PackedName& name) const {
+    if (!info.hasReg) return false;
     name.pack(regNames_.get(info.regNameOffset), regNames_.available(info.regNameOffset));
     return true;
 }
 
-bool NameList::getPackedOrigName(const NameLocationInfo& info, PackedOrigName& name) const
-{
-    if (!info.hasOrig)
-        return false;
+bool NameList::getPackedOrigName(const NameLocationInfo& info, PackedOrigName& name) const {
+    if (!info.hasOrig) return false;
     name.pack(origNames_.get(info.origNameOffset), origNames_.available(info.origNameOffset));
     return true;
 }
 
-void NameList::getPackedId(const NameLocationInfo& info, PackedId& id)
-{
-    id.pack(ids_.get(info.idOffset));
-}
+void NameList::getPackedId(const NameLocationInfo& info, PackedId& id) { id.pack(ids_.get(info.idOffset)); }
 
-void NameList::remove(NameLocationInfo& info, uint32_t location)
-{
+void NameList::remove(NameLocationInfo& info, uint32_t location) {
     PackedName nameView;
     names_.remove(info.nameOffset, &nameView);
     if (info.hasReg) {
@@ -191,31 +155,26 @@ void NameList::remove(NameLocationInfo& info, uint32_t location)
     locations_.remove(location);
 }
 
-void NameList::dump(std::ostream& os)
-{
+void NameList::dump(std::ostream& os) {
     const uint32_t n = locations_.size();
     for (uint32_t slot = 0; slot < n; ++slot) {
         const NameLocationInfo& info = locations_.get(slot);
-        if (info.deleted)
-            continue;
+        if (info.deleted) continue;
         PackedName name;
         getPackedName(info, name);
         PackedId id;
         getPackedId(info, id);
         os << name.nameCategory() << ',' << id.text() << ',';
         PackedOrigName orig;
-        if (getPackedOrigName(info, orig))
-            os << orig.text() << ',';
+        if (getPackedOrigName(info, orig)) os << orig.text() << ',';
         os << name.nameText() << ',';
         PackedName reg;
-        if (getPackedRegName(info, reg))
-            os << reg.nameText();
+        if (getPackedRegName(info, reg)) os << reg.nameText();
         os << std::endl;
     }
 }
 
-void NameList::clear()
-{
+void NameList::clear() {
     names_.clear();
     regNames_.clear();
     origNames_.clear();

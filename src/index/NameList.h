@@ -61,7 +61,7 @@ private:
 // valid for the whole read.
 class ONOMIX_API NameList {
 public:
-    static constexpr uint32_t ArenaChunkSize = 1000000;     // bytes
+    static constexpr uint32_t ArenaChunkSize = 1000000;    // bytes
     static constexpr uint32_t LocationChunkSize = 100000;  // records
 
     NameList(StorageStats& stats, bool keepOrig);

@@ -9,22 +9,18 @@ namespace onomix {
 namespace questor {
 
 NameLocationList::NameLocationList(StorageStats& stats, StorageType type, uint32_t chunkSize, uint64_t slotRange)
-    : stats_(stats), type_(type), chunkSize_(chunkSize), nextSlot_(0), slotRange_(slotRange)
-{
-    if (chunkSize_ == 0)
-        throw std::invalid_argument("NameLocationList: chunk size 0");
+    : stats_(stats), type_(type), chunkSize_(chunkSize), nextSlot_(0), slotRange_(slotRange) {
+    if (chunkSize_ == 0) throw std::invalid_argument("NameLocationList: chunk size 0");
     grow();
 }
 
 NameLocationList::~NameLocationList() {}
 
-NameLocationInfo& NameLocationList::get(uint32_t slot)
-{
+NameLocationInfo& NameLocationList::get(uint32_t slot) {
     return const_cast<NameLocationInfo&>(static_cast<const NameLocationList*>(this)->get(slot));
 }
 
-const NameLocationInfo& NameLocationList::get(uint32_t slot) const
-{
+const NameLocationInfo& NameLocationList::get(uint32_t slot) const {
     const size_t chunk = slot / chunkSize_;
     const size_t pos = slot % chunkSize_;
     if (chunk >= chunks_.size() || pos >= chunks_[chunk].size())
@@ -32,22 +28,18 @@ const NameLocationInfo& NameLocationList::get(uint32_t slot) const
     return chunks_[chunk][pos];
 }
 
-bool NameLocationList::canGrow() const
-{
+bool NameLocationList::canGrow() const {
     // The slot count, not only the slot numbers, must stay below the range.
     return (static_cast<uint64_t>(chunks_.size()) + 1) * chunkSize_ < slotRange_;
 }
 
-void NameLocationList::checkAdd() const
-{
+void NameLocationList::checkAdd() const {
     if (freeSlots_.empty() && chunks_.back().size() >= chunkSize_ && !canGrow())
         throw Exception(0, 'H', StoreFull, "the location store is full");
 }
 
-bool NameLocationList::reuse(const NameLocationInfo& info, uint32_t& slot)
-{
-    if (freeSlots_.empty())
-        return false;
+bool NameLocationList::reuse(const NameLocationInfo& info, uint32_t& slot) {
+    if (freeSlots_.empty()) return false;
     slot = freeSlots_.front();
     NameLocationInfo& record = get(slot);
     record = info;
@@ -57,14 +49,11 @@ bool NameLocationList::reuse(const NameLocationInfo& info, uint32_t& slot)
     return true;
 }
 
-uint32_t NameLocationList::add(const NameLocationInfo& info)
-{
+uint32_t NameLocationList::add(const NameLocationInfo& info) {
     checkAdd();
     uint32_t slot = 0;
-    if (reuse(info, slot))
-        return slot;
-    if (chunks_.back().size() >= chunkSize_)
-        grow();
+    if (reuse(info, slot)) return slot;
+    if (chunks_.back().size() >= chunkSize_) grow();
     slot = nextSlot_++;
     chunks_.back().push_back(info);
     chunks_.back().back().deleted = false;
@@ -72,18 +61,15 @@ uint32_t NameLocationList::add(const NameLocationInfo& info)
     return slot;
 }
 
-void NameLocationList::remove(uint32_t slot)
-{
+void NameLocationList::remove(uint32_t slot) {
     NameLocationInfo& record = get(slot);
     freeSlots_.push_back(slot);
     record.deleted = true;
     stats_.remove(type_, LocationRecordBytes);
 }
 
-void NameLocationList::grow()
-{
-    if (!canGrow())
-        throw Exception(0, 'H', StoreFull, "the location store is full");
+void NameLocationList::grow() {
+    if (!canGrow()) throw Exception(0, 'H', StoreFull, "the location store is full");
     std::vector<NameLocationInfo> chunk;
     chunk.reserve(chunkSize_);
     chunks_.push_back(std::move(chunk));
@@ -91,16 +77,14 @@ void NameLocationList::grow()
     stats_.reallocate(type_, static_cast<unsigned long>(chunkSize_) * LocationRecordBytes * chunks_.size());
 }
 
-void NameLocationList::clear()
-{
+void NameLocationList::clear() {
     std::vector<std::vector<NameLocationInfo>>().swap(chunks_);
     std::deque<uint32_t>().swap(freeSlots_);
     stats_.clear(type_);
     grow();
 }
 
-uint32_t NameLocationList::size() const
-{
+uint32_t NameLocationList::size() const {
     return static_cast<uint32_t>(static_cast<uint64_t>(chunks_.size() - 1) * chunkSize_ + chunks_.back().size());
 }
 

@@ -22,7 +22,7 @@ struct NameLocationInfo {
     uint32_t idOffset;
     int32_t scriptType;
     bool altParse;
-    bool deleted;      // removed; the slot waits for reuse
+    bool deleted;  // removed; the slot waits for reuse
     bool hasOrig;
     bool hasReg;
     bool chineseOrig;  // false whenever hasOrig is false
@@ -38,8 +38,7 @@ class ONOMIX_API NameLocationList {
 public:
     // slotRange: slot numbers and the slot count stay below it (2^32;
     // smaller only to exercise the limit).
-    NameLocationList(StorageStats& stats, StorageType type, uint32_t chunkSize,
-                     uint64_t slotRange = StoreAddressRange);
+    NameLocationList(StorageStats& stats, StorageType type, uint32_t chunkSize, uint64_t slotRange = StoreAddressRange);
     ~NameLocationList();
 
     NameLocationList(const NameLocationList&) = delete;

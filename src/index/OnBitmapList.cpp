@@ -8,42 +8,34 @@ namespace questor {
 
 OnBitmapList::OnBitmapList(Variants* variants, bool compressedBitsig, StorageStats& stats, StorageType keyType,
                            StorageType idType)
-    : list_(3, compressedBitsig, variants, stats, keyType, idType)
-{
-}
+    : list_(3, compressedBitsig, variants, stats, keyType, idType) {}
 
 OnBitmapList::~OnBitmapList() {}
 
-void OnBitmapList::add(const PackedName& name, const PackedName&, bool, unsigned id)
-{
+void OnBitmapList::add(const PackedName& name, const PackedName&, bool, unsigned id) {
     qsScopedLock writer(lock_, true);
     list_.add(name, id);
 }
 
-void OnBitmapList::remove(unsigned id, const PackedName&, const PackedName&, bool)
-{
+void OnBitmapList::remove(unsigned id, const PackedName&, const PackedName&, bool) {
     qsScopedLock writer(lock_, true);
     list_.remove(id);
 }
 
-void OnBitmapList::clear()
-{
+void OnBitmapList::clear() {
     qsScopedLock writer(lock_, true);
     list_.clear();
 }
 
-void OnBitmapList::reserve(unsigned long count)
-{
+void OnBitmapList::reserve(unsigned long count) {
     qsScopedLock writer(lock_, true);
     list_.reserve(count);
 }
 
-void OnBitmapList::search(const PackedName& name, const PackedName&, bool, BitmapSearch& search)
-{
+void OnBitmapList::search(const PackedName& name, const PackedName&, bool, BitmapSearch& search) {
     BitmapFieldSearch& f = search.fields[BitmapSearch::GivenName];
     // An empty record has no stem count; the list refuses it below.
-    if (!name.empty())
-        f.stems = static_cast<uint8_t>(name.fieldByte(3, PackedName::fieldNumStems));
+    if (!name.empty()) f.stems = static_cast<uint8_t>(name.fieldByte(3, PackedName::fieldNumStems));
     {
         qsScopedLock reader(lock_, false);
         list_.addSearchKeys(name, f);
@@ -53,16 +45,13 @@ void OnBitmapList::search(const PackedName& name, const PackedName&, bool, Bitma
     filter(search);
 }
 
-void OnBitmapList::filter(BitmapSearch& search)
-{
+void OnBitmapList::filter(BitmapSearch& search) {
     std::vector<BitmapIdInfo>& records = search.fields[BitmapSearch::GivenName].idInfos;
-    if (records.empty())
-        return;
+    if (records.empty()) return;
     std::sort(records.begin(), records.end(), sortBitmapInfoIdStem);
     std::vector<unsigned>& out = search.ids;
     if (search.fields[BitmapSearch::GivenName].stems < 2) {
-        for (const BitmapIdInfo& r : records)
-            out.push_back(r.id);
+        for (const BitmapIdInfo& r : records) out.push_back(r.id);
         return;
     }
     // Records of one id stand together, ordinals descending within the id,
@@ -73,20 +62,16 @@ void OnBitmapList::filter(BitmapSearch& search)
         size_t distinct = 1;
         size_t j = i + 1;
         for (; j < records.size() && records[j].id == id; ++j) {
-            if (records[j].ordinal != records[j - 1].ordinal)
-                ++distinct;
+            if (records[j].ordinal != records[j - 1].ordinal) ++distinct;
         }
-        if (storedStems < 2 || distinct >= 2)
-            out.push_back(id);
+        if (storedStems < 2 || distinct >= 2) out.push_back(id);
         i = j;
     }
 }
 
-void OnBitmapList::dump(const std::vector<BitmapIdInfo>& records)
-{
+void OnBitmapList::dump(const std::vector<BitmapIdInfo>& records) {
     for (const BitmapIdInfo& r : records)
-        std::cout << r.id << "," << static_cast<unsigned>(r.stems) << "," << static_cast<unsigned>(r.ordinal)
-                  << "\n";
+        std::cout << r.id << "," << static_cast<unsigned>(r.stems) << "," << static_cast<unsigned>(r.ordinal) << "\n";
 }
 
 }  // namespace questor

@@ -6,29 +6,22 @@
 namespace onomix {
 namespace questor {
 
-PackedId::~PackedId()
-{
-    freeStore();
-}
+PackedId::~PackedId() { freeStore(); }
 
-void PackedId::freeStore()
-{
-    if (owned_)
-        delete[] bytes_;
+void PackedId::freeStore() {
+    if (owned_) delete[] bytes_;
     bytes_ = nullptr;
     owned_ = false;
     size_ = 0;
 }
 
-void PackedId::pack(unsigned char* bytes)
-{
+void PackedId::pack(unsigned char* bytes) {
     freeStore();
     bytes_ = bytes;
     size_ = std::strlen(reinterpret_cast<const char*>(bytes)) + 1;
 }
 
-void PackedId::pack(const std::string& id)
-{
+void PackedId::pack(const std::string& id) {
     freeStore();
     // Cut at an embedded NUL: the record's size is always what attaching to
     // it later measures, so the arena accounting and reuse stay consistent.
@@ -40,15 +33,10 @@ void PackedId::pack(const std::string& id)
     size_ = n + 1;
 }
 
-void PackedId::print(std::ostream& os) const
-{
-    os << "idText = " << (bytes_ ? text() : "") << std::endl;
-}
+void PackedId::print(std::ostream& os) const { os << "idText = " << (bytes_ ? text() : "") << std::endl; }
 
-void PackedId::printRaw(std::ostream& os) const
-{
-    for (size_t i = 0; i < size_; ++i)
-        os << static_cast<unsigned>(bytes_[i]) << '-';
+void PackedId::printRaw(std::ostream& os) const {
+    for (size_t i = 0; i < size_; ++i) os << static_cast<unsigned>(bytes_[i]) << '-';
     os << std::endl;
 }
 

@@ -30,8 +30,7 @@ public:
     // addressRange: offsets handed out stay below it (2^32; smaller only to
     // exercise the limit). A chunk is created only when all of its offsets
     // are in range.
-    PackedList(StorageStats& stats, StorageType type, uint32_t chunkSize,
-               uint64_t addressRange = StoreAddressRange);
+    PackedList(StorageStats& stats, StorageType type, uint32_t chunkSize, uint64_t addressRange = StoreAddressRange);
     ~PackedList();
 
     PackedList(const PackedList&) = delete;

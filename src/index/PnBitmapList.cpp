@@ -5,19 +5,16 @@
 namespace onomix {
 namespace questor {
 
-PnBitmapList::PnBitmapList(Variants* variants, bool compressedBitsig, bool compressedSingleToken,
-                           StorageStats& stats, StorageType keyType, StorageType idType)
+PnBitmapList::PnBitmapList(Variants* variants, bool compressedBitsig, bool compressedSingleToken, StorageStats& stats,
+                           StorageType keyType, StorageType idType)
     : gn_(1, false, compressedBitsig, compressedSingleToken, variants, stats, keyType, idType),
       sn_(2, false, compressedBitsig, compressedSingleToken, variants, stats, keyType, idType),
       regGn_(1, true, compressedBitsig, compressedSingleToken, variants, stats, keyType, idType),
-      regSn_(2, true, compressedBitsig, compressedSingleToken, variants, stats, keyType, idType)
-{
-}
+      regSn_(2, true, compressedBitsig, compressedSingleToken, variants, stats, keyType, idType) {}
 
 PnBitmapList::~PnBitmapList() {}
 
-void PnBitmapList::add(const PackedName& name, const PackedName& regName, bool hasReg, unsigned id)
-{
+void PnBitmapList::add(const PackedName& name, const PackedName& regName, bool hasReg, unsigned id) {
     qsScopedLock writer(lock_, true);
     gn_.add(name, id);
     sn_.add(name, id);
@@ -27,8 +24,7 @@ void PnBitmapList::add(const PackedName& name, const PackedName& regName, bool h
     }
 }
 
-void PnBitmapList::remove(unsigned id, const PackedName& name, const PackedName& regName, bool hasReg)
-{
+void PnBitmapList::remove(unsigned id, const PackedName& name, const PackedName& regName, bool hasReg) {
     qsScopedLock writer(lock_, true);
     gn_.remove(id, name);
     sn_.remove(id, name);
@@ -38,8 +34,7 @@ void PnBitmapList::remove(unsigned id, const PackedName& name, const PackedName&
     }
 }
 
-void PnBitmapList::clear()
-{
+void PnBitmapList::clear() {
     qsScopedLock writer(lock_, true);
     gn_.clear();
     sn_.clear();
@@ -47,8 +42,7 @@ void PnBitmapList::clear()
     regSn_.clear();
 }
 
-void PnBitmapList::reserve(unsigned long count)
-{
+void PnBitmapList::reserve(unsigned long count) {
     qsScopedLock writer(lock_, true);
     gn_.reserve(count);
     sn_.reserve(count);
@@ -56,8 +50,7 @@ void PnBitmapList::reserve(unsigned long count)
     regSn_.reserve(count);
 }
 
-void PnBitmapList::search(const PackedName& name, const PackedName& regName, bool hasReg, BitmapSearch& search)
-{
+void PnBitmapList::search(const PackedName& name, const PackedName& regName, bool hasReg, BitmapSearch& search) {
     BitmapFieldSearch* f = search.fields;
     {
         qsScopedLock reader(lock_, false);
@@ -76,8 +69,7 @@ void PnBitmapList::search(const PackedName& name, const PackedName& regName, boo
     intersect(search);
 }
 
-void PnBitmapList::intersect(BitmapSearch& search)
-{
+void PnBitmapList::intersect(BitmapSearch& search) {
     BitmapFieldSearch* f = search.fields;
     std::vector<uint32_t>& g = f[BitmapSearch::GivenName].ids;
     std::vector<uint32_t>& s = f[BitmapSearch::Surname].ids;
@@ -85,8 +77,7 @@ void PnBitmapList::intersect(BitmapSearch& search)
     const std::vector<uint32_t>& rs = f[BitmapSearch::RegSurname].ids;
     g.insert(g.end(), rg.begin(), rg.end());
     s.insert(s.end(), rs.begin(), rs.end());
-    if (g.empty() || s.empty())
-        return;
+    if (g.empty() || s.empty()) return;
 
     // Only the smaller side is sorted; every id of the other side probes it.
     const bool givenSmaller = g.size() <= s.size();
@@ -107,8 +98,7 @@ void PnBitmapList::intersect(BitmapSearch& search)
             hit = s_search(sorted, id, 0, mid);
         else
             hit = s_search(sorted, id, mid + 1, size);
-        if (hit)
-            found.push_back(id);
+        if (hit) found.push_back(id);
     }
     std::sort(found.begin(), found.end());
     search.ids.insert(search.ids.end(), found.begin(), found.end());

@@ -10,8 +10,7 @@ SearchList::SearchList(Questor* engine) : impl_(new SearchListImpl(&engine->engi
 
 SearchList::~SearchList() { delete impl_; }
 
-bool SearchList::add(const Name& name, const std::string& id, int scriptType, bool altParse)
-{
+bool SearchList::add(const Name& name, const std::string& id, int scriptType, bool altParse) {
     return impl_->add(name, id, scriptType, altParse);
 }
 

@@ -14,31 +14,20 @@ namespace {
 
 // The detail number of an error is an int; a count beyond it is reported as
 // the largest int rather than as a negative number.
-int detailCount(uint64_t count)
-{
-    return count > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
-}
+int detailCount(uint64_t count) { return count > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(count); }
 
 }  // namespace
 
 SearchListImpl::SearchListImpl(QuestorImpl* engine)
-    : parser_(*engine),
-      keepOrig_(true),
-      pnAsOn_(engine->onToPNListSearch()),
-      stats_(),
-      names_(stats_, true),
+    : parser_(*engine), keepOrig_(true), pnAsOn_(engine->onToPNListSearch()), stats_(), names_(stats_, true),
       pnIndex_(&engine->variants(), engine->compressedBitsig(), engine->compressedSingleToken(), stats_, pnIndexKey,
                pnIndexId),
       onIndex_(&engine->variants(), engine->compressedBitsig(), stats_, onIndexKey, onIndexId),
-      pnAsOnIndex_(&engine->variants(), engine->compressedBitsig(), stats_, pnAsOnIndexKey, pnAsOnIndexId),
-      added_(0)
-{
-}
+      pnAsOnIndex_(&engine->variants(), engine->compressedBitsig(), stats_, pnAsOnIndexKey, pnAsOnIndexId), added_(0) {}
 
 SearchListImpl::~SearchListImpl() {}
 
-bool SearchListImpl::add(const Name& name, const std::string& id, int scriptType, bool altParse)
-{
+bool SearchListImpl::add(const Name& name, const std::string& id, int scriptType, bool altParse) {
     PackedName packed, regName;
     bool hasReg = false;
     parser_.createPackedName(name, packed, regName, hasReg);
@@ -48,10 +37,9 @@ bool SearchListImpl::add(const Name& name, const std::string& id, int scriptType
     bool chineseOrig = false;
     const bool anyOrig = !name.origGn.empty() || !name.origSn.empty();
     if (name.category == 2) {
-        if (anyOrig && name.origGn != name.gn)
-            origGn = name.origGn;
-    } else if (anyOrig && ((!name.origSn.empty() && name.origSn != name.sn) ||
-                           (!name.gn.empty() && name.gn != name.origGn))) {
+        if (anyOrig && name.origGn != name.gn) origGn = name.origGn;
+    } else if (anyOrig &&
+               ((!name.origSn.empty() && name.origSn != name.sn) || (!name.gn.empty() && name.gn != name.origGn))) {
         origGn = name.origGn;
         origSn = name.origSn;
         chineseOrig = name.scriptType == CHINESESCRIPT;
@@ -61,8 +49,7 @@ bool SearchListImpl::add(const Name& name, const std::string& id, int scriptType
 
 bool SearchListImpl::add(const std::string& gn, const std::string& sn, const std::string& origGn,
                          const std::string& origSn, const std::string& id, Culture gnCulture, Culture snCulture,
-                         int scriptType, bool altParse)
-{
+                         int scriptType, bool altParse) {
     PackedName packed, regName;
     bool hasReg = false;
     parser_.createPn(gn, sn, packed, regName, hasReg, gnCulture, snCulture);
@@ -70,14 +57,12 @@ bool SearchListImpl::add(const std::string& gn, const std::string& sn, const std
 }
 
 bool SearchListImpl::add(const std::string& gn, const std::string& sn, const std::string& id, Culture gnCulture,
-                         Culture snCulture, int scriptType, bool altParse)
-{
+                         Culture snCulture, int scriptType, bool altParse) {
     return add(gn, sn, gn, sn, id, gnCulture, snCulture, scriptType, altParse);
 }
 
 bool SearchListImpl::add(const std::string& fullName, const std::string& id, Culture gnCulture, Culture snCulture,
-                         int scriptType, bool altParse)
-{
+                         int scriptType, bool altParse) {
     PackedName packed, regName;
     bool hasReg = false;
     parser_.createPn(fullName, packed, regName, hasReg, gnCulture, snCulture);
@@ -86,8 +71,7 @@ bool SearchListImpl::add(const std::string& fullName, const std::string& id, Cul
 
 bool SearchListImpl::addCommon(const PackedName& name, const PackedName& regName, bool hasReg, const std::string& id,
                                int scriptType, bool altParse, const std::string& origGn, const std::string& origSn,
-                               bool chineseOrig)
-{
+                               bool chineseOrig) {
     if (name.empty() || name.store()[PackedName::nameTextBeg] == name.store()[PackedName::nameTextEnd]) {
         errCode_ = BlankNameCode;
         errMsg_ = Exception::identifier('H', ListBlankName);
@@ -108,12 +92,10 @@ bool SearchListImpl::addCommon(const PackedName& name, const PackedName& regName
             onIndex_.add(name, regName, false, location);
         } else {
             pnIndex_.add(name, regName, withReg, location);
-            if (pnAsOn_)
-                pnAsOnIndex_.add(name, regName, false, location);
+            if (pnAsOn_) pnAsOnIndex_.add(name, regName, false, location);
         }
     } catch (...) {
-        if (stored)
-            undoAdd(location, name, regName, withReg, organisation);
+        if (stored) undoAdd(location, name, regName, withReg, organisation);
         throw Exception(0, 'H', ListAddFailed, "", detailCount(added_));
     }
 
@@ -124,20 +106,17 @@ bool SearchListImpl::addCommon(const PackedName& name, const PackedName& regName
 }
 
 void SearchListImpl::unfile(uint32_t location, const PackedName& name, const PackedName& regName, bool hasReg,
-                            bool organisation)
-{
+                            bool organisation) {
     if (organisation) {
         onIndex_.remove(location, name, regName, false);
         return;
     }
     pnIndex_.remove(location, name, regName, hasReg);
-    if (pnAsOn_)
-        pnAsOnIndex_.remove(location, name, regName, false);
+    if (pnAsOn_) pnAsOnIndex_.remove(location, name, regName, false);
 }
 
 void SearchListImpl::undoAdd(uint32_t location, const PackedName& name, const PackedName& regName, bool hasReg,
-                             bool organisation) noexcept
-{
+                             bool organisation) noexcept {
     // Each index on its own: one that cannot take the entry out again (the
     // failing term fails again) must not keep the others filed.
     try {
@@ -165,32 +144,28 @@ void SearchListImpl::undoAdd(uint32_t location, const PackedName& name, const Pa
     }
 }
 
-void SearchListImpl::refileId(const std::string& id, uint32_t except)
-{
+void SearchListImpl::refileId(const std::string& id, uint32_t except) {
     NameDeleteMap& map = names_.deleteMap();
     std::vector<uint32_t> locations;
     map.get(id.c_str(), locations);
     map.remove(id.c_str());
     for (uint32_t location : locations) {
         const NameLocationInfo& info = names_.getInfo(location);
-        if (location == except || info.deleted)
-            continue;
+        if (location == except || info.deleted) continue;
         PackedId idRecord;
         names_.getPackedId(info, idRecord);
         map.insert(idRecord.text(), location);
     }
 }
 
-bool SearchListImpl::remove(const std::string& id)
-{
+bool SearchListImpl::remove(const std::string& id) {
     std::vector<uint32_t> locations;
     names_.deleteMap().get(id.c_str(), locations);
     bool removed = false;
     try {
         for (uint32_t location : locations) {
             NameLocationInfo& info = names_.getInfo(location);
-            if (info.deleted)
-                continue;
+            if (info.deleted) continue;
             PackedName name, regName;
             names_.getPackedName(info, name);
             const bool hasReg = names_.getPackedRegName(info, regName);
@@ -208,13 +183,9 @@ bool SearchListImpl::remove(const std::string& id)
     return removed;
 }
 
-bool SearchListImpl::remove(const char* id)
-{
-    return id ? remove(std::string(id)) : false;
-}
+bool SearchListImpl::remove(const char* id) { return id ? remove(std::string(id)) : false; }
 
-void SearchListImpl::clear()
-{
+void SearchListImpl::clear() {
     names_.clear();
     pnIndex_.clear();
     pnAsOnIndex_.clear();

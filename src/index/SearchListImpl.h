@@ -21,8 +21,8 @@ namespace questor {
 class QuestorImpl;
 
 // Engine error numbers (component letter H) of a search list.
-const int ListAddFailed = 7;   // QLMH007E: storing or indexing a name failed
-const int ListBlankName = 8;   // QLMH008E: a blank name was refused
+const int ListAddFailed = 7;  // QLMH007E: storing or indexing a name failed
+const int ListBlankName = 8;  // QLMH008E: a blank name was refused
 
 // One searchable in-memory list of names: the packed names and ids in a name
 // store, filed under their location numbers in a person index, an
@@ -52,12 +52,12 @@ public:
     bool add(const std::string& gn, const std::string& sn, const std::string& origGn, const std::string& origSn,
              const std::string& id, Culture gnCulture, Culture snCulture, int scriptType, bool altParse);
     // A personal name from its two texts, which are also kept as its original.
-    bool add(const std::string& gn, const std::string& sn, const std::string& id, Culture gnCulture,
-             Culture snCulture, int scriptType, bool altParse);
+    bool add(const std::string& gn, const std::string& sn, const std::string& id, Culture gnCulture, Culture snCulture,
+             int scriptType, bool altParse);
     // A personal name from one full-name text (split by the engine parser),
     // the text being kept as the original surname part.
-    bool add(const std::string& fullName, const std::string& id, Culture gnCulture, Culture snCulture,
-             int scriptType, bool altParse);
+    bool add(const std::string& fullName, const std::string& id, Culture gnCulture, Culture snCulture, int scriptType,
+             bool altParse);
     // Stores one packed name and files it. An organisation (category byte 2)
     // is stored without regularized form and without the Chinese mark.
     bool addCommon(const PackedName& name, const PackedName& regName, bool hasReg, const std::string& id,
@@ -102,8 +102,7 @@ private:
     // reached and out of the store. Never throws.
     void undoAdd(uint32_t location, const PackedName& name, const PackedName& regName, bool hasReg,
                  bool organisation) noexcept;
-    void unfile(uint32_t location, const PackedName& name, const PackedName& regName, bool hasReg,
-                bool organisation);
+    void unfile(uint32_t location, const PackedName& name, const PackedName& regName, bool hasReg, bool organisation);
     // Refiles the delete map's pairs of id with only the locations that are
     // still live and not `except`. Must run before any further add, while
     // the freed id records still hold their texts.

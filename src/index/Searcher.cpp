@@ -32,8 +32,7 @@ void Searcher::altScoreFactor(double factor) { impl_->altScoreFactor(factor); }
 
 double Searcher::altScoreFactor() const { return impl_->altScoreFactor(); }
 
-void Searcher::search(SearchList& list, SearchMatchList& matches, const Name& query, int categoryMask)
-{
+void Searcher::search(SearchList& list, SearchMatchList& matches, const Name& query, int categoryMask) {
     impl_->search(list.impl(), matches, query, categoryMask, nullptr);
 }
 

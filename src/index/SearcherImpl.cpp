@@ -27,42 +27,25 @@ const int OrganisationMask = 2;
 }  // namespace
 
 SearcherImpl::SearcherImpl(QuestorImpl& engine)
-    : gnParms_(0, GivenName),
-      snParms_(0, Surname),
-      onParms_(0, WholeName),
-      parser_(engine),
-      scoreLog_(),
-      pnScorer_(engine, gnParms_, snParms_, scoreLog_),
-      onScorer_(engine, onParms_, scoreLog_),
-      bitmapSearch_(),
-      maxResults_(DefaultMaxResults),
-      altScoreFactor_(DefaultAltScoreFactor),
-      keepOrig_(true)
-{
-}
+    : gnParms_(0, GivenName), snParms_(0, Surname), onParms_(0, WholeName), parser_(engine), scoreLog_(),
+      pnScorer_(engine, gnParms_, snParms_, scoreLog_), onScorer_(engine, onParms_, scoreLog_), bitmapSearch_(),
+      maxResults_(DefaultMaxResults), altScoreFactor_(DefaultAltScoreFactor), keepOrig_(true) {}
 
 SearcherImpl::~SearcherImpl() {}
 
-void SearcherImpl::compParmsGn(const CompParms* parms)
-{
-    if (parms)
-        gnParms_ = *parms;
+void SearcherImpl::compParmsGn(const CompParms* parms) {
+    if (parms) gnParms_ = *parms;
 }
 
-void SearcherImpl::compParmsSn(const CompParms* parms)
-{
-    if (parms)
-        snParms_ = *parms;
+void SearcherImpl::compParmsSn(const CompParms* parms) {
+    if (parms) snParms_ = *parms;
 }
 
-void SearcherImpl::compParmsOn(const CompParms* parms)
-{
-    if (parms)
-        onParms_ = *parms;
+void SearcherImpl::compParmsOn(const CompParms* parms) {
+    if (parms) onParms_ = *parms;
 }
 
-void SearcherImpl::altScoreFactor(double factor)
-{
+void SearcherImpl::altScoreFactor(double factor) {
     // A NaN would make every later score comparison false and the order of
     // the matches undefined, so only finite values in range are taken.
     if (!std::isfinite(factor) || factor < 0.0 || factor > 1.0)
@@ -71,58 +54,48 @@ void SearcherImpl::altScoreFactor(double factor)
 }
 
 void SearcherImpl::search(SearchListImpl* list, SearchMatchList& matches, const Name& query, int categoryMask,
-                          SearchStats* stats)
-{
+                          SearchStats* stats) {
     PackedName packed, regQuery;
     bool hasReg = false;
     parser_.createPackedName(query, packed, regQuery, hasReg);
     if (query.scriptType == CHINESESCRIPT)
         searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, query.origGn, query.origSn, true, stats);
     else
-        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, std::string(), std::string(), false,
-                     stats);
+        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, std::string(), std::string(), false, stats);
 }
 
 void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
                                 const PackedName& regQuery, bool hasReg, int categoryMask, const std::string& origGn,
-                                const std::string& origSn, bool queryChinese, SearchStats* stats)
-{
+                                const std::string& origSn, bool queryChinese, SearchStats* stats) {
     std::vector<SearchMatch>& found = matches.matches;
     found.clear();
     found.reserve(ReservedMatches);
     bitmapSearch_.ids.clear();
 
     if (query.nameCategory() == 2) {
-        if (categoryMask & OrganisationMask)
-            getCandidates(query, regQuery, hasReg, &list->organisationIndex());
+        if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
         if ((categoryMask & PersonalMask) && list->pnAsOn())
             getCandidates(query, regQuery, hasReg, &list->pnAsOnIndex());
     } else {
-        if (categoryMask & PersonalMask)
-            getCandidates(query, regQuery, hasReg, &list->personIndex());
-        if (categoryMask & OrganisationMask)
-            getCandidates(query, regQuery, hasReg, &list->organisationIndex());
+        if (categoryMask & PersonalMask) getCandidates(query, regQuery, hasReg, &list->personIndex());
+        if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
     }
 
     std::sort(bitmapSearch_.ids.begin(), bitmapSearch_.ids.end());
 
     scanCandidates(list, matches, query, regQuery, hasReg, origGn, origSn, queryChinese, stats);
-    if (stats)
-        stats->matched += static_cast<int>(found.size());
+    if (stats) stats->matched += static_cast<int>(found.size());
 
     std::sort(found.begin(), found.end(), duplicateSort);
     found.erase(std::unique(found.begin(), found.end(), isDuplicate), found.end());
 
     std::sort(found.begin(), found.end(), descendingScore);
-    if (found.size() > maxResults_)
-        found.erase(found.begin() + static_cast<std::ptrdiff_t>(maxResults_), found.end());
-    if (stats)
-        stats->returned += static_cast<int>(found.size());
+    if (found.size() > maxResults_) found.erase(found.begin() + static_cast<std::ptrdiff_t>(maxResults_), found.end());
+    if (stats) stats->returned += static_cast<int>(found.size());
 }
 
 void SearcherImpl::getCandidates(const PackedName& query, const PackedName& regQuery, bool hasReg,
-                                 BitmapNameList* index)
-{
+                                 BitmapNameList* index) {
     BitmapFieldSearch* fields = bitmapSearch_.fields;
     if (query.nameCategory() == 2) {
         prepareOrganisationSearch(bitmapSearch_, onParms_);
@@ -136,8 +109,7 @@ void SearcherImpl::getCandidates(const PackedName& query, const PackedName& regQ
 
 void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
                                   const PackedName& regQuery, bool hasReg, const std::string& origGn,
-                                  const std::string& origSn, bool queryChinese, SearchStats* stats)
-{
+                                  const std::string& origSn, bool queryChinese, SearchStats* stats) {
     const bool useOriginal = keepOrig_ && list->keepOrig();
     const bool queryIsOrganisation = query.nameCategory() == 2;
     const bool queryHasReg = hasReg && !queryIsOrganisation;
@@ -147,36 +119,30 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
 
     for (size_t i = 0; i < ids.size(); ++i) {
         const unsigned location = ids[i];
-        if (i > 0 && location == ids[i - 1])
-            continue;
+        if (i > 0 && location == ids[i - 1]) continue;
         const NameLocationInfo& info = names.getInfo(location);
-        if (info.deleted)
-            continue;
+        if (info.deleted) continue;
         ++scored;
 
         PackedName entry, regEntry;
         names.getPackedName(info, entry);
         const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
 
-        NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2)
-                                 ? static_cast<NameScorer*>(&onScorer_)
-                                 : static_cast<NameScorer*>(&pnScorer_);
+        NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2) ? static_cast<NameScorer*>(&onScorer_)
+                                                                                : static_cast<NameScorer*>(&pnScorer_);
         compare(query, entry, regQuery, regEntry, names, matches, scorer, location, useOriginal, info.altParse,
                 entryHasReg, origGn, origSn, queryChinese);
     }
-    if (stats)
-        stats->candidates += scored;
+    if (stats) stats->candidates += scored;
 }
 
 void SearcherImpl::compare(const PackedName& query, const PackedName& entry, const PackedName& regQuery,
                            const PackedName& regEntry, NameList& names, SearchMatchList& matches, NameScorer* scorer,
                            unsigned long location, bool useOriginal, bool altParse, bool hasReg,
-                           const std::string& origGn, const std::string& origSn, bool queryChinese)
-{
+                           const std::string& origGn, const std::string& origSn, bool queryChinese) {
     ScoreInfo score;
     bool regUsed = false;
-    if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score, regUsed))
-        return;
+    if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score, regUsed)) return;
 
     const NameLocationInfo& info = names.getInfo(static_cast<uint32_t>(location));
     PackedOrigName orig;
@@ -193,8 +159,7 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
         // Chinese-script names are confirmed (or ruled out) by their original
         // texts as well as by their Latin ones. A Chinese mark implies a
         // kept original.
-        if (queryChinese && info.chineseOrig && !origScore(origGn, origSn, orig.first(), orig.second(), score))
-            return;
+        if (queryChinese && info.chineseOrig && !origScore(origGn, origSn, orig.first(), orig.second(), score)) return;
         if (useOriginal && hasOrig) {
             match.name.gn = orig.first();
             match.name.sn = orig.second();
@@ -220,38 +185,29 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
 }
 
 bool SearcherImpl::origScore(const std::string& queryGn, const std::string& querySn, const std::string& entryGn,
-                             const std::string& entrySn, ScoreInfo& info)
-{
+                             const std::string& entrySn, ScoreInfo& info) {
     return pnScorer_.origScore(queryGn, querySn, entryGn, entrySn, info);
 }
 
-bool SearcherImpl::isDuplicate(const SearchMatch& a, const SearchMatch& b)
-{
+bool SearcherImpl::isDuplicate(const SearchMatch& a, const SearchMatch& b) {
     return a.id == b.id && a.name.gn == b.name.gn && a.name.sn == b.name.sn;
 }
 
-bool SearcherImpl::duplicateSort(const SearchMatch& a, const SearchMatch& b)
-{
-    if (int c = a.id.compare(b.id))
-        return c < 0;
-    if (int c = a.name.sn.compare(b.name.sn))
-        return c < 0;
-    if (int c = a.name.gn.compare(b.name.gn))
-        return c < 0;
+bool SearcherImpl::duplicateSort(const SearchMatch& a, const SearchMatch& b) {
+    if (int c = a.id.compare(b.id)) return c < 0;
+    if (int c = a.name.sn.compare(b.name.sn)) return c < 0;
+    if (int c = a.name.gn.compare(b.name.gn)) return c < 0;
     return a.score > b.score;
 }
 
-bool SearcherImpl::descendingScore(const SearchMatch& a, const SearchMatch& b)
-{
-    if (a.score != b.score)
-        return a.score > b.score;
+bool SearcherImpl::descendingScore(const SearchMatch& a, const SearchMatch& b) {
+    if (a.score != b.score) return a.score > b.score;
     return a.id.compare(b.id) < 0;
 }
 
 int SearcherImpl::validQueryName(const std::string&, const std::string&, NameCategory) const { return 0; }
 
-bool fieldIsInit(const PackedName& name, NameFieldType field)
-{
+bool fieldIsInit(const PackedName& name, NameFieldType field) {
     const NameFieldType type = (field == Surname || field == WholeName) ? field : GivenName;
     return name.fieldByte(type, PackedName::fieldTextEnd) - name.fieldByte(type, PackedName::fieldTextBeg) == 1;
 }

@@ -65,8 +65,8 @@ public:
     // index append its candidates.
     void getCandidates(const PackedName& query, const PackedName& regQuery, bool hasReg, BitmapNameList* index);
     void scanCandidates(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
-                        const PackedName& regQuery, bool hasReg, const std::string& origGn,
-                        const std::string& origSn, bool queryChinese, SearchStats* stats);
+                        const PackedName& regQuery, bool hasReg, const std::string& origGn, const std::string& origSn,
+                        bool queryChinese, SearchStats* stats);
     // Scores one candidate and appends it when it matches.
     void compare(const PackedName& query, const PackedName& entry, const PackedName& regQuery,
                  const PackedName& regEntry, NameList& names, SearchMatchList& matches, NameScorer* scorer,

@@ -14,8 +14,7 @@ const char* const HeaderLine = "     Type       ActNum ActByte  RmvNum RmvByte A
 const char* const UnderLine = "-------------- ------- ------- ------- ------- -------";
 const char* const TotalName = "total         ";
 
-std::string numstring(unsigned long n)
-{
+std::string numstring(unsigned long n) {
     char buf[32];
     if (n <= 9999UL)
         std::snprintf(buf, sizeof buf, "%6lu ", n);
@@ -26,14 +25,11 @@ std::string numstring(unsigned long n)
     return buf;
 }
 
-StorageStats::StorageStats()
-{
-    for (int t = 0; t < StorageTypeCount; ++t)
-        clear(static_cast<StorageType>(t));
+StorageStats::StorageStats() {
+    for (int t = 0; t < StorageTypeCount; ++t) clear(static_cast<StorageType>(t));
 }
 
-void StorageStats::clear(StorageType t)
-{
+void StorageStats::clear(StorageType t) {
     activeCount_[t] = 0;
     activeBytes_[t] = 0;
     removedCount_[t] = 0;
@@ -41,8 +37,7 @@ void StorageStats::clear(StorageType t)
     allocatedBytes_[t] = 0;
 }
 
-void StorageStats::printPretty(std::ostream& out) const
-{
+void StorageStats::printPretty(std::ostream& out) const {
     out << HeaderLine << std::endl;
     out << UnderLine << std::endl;
     uint64_t totals[5] = {0, 0, 0, 0, 0};
@@ -58,16 +53,14 @@ void StorageStats::printPretty(std::ostream& out) const
     }
     out << UnderLine << std::endl;
     out << TotalName;
-    for (int c = 0; c < 5; ++c)
-        out << ' ' << numstring(totals[c]);
+    for (int c = 0; c < 5; ++c) out << ' ' << numstring(totals[c]);
     out << std::endl;
 }
 
-void StorageStats::printCsv(std::ostream& out) const
-{
+void StorageStats::printCsv(std::ostream& out) const {
     for (int t = 0; t < StorageTypeCount; ++t) {
-        out << StorageTypeNames[t] << ',' << activeCount_[t] << ',' << activeBytes_[t] << ',' << removedCount_[t]
-            << ',' << removedBytes_[t] << ',' << allocatedBytes_[t] << std::endl;
+        out << StorageTypeNames[t] << ',' << activeCount_[t] << ',' << activeBytes_[t] << ',' << removedCount_[t] << ','
+            << removedBytes_[t] << ',' << allocatedBytes_[t] << std::endl;
     }
 }
 

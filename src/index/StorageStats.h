@@ -51,21 +51,18 @@ public:
     void allocate(StorageType t, unsigned long n) { allocatedBytes_[t] += n; }
     // Sets the new total capacity (arenas report their whole size after growth).
     void reallocate(StorageType t, unsigned long n) { allocatedBytes_[t] = n; }
-    void add(StorageType t, unsigned long n)
-    {
+    void add(StorageType t, unsigned long n) {
         ++activeCount_[t];
         activeBytes_[t] += n;
     }
-    void remove(StorageType t, unsigned long n)
-    {
+    void remove(StorageType t, unsigned long n) {
         --activeCount_[t];
         activeBytes_[t] -= n;
         ++removedCount_[t];
         removedBytes_[t] += n;
     }
     // A freed record of the same kind and size is taken over again.
-    void reuse(StorageType t, unsigned long n)
-    {
+    void reuse(StorageType t, unsigned long n) {
         ++activeCount_[t];
         activeBytes_[t] += n;
         --removedCount_[t];

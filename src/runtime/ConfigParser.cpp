@@ -9,21 +9,18 @@
 namespace onomix {
 
 const Util::Tag Util::tags[Util::TAG_COUNT] = {
-    {"ESS", Configuration::ESS}, {"EET", Configuration::EET}, {"ETE", Configuration::ETE},
-    {"ETT", Configuration::ETT}, {"EEI", Configuration::EEI}, {"EIE", Configuration::EIE},
-    {"ETI", Configuration::ETI}, {"EIT", Configuration::EIT}, {"VEE", Configuration::VEE},
-    {"VET", Configuration::VET}, {"VTT", Configuration::VTT}, {"EII", Configuration::EII},
-    {"TEE", Configuration::TEE}, {"TET", Configuration::TET}, {"TTE", Configuration::TTE},
-    {"TTT", Configuration::TTT}, {"TII", Configuration::TII}, {"VII", Configuration::VII},
-    {"XEE", Configuration::XEE}, {"XET", Configuration::XET}, {"XTE", Configuration::XTE},
-    {"XTT", Configuration::XTT}, {"XII", Configuration::XII}, {"OB1", Configuration::OB1},
-    {"OB2", Configuration::OB2}, {"OB3", Configuration::OB3}, {"OB4", Configuration::OB4},
-    {"OB5", Configuration::OB5}, {"EEC", Configuration::EEC}, {"EEN", Configuration::EEN},
-    {"ECE", Configuration::ECE}, {"ENE", Configuration::ENE}, {"PEE", Configuration::PEE},
-    {"SEE", Configuration::SEE}, {"HEE", Configuration::HEE}, {"BEE", Configuration::BEE},
-    {"CEE", Configuration::CEE}, {"REE", Configuration::REE}, {"DEE", Configuration::DEE},
-    {"NEE", Configuration::NEE}, {"EEM", Configuration::EEM}, {"EME", Configuration::EME},
-    {"EMM", Configuration::EMM}, {"MEE", Configuration::MEE}, {"IEE", Configuration::IEE},
+    {"ESS", Configuration::ESS}, {"EET", Configuration::EET}, {"ETE", Configuration::ETE}, {"ETT", Configuration::ETT},
+    {"EEI", Configuration::EEI}, {"EIE", Configuration::EIE}, {"ETI", Configuration::ETI}, {"EIT", Configuration::EIT},
+    {"VEE", Configuration::VEE}, {"VET", Configuration::VET}, {"VTT", Configuration::VTT}, {"EII", Configuration::EII},
+    {"TEE", Configuration::TEE}, {"TET", Configuration::TET}, {"TTE", Configuration::TTE}, {"TTT", Configuration::TTT},
+    {"TII", Configuration::TII}, {"VII", Configuration::VII}, {"XEE", Configuration::XEE}, {"XET", Configuration::XET},
+    {"XTE", Configuration::XTE}, {"XTT", Configuration::XTT}, {"XII", Configuration::XII}, {"OB1", Configuration::OB1},
+    {"OB2", Configuration::OB2}, {"OB3", Configuration::OB3}, {"OB4", Configuration::OB4}, {"OB5", Configuration::OB5},
+    {"EEC", Configuration::EEC}, {"EEN", Configuration::EEN}, {"ECE", Configuration::ECE}, {"ENE", Configuration::ENE},
+    {"PEE", Configuration::PEE}, {"SEE", Configuration::SEE}, {"HEE", Configuration::HEE}, {"BEE", Configuration::BEE},
+    {"CEE", Configuration::CEE}, {"REE", Configuration::REE}, {"DEE", Configuration::DEE}, {"NEE", Configuration::NEE},
+    {"EEM", Configuration::EEM}, {"EME", Configuration::EME}, {"EMM", Configuration::EMM}, {"MEE", Configuration::MEE},
+    {"IEE", Configuration::IEE},
 };
 
 namespace {
@@ -31,7 +28,7 @@ namespace {
 const char* const GENERAL = "General";
 
 // The custom-token type words, indexed by Configuration::TermType.
-const char* const termWords[] = {"Givenname", "Surname", "Initial", "Title",
+const char* const termWords[] = {"Givenname", "Surname", "Initial",   "Title",
                                  "Prefix",    "Suffix",  "Qualifier", "Conjunction"};
 
 bool startsWithNocase(const std::string& a, const char* prefix) {
@@ -117,8 +114,7 @@ void readStrategies(const CfgReader& reader, const std::vector<ustring>& names, 
     }
 }
 
-void readServers(const CfgReader& reader, const ustring& section, const ustring& name,
-                 Configuration::Datalist& d) {
+void readServers(const CfgReader& reader, const ustring& section, const ustring& name, Configuration::Datalist& d) {
     if (reader.exists(section.c_str(), "List")) throw PxException(PX_INVALID_DATALIST_TYPE, nullptr);
     std::vector<ustring> values;
     reader.values(section.c_str(), "Server", values);

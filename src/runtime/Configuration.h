@@ -42,9 +42,52 @@ struct ONOMIX_API Configuration {
     // Date-comparison rules; ESS to IEE are also the keys of their scores in
     // the file's "DateCompare" section. EEE cannot be set from the file.
     enum RuleType {
-        EEE, ESS, EET, ETE, ETT, EEI, EIE, ETI, EIT, VEE, VET, VTT, EII, TEE, TET, TTE,
-        TTT, TII, VII, XEE, XET, XTE, XTT, XII, OB1, OB2, OB3, OB4, OB5, EEC, EEN, ECE,
-        ENE, PEE, SEE, HEE, BEE, CEE, REE, DEE, NEE, EEM, EME, EMM, MEE, IEE,
+        EEE,
+        ESS,
+        EET,
+        ETE,
+        ETT,
+        EEI,
+        EIE,
+        ETI,
+        EIT,
+        VEE,
+        VET,
+        VTT,
+        EII,
+        TEE,
+        TET,
+        TTE,
+        TTT,
+        TII,
+        VII,
+        XEE,
+        XET,
+        XTE,
+        XTT,
+        XII,
+        OB1,
+        OB2,
+        OB3,
+        OB4,
+        OB5,
+        EEC,
+        EEN,
+        ECE,
+        ENE,
+        PEE,
+        SEE,
+        HEE,
+        BEE,
+        CEE,
+        REE,
+        DEE,
+        NEE,
+        EEM,
+        EME,
+        EMM,
+        MEE,
+        IEE,
         RULE_COUNT
     };
 
@@ -63,7 +106,7 @@ struct ONOMIX_API Configuration {
         std::vector<std::wstring> gnvFiles;
         std::vector<std::wstring> onvFiles;
         // The configuration file produces CHINESESCRIPT only.
-        std::vector<std::pair<ScriptType, std::wstring> > nativeVarFiles;
+        std::vector<std::pair<ScriptType, std::wstring>> nativeVarFiles;
         std::map<Culture, std::wstring> pnRegFiles;
         std::map<Culture, std::wstring> onRegFiles;
     };
@@ -84,10 +127,10 @@ struct ONOMIX_API Configuration {
         // 0 embedded (held in memory), 1 and 2 served by external name
         // servers; -1 while not yet decided.
         int type;
-        std::wstring compParmsDefaults;  // embedded only; empty: none
-        std::vector<Server> servers;     // types 1 and 2
-        std::vector<List> lists;         // type 0
-        ComparisonFiles comparisonFiles; // type 0
+        std::wstring compParmsDefaults;   // embedded only; empty: none
+        std::vector<Server> servers;      // types 1 and 2
+        std::vector<List> lists;          // type 0
+        ComparisonFiles comparisonFiles;  // type 0
         bool compressedBitSig;
         bool includeTAQs;
         bool onToPn;
@@ -111,16 +154,16 @@ struct ONOMIX_API Configuration {
     Configuration();
 
     int maxThreads;
-    bool overrideFPU;               // carried only
-    double defaultAltScoreFactor;   // negative: the service's built-in factor
-    std::wstring compParmsDefaults; // empty: no defaults file
-    std::wstring sievraRules;       // empty: no name filter
+    bool overrideFPU;                // carried only
+    double defaultAltScoreFactor;    // negative: the service's built-in factor
+    std::wstring compParmsDefaults;  // empty: no defaults file
+    std::wstring sievraRules;        // empty: no name filter
     std::vector<std::wstring> transliterationModules;
     std::map<std::wstring, TermType> customTokens;  // upper-case token text
     std::map<RuleType, int> dateRules;              // scores 1 to 100
     std::map<std::wstring, Datalist> datalists;
     std::map<std::wstring, Strategy> strategies;
-    std::map<Culture, std::wstring> cultureTexts;   // display text overrides
+    std::map<Culture, std::wstring> cultureTexts;  // display text overrides
     std::vector<std::wstring> customCultures;
     ComparisonFiles comparisonFiles;
 };

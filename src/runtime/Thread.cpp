@@ -50,8 +50,7 @@ void Condition::broadcast() {
 
 Runnable::~Runnable() = default;
 
-Thread::ThreadController::ThreadController(Callback cb, void* u)
-    : callback(cb), user(u), started(false), thread() {}
+Thread::ThreadController::ThreadController(Callback cb, void* u) : callback(cb), user(u), started(false), thread() {}
 
 Thread::ThreadController::~ThreadController() = default;
 

@@ -273,9 +273,11 @@ double validDouble(const CfgReader& reader, const ustring& section, const char* 
 bool validBool(const CfgReader& reader, const ustring& section, const char* key, bool def) {
     ustring v = reader.value(section.c_str(), key, def ? "1" : "0");
     const char* s = v.c_str();
-    if (v == "1" || equalsAsciiNocase(s, "true") || equalsAsciiNocase(s, "yes") || equalsAsciiNocase(s, "t") || equalsAsciiNocase(s, "y"))
+    if (v == "1" || equalsAsciiNocase(s, "true") || equalsAsciiNocase(s, "yes") || equalsAsciiNocase(s, "t") ||
+        equalsAsciiNocase(s, "y"))
         return true;
-    if (v == "0" || equalsAsciiNocase(s, "false") || equalsAsciiNocase(s, "no") || equalsAsciiNocase(s, "f") || equalsAsciiNocase(s, "n"))
+    if (v == "0" || equalsAsciiNocase(s, "false") || equalsAsciiNocase(s, "no") || equalsAsciiNocase(s, "f") ||
+        equalsAsciiNocase(s, "n"))
         return false;
     throw invalidValue(key, v);
 }

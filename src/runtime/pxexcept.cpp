@@ -91,8 +91,7 @@ PxException::PxException(PxErrorCode code, const char* message)
     setWhat();
 }
 
-PxException::PxException(PxErrorCode code, const std::string& message)
-    : code_(code), message_(message.c_str()) {
+PxException::PxException(PxErrorCode code, const std::string& message) : code_(code), message_(message.c_str()) {
     setWhat();
 }
 

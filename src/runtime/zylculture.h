@@ -38,13 +38,13 @@ const int64_t NOTSPECIFIEDSET = 0;
 // again.
 // They are plain 64-bit values, not CultureSet: ALL covers the unassigned
 // cultures 21 to 40 and is no valid set.
-constexpr int64_t STANDARD = 0x1fffffLL;                  // cultures 0 to 20
-constexpr int64_t CUSTOM = 0x1ffffe0000000000LL;          // cultures 41 to 60
-constexpr int64_t VALID = 0x1ffffe00001fffffLL;           // 0 to 20 and 41 to 60
-constexpr int64_t ALL = 0x1fffffffffffffffLL;             // 0 to 60
-constexpr int64_t SouthwestAsianSet = 0x13004LL;          // Arabic, Farsi, Pakistani, Afghani
-constexpr int64_t EuropeanSet = 0x192LL;                  // Anglo, Hispanic, French, German
-constexpr int64_t HanSet = 0x20028LL;                     // Chinese, Korean, Vietnamese
+constexpr int64_t STANDARD = 0x1fffffLL;          // cultures 0 to 20
+constexpr int64_t CUSTOM = 0x1ffffe0000000000LL;  // cultures 41 to 60
+constexpr int64_t VALID = 0x1ffffe00001fffffLL;   // 0 to 20 and 41 to 60
+constexpr int64_t ALL = 0x1fffffffffffffffLL;     // 0 to 60
+constexpr int64_t SouthwestAsianSet = 0x13004LL;  // Arabic, Farsi, Pakistani, Afghani
+constexpr int64_t EuropeanSet = 0x192LL;          // Anglo, Hispanic, French, German
+constexpr int64_t HanSet = 0x20028LL;             // Chinese, Korean, Vietnamese
 
 // The same constants under the name the engine's common header uses.
 namespace common {

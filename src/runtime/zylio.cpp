@@ -16,9 +16,9 @@ const unsigned char signature[8] = {'9', 'h', '+', '~', '5', '>', '%', 'I'};
 
 namespace {
 
-const unsigned char builtinKey[KEY_SIZE] = {
-    0x5a, 0x13, 0xc7, 0x2e, 0x91, 0x4b, 0xe8, 0x06, 0x77, 0xb2, 0x3d, 0xf4, 0x19, 0x8c, 0x60, 0xa5,
-    0x2b, 0xde, 0x47, 0x0f, 0xb9, 0x74, 0x1c, 0xe3, 0x95, 0x58, 0xca, 0x31, 0x6e, 0x0a, 0xf7, 0x82};
+const unsigned char builtinKey[KEY_SIZE] = {0x5a, 0x13, 0xc7, 0x2e, 0x91, 0x4b, 0xe8, 0x06, 0x77, 0xb2, 0x3d,
+                                            0xf4, 0x19, 0x8c, 0x60, 0xa5, 0x2b, 0xde, 0x47, 0x0f, 0xb9, 0x74,
+                                            0x1c, 0xe3, 0x95, 0x58, 0xca, 0x31, 0x6e, 0x0a, 0xf7, 0x82};
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -79,14 +79,32 @@ double natof(const char* s) {
             if (exp > 400) exp = 400;
             if (exp < -400) exp = -400;
             if (exp > 0) {
-                while (exp > 100) { value *= 1e100; exp -= 100; }
-                while (exp > 10) { value *= 1e10; exp -= 10; }
-                while (exp > 0) { value *= 10.0; --exp; }
+                while (exp > 100) {
+                    value *= 1e100;
+                    exp -= 100;
+                }
+                while (exp > 10) {
+                    value *= 1e10;
+                    exp -= 10;
+                }
+                while (exp > 0) {
+                    value *= 10.0;
+                    --exp;
+                }
             } else if (exp < 0) {
                 exp = -exp;
-                while (exp > 100) { value /= 1e100; exp -= 100; }
-                while (exp > 10) { value /= 1e10; exp -= 10; }
-                while (exp > 0) { value /= 10.0; --exp; }
+                while (exp > 100) {
+                    value /= 1e100;
+                    exp -= 100;
+                }
+                while (exp > 10) {
+                    value /= 1e10;
+                    exp -= 10;
+                }
+                while (exp > 0) {
+                    value /= 10.0;
+                    --exp;
+                }
             }
             break;
         } else {
@@ -272,8 +290,8 @@ std::string LogFile::timeStamp(long seconds, long microseconds) {
     struct tm tm;
     localtime_r(&t, &tm);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03ld ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, microseconds / 1000);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03ld ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, microseconds / 1000);
     return buf;
 }
 

@@ -17,8 +17,7 @@ TransliteratorListEntry::TransliteratorListEntry(const icu::Transliterator& t, c
 }
 
 TransliteratorListEntry::TransliteratorListEntry(const TransliteratorListEntry& other)
-    : transliterator(other.transliterator != nullptr ? other.transliterator->clone() : nullptr),
-      handled(other.handled),
+    : transliterator(other.transliterator != nullptr ? other.transliterator->clone() : nullptr), handled(other.handled),
       tolerated(other.tolerated) {}
 
 TransliteratorListEntry& TransliteratorListEntry::operator=(const TransliteratorListEntry& other) {
@@ -39,9 +38,7 @@ AutoDetectTransliterator::AutoDetectTransliterator()
       unknownCharAction(NameTransliterator::REPORT) {}
 
 AutoDetectTransliterator::AutoDetectTransliterator(const AutoDetectTransliterator& other)
-    : icu::Transliterator(other),
-      lastIdUsed(other.lastIdUsed),
-      entries(other.entries),
+    : icu::Transliterator(other), lastIdUsed(other.lastIdUsed), entries(other.entries),
       unknownCharAction(other.unknownCharAction) {}
 
 AutoDetectTransliterator::~AutoDetectTransliterator() {}

@@ -11,9 +11,7 @@ namespace {
 
 bool isFuzzy(const std::string& type) { return TransliteratorRulesFile::isType(type, "Fuzzy-Buckwalter-Lookup"); }
 
-bool isLookup(const std::string& type) {
-    return TransliteratorRulesFile::isType(type, "Lookup") || isFuzzy(type);
-}
+bool isLookup(const std::string& type) { return TransliteratorRulesFile::isType(type, "Lookup") || isFuzzy(type); }
 
 // Registers a transliterator the caller just created; ICU owns it afterwards.
 void registerCreated(icu::Transliterator* t) {

@@ -25,23 +25,17 @@ void runRestricted(const icu::Transliterator& t, const icu::UnicodeSet& only, ic
 
 FilterCheckingTransliterator::FilterCheckingTransliterator(const std::string& id, icu::Transliterator* wrapped_,
                                                            const icu::UnicodeSet& tolerated_)
-    : icu::Transliterator(TranslitUtils::stdStringToUString(id), nullptr),
-      wrapped(wrapped_),
-      tolerated(tolerated_),
+    : icu::Transliterator(TranslitUtils::stdStringToUString(id), nullptr), wrapped(wrapped_), tolerated(tolerated_),
       unknownCharAction(NameTransliterator::LEAVE) {}
 
 FilterCheckingTransliterator::FilterCheckingTransliterator(icu::Transliterator* wrapped_,
                                                            const icu::UnicodeSet& tolerated_)
-    : icu::Transliterator(wrapped_ != nullptr ? wrapped_->getID() : icu::UnicodeString(), nullptr),
-      wrapped(wrapped_),
-      tolerated(tolerated_),
-      unknownCharAction(NameTransliterator::LEAVE) {}
+    : icu::Transliterator(wrapped_ != nullptr ? wrapped_->getID() : icu::UnicodeString(), nullptr), wrapped(wrapped_),
+      tolerated(tolerated_), unknownCharAction(NameTransliterator::LEAVE) {}
 
 FilterCheckingTransliterator::FilterCheckingTransliterator(const FilterCheckingTransliterator& other)
-    : icu::Transliterator(other),
-      wrapped(other.wrapped != nullptr ? other.wrapped->clone() : nullptr),
-      tolerated(other.tolerated),
-      unknownCharAction(other.unknownCharAction) {}
+    : icu::Transliterator(other), wrapped(other.wrapped != nullptr ? other.wrapped->clone() : nullptr),
+      tolerated(other.tolerated), unknownCharAction(other.unknownCharAction) {}
 
 FilterCheckingTransliterator::~FilterCheckingTransliterator() { delete wrapped; }
 

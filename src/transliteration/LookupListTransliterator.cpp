@@ -34,8 +34,7 @@ LookupListTransliterator::LookupListTransliterator(const std::string& id, const 
 }
 
 LookupListTransliterator::LookupListTransliterator(const LookupListTransliterator& other)
-    : icu::Transliterator(other),
-      lookupTable(other.lookupTable),
+    : icu::Transliterator(other), lookupTable(other.lookupTable),
       fallback(other.fallback != nullptr ? other.fallback->clone() : nullptr) {}
 
 LookupListTransliterator::~LookupListTransliterator() { delete fallback; }

@@ -29,7 +29,7 @@ public:
     // Parses a lookup-list section (QLMT043E on a bad line) into a new
     // LookupListTransliterator; null only when ICU's allocator fails.
     static icu::Transliterator* createTransliteratorFromLookupList(const std::string& id, const std::string& text,
-                                                                  bool fuzzy);
+                                                                   bool fuzzy);
     static void registerTransliteratorAlias(const std::string& alias, const std::string& target);
     static bool isTransliteratorInstalled(const std::string& id);
     static icu::UnicodeSet makeUnicodeSet(const std::string& pattern);

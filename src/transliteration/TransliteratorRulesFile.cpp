@@ -12,9 +12,7 @@ namespace xlit {
 namespace {
 
 // The C-locale white-space class, independent of the process locale.
-bool isWhite(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void trimWhite(std::string& s) {
     size_t b = 0;

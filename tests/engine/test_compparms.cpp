@@ -14,28 +14,48 @@ using onomix::questor::CompParms;
 namespace {
 
 // The published defaults, column by column for cultures 0-20.
-const double gn_nameThreshold[21] = {0.5999, 0.6499, 0.6499, 0.6999, 0.5999, 0.6499, 0.6499, 0.6499, 0.6499, 0.5999, 0.5999, 0.5999, 0.6499, 0.6499, 0.5999, 0.5999, 0.6499, 0.6999, 0.6499, 0.6499, 0.6999};
-const double gn_weight[21] = {0.8, 0.8, 1.0, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.8, 1.0, 0.8, 0.8};
-const double gn_noNameScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.6, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.6, 0.6, 0.55, 0.55, 0.6, 0.65, 0.6, 0.6, 0.6};
-const double gn_nameUnknownScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.6, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.6, 0.6, 0.55, 0.55, 0.6, 0.65, 0.6, 0.6, 0.6};
-const double gn_initialOnTokenScore[21] = {0.85, 0.85, 0.75, 0.85, 0.85, 0.85, 0.85, 0.75, 0.75, 0.85, 0.75, 0.85, 0.75, 0.75, 0.85, 0.8, 0.75, 0.85, 0.75, 0.75, 0.85};
-const double gn_initialOnInitialScore[21] = {0.9, 0.9, 0.85, 0.85, 0.85, 0.85, 0.8, 0.85, 0.85, 0.9, 0.85, 0.85, 0.85, 0.85, 1.0, 0.8, 0.85, 0.85, 0.85, 0.85, 0.85};
-const double gn_oopsFactor[21] = {0.97, 0.97, 0.85, 0.85, 0.9, 0.85, 0.9, 0.97, 0.97, 0.9, 0.97, 0.97, 0.85, 0.85, 0.9, 0.9, 0.85, 0.85, 0.85, 0.9, 0.85};
+const double gn_nameThreshold[21] = {0.5999, 0.6499, 0.6499, 0.6999, 0.5999, 0.6499, 0.6499,
+                                     0.6499, 0.6499, 0.5999, 0.5999, 0.5999, 0.6499, 0.6499,
+                                     0.5999, 0.5999, 0.6499, 0.6999, 0.6499, 0.6499, 0.6999};
+const double gn_weight[21] = {0.8, 0.8, 1.0, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 1.0, 1.0,
+                              1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.8, 1.0, 0.8, 0.8};
+const double gn_noNameScore[21] = {0.6,  0.6, 0.75, 0.65, 0.6,  0.6, 0.65, 0.65, 0.6, 0.5, 0.7,
+                                   0.55, 0.6, 0.6,  0.55, 0.55, 0.6, 0.65, 0.6,  0.6, 0.6};
+const double gn_nameUnknownScore[21] = {0.6,  0.6, 0.75, 0.65, 0.6,  0.6, 0.65, 0.65, 0.6, 0.5, 0.7,
+                                        0.55, 0.6, 0.6,  0.55, 0.55, 0.6, 0.65, 0.6,  0.6, 0.6};
+const double gn_initialOnTokenScore[21] = {0.85, 0.85, 0.75, 0.85, 0.85, 0.85, 0.85, 0.75, 0.75, 0.85, 0.75,
+                                           0.85, 0.75, 0.75, 0.85, 0.8,  0.75, 0.85, 0.75, 0.75, 0.85};
+const double gn_initialOnInitialScore[21] = {0.9,  0.9,  0.85, 0.85, 0.85, 0.85, 0.8,  0.85, 0.85, 0.9, 0.85,
+                                             0.85, 0.85, 0.85, 1.0,  0.8,  0.85, 0.85, 0.85, 0.85, 0.85};
+const double gn_oopsFactor[21] = {0.97, 0.97, 0.85, 0.85, 0.9, 0.85, 0.9,  0.97, 0.97, 0.9, 0.97,
+                                  0.97, 0.85, 0.85, 0.9,  0.9, 0.85, 0.85, 0.85, 0.9,  0.85};
 const int gn_anchorType[21] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
-const double gn_anchorFactor[21] = {1.0, 1.0, 0.9, 1.0, 1.0, 1.0, 0.8, 1.0, 1.0, 1.0, 1.0, 1.0, 0.9, 0.85, 1.0, 1.0, 0.85, 1.0, 0.9, 1.0, 1.0};
+const double gn_anchorFactor[21] = {1.0, 1.0, 0.9,  1.0, 1.0, 1.0,  0.8, 1.0, 1.0, 1.0, 1.0,
+                                    1.0, 0.9, 0.85, 1.0, 1.0, 0.85, 1.0, 0.9, 1.0, 1.0};
 const int gn_scoreMode[21] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2};
-const double gn_missingStemFactor[21] = {0.99, 0.99, 0.99, 0.7, 0.99, 0.85, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.7};
+const double gn_missingStemFactor[21] = {0.99, 0.99, 0.99, 0.7,  0.99, 0.85, 0.99, 0.99, 0.99, 0.99, 0.99,
+                                         0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.99, 0.7};
 
-const double sn_nameThreshold[21] = {0.5999, 0.6499, 0.6499, 0.6999, 0.5999, 0.6499, 0.6499, 0.6499, 0.6499, 0.5999, 0.5999, 0.5999, 0.6499, 0.6499, 0.5999, 0.5999, 0.6499, 0.6999, 0.6499, 0.6499, 0.6999};
-const double sn_noNameScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.65, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.75, 0.75, 0.5, 0.55, 0.75, 0.65, 0.75, 0.6, 0.6};
-const double sn_nameUnknownScore[21] = {0.6, 0.6, 0.75, 0.65, 0.6, 0.6, 0.65, 0.65, 0.6, 0.5, 0.7, 0.55, 0.75, 0.75, 0.5, 0.55, 0.75, 0.65, 0.75, 0.6, 0.6};
-const bool sn_matchInitials[21] = {false, false, false, false, true, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false};
-const double sn_initialOnTokenScore[21] = {0.0, 0.0, 0.0, 0.0, 0.85, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-const double sn_initialOnInitialScore[21] = {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-const double sn_oopsFactor[21] = {0.97, 0.97, 0.9, 0.75, 0.8, 0.75, 0.85, 0.97, 0.97, 0.75, 0.97, 0.97, 0.9, 0.9, 0.9, 0.75, 0.9, 0.8, 0.9, 0.75, 0.75};
+const double sn_nameThreshold[21] = {0.5999, 0.6499, 0.6499, 0.6999, 0.5999, 0.6499, 0.6499,
+                                     0.6499, 0.6499, 0.5999, 0.5999, 0.5999, 0.6499, 0.6499,
+                                     0.5999, 0.5999, 0.6499, 0.6999, 0.6499, 0.6499, 0.6999};
+const double sn_noNameScore[21] = {0.6,  0.6,  0.75, 0.65, 0.6,  0.65, 0.65, 0.65, 0.6, 0.5, 0.7,
+                                   0.55, 0.75, 0.75, 0.5,  0.55, 0.75, 0.65, 0.75, 0.6, 0.6};
+const double sn_nameUnknownScore[21] = {0.6,  0.6,  0.75, 0.65, 0.6,  0.6,  0.65, 0.65, 0.6, 0.5, 0.7,
+                                        0.55, 0.75, 0.75, 0.5,  0.55, 0.75, 0.65, 0.75, 0.6, 0.6};
+const bool sn_matchInitials[21] = {false, false, false, false, true,  false, false, false, false, false, false,
+                                   false, false, false, false, false, false, false, false, false, false};
+const double sn_initialOnTokenScore[21] = {0.0, 0.0, 0.0, 0.0, 0.85, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                           0.0, 0.0, 0.0, 0.0, 0.0,  0.0, 0.0, 0.0, 0.0, 0.0};
+const double sn_initialOnInitialScore[21] = {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                             0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+const double sn_oopsFactor[21] = {0.97, 0.97, 0.9, 0.75, 0.8,  0.75, 0.85, 0.97, 0.97, 0.75, 0.97,
+                                  0.97, 0.9,  0.9, 0.9,  0.75, 0.9,  0.8,  0.9,  0.75, 0.75};
 const int sn_anchorType[21] = {0, 2, 0, 0, 1, 0, 0, 2, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
-const double sn_anchorFactor[21] = {1.0, 0.7, 1.0, 1.0, 0.7, 1.0, 1.0, 0.85, 0.85, 1.0, 1.0, 1.0, 1.0, 0.85, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-const double sn_missingStemFactor[21] = {0.98, 0.98, 0.98, 0.7, 0.98, 0.75, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.7};
+const double sn_anchorFactor[21] = {1.0, 0.7, 1.0,  1.0, 0.7, 1.0, 1.0, 0.85, 0.85, 1.0, 1.0,
+                                    1.0, 1.0, 0.85, 1.0, 1.0, 1.0, 1.0, 1.0,  1.0,  1.0};
+const double sn_missingStemFactor[21] = {0.98, 0.98, 0.98, 0.7,  0.98, 0.75, 0.98, 0.98, 0.98, 0.98, 0.98,
+                                         0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.98, 0.7};
 
 // Expected record of the compiled-in defaults of one field type and culture.
 CompParms expected(int culture, int fieldType) {
@@ -217,7 +237,8 @@ TEST(CompParmsErrors, CultureOutsideTheTablesIsRefusedNotUsedAsIndex) {
         EXPECT_EQ(reftest::errorOf([c] { CompParms::getDefaultParms(c, 2); }, &code), "QLMH015E " + std::to_string(c));
         CompParms p(0, 3);
         p.culture = c;
-        EXPECT_EQ(reftest::errorOf([&p] { CompParms::overrideDefaultParms(p); }, &code), "QLMH015E " + std::to_string(c));
+        EXPECT_EQ(reftest::errorOf([&p] { CompParms::overrideDefaultParms(p); }, &code),
+                  "QLMH015E " + std::to_string(c));
     }
     // The refused override left the tables as they were.
     expectSame(CompParms(0, 3), expected(0, 3), "organisation culture 0");
@@ -341,11 +362,16 @@ TEST(CompParmsKeywords, EnumerationWordsMatchWithoutCase) {
         int value;
     };
     const Case cases[] = {
-        {anchorTypeWords, 9, "anchorlast", true, 2}, {anchorTypeWords, 9, "First", true, 1},
-        {anchorTypeWords, 9, "0", true, 0},          {anchorTypeWords, 9, "MIDDLE", false, 0},
-        {scoreTypeWords, 6, "jw", true, 1},          {scoreTypeWords, 6, "ScoreTypeDI", true, 0},
-        {scoreTypeWords, 6, "2", false, 0},          {scoreModeWords, 9, "lowest", true, 2},
-        {scoreModeWords, 9, "SCOREMODEHIGHEST", true, 1}, {scoreModeWords, 9, " 1", false, 0},
+        {anchorTypeWords, 9, "anchorlast", true, 2},
+        {anchorTypeWords, 9, "First", true, 1},
+        {anchorTypeWords, 9, "0", true, 0},
+        {anchorTypeWords, 9, "MIDDLE", false, 0},
+        {scoreTypeWords, 6, "jw", true, 1},
+        {scoreTypeWords, 6, "ScoreTypeDI", true, 0},
+        {scoreTypeWords, 6, "2", false, 0},
+        {scoreModeWords, 9, "lowest", true, 2},
+        {scoreModeWords, 9, "SCOREMODEHIGHEST", true, 1},
+        {scoreModeWords, 9, " 1", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

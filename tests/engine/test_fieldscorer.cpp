@@ -62,9 +62,7 @@ protected:
         FieldScorer fs(1, engine, parms, log);
         return fs.fieldScore(givenName(field(1, parms.culture, q)), givenName(field(1, parms.culture, d)), reg);
     }
-    double gnScore(const std::string& q, const std::string& d, bool reg = false) {
-        return gnScore(q, d, gnParms, reg);
-    }
+    double gnScore(const std::string& q, const std::string& d, bool reg = false) { return gnScore(q, d, gnParms, reg); }
 
     QuestorImpl engine;
     ScoreLog log;
@@ -403,9 +401,8 @@ TEST_F(FieldScorerTest, ContainsInitial) {
         const char* text;
         bool initial;
     } cases[] = {
-        {"", false},     {"J", true},       {"J SMITH", true}, {"SMITH J", true},
-        {"JO SMITH", false}, {"A B", true}, {"AB  C", true},   {" ", true},  {"  ", false},
-        {"  X  ", true}, {"ANNMARIE", false},
+        {"", false},     {"J", true}, {"J SMITH", true}, {"SMITH J", true}, {"JO SMITH", false}, {"A B", true},
+        {"AB  C", true}, {" ", true}, {"  ", false},     {"  X  ", true},   {"ANNMARIE", false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.initial, FieldScorer::containsInitial(view(c.text))) << c.text;
 }
@@ -580,12 +577,12 @@ TEST_F(FieldScorerTest, AngloSurnamesAnchorTheLastStem) {
     FieldScorer fs(2, engine, anglo, log);
     // JONES/JONES is the last pair of both (query stem 1 of 2, data 0 of 1):
     // only oops 0.97, then missing stem 0.98.
-    EXPECT_NEAR(0.97 * 0.98,
-                fs.fieldScore(surname(field(2, 1, "SMITH JONES")), surname(field(2, 1, "JONES")), false), 1e-12);
+    EXPECT_NEAR(0.97 * 0.98, fs.fieldScore(surname(field(2, 1, "SMITH JONES")), surname(field(2, 1, "JONES")), false),
+                1e-12);
     EXPECT_EQ(1u, entries(log, "applying_anchor_last_factor").size());  // SMITH/JONES only
     // Leading the query, JONES is no anchor: 0.7 instead of oops.
-    EXPECT_NEAR(0.7 * 0.98,
-                fs.fieldScore(surname(field(2, 1, "JONES SMITH")), surname(field(2, 1, "JONES")), false), 1e-12);
+    EXPECT_NEAR(0.7 * 0.98, fs.fieldScore(surname(field(2, 1, "JONES SMITH")), surname(field(2, 1, "JONES")), false),
+                1e-12);
 }
 
 TEST_F(FieldScorerTest, FieldMatchUsesTheThreshold) {

@@ -13,8 +13,8 @@
 using onomix::ustring;
 using onomix::questor::escapeCharacters;
 using onomix::questor::nextMatrixPattern;
-using onomix::questor::OrigScoreEnumerationMax;
 using onomix::questor::origFullnameScore;
+using onomix::questor::OrigScoreEnumerationMax;
 using onomix::questor::OrigVariants;
 
 namespace {

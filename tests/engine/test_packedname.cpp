@@ -39,13 +39,13 @@ NameInfo johnDoe() {
     return personInfo(gn, sn);
 }
 
-const std::vector<unsigned char> JohnDoeBytes = {
-    1, 3, 11, 'J', 'O', 'H', 'N', ' ', 'D', 'O', 'E', 0,  // header, text, 0 byte
-    7, 1, 0, 1, 1, 3, 7, 3, 7, 1,                         // given name at 12
-    4, 1, 0, 1, 1, 8, 11, 8, 11, 1,                       // surname at 22
-    0, 1, 0, 2, 2, 3, 11, 3, 11, 2,                       // whole name at 32
-    3, 7, 1, 1, 0,                                        // JOHN at 42
-    8, 11, 1, 0, 1};                                      // DOE at 47
+const std::vector<unsigned char> JohnDoeBytes = {1,   3,  11, 'J', 'O', 'H', 'N', ' ', 'D', 'O',
+                                                 'E', 0,                                        // header, text, 0 byte
+                                                 7,   1,  0,  1,   1,   3,   7,   3,   7,   1,  // given name at 12
+                                                 4,   1,  0,  1,   1,   8,   11,  8,   11,  1,  // surname at 22
+                                                 0,   1,  0,  2,   2,   3,   11,  3,   11,  2,  // whole name at 32
+                                                 3,   7,  1,  1,   0,                           // JOHN at 42
+                                                 8,   11, 1,  0,   1};                          // DOE at 47
 
 std::vector<unsigned char> bytesOf(const PackedData& p) {
     return std::vector<unsigned char>(p.store(), p.store() + p.size());
@@ -54,7 +54,8 @@ std::vector<unsigned char> bytesOf(const PackedData& p) {
 // Bytes in a heap block of exactly their size, so that the address checker
 // reports any read past their end.
 struct ExactBytes {
-    explicit ExactBytes(const std::vector<unsigned char>& v) : n(v.size()), p(new unsigned char[v.empty() ? 1 : v.size()]) {
+    explicit ExactBytes(const std::vector<unsigned char>& v)
+        : n(v.size()), p(new unsigned char[v.empty() ? 1 : v.size()]) {
         std::copy(v.begin(), v.end(), p.get());
     }
     size_t n;
@@ -160,11 +161,21 @@ TEST(PackedName, FieldPositionsFollowTheTextsPresent) {
         {"empty given name", personInfo(field(1, 0, ""), field(2, 1, "SMITH")), "SMITH", 44, {3, 3}, {3, 8}, {3, 8}},
         {"empty surname", personInfo(field(1, 1, "MARY"), field(2, 0, "")), "MARY", 43, {3, 7}, {7, 7}, {3, 7}},
         {"both empty", personInfo(field(1, 0, ""), field(2, 0, "")), "", 34, {3, 3}, {3, 3}, {3, 3}},
-        {"title before the given name", personInfo(field(1, 1, "DR ANN", {5, 1}), field(2, 1, "LEE")), "DR ANN LEE", 59,
-         {3, 9}, {10, 13}, {6, 13}},
+        {"title before the given name",
+         personInfo(field(1, 1, "DR ANN", {5, 1}), field(2, 1, "LEE")),
+         "DR ANN LEE",
+         59,
+         {3, 9},
+         {10, 13},
+         {6, 13}},
         // The organisation's whole-name span ends at its own span end plus 3,
         // not at an offset from the (empty) surname text.
-        {"organisation", organisationInfo(field(3, 0, "THE ACME CO", {9, 1, 12})), "THE ACME CO", 60, {3, 14}, {14, 14},
+        {"organisation",
+         organisationInfo(field(3, 0, "THE ACME CO", {9, 1, 12})),
+         "THE ACME CO",
+         60,
+         {3, 14},
+         {14, 14},
          {7, 14}},
     };
     for (const LayoutCase& c : cases) {
@@ -438,23 +449,22 @@ TEST(PackedOrigName, EmptyFirstPartAndTwoByteSecondPart) {
 TEST(PackedOrigName, BothPartsAreJoinedByOneBlank) {
     PackedOrigName o;
     o.pack("\xE7\x8E\x8B", "\xE5\xB0\x8F\xE6\x98\x8E", 1);  // surname first, then given name
-    const std::vector<unsigned char> expected = {1,    7,    10,   7,    3,    11,   6,    0xE7, 0x8E, 0x8B,
-                                                 ' ',  0xE5, 0xB0, 0x8F, 0xE6, 0x98, 0x8E, 0};
+    const std::vector<unsigned char> expected = {1,    7,   10,   7,    3,    11,   6,    0xE7, 0x8E,
+                                                 0x8B, ' ', 0xE5, 0xB0, 0x8F, 0xE6, 0x98, 0x8E, 0};
     EXPECT_EQ(bytesOf(o), expected);
     EXPECT_EQ(o.text(), "\xE7\x8E\x8B \xE5\xB0\x8F\xE6\x98\x8E");
     std::ostringstream os;
     o.print(os);
-    EXPECT_EQ(os.str(),
-              "name          = \xE7\x8E\x8B \xE5\xB0\x8F\xE6\x98\x8E\n"
-              "category      = 1\n"
-              "nameTextBeg   = 7\n"
-              "nameTextEnd   = 17\n"
-              "  field          = \xE7\x8E\x8B\n"
-              "  fieldTextBeg   = 7\n"
-              "  fieldTextEnd   = 10\n"
-              "  field          = \xE5\xB0\x8F\xE6\x98\x8E\n"
-              "  fieldTextBeg   = 11\n"
-              "  fieldTextEnd   = 17\n");
+    EXPECT_EQ(os.str(), "name          = \xE7\x8E\x8B \xE5\xB0\x8F\xE6\x98\x8E\n"
+                        "category      = 1\n"
+                        "nameTextBeg   = 7\n"
+                        "nameTextEnd   = 17\n"
+                        "  field          = \xE7\x8E\x8B\n"
+                        "  fieldTextBeg   = 7\n"
+                        "  fieldTextEnd   = 10\n"
+                        "  field          = \xE5\xB0\x8F\xE6\x98\x8E\n"
+                        "  fieldTextBeg   = 11\n"
+                        "  fieldTextEnd   = 17\n");
     std::ostringstream raw;
     o.printRaw(raw);
     EXPECT_EQ(raw.str(), "1-7-10-7-3-11-6-231-142-139-32-229-176-143-230-152-142-0-\n");
@@ -627,8 +637,8 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, small, &p, nullptr); }), NameTooLongForBlob);
 
     // The largest packed name that fits is written with its length byte 255.
-    NameFieldInfo g2 = field(1, 4, words(8, 10));   // 87 bytes, 8 tokens
-    NameFieldInfo s2 = field(2, 4, words(5, 10));   // 54 bytes, 5 tokens
+    NameFieldInfo g2 = field(1, 4, words(8, 10));  // 87 bytes, 8 tokens
+    NameFieldInfo s2 = field(2, 4, words(5, 10));  // 54 bytes, 5 tokens
     PackedName edge;
     edge.pack(personInfo(g2, s2));
     ASSERT_EQ(edge.size(), 34 + 87 + 1 + 54 + 5 * 13u);
@@ -713,9 +723,9 @@ TEST(PreprocessedName, ForgedOrCutBlobsAreRefused) {
         q.pack(kept.data());
         bool hasReg = false, hasOrig = false;
         std::string text;
-        EXPECT_EQ(engineError([&] { PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig); },
-                              &text),
-                  PackedRecordRefused);
+        EXPECT_EQ(
+            engineError([&] { PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig); }, &text),
+            PackedRecordRefused);
         EXPECT_EQ(text.rfind("QLMH080E bad preprocessed name: ", 0), 0u) << text;
         EXPECT_EQ(q.store(), kept.data()) << "a refused blob leaves the records alone";
         EXPECT_TRUE(qr.empty());

@@ -69,8 +69,14 @@ TEST(ParserClip, ClipToMax) {
         const char* out;
     };
     const Case cases[] = {
-        {"ABC DEF", 5, "ABC D"}, {"ABC DEF", 4, "ABC"},   {"ABC DEF", 7, "ABC DEF"}, {"ABC DEF", 100, "ABC DEF"},
-        {"ABC  DEF", 5, "ABC"},  {"   ABC", 2, ""},        {"", 0, ""},               {"ABC", 0, ""},
+        {"ABC DEF", 5, "ABC D"},
+        {"ABC DEF", 4, "ABC"},
+        {"ABC DEF", 7, "ABC DEF"},
+        {"ABC DEF", 100, "ABC DEF"},
+        {"ABC  DEF", 5, "ABC"},
+        {"   ABC", 2, ""},
+        {"", 0, ""},
+        {"ABC", 0, ""},
         {"ABC ", 4, "ABC "},  // not longer than the maximum: unchanged
     };
     for (const Case& c : cases) {
@@ -110,13 +116,13 @@ TEST_F(ParserTest, PlaceholderFields) {
         unsigned numTokens;
     };
     const Case cases[] = {
-        {1, "FNU", false, FIELD_UNKNOWN, ":1", 1},  {1, "nfn", false, FIELD_NONE, ":1", 1},
-        {2, "LNU", false, FIELD_UNKNOWN, ":1", 1},  {2, "N.L.N.", false, FIELD_KNOWN, "N:1|L:1|N:1", 3},
-        {2, "NLN", false, FIELD_NONE, ":1", 1},     {1, "LNU", false, FIELD_KNOWN, "LNU:1", 1},
-        {2, "FNU", false, FIELD_KNOWN, "FNU:1", 1}, {3, "FNU", false, FIELD_KNOWN, "FNU:1", 1},
-        {1, "FNU X", false, FIELD_KNOWN, "FNU:1|X:1", 2},
-        {1, "", false, FIELD_NONE, "", 0},          {1, " ,.- ", false, FIELD_NONE, "", 0},
-        {1, "", true, FIELD_UNKNOWN, "", 0},        {2, "\xc3\xa9", true, FIELD_UNKNOWN, "", 0},
+        {1, "FNU", false, FIELD_UNKNOWN, ":1", 1},        {1, "nfn", false, FIELD_NONE, ":1", 1},
+        {2, "LNU", false, FIELD_UNKNOWN, ":1", 1},        {2, "N.L.N.", false, FIELD_KNOWN, "N:1|L:1|N:1", 3},
+        {2, "NLN", false, FIELD_NONE, ":1", 1},           {1, "LNU", false, FIELD_KNOWN, "LNU:1", 1},
+        {2, "FNU", false, FIELD_KNOWN, "FNU:1", 1},       {3, "FNU", false, FIELD_KNOWN, "FNU:1", 1},
+        {1, "FNU X", false, FIELD_KNOWN, "FNU:1|X:1", 2}, {1, "", false, FIELD_NONE, "", 0},
+        {1, " ,.- ", false, FIELD_NONE, "", 0},           {1, "", true, FIELD_UNKNOWN, "", 0},
+        {2, "\xc3\xa9", true, FIELD_UNKNOWN, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " '" + c.text + "'");
@@ -295,8 +301,8 @@ TEST_F(ParserTest, CompressedSpanLeavesOutOuterTaqs) {
         {1, 2, "HAJI AHMED", "AHMED", 1},
         {1, 2, "HAJI AHMED SAHIB", "AHMED", 1},
         {1, 2, "HAJI HAJI AHMED ALI SAHIB", "AHMED ALI", 2},
-        {1, 2, "MR AHMED", "MR AHMED", 2},        // type 3 stays inside
-        {1, 2, "HAJI SAHIB", "HAJI", 1},          // HAJI became the stem
+        {1, 2, "MR AHMED", "MR AHMED", 2},  // type 3 stays inside
+        {1, 2, "HAJI SAHIB", "HAJI", 1},    // HAJI became the stem
         {1, 2, "AHMED", "AHMED", 1},
         {3, 0, "THE ACME TRADING LTD", "ACME TRADING", 2},
         {3, 0, "LTD", "LTD", 1},
@@ -375,10 +381,7 @@ TEST_F(ParserTest, RegularizedFormHoldsFieldsWithRuleSets) {
         const char* regText;
     };
     const Case cases[] = {
-        {4, 6, true, "PHILIP FELPS"},
-        {6, 4, true, "FILIP PHELPS"},
-        {6, 6, true, "FILIP FELPS"},
-        {4, 4, false, ""},
+        {4, 6, true, "PHILIP FELPS"}, {6, 4, true, "FILIP PHELPS"}, {6, 6, true, "FILIP FELPS"}, {4, 4, false, ""},
         {-1, 21, false, ""},
     };
     for (const Case& c : cases) {

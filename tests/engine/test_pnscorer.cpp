@@ -14,9 +14,7 @@ using namespace onomix::questor;
 
 namespace {
 
-std::string heartFixture(const std::string& name) {
-    return std::string(ONOMIX_TEST_DATA) + "/engine/heart/" + name;
-}
+std::string heartFixture(const std::string& name) { return std::string(ONOMIX_TEST_DATA) + "/engine/heart/" + name; }
 
 // Event keys of a log, in order.
 std::vector<std::string> keys(const ScoreLog& log) {
@@ -72,7 +70,7 @@ TEST_F(PnScorerTest, ExactMatchNeedsKnownEqualFieldsWithoutInitials) {
         {"JOHN PAUL", "SMITH JONES", "JOHN PAUL", "SMITH JONES", true},
         {"JOHN", "SMITH", "JON", "SMITH", false},
         {"JOHN", "SMITH", "JOHN", "SMYTH", false},
-        {"J", "SMITH", "J", "SMITH", false},           // one-byte text
+        {"J", "SMITH", "J", "SMITH", false},            // one-byte text
         {"JOHN P", "SMITH", "JOHN P", "SMITH", false},  // one-byte token
         {"JOHN", "SMITH E", "JOHN", "SMITH E", false},
         {"FNU", "SMITH", "FNU", "SMITH", false},  // unknown given names
@@ -292,8 +290,8 @@ protected:
 
     // origScore from a starting whole-name score; gn and sn scores are
     // markers that must come back unchanged.
-    bool run(const std::string& qGn, const std::string& qSn, const std::string& dGn, const std::string& dSn,
-             double nm, ScoreInfo& info) {
+    bool run(const std::string& qGn, const std::string& qSn, const std::string& dGn, const std::string& dSn, double nm,
+             ScoreInfo& info) {
         info.nmScore = nm;
         info.gnScore = 0.25;
         info.snScore = 0.75;

@@ -22,13 +22,13 @@ TEST(QsMiscClean, PersonalAndOrganisationTexts) {
         {" ,.-\n\t\r", 1, ""},
         {" ,.-\n\t\r", 2, ""},
         {"", 1, ""},
-        {"O'Neil", 1, "ONEIL"},           // apostrophe is not kept in personal names
-        {"O'Neil", 2, "O'NEIL"},          // but is in organisation names
-        {"Agent 007", 1, "AGENT"},        // digits vanish from personal names
+        {"O'Neil", 1, "ONEIL"},     // apostrophe is not kept in personal names
+        {"O'Neil", 2, "O'NEIL"},    // but is in organisation names
+        {"Agent 007", 1, "AGENT"},  // digits vanish from personal names
         {"Agent 007", 2, "AGENT 007"},
-        {"A&B 2", 0, "AB"},               // any other category takes the personal set
+        {"A&B 2", 0, "AB"},                 // any other category takes the personal set
         {"caf\xc3\xa9 bar", 1, "CAF BAR"},  // bytes above 127 are dropped without a blank
-        {"x;y", 1, "XY"},                 // a dropped non-delimiter leaves no blank
+        {"x;y", 1, "XY"},                   // a dropped non-delimiter leaves no blank
         {"..a..b..", 2, "A B"},
         {"a\nb\tc\rd", 1, "A B C D"},
     };
@@ -90,9 +90,8 @@ TEST(QsMiscChecks, IsNumber) {
         const char* text;
         bool ok;
     };
-    const Case cases[] = {{"", false},   {"-", true},    {".", true},  {"1.2.3", false}, {"-0.5", true},
-                          {"+1", false}, {" 1", false},  {"12", true}, {"1-", false},    {"--1", false},
-                          {"1e3", false}, {"0.", true}};
+    const Case cases[] = {{"", false},   {"-", true},  {".", true},   {"1.2.3", false}, {"-0.5", true}, {"+1", false},
+                          {" 1", false}, {"12", true}, {"1-", false}, {"--1", false},   {"1e3", false}, {"0.", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(isNumber(c.text), c.ok);
@@ -104,9 +103,9 @@ TEST(QsMiscChecks, IsFactor) {
         const char* text;
         bool ok;
     };
-    const Case cases[] = {{"0", true},     {"1", true},    {"0.75", true}, {" 1.0 ", true}, {"1.5", false},
-                          {"-0.1", false}, {"abc", false}, {"-", true},    {".", true},     {"1.0000001", false},
-                          {"", false}};
+    const Case cases[] = {{"0", true},    {"1", true},          {"0.75", true}, {" 1.0 ", true},
+                          {"1.5", false}, {"-0.1", false},      {"abc", false}, {"-", true},
+                          {".", true},    {"1.0000001", false}, {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(isFactor(c.text), c.ok);
@@ -119,10 +118,21 @@ TEST(QsMiscChecks, IsCulture) {
         bool ok;
     };
     const Case cases[] = {
-        {"A", true},    {"0", true},    {"20", true},   {"41", true},   {"60", true},  {" 7 ", true},
-        {"21", false},  {"40", false},  {"61", false},  {"-1", false},  {"a", false},  {"", false},
+        {"A", true},
+        {"0", true},
+        {"20", true},
+        {"41", true},
+        {"60", true},
+        {" 7 ", true},
+        {"21", false},
+        {"40", false},
+        {"61", false},
+        {"-1", false},
+        {"a", false},
+        {"", false},
         // an oversized number must not wrap around into a valid culture
-        {"4294967297", false}, {"18446744073709551617", false},
+        {"4294967297", false},
+        {"18446744073709551617", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -198,8 +208,7 @@ TEST(QsMiscCultureField, AllCulturesListsAndRefusals) {
     for (const char* bad : {"3:A", "A:3", " A", "3::4", "21", "x", "3:61"}) {
         SCOPED_TRACE(bad);
         int code = 0;
-        EXPECT_EQ(reftest::errorOf([&] { parseCultureField(bad, "the line", cultures); }, &code),
-                  "QLMH015E the line");
+        EXPECT_EQ(reftest::errorOf([&] { parseCultureField(bad, "the line", cultures); }, &code), "QLMH015E the line");
     }
 }
 

@@ -322,9 +322,8 @@ TEST_F(QuestorTest, CompareRefusesBadBlobs) {
 
 TEST_F(QuestorTest, CulturesOutsideTheTablesAreRefused) {
     for (int culture : {61, -2, 100}) {
-        const Raised r = raised([&] {
-            engine.nameScore(person("JOHN", "SMITH", culture), person("JOHN", "SMITH"), nullptr, nullptr);
-        });
+        const Raised r = raised(
+            [&] { engine.nameScore(person("JOHN", "SMITH", culture), person("JOHN", "SMITH"), nullptr, nullptr); });
         EXPECT_EQ(r.text.substr(0, 8), "QLMH015E") << culture;
         EXPECT_EQ(r.detail, culture);
     }

@@ -153,8 +153,8 @@ TEST(QuestorImpl, LoadRegRulesTakesCultureThenCategory) {
 TEST(QuestorImpl, NativeVariantsOnlyForChineseScript) {
     QuestorImpl q;
     int code = 0, detail = 0, level = -1;
-    std::string what = reftest::errorOf([&] { q.loadNativeVariants(reftest::fixture("orig_variants.txt"), 2); },
-                                        &code, &detail, &level);
+    std::string what = reftest::errorOf([&] { q.loadNativeVariants(reftest::fixture("orig_variants.txt"), 2); }, &code,
+                                        &detail, &level);
     EXPECT_EQ(what.substr(0, 8), "QLMH068E");
     EXPECT_EQ(detail, 2);
     EXPECT_EQ(level, 2);
@@ -244,8 +244,8 @@ TEST(QuestorImpl, PreprocessedChineseNameKeepsOriginalText) {
     QuestorImpl q;
     Name n = person("Xiaoming", "Wang", 3, 3);
     n.scriptType = 1;
-    n.origSn = "\xe7\x8e\x8b";                  // surname
-    n.origGn = "\xe5\xb0\x8f\xe6\x98\x8e";      // given name
+    n.origSn = "\xe7\x8e\x8b";              // surname
+    n.origGn = "\xe5\xb0\x8f\xe6\x98\x8e";  // given name
     Attached a;
     attach(q.createPreprocessedName(n), a);
     ASSERT_TRUE(a.hasOrig);

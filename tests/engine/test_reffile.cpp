@@ -16,8 +16,7 @@ using namespace onomix::questor;
 namespace {
 
 // Every line the reader hands over for a section, and the physical line count.
-std::vector<std::string> section(const std::string& path, const std::string& header,
-                                 std::uint64_t* count = nullptr) {
+std::vector<std::string> section(const std::string& path, const std::string& header, std::uint64_t* count = nullptr) {
     RefFile f;
     EXPECT_TRUE(f.open(path)) << path;
     std::vector<std::string> lines;

@@ -94,8 +94,7 @@ TEST(Regularizer, OtherFileClaimingRegisteredIdIsRefusedAndFirstRulesStay) {
 
     // Loading it for a pair of its own fails the same way and leaves that
     // pair without rules.
-    EXPECT_EQ(reftest::errorOf([&] { reg.loadRegRules(rules("ph_to_v_same_id.txt"), 1, 2); }).substr(0, 8),
-              "QLMT046E");
+    EXPECT_EQ(reftest::errorOf([&] { reg.loadRegRules(rules("ph_to_v_same_id.txt"), 1, 2); }).substr(0, 8), "QLMT046E");
     bool applied = true;
     EXPECT_EQ(regularized(reg, "PHIL", 1, 2, &applied), "PHIL");
     EXPECT_FALSE(applied);

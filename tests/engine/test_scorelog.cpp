@@ -19,8 +19,8 @@ namespace {
 // The flattening steps taken literally: each searches from the start again
 // after every change.
 std::string naiveFlatten(std::string s) {
-    const std::pair<const char*, const char*> steps[] = {
-        {",\n", ""}, {"}\n", ""}, {"{\n", ""}, {"     ", ""}, {"  :  ", ": "}, {"     ", ""}};
+    const std::pair<const char*, const char*> steps[] = {{",\n", ""},   {"}\n", ""},     {"{\n", ""},
+                                                         {"     ", ""}, {"  :  ", ": "}, {"     ", ""}};
     for (const auto& step : steps) {
         const std::string pattern = step.first;
         for (;;) {
@@ -68,45 +68,41 @@ TEST(ScoreLog, DisabledLogTakesNothing) {
 TEST(ScoreLog, OrgScoreExampleRendersByteForByte) {
     ScoreLog log = enabledLog();
     log.log(WhyScoreOrgId, {WhyScore, 0.5});
-    EXPECT_EQ(log.json(),
-              "[\n"
-              "   {\n"
-              "      \"org_score\" : {\n"
-              "         \"score\" : 0.50\n"
-              "      }\n"
-              "   }\n"
-              "]\n");
-    EXPECT_EQ(log.logString(),
-              "[\n"
-              "     org_score  : score  : 0.50\n"
-              "    ]\n");
+    EXPECT_EQ(log.json(), "[\n"
+                          "   {\n"
+                          "      \"org_score\" : {\n"
+                          "         \"score\" : 0.50\n"
+                          "      }\n"
+                          "   }\n"
+                          "]\n");
+    EXPECT_EQ(log.logString(), "[\n"
+                               "     org_score  : score  : 0.50\n"
+                               "    ]\n");
 }
 
 TEST(ScoreLog, EventsKeepTheirOrderAndValuesAreSortedByName) {
     ScoreLog log = enabledLog();
     log.log(WhyComparingOrgNamesId, {WhyQuery, "ACME"}, {WhyData, "ACME CO"});
     log.log(WhyScoreOrgId, {WhyScore, 0.97});
-    EXPECT_EQ(log.json(),
-              "[\n"
-              "   {\n"
-              "      \"comparing_organization_names\" : {\n"
-              "         \"data\" : \"ACME CO\",\n"
-              "         \"query\" : \"ACME\"\n"
-              "      }\n"
-              "   },\n"
-              "   {\n"
-              "      \"org_score\" : {\n"
-              "         \"score\" : 0.970\n"
-              "      }\n"
-              "   }\n"
-              "]\n");
+    EXPECT_EQ(log.json(), "[\n"
+                          "   {\n"
+                          "      \"comparing_organization_names\" : {\n"
+                          "         \"data\" : \"ACME CO\",\n"
+                          "         \"query\" : \"ACME\"\n"
+                          "      }\n"
+                          "   },\n"
+                          "   {\n"
+                          "      \"org_score\" : {\n"
+                          "         \"score\" : 0.970\n"
+                          "      }\n"
+                          "   }\n"
+                          "]\n");
     // All values of one event on one line; the next event's line starts with
     // the blanks left of the closing braces before it.
-    EXPECT_EQ(log.logString(),
-              "[\n"
-              "     comparing_organization_names  : data  :  ACME CO      query  :  ACME \n"
-              "          org_score  : score  : 0.970\n"
-              "    ]\n");
+    EXPECT_EQ(log.logString(), "[\n"
+                               "     comparing_organization_names  : data  :  ACME CO      query  :  ACME \n"
+                               "          org_score  : score  : 0.970\n"
+                               "    ]\n");
 }
 
 TEST(ScoreLog, EveryShapeOfValueRenders) {
@@ -119,48 +115,47 @@ TEST(ScoreLog, EveryShapeOfValueRenders) {
     log.log(WhyBestScoreId, {"x", 3}, {"y", 0});
     log.append(ScoreLog::Entry(WhyBitmapKeysId).set(WhyMatch, false));
     log.append(ScoreLog::Entry(WhyBlankNamesId));
-    EXPECT_EQ(log.json(),
-              "[\n"
-              "   {\n"
-              "      \"scores\" : {\n"
-              "         \"gn_score\" : 0.80,\n"
-              "         \"gn_weight\" : 0.50,\n"
-              "         \"name_score\" : 0.850,\n"
-              "         \"sn_score\" : 0.90,\n"
-              "         \"sn_weight\" : 0.50\n"
-              "      }\n"
-              "   },\n"
-              "   {\n"
-              "      \"cultures\" : {\n"
-              "         \"data_gn_culture\" : 60,\n"
-              "         \"data_sn_culture\" : 4,\n"
-              "         \"query_gn_culture\" : -1,\n"
-              "         \"query_sn_culture\" : 1\n"
-              "      }\n"
-              "   },\n"
-              "   {\n"
-              "      \"applying_missing_taq_factor\" : {\n"
-              "         \"factor\" : 0.990,\n"
-              "         \"field\" : 2,\n"
-              "         \"score\" : 1.0,\n"
-              "         \"text\" : \"JR\"\n"
-              "      }\n"
-              "   },\n"
-              "   {\n"
-              "      \"applying_best_score_algorithm\" : {\n"
-              "         \"x\" : 3,\n"
-              "         \"y\" : 0\n"
-              "      }\n"
-              "   },\n"
-              "   {\n"
-              "      \"bitmap_keys\" : {\n"
-              "         \"match\" : false\n"
-              "      }\n"
-              "   },\n"
-              "   {\n"
-              "      \"blank_names\" : {}\n"
-              "   }\n"
-              "]\n");
+    EXPECT_EQ(log.json(), "[\n"
+                          "   {\n"
+                          "      \"scores\" : {\n"
+                          "         \"gn_score\" : 0.80,\n"
+                          "         \"gn_weight\" : 0.50,\n"
+                          "         \"name_score\" : 0.850,\n"
+                          "         \"sn_score\" : 0.90,\n"
+                          "         \"sn_weight\" : 0.50\n"
+                          "      }\n"
+                          "   },\n"
+                          "   {\n"
+                          "      \"cultures\" : {\n"
+                          "         \"data_gn_culture\" : 60,\n"
+                          "         \"data_sn_culture\" : 4,\n"
+                          "         \"query_gn_culture\" : -1,\n"
+                          "         \"query_sn_culture\" : 1\n"
+                          "      }\n"
+                          "   },\n"
+                          "   {\n"
+                          "      \"applying_missing_taq_factor\" : {\n"
+                          "         \"factor\" : 0.990,\n"
+                          "         \"field\" : 2,\n"
+                          "         \"score\" : 1.0,\n"
+                          "         \"text\" : \"JR\"\n"
+                          "      }\n"
+                          "   },\n"
+                          "   {\n"
+                          "      \"applying_best_score_algorithm\" : {\n"
+                          "         \"x\" : 3,\n"
+                          "         \"y\" : 0\n"
+                          "      }\n"
+                          "   },\n"
+                          "   {\n"
+                          "      \"bitmap_keys\" : {\n"
+                          "         \"match\" : false\n"
+                          "      }\n"
+                          "   },\n"
+                          "   {\n"
+                          "      \"blank_names\" : {}\n"
+                          "   }\n"
+                          "]\n");
 }
 
 TEST(ScoreLog, ANameSetTwiceKeepsItsLastValue) {
@@ -255,10 +250,9 @@ TEST(ScoreLog, FlattenedTextTurnsEveryQuoteIntoABlank) {
     EXPECT_NE(log.json().find("\"query\" : \"O\\\"NEIL\""), std::string::npos);
     const std::string flat = log.logString();
     EXPECT_EQ(flat.find('"'), std::string::npos);
-    EXPECT_EQ(flat,
-              "[\n"
-              "     comparing_fields  : data  :  ONEIL      query  :  O\\ NEIL \n"
-              "    ]\n");
+    EXPECT_EQ(flat, "[\n"
+                    "     comparing_fields  : data  :  ONEIL      query  :  O\\ NEIL \n"
+                    "    ]\n");
 }
 
 TEST(ScoreLog, FlatteningEqualsRestartingEachSearchFromTheStart) {

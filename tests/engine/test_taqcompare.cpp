@@ -74,8 +74,7 @@ TEST_F(TaqCompareTest, OneSideOnly) {
     EXPECT_EQ(2, value(missing[1], "field").intValue());
 
     // Two TAQs on one side: one factor each.
-    EXPECT_NEAR(0.98 * 0.98, taqScore(givenName(field(1, 0, "DR JOHN JR", {taq(3), stem(), taq(4)})), without),
-                1e-12);
+    EXPECT_NEAR(0.98 * 0.98, taqScore(givenName(field(1, 0, "DR JOHN JR", {taq(3), stem(), taq(4)})), without), 1e-12);
 }
 
 TEST_F(TaqCompareTest, MissingFactorsFollowTheCultureOfTheirOwnField) {

@@ -40,8 +40,9 @@ TEST(TaqsAdd, GroupAndMemberCulturesFindTheTaq) {
         const char* cultures;
     };
     const Case cases[] = {
-        {2, "2,18"}, {18, "2,12,13,16,18"}, {1, "1,19"}, {19, "1,4,7,8,19"},
-        {20, "3,5,17,20"}, {17, "17,20"}, {6, "6"}, {0, "0"}, {45, "45"},
+        {2, "2,18"},       {18, "2,12,13,16,18"}, {1, "1,19"}, {19, "1,4,7,8,19"},
+        {20, "3,5,17,20"}, {17, "17,20"},         {6, "6"},    {0, "0"},
+        {45, "45"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.culture);
@@ -135,7 +136,8 @@ TEST(TaqsLoad, SectionOfAFullTaqFile) {
     t.load(reftest::fixture("taq_full.txt"));
     EXPECT_EQ(personalCultures(t, "MR").size(), std::string("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,"
                                                             "41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,"
-                                                            "58,59,60").size());
+                                                            "58,59,60")
+                                                    .size());
     EXPECT_EQ(personalCultures(t, "DR"), "1,2,18,19");
     EXPECT_EQ(personalCultures(t, "JR"), "2,12,13,16,18");
     TokenPosition p = 'E';
@@ -260,12 +262,9 @@ TEST(TaqFactorsTest, BadLinesFailWithTheWholeLine) {
         const char* error;
     };
     const Case cases[] = {
-        {"3,3,0.5,1", "QLMH020E 3,3,0.5,1"},
-        {"3,0,0.5,1", "QLMH020E 3,0,0.5,1"},
-        {"3,1,1.5,1", "QLMH012E 3,1,1.5,1"},
-        {"3,1,x,1", "QLMH012E 3,1,x,1"},
-        {"8,1,0.5,1", "QLMH016E 8,1,0.5,1"},
-        {"3,1,0.5,A:1", "QLMH015E 3,1,0.5,A:1"},
+        {"3,3,0.5,1", "QLMH020E 3,3,0.5,1"},         {"3,0,0.5,1", "QLMH020E 3,0,0.5,1"},
+        {"3,1,1.5,1", "QLMH012E 3,1,1.5,1"},         {"3,1,x,1", "QLMH012E 3,1,x,1"},
+        {"8,1,0.5,1", "QLMH016E 8,1,0.5,1"},         {"3,1,0.5,A:1", "QLMH015E 3,1,0.5,A:1"},
         {"3,1,0.5,41:99", "QLMH015E 3,1,0.5,41:99"},
     };
     for (const Case& c : cases) {

@@ -84,8 +84,9 @@ TEST(TermsLoad, BadLinesFailWithTheWholeLineAndKeepEarlierLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Terms t;
-        EXPECT_EQ(reftest::errorOf([&] { t.load(termsFile(std::string("FIRST,0.5,1\n") + c.line + "\nLAST,0.5,1\n"), 1); }),
-                  c.error);
+        EXPECT_EQ(
+            reftest::errorOf([&] { t.load(termsFile(std::string("FIRST,0.5,1\n") + c.line + "\nLAST,0.5,1\n"), 1); }),
+            c.error);
         EXPECT_EQ(weightOf(t, "FIRST", 1, 1), 0.5);
         EXPECT_EQ(weightOf(t, "LAST", 1, 1), -1);
     }
@@ -140,8 +141,8 @@ TEST(TermsAdd, RefusalsAndTheirErrorTexts) {
 TEST(TermsAdd, GroupCopiesGoOneWayOnly) {
     struct Case {
         int culture;
-        int alsoIn;   // group culture that gets a copy, or -1
-        int notIn;    // a culture that must not see it
+        int alsoIn;  // group culture that gets a copy, or -1
+        int notIn;   // a culture that must not see it
     };
     const Case cases[] = {{2, 18, 12}, {1, 19, 4}, {17, 20, 3}, {18, -1, 2}, {6, -1, 0}, {50, -1, 0}};
     for (const Case& c : cases) {

@@ -80,9 +80,10 @@ TEST(VariantsLoad, BadLinesFailWithTheWholeLineAndKeepEarlierGroups) {
         SCOPED_TRACE(c.line);
         Variants v;
         int level = 0;
-        EXPECT_EQ(reftest::errorOf([&] { v.load(variantsFile(std::string("0.5,X:Y,1\n") + c.line + "\n0.5,P:Q,1\n"), 1); },
-                                   nullptr, nullptr, &level),
-                  c.error);
+        EXPECT_EQ(
+            reftest::errorOf([&] { v.load(variantsFile(std::string("0.5,X:Y,1\n") + c.line + "\n0.5,P:Q,1\n"), 1); },
+                             nullptr, nullptr, &level),
+            c.error);
         EXPECT_EQ(level, 2);
         EXPECT_EQ(v.score("X", "Y", 1, 1), 0.5);
         EXPECT_EQ(v.score("P", "Q", 1, 1), 0.0);
@@ -157,8 +158,9 @@ TEST(VariantsScore, SharedGroupMustFitFieldTypeAndCulture) {
     EXPECT_EQ(v.score("NOPE", "NOPE", 2, 6), 0.0);
     // In place lookups of tokens inside other bytes.
     std::string packed = "ABCABD";
-    EXPECT_EQ(v.score(BufString(packed.data(), packed.data() + 3), BufString(packed.data() + 3, packed.data() + 6), 1, 6),
-              0.9);
+    EXPECT_EQ(
+        v.score(BufString(packed.data(), packed.data() + 3), BufString(packed.data() + 3, packed.data() + 6), 1, 6),
+        0.9);
 }
 
 TEST(VariantsScore, RemoveHidesTheRelationButKeepsTheGroups) {
@@ -196,13 +198,12 @@ TEST(VariantsDump, RelationsThenGroups) {
     ASSERT_TRUE(v.add("A", "C", 3, 6, 0.25));
     std::ostringstream out;
     v.dump(out);
-    EXPECT_EQ(out.str(),
-              "\n*** RelationsMap *** \n"
-              "variant 'A' groups '0,1'\n"
-              "variant 'B' groups '0'\n"
-              "variant 'C' groups '1'\n"
-              "\n*** GroupsList *** \n"
-              "Group '0' key 'fieldType:1,cultures: '2,18' score '0.5'\n"
-              "Group '1' key 'fieldType:3,cultures: '6' score '0.25'\n"
-              "mGroupCount = 2\n");
+    EXPECT_EQ(out.str(), "\n*** RelationsMap *** \n"
+                         "variant 'A' groups '0,1'\n"
+                         "variant 'B' groups '0'\n"
+                         "variant 'C' groups '1'\n"
+                         "\n*** GroupsList *** \n"
+                         "Group '0' key 'fieldType:1,cultures: '2,18' score '0.5'\n"
+                         "Group '1' key 'fieldType:3,cultures: '6' score '0.25'\n"
+                         "mGroupCount = 2\n");
 }

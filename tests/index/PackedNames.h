@@ -12,15 +12,13 @@
 
 namespace indextest {
 
-inline onomix::questor::NameFieldInfo field(int type, const std::string& text)
-{
+inline onomix::questor::NameFieldInfo field(int type, const std::string& text) {
     return packtest::plainField(type, 0, text);
 }
 
 // A person: the record is 34 + text length + 5 per token bytes long, the
 // text being the given name, a blank and the surname.
-inline onomix::questor::PackedName person(const std::string& gn, const std::string& sn)
-{
+inline onomix::questor::PackedName person(const std::string& gn, const std::string& sn) {
     onomix::questor::NameInfo info;
     info.category = 1;
     info.gn = field(1, gn);
@@ -33,8 +31,7 @@ inline onomix::questor::PackedName person(const std::string& gn, const std::stri
     return packed;
 }
 
-inline onomix::questor::PackedName organisation(const std::string& text)
-{
+inline onomix::questor::PackedName organisation(const std::string& text) {
     onomix::questor::NameInfo info;
     info.category = 2;
     info.gn = field(3, text);

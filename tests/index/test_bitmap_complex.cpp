@@ -26,11 +26,9 @@ typedef std::vector<Rec> Recs;
 
 const double Threshold = 0.8;
 
-Recs recs(const std::vector<BitmapIdInfo>& infos)
-{
+Recs recs(const std::vector<BitmapIdInfo>& infos) {
     Recs out;
-    for (const BitmapIdInfo& r : infos)
-        out.emplace_back(r.id, r.stems, r.ordinal);
+    for (const BitmapIdInfo& r : infos) out.emplace_back(r.id, r.stems, r.ordinal);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -39,29 +37,25 @@ struct ComplexList : ::testing::Test {
     Variants variants;
     StorageStats stats;
 
-    BitmapComplexFieldList make(bool compressed)
-    {
+    BitmapComplexFieldList make(bool compressed) {
         return BitmapComplexFieldList(3, compressed, &variants, stats, onIndexKey, onIndexId);
     }
 
     static BitmapFieldSearch query(const BitmapComplexFieldList& l, const PackedName& q, bool doCompressed = false,
-                                   double threshold = Threshold)
-    {
+                                   double threshold = Threshold) {
         BitmapFieldSearch s = fieldSearch(3, threshold, doCompressed);
         l.addSearchKeys(q, s);
         l.getMatches(s);
         return s;
     }
 
-    const BitmapComplexKey& keyOf(const BitmapComplexFieldList& l, const std::string& token)
-    {
+    const BitmapComplexKey& keyOf(const BitmapComplexFieldList& l, const std::string& token) {
         const DigraphBitmapArray a(3, false);
         return l.stemKeys()[l.stemIndex().at(a.termKey(token, false))];
     }
 };
 
-void expectConsistent(const BitmapComplexFieldList& l)
-{
+void expectConsistent(const BitmapComplexFieldList& l) {
     ASSERT_EQ(l.stemKeys().size(), l.stemIndex().size());
     for (const auto& e : l.stemIndex()) {
         ASSERT_LT(e.second, l.stemKeys().size());
@@ -78,8 +72,7 @@ void expectConsistent(const BitmapComplexFieldList& l)
 
 }  // namespace
 
-TEST_F(ComplexList, StemFilingsRecordTheStemCountAndTheTokenOrdinal)
-{
+TEST_F(ComplexList, StemFilingsRecordTheStemCountAndTheTokenOrdinal) {
     BitmapComplexFieldList on = make(false);
     // THE is a token of another type: it is not filed but counts for ordinals.
     on.add(organisation(field(3, "THE ACME TRADING CO", 0, FIELD_KNOWN, {9, 1, 1, 7})), 4);
@@ -94,8 +87,7 @@ TEST_F(ComplexList, StemFilingsRecordTheStemCountAndTheTokenOrdinal)
     EXPECT_EQ(80u, stats.activeBytes(onIndexKey));
 }
 
-TEST_F(ComplexList, PersonInOrganisationFormReadsGivenNameThenSurnameTokens)
-{
+TEST_F(ComplexList, PersonInOrganisationFormReadsGivenNameThenSurnameTokens) {
     BitmapComplexFieldList on = make(false);
     on.add(person("JOHN PAUL", "JONES"), 2);
     EXPECT_EQ(Recs({Rec(2, 3, 0)}), recs(keyOf(on, "JOHN").ids));
@@ -103,8 +95,7 @@ TEST_F(ComplexList, PersonInOrganisationFormReadsGivenNameThenSurnameTokens)
     EXPECT_EQ(Recs({Rec(2, 3, 2)}), recs(keyOf(on, "JONES").ids));
 }
 
-TEST_F(ComplexList, UnknownNameIsFiledUnderTheEmptyKeyAndUnknownQueryCollectsEveryStemKey)
-{
+TEST_F(ComplexList, UnknownNameIsFiledUnderTheEmptyKeyAndUnknownQueryCollectsEveryStemKey) {
     BitmapComplexFieldList on = make(true);
     on.add(organisation("ACME WIDGETS"), 1);
     on.add(organisation(field(3, "", 0, FIELD_UNKNOWN)), 2);
@@ -121,8 +112,7 @@ TEST_F(ComplexList, UnknownNameIsFiledUnderTheEmptyKeyAndUnknownQueryCollectsEve
     EXPECT_TRUE(all.ids.empty());  // signature 0 scores 0 against every compressed key
 }
 
-TEST_F(ComplexList, EveryKnownNameGetsACompressedKeyWithNoSingleTokenSwitch)
-{
+TEST_F(ComplexList, EveryKnownNameGetsACompressedKeyWithNoSingleTokenSwitch) {
     BitmapComplexFieldList on = make(true);
     on.add(organisation("ACME"), 1);
     on.add(organisation("ACME CORP"), 2);
@@ -143,15 +133,13 @@ TEST_F(ComplexList, EveryKnownNameGetsACompressedKeyWithNoSingleTokenSwitch)
     EXPECT_TRUE(plain.compressedKeys().empty());
 }
 
-TEST_F(ComplexList, StoredKeyMatchedByTwoQueryKeysGivesItsRecordsTwice)
-{
+TEST_F(ComplexList, StoredKeyMatchedByTwoQueryKeysGivesItsRecordsTwice) {
     BitmapComplexFieldList on = make(false);
     on.add(organisation("ACME"), 1);
     EXPECT_EQ(Recs({Rec(1, 1, 0), Rec(1, 1, 0)}), recs(query(on, organisation("ACME ACME")).idInfos));
 }
 
-TEST_F(ComplexList, StemsOfOneGroupGiveOneRecordEachAndTheGroupKeepsTheQueryCulture)
-{
+TEST_F(ComplexList, StemsOfOneGroupGiveOneRecordEachAndTheGroupKeepsTheQueryCulture) {
     ASSERT_TRUE(variants.add(std::vector<std::string>{"INTL", "INTERNATIONAL", "INT"}, 3, {41}, 0.9));
     BitmapComplexFieldList on = make(false);
     on.add(organisation("INTL BANK INTERNATIONAL"), 5);
@@ -166,8 +154,7 @@ TEST_F(ComplexList, StemsOfOneGroupGiveOneRecordEachAndTheGroupKeepsTheQueryCult
     EXPECT_TRUE(query(on, organisation("INT", 42)).idInfos.empty());
 }
 
-TEST_F(ComplexList, RemoveTakesTheLocationOutOfEveryKeyAndGroup)
-{
+TEST_F(ComplexList, RemoveTakesTheLocationOutOfEveryKeyAndGroup) {
     ASSERT_TRUE(variants.add("INTL", "INTERNATIONAL", 3, 41, 0.9));
     BitmapComplexFieldList on = make(true);
     on.add(organisation("ACME INTL"), 1);
@@ -198,8 +185,7 @@ TEST_F(ComplexList, RemoveTakesTheLocationOutOfEveryKeyAndGroup)
     EXPECT_EQ(keysBefore, stats.activeCount(onIndexKey));  // keys are never counted out
 }
 
-TEST_F(ComplexList, RemovalCountsOutWhatAddCountedIn)
-{
+TEST_F(ComplexList, RemovalCountsOutWhatAddCountedIn) {
     BitmapComplexFieldList on = make(true);
     on.add(organisation("ACME WIDGETS"), 1);
     on.add(organisation("ACME"), 2);
@@ -213,8 +199,7 @@ TEST_F(ComplexList, RemovalCountsOutWhatAddCountedIn)
     EXPECT_EQ(20u, stats.removedBytes(onIndexId));
 }
 
-TEST_F(ComplexList, RemovingANeverFiledLocationChangesNothing)
-{
+TEST_F(ComplexList, RemovingANeverFiledLocationChangesNothing) {
     BitmapComplexFieldList on = make(true);
     on.add(organisation("ACME WIDGETS"), 1);
     on.remove(9);
@@ -224,16 +209,12 @@ TEST_F(ComplexList, RemovingANeverFiledLocationChangesNothing)
     EXPECT_EQ(Recs({Rec(1, 2, 0)}), recs(query(on, organisation("ACME")).idInfos));
 }
 
-TEST_F(ComplexList, ManyRemovalsKeepEveryMovedKeyReachable)
-{
+TEST_F(ComplexList, ManyRemovalsKeepEveryMovedKeyReachable) {
     BitmapComplexFieldList on = make(true);
     const char* words[] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF", "HOTEL"};
     for (uint32_t id = 0; id < 40; ++id)
-        on.add(organisation(std::string(words[id % 8]) + " " + words[(id * 3 + 1) % 8] + " " +
-                            std::to_string(id)),
-               id);
-    for (uint32_t id = 0; id < 40; id += 3)
-        on.remove(id);
+        on.add(organisation(std::string(words[id % 8]) + " " + words[(id * 3 + 1) % 8] + " " + std::to_string(id)), id);
+    for (uint32_t id = 0; id < 40; id += 3) on.remove(id);
     expectConsistent(on);
     for (uint32_t id = 0; id < 40; ++id) {
         const BitmapFieldSearch s = query(on, organisation(std::to_string(id)), false, 1.0);
@@ -243,8 +224,7 @@ TEST_F(ComplexList, ManyRemovalsKeepEveryMovedKeyReachable)
     }
 }
 
-TEST_F(ComplexList, ClearEmptiesEverythingAndZeroesTheCounts)
-{
+TEST_F(ComplexList, ClearEmptiesEverythingAndZeroesTheCounts) {
     ASSERT_TRUE(variants.add("INTL", "INTERNATIONAL", 3, 41, 0.9));
     BitmapComplexFieldList on = make(true);
     on.add(organisation("ACME INTL"), 1);
@@ -261,8 +241,7 @@ TEST_F(ComplexList, ClearEmptiesEverythingAndZeroesTheCounts)
     EXPECT_EQ(Recs({Rec(2, 1, 0)}), recs(query(on, organisation("ACME")).idInfos));
 }
 
-TEST_F(ComplexList, InvalidCharacterFailsWithTheDigraphError)
-{
+TEST_F(ComplexList, InvalidCharacterFailsWithTheDigraphError) {
     BitmapComplexFieldList on = make(false);
     try {
         on.add(organisation("ACME W!DGETS"), 1);

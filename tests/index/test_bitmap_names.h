@@ -27,15 +27,13 @@ using onomix::questor::PackedName;
 // The field keeps the state given, even with an empty text; it has no TAQ
 // flag and its compressed span is the whole text.
 inline NameFieldInfo field(int type, const std::string& text, int culture = 0,
-                           FieldState state = onomix::questor::FIELD_KNOWN, const std::vector<int>& types = {})
-{
+                           FieldState state = onomix::questor::FIELD_KNOWN, const std::vector<int>& types = {}) {
     NameFieldInfo f = packtest::plainField(type, culture, text, std::vector<packtest::Tok>(types.begin(), types.end()));
     f.state = state;
     return f;
 }
 
-inline PackedName person(const NameFieldInfo& gn, const NameFieldInfo& sn)
-{
+inline PackedName person(const NameFieldInfo& gn, const NameFieldInfo& sn) {
     NameInfo info;
     info.category = 1;
     info.gn = gn;
@@ -49,15 +47,13 @@ inline PackedName person(const NameFieldInfo& gn, const NameFieldInfo& sn)
     return packed;
 }
 
-inline PackedName person(const std::string& gn, const std::string& sn, int gnCulture = 0, int snCulture = 0)
-{
+inline PackedName person(const std::string& gn, const std::string& sn, int gnCulture = 0, int snCulture = 0) {
     return person(field(1, gn, gnCulture), field(2, sn, snCulture));
 }
 
 // An organisation: its tokens stand in the given-name list, its counts and
 // compressed span in the whole-name record.
-inline PackedName organisation(const NameFieldInfo& org)
-{
+inline PackedName organisation(const NameFieldInfo& org) {
     NameInfo info;
     info.category = 2;
     info.gn = org;
@@ -69,14 +65,12 @@ inline PackedName organisation(const NameFieldInfo& org)
     return packed;
 }
 
-inline PackedName organisation(const std::string& text, int culture = 0)
-{
+inline PackedName organisation(const std::string& text, int culture = 0) {
     return organisation(field(3, text, culture));
 }
 
 inline BitmapFieldSearch fieldSearch(int fieldType, double threshold, bool doCompressedScore = false,
-                                     bool initialOnInitial = false, bool initialOnToken = false)
-{
+                                     bool initialOnInitial = false, bool initialOnToken = false) {
     BitmapFieldSearch s;
     s.fieldType = fieldType;
     s.threshold = threshold;
@@ -87,8 +81,7 @@ inline BitmapFieldSearch fieldSearch(int fieldType, double threshold, bool doCom
 }
 
 template <typename T>
-std::vector<T> sorted(std::vector<T> v)
-{
+std::vector<T> sorted(std::vector<T> v) {
     std::sort(v.begin(), v.end());
     return v;
 }

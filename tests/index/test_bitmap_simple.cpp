@@ -29,16 +29,14 @@ struct SimpleList : ::testing::Test {
     StorageStats stats;
 
     // Guaranteed copy elision lets the non-copyable list be returned.
-    BitmapSimpleFieldList make(int fieldType, bool regularized, bool compressed, bool singleToken)
-    {
+    BitmapSimpleFieldList make(int fieldType, bool regularized, bool compressed, bool singleToken) {
         return BitmapSimpleFieldList(fieldType, regularized, compressed, singleToken, &variants, stats, pnIndexKey,
                                      pnIndexId);
     }
 
     // Ids found for a query, sorted.
     static Ids find(const BitmapSimpleFieldList& l, const PackedName& query, double threshold = Threshold,
-                    bool doCompressed = false, int fieldType = 1)
-    {
+                    bool doCompressed = false, int fieldType = 1) {
         BitmapFieldSearch s = fieldSearch(fieldType, threshold, doCompressed);
         l.addSearchKeys(query, s);
         l.getMatches(s);
@@ -47,8 +45,7 @@ struct SimpleList : ::testing::Test {
 };
 
 // Every index entry points at the key with its signature, and no key is empty.
-void expectConsistent(const BitmapSimpleFieldList& l)
-{
+void expectConsistent(const BitmapSimpleFieldList& l) {
     const std::vector<BitmapSimpleKey>* vectors[] = {&l.stemKeys(), &l.compressedKeys()};
     const std::map<uint64_t, uint32_t>* indexes[] = {&l.stemIndex(), &l.compressedIndex()};
     for (int v = 0; v < 2; ++v) {
@@ -63,8 +60,7 @@ void expectConsistent(const BitmapSimpleFieldList& l)
 
 }  // namespace
 
-TEST_F(SimpleList, StemSignaturesMatchByDiceThreshold)
-{
+TEST_F(SimpleList, StemSignaturesMatchByDiceThreshold) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.add(person("JOHN", "SMITH"), 10);
     gn.add(person("MARY", "SMITH"), 11);
@@ -75,8 +71,7 @@ TEST_F(SimpleList, StemSignaturesMatchByDiceThreshold)
     EXPECT_EQ(Ids({11}), find(gn, person("MARY", "JONES")));
 }
 
-TEST_F(SimpleList, SurnameListReadsTheSurnameTokensOnly)
-{
+TEST_F(SimpleList, SurnameListReadsTheSurnameTokensOnly) {
     BitmapSimpleFieldList sn = make(2, false, false, true);
     sn.add(person("JOHN", "SMITH"), 1);
     sn.add(person("SMITH", "JONES"), 2);
@@ -88,8 +83,7 @@ TEST_F(SimpleList, SurnameListReadsTheSurnameTokensOnly)
     EXPECT_EQ(1u, sn.stemIndex().count(a.termKey(std::string("JONES"), false)));
 }
 
-TEST_F(SimpleList, EqualSignaturesShareOneKeyAndAreCountedOnce)
-{
+TEST_F(SimpleList, EqualSignaturesShareOneKeyAndAreCountedOnce) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.add(person("JOHN", "A"), 1);
     gn.add(person("JOHN", "B"), 2);
@@ -111,8 +105,7 @@ TEST_F(SimpleList, EqualSignaturesShareOneKeyAndAreCountedOnce)
     EXPECT_EQ(4u * (john.ids.capacity() + paul.ids.capacity()), stats.allocatedBytes(pnIndexId));
 }
 
-TEST_F(SimpleList, KeyVectorGrowsInStepsOfOneHundredThousand)
-{
+TEST_F(SimpleList, KeyVectorGrowsInStepsOfOneHundredThousand) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.reserve(2);  // room reserved by the owner is not counted
     EXPECT_EQ(0u, stats.allocatedBytes(pnIndexKey));
@@ -124,8 +117,7 @@ TEST_F(SimpleList, KeyVectorGrowsInStepsOfOneHundredThousand)
     EXPECT_GE(gn.stemKeys().capacity(), 100002u);
 }
 
-TEST_F(SimpleList, NonStemTokensAreNotIndexed)
-{
+TEST_F(SimpleList, NonStemTokensAreNotIndexed) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.add(person(field(1, "DR JOHN", 0, FIELD_KNOWN, {3, 1}), field(2, "X")), 1);
     ASSERT_EQ(1u, gn.stemKeys().size());
@@ -137,8 +129,7 @@ TEST_F(SimpleList, NonStemTokensAreNotIndexed)
     EXPECT_EQ(1u, s.queryKeys.size());
 }
 
-TEST_F(SimpleList, UnknownFieldGoesUnderTheEmptyKeyOfAPlainListOnly)
-{
+TEST_F(SimpleList, UnknownFieldGoesUnderTheEmptyKeyOfAPlainListOnly) {
     BitmapSimpleFieldList gn = make(1, false, true, true);
     BitmapSimpleFieldList reg = make(1, true, true, true);
     const PackedName unknown = person(field(1, "", 0, FIELD_UNKNOWN), field(2, "SMITH"));
@@ -158,8 +149,7 @@ TEST_F(SimpleList, UnknownFieldGoesUnderTheEmptyKeyOfAPlainListOnly)
     expectConsistent(gn);
 }
 
-TEST_F(SimpleList, UnknownQueryFieldFindsEveryStemFilingOfAPlainList)
-{
+TEST_F(SimpleList, UnknownQueryFieldFindsEveryStemFilingOfAPlainList) {
     variants.add("JOHN", "JACK", 1, 41, 0.9);
     BitmapSimpleFieldList gn = make(1, false, true, true);
     BitmapSimpleFieldList reg = make(1, true, true, true);
@@ -184,8 +174,7 @@ TEST_F(SimpleList, UnknownQueryFieldFindsEveryStemFilingOfAPlainList)
     EXPECT_TRUE(r.ids.empty());
 }
 
-TEST_F(SimpleList, CompressedKeysFollowTheSingleTokenSwitch)
-{
+TEST_F(SimpleList, CompressedKeysFollowTheSingleTokenSwitch) {
     struct Case {
         bool compressed;
         bool singleToken;
@@ -193,8 +182,8 @@ TEST_F(SimpleList, CompressedKeysFollowTheSingleTokenSwitch)
         size_t compressedKeys;
     };
     const Case cases[] = {
-        {true, true, "JOHN", 1},        {true, false, "JOHN", 0},       {true, false, "JOHN PAUL", 1},
-        {true, true, "JOHN PAUL", 1},   {false, true, "JOHN PAUL", 0},  {false, true, "JOHN", 0},
+        {true, true, "JOHN", 1},      {true, false, "JOHN", 0},      {true, false, "JOHN PAUL", 1},
+        {true, true, "JOHN PAUL", 1}, {false, true, "JOHN PAUL", 0}, {false, true, "JOHN", 0},
     };
     for (const Case& c : cases) {
         StorageStats st;
@@ -212,8 +201,7 @@ TEST_F(SimpleList, CompressedKeysFollowTheSingleTokenSwitch)
     }
 }
 
-TEST_F(SimpleList, CompressedKeyFindsTheWholeFieldWhenNoStemMatches)
-{
+TEST_F(SimpleList, CompressedKeyFindsTheWholeFieldWhenNoStemMatches) {
     BitmapSimpleFieldList sn = make(2, false, true, true);
     sn.add(person("A", "VAN DYKE"), 5);
     // Query VANDYKE: its stem signature against VAN and DYKE falls short,
@@ -227,8 +215,7 @@ TEST_F(SimpleList, CompressedKeyFindsTheWholeFieldWhenNoStemMatches)
     EXPECT_TRUE(sn.stemKeys().empty());
 }
 
-TEST_F(SimpleList, SameStemTwiceIsFiledTwiceAndRemovedTwice)
-{
+TEST_F(SimpleList, SameStemTwiceIsFiledTwiceAndRemovedTwice) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     const PackedName twice = person("ANNA ANNA", "X");
     gn.add(twice, 3);
@@ -240,18 +227,16 @@ TEST_F(SimpleList, SameStemTwiceIsFiledTwiceAndRemovedTwice)
     EXPECT_EQ(Ids({4}), gn.stemKeys()[0].ids);
 }
 
-TEST_F(SimpleList, RemovingTheLastLocationRemovesTheKeyAndKeepsTheMovedKeyReachable)
-{
+TEST_F(SimpleList, RemovingTheLastLocationRemovesTheKeyAndKeepsTheMovedKeyReachable) {
     BitmapSimpleFieldList gn = make(1, false, true, true);
     const char* names[] = {"ADAM", "BRUNO", "CLARA", "DORA"};
-    for (uint32_t i = 0; i < 4; ++i)
-        gn.add(person(names[i], "X"), i);
+    for (uint32_t i = 0; i < 4; ++i) gn.add(person(names[i], "X"), i);
     gn.remove(0, person("ADAM", "X"));  // DORA's key moves into ADAM's place
     expectConsistent(gn);
     EXPECT_EQ(3u, gn.stemKeys().size());
     EXPECT_EQ(Ids(), find(gn, person("ADAM", "X")));
     EXPECT_EQ(Ids({3, 3}), find(gn, person("DORA", "X"), Threshold, true));  // stem and compressed key
-    gn.remove(3, person("DORA", "X"));  // the last key itself
+    gn.remove(3, person("DORA", "X"));                                       // the last key itself
     expectConsistent(gn);
     EXPECT_EQ(Ids(), find(gn, person("DORA", "X"), Threshold, true));
     EXPECT_EQ(Ids({1}), find(gn, person("BRUNO", "X")));
@@ -261,8 +246,7 @@ TEST_F(SimpleList, RemovingTheLastLocationRemovesTheKeyAndKeepsTheMovedKeyReacha
     EXPECT_EQ(8u, stats.activeCount(pnIndexId));
 }
 
-TEST_F(SimpleList, RemovingALocationThatIsNotFiledChangesNothing)
-{
+TEST_F(SimpleList, RemovingALocationThatIsNotFiledChangesNothing) {
     BitmapSimpleFieldList gn = make(1, false, true, true);
     gn.add(person("JOHN", "X"), 1);
     gn.remove(2, person("JOHN", "X"));
@@ -270,8 +254,7 @@ TEST_F(SimpleList, RemovingALocationThatIsNotFiledChangesNothing)
     EXPECT_EQ(Ids({1, 1}), find(gn, person("JOHN", "X"), Threshold, true));
 }
 
-TEST_F(SimpleList, VariantGroupsFileOnceCountEveryFilingAndRespectTheQueryCulture)
-{
+TEST_F(SimpleList, VariantGroupsFileOnceCountEveryFilingAndRespectTheQueryCulture) {
     ASSERT_TRUE(variants.add(std::vector<std::string>{"BILL", "WILLIAM", "WILL"}, 1, {41}, 0.9));
     ASSERT_TRUE(variants.add(std::vector<std::string>{"ROBERT", "BOB"}, 2, {41}, 0.9));  // surnames only
     BitmapSimpleFieldList gn = make(1, false, false, true);
@@ -296,8 +279,7 @@ TEST_F(SimpleList, VariantGroupsFileOnceCountEveryFilingAndRespectTheQueryCultur
     EXPECT_EQ(Ids(), find(gn, person("BILL", "X", 41)));
 }
 
-TEST_F(SimpleList, VariantGroupKeepsItsOtherLocationsOnRemoval)
-{
+TEST_F(SimpleList, VariantGroupKeepsItsOtherLocationsOnRemoval) {
     ASSERT_TRUE(variants.add("BILL", "WILLIAM", 1, 41, 0.9));
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.add(person("WILLIAM", "X"), 1);
@@ -309,8 +291,7 @@ TEST_F(SimpleList, VariantGroupKeepsItsOtherLocationsOnRemoval)
     EXPECT_EQ(Ids({2, 3, 3}), find(gn, person("WILLIAM", "Q", 41)));  // group 2, 3; stem 3
 }
 
-TEST_F(SimpleList, InvalidDigraphFailsAndKeepsEarlierFilings)
-{
+TEST_F(SimpleList, InvalidDigraphFailsAndKeepsEarlierFilings) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     try {
         gn.add(person("JOHN J0E", "X"), 1);
@@ -324,8 +305,7 @@ TEST_F(SimpleList, InvalidDigraphFailsAndKeepsEarlierFilings)
     EXPECT_THROW(gn.addSearchKeys(person("mary", "X"), s), onomix::Exception);
 }
 
-TEST_F(SimpleList, ClearEmptiesTheListAndZeroesItsCounts)
-{
+TEST_F(SimpleList, ClearEmptiesTheListAndZeroesItsCounts) {
     ASSERT_TRUE(variants.add("BILL", "WILLIAM", 1, 41, 0.9));
     BitmapSimpleFieldList gn = make(1, false, true, true);
     gn.add(person("WILLIAM", "X"), 1);
@@ -345,8 +325,7 @@ TEST_F(SimpleList, ClearEmptiesTheListAndZeroesItsCounts)
     EXPECT_EQ(Ids({2}), find(gn, person("WILLIAM", "X")));
 }
 
-TEST_F(SimpleList, InitialsFollowTheSearchFlags)
-{
+TEST_F(SimpleList, InitialsFollowTheSearchFlags) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.add(person("J", "X"), 1);
     gn.add(person("JOHN", "X"), 2);
@@ -357,8 +336,7 @@ TEST_F(SimpleList, InitialsFollowTheSearchFlags)
     EXPECT_EQ(Ids({1}), find(gn, person("J", "X")));  // no flag: Dice of J and JOHN is 2/6
 }
 
-TEST_F(SimpleList, EmptyPackedNameIsRefused)
-{
+TEST_F(SimpleList, EmptyPackedNameIsRefused) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     EXPECT_THROW(gn.add(PackedName(), 1), onomix::Exception);
     EXPECT_TRUE(gn.stemKeys().empty());
@@ -366,8 +344,7 @@ TEST_F(SimpleList, EmptyPackedNameIsRefused)
 
 // Random adds and removals against a model: every live entry is found by its
 // own field, no removed entry is found, and the key structures stay consistent.
-TEST_F(SimpleList, RandomAddsAndRemovalsKeepTheIndexConsistent)
-{
+TEST_F(SimpleList, RandomAddsAndRemovalsKeepTheIndexConsistent) {
     ASSERT_TRUE(variants.add(std::vector<std::string>{"ANA", "ANNA", "ANNE"}, 1, {41}, 0.9));
     BitmapSimpleFieldList gn = make(1, false, true, false);
     const char* words[] = {"ANA", "ANNA", "ANNE", "BOB", "CARL", "DINA", "EVA", "FRED", "GINA", "HUGO"};
@@ -379,8 +356,7 @@ TEST_F(SimpleList, RandomAddsAndRemovalsKeepTheIndexConsistent)
     };
     for (uint32_t id = 0; id < 600; ++id) {
         std::string text = words[next(10)];
-        if (next(3) == 0)
-            text += std::string(" ") + words[next(10)];
+        if (next(3) == 0) text += std::string(" ") + words[next(10)];
         gn.add(person(text, "X"), id);
         live[id] = text;
         if (next(2) == 0) {
@@ -392,15 +368,11 @@ TEST_F(SimpleList, RandomAddsAndRemovalsKeepTheIndexConsistent)
     }
     expectConsistent(gn);
     std::set<uint32_t> filed;
-    for (const BitmapSimpleKey& k : gn.stemKeys())
-        filed.insert(k.ids.begin(), k.ids.end());
-    for (const BitmapSimpleKey& k : gn.compressedKeys())
-        filed.insert(k.ids.begin(), k.ids.end());
-    for (const auto& g : gn.variantKeys())
-        filed.insert(g.second.begin(), g.second.end());
+    for (const BitmapSimpleKey& k : gn.stemKeys()) filed.insert(k.ids.begin(), k.ids.end());
+    for (const BitmapSimpleKey& k : gn.compressedKeys()) filed.insert(k.ids.begin(), k.ids.end());
+    for (const auto& g : gn.variantKeys()) filed.insert(g.second.begin(), g.second.end());
     std::set<uint32_t> expected;
-    for (const auto& e : live)
-        expected.insert(e.first);
+    for (const auto& e : live) expected.insert(e.first);
     EXPECT_EQ(expected, filed);
     for (const auto& e : live) {
         const Ids found = find(gn, person(e.second, "X"), 1.0);

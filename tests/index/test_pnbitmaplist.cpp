@@ -27,11 +27,9 @@ typedef std::vector<unsigned> Ids;
 typedef std::vector<uint32_t> Raw;
 
 // Without compressed query keys, so that an id is found once per side.
-BitmapSearch prepared(double threshold = 0.8)
-{
+BitmapSearch prepared(double threshold = 0.8) {
     BitmapSearch s;
-    for (int i = 0; i < 4; ++i)
-        s.fields[i] = fieldSearch(i % 2 == 0 ? 1 : 2, threshold, false);
+    for (int i = 0; i < 4; ++i) s.fields[i] = fieldSearch(i % 2 == 0 ? 1 : 2, threshold, false);
     return s;
 }
 
@@ -41,31 +39,26 @@ struct PnIndex : ::testing::Test {
     PnBitmapList index{&variants, true, true, stats, pnIndexKey, pnIndexId};
 
     Ids search(const PackedName& name, const PackedName& reg = PackedName(), bool hasReg = false,
-               double threshold = 0.8)
-    {
+               double threshold = 0.8) {
         BitmapSearch s = prepared(threshold);
         index.search(name, reg, hasReg, s);
         return s.ids;
     }
 };
 
-void waitForQueue(qsLockQueue& q, size_t n)
-{
-    while (q.size() < n)
-        usleep(200);
+void waitForQueue(qsLockQueue& q, size_t n) {
+    while (q.size() < n) usleep(200);
 }
 
 // Distinct letters-only words from a number: three syllables of five.
-std::string word(unsigned n)
-{
+std::string word(unsigned n) {
     static const char* syllables[] = {"BA", "KE", "LI", "MO", "RU"};
     return std::string(syllables[n % 5]) + syllables[(n / 5) % 5] + syllables[(n / 25) % 5];
 }
 
 }  // namespace
 
-TEST(PnIntersect, TableOfSides)
-{
+TEST(PnIntersect, TableOfSides) {
     struct Case {
         Raw gn, sn, regGn, regSn;
         Ids expected;
@@ -78,7 +71,7 @@ TEST(PnIntersect, TableOfSides)
         {{5, 5, 8, 9}, {9, 5}, {}, {}, {5, 5, 9}},
         {{}, {1, 2}, {}, {}, {}},
         {{1, 2}, {}, {}, {}, {}},
-        {{}, {4}, {4}, {}, {4}},  // the regularized ids join their side
+        {{}, {4}, {4}, {}, {4}},        // the regularized ids join their side
         {{1}, {}, {}, {1, 1}, {1, 1}},  // the larger side probes, so its repeat stays
         {{1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5, 6, 7}, {}, {}, {1, 2, 3, 4, 5}},
         {{4}, {9, 4, 1, 4}, {}, {}, {4, 4}},
@@ -100,8 +93,7 @@ TEST(PnIntersect, TableOfSides)
     }
 }
 
-TEST(PnIntersect, SortsTheSmallerSideInPlace)
-{
+TEST(PnIntersect, SortsTheSmallerSideInPlace) {
     BitmapSearch s = prepared();
     s.fields[0].ids = {7, 3, 7};
     s.fields[1].ids = {3, 7, 9};
@@ -116,25 +108,21 @@ TEST(PnIntersect, SortsTheSmallerSideInPlace)
     EXPECT_EQ(Raw({5, 9}), s.fields[1].ids);
 }
 
-TEST(SSearch, RangesOfAnAscendingVector)
-{
+TEST(SSearch, RangesOfAnAscendingVector) {
     const std::vector<unsigned> ids = {1, 4, 6, 9};
     EXPECT_FALSE(s_search(ids, 4, 2, 2));
     EXPECT_FALSE(s_search(ids, 4, 3, 1));
     EXPECT_FALSE(s_search(std::vector<unsigned>(), 4, 0, 0));
     EXPECT_TRUE(s_search(ids, 6, 2, 3));
     EXPECT_FALSE(s_search(ids, 4, 2, 3));
-    for (unsigned v : ids)
-        EXPECT_TRUE(s_search(ids, v, 0, 4)) << v;
-    for (unsigned v : {0u, 2u, 5u, 7u, 10u})
-        EXPECT_FALSE(s_search(ids, v, 0, 4)) << v;
+    for (unsigned v : ids) EXPECT_TRUE(s_search(ids, v, 0, 4)) << v;
+    for (unsigned v : {0u, 2u, 5u, 7u, 10u}) EXPECT_FALSE(s_search(ids, v, 0, 4)) << v;
     // A range past the end is cut at the end instead of read beyond it.
     EXPECT_FALSE(s_search(ids, 12, 0, 100));
     EXPECT_TRUE(s_search(ids, 9, 3, 100));
 }
 
-TEST_F(PnIndex, CandidatesMatchOnBothSides)
-{
+TEST_F(PnIndex, CandidatesMatchOnBothSides) {
     index.add(person("JOHN", "SMITH"), PackedName(), false, 1);
     index.add(person("JOHN", "BROWN"), PackedName(), false, 2);
     index.add(person("MARY", "SMITH"), PackedName(), false, 3);
@@ -145,8 +133,7 @@ TEST_F(PnIndex, CandidatesMatchOnBothSides)
     EXPECT_EQ(Ids(), search(person("JOHN", "MILLER")));  // the surname side is empty
 }
 
-TEST_F(PnIndex, RegularizedFormsJoinTheirSideOnlyWhenGiven)
-{
+TEST_F(PnIndex, RegularizedFormsJoinTheirSideOnlyWhenGiven) {
     // Stored as XAVER QUINN, regularized to JOHN SMITH.
     index.add(person("XAVER", "QUINN"), person("JOHN", "SMITH"), true, 5);
     EXPECT_EQ(Ids(), search(person("JOHN", "SMITH")));
@@ -166,8 +153,7 @@ TEST_F(PnIndex, RegularizedFormsJoinTheirSideOnlyWhenGiven)
     EXPECT_EQ(Ids({6}), search(person("ANNA", "BLUM")));
 }
 
-TEST_F(PnIndex, UnknownGivenNameIsACandidateOfEverySurnameMatch)
-{
+TEST_F(PnIndex, UnknownGivenNameIsACandidateOfEverySurnameMatch) {
     index.add(person(field(1, "", 0, FIELD_UNKNOWN), field(2, "SMITH")), PackedName(), false, 1);
     index.add(person("JOHN", "SMITH"), PackedName(), false, 2);
     EXPECT_EQ(Ids({1, 2}), search(person("JOHN", "SMITH")));
@@ -175,8 +161,7 @@ TEST_F(PnIndex, UnknownGivenNameIsACandidateOfEverySurnameMatch)
     EXPECT_EQ(Ids(), search(person("PETER", "JONES")));
 }
 
-TEST_F(PnIndex, FourListsCountUnderTheSameTypesAndClearEmptiesAll)
-{
+TEST_F(PnIndex, FourListsCountUnderTheSameTypesAndClearEmptiesAll) {
     index.reserve(10);
     index.add(person("JOHN", "SMITH"), person("JOHAN", "SMYTH"), true, 1);
     // Eight keys: a stem key and a compressed key in each of the four lists.
@@ -193,8 +178,7 @@ TEST_F(PnIndex, FourListsCountUnderTheSameTypesAndClearEmptiesAll)
     EXPECT_EQ(Ids(), search(person("JOHN", "SMITH"), person("JOHAN", "SMYTH"), true));
 }
 
-TEST_F(PnIndex, WriterWaitsForEarlierSearchesAndALaterSearchWaitsForTheWriter)
-{
+TEST_F(PnIndex, WriterWaitsForEarlierSearchesAndALaterSearchWaitsForTheWriter) {
     index.add(person("JOHN", "SMITH"), PackedName(), false, 1);
     qsLockQueue& queue = index.lockQueue();
     // Two searches at work, held open from outside the index.
@@ -233,8 +217,7 @@ TEST_F(PnIndex, WriterWaitsForEarlierSearchesAndALaterSearchWaitsForTheWriter)
     EXPECT_EQ(0u, queue.size());
 }
 
-TEST_F(PnIndex, FailedOperationsLeaveTheQueueEmpty)
-{
+TEST_F(PnIndex, FailedOperationsLeaveTheQueueEmpty) {
     index.add(person("JOHN", "SMITH"), PackedName(), false, 1);
     BitmapSearch s = prepared();
     EXPECT_THROW(index.search(person("JOHN", "sm1th"), PackedName(), false, s), onomix::Exception);
@@ -256,11 +239,9 @@ TEST_F(PnIndex, FailedOperationsLeaveTheQueueEmpty)
 
 // Searches and changes from several threads: the stable names are found by
 // every search, and the index ends with exactly what the writers left.
-TEST_F(PnIndex, ConcurrentSearchesAndChangesStayConsistent)
-{
+TEST_F(PnIndex, ConcurrentSearchesAndChangesStayConsistent) {
     const unsigned Stable = 20;
-    for (unsigned i = 0; i < Stable; ++i)
-        index.add(person(word(i), word(i + 50)), PackedName(), false, i);
+    for (unsigned i = 0; i < Stable; ++i) index.add(person(word(i), word(i + 50)), PackedName(), false, i);
 
     std::atomic<bool> stop(false);
     std::atomic<unsigned> misses(0), searches(0);
@@ -270,8 +251,7 @@ TEST_F(PnIndex, ConcurrentSearchesAndChangesStayConsistent)
             for (unsigned n = 0; !stop || n < 20; ++n) {
                 const unsigned i = (n * 7 + r) % Stable;
                 const Ids found = search(person(word(i), word(i + 50)), PackedName(), false, 1.0);
-                if (std::find(found.begin(), found.end(), i) == found.end())
-                    ++misses;
+                if (std::find(found.begin(), found.end(), i) == found.end()) ++misses;
                 ++searches;
             }
         });
@@ -283,16 +263,13 @@ TEST_F(PnIndex, ConcurrentSearchesAndChangesStayConsistent)
                 const unsigned id = 1000 + w * 100 + k;
                 const PackedName name = person(word(70 + w * 30 + k), word(20 + k));
                 index.add(name, name, true, id);
-                if (k % 2 == 1)
-                    index.remove(id, name, name, true);
+                if (k % 2 == 1) index.remove(id, name, name, true);
             }
         });
     }
-    for (std::thread& t : writers)
-        t.join();
+    for (std::thread& t : writers) t.join();
     stop = true;
-    for (std::thread& t : readers)
-        t.join();
+    for (std::thread& t : readers) t.join();
     EXPECT_EQ(0u, misses.load());
     EXPECT_GE(searches.load(), 80u);
     EXPECT_EQ(0u, index.lockQueue().size());

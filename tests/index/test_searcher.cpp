@@ -25,7 +25,7 @@ using namespace onomix::questor;
 
 namespace {
 
-const char Zhang[] = "\xE5\xBC\xA0";  // the surname ZHANG in Chinese script
+const char Zhang[] = "\xE5\xBC\xA0";   // the surname ZHANG in Chinese script
 const char Zhang2[] = "\xE7\xAB\xA0";  // another surname read ZHANG
 const char Wei[] = "\xE4\xBC\x9F";
 
@@ -33,8 +33,7 @@ using nametest::chinese;
 using nametest::organisation;
 using nametest::person;
 
-std::string errorOf(const std::function<void()>& f)
-{
+std::string errorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const onomix::Exception& e) {
@@ -43,27 +42,22 @@ std::string errorOf(const std::function<void()>& f)
     return "";
 }
 
-std::vector<std::string> ids(const SearchMatchList& matches)
-{
+std::vector<std::string> ids(const SearchMatchList& matches) {
     std::vector<std::string> out;
-    for (const SearchMatch& m : matches)
-        out.push_back(m.id);
+    for (const SearchMatch& m : matches) out.push_back(m.id);
     return out;
 }
 
-const SearchMatch* find(const SearchMatchList& matches, const std::string& id)
-{
+const SearchMatch* find(const SearchMatchList& matches, const std::string& id) {
     for (const SearchMatch& m : matches)
-        if (m.id == id)
-            return &m;
+        if (m.id == id) return &m;
     return nullptr;
 }
 
 struct SearcherTest : ::testing::Test {
     Questor engine;
 
-    SearchMatchList search(SearchList& list, const Name& query, int mask = 3)
-    {
+    SearchMatchList search(SearchList& list, const Name& query, int mask = 3) {
         Searcher searcher(&engine);
         SearchMatchList matches;
         searcher.search(list, matches, query, mask);
@@ -71,8 +65,7 @@ struct SearcherTest : ::testing::Test {
     }
 };
 
-TEST_F(SearcherTest, AFreshSearcherHasTheEngineDefaults)
-{
+TEST_F(SearcherTest, AFreshSearcherHasTheEngineDefaults) {
     Searcher searcher(&engine);
     EXPECT_EQ(searcher.maxResults(), 100u);
     EXPECT_DOUBLE_EQ(searcher.altScoreFactor(), 0.97);
@@ -86,11 +79,14 @@ TEST_F(SearcherTest, AFreshSearcherHasTheEngineDefaults)
     EXPECT_DOUBLE_EQ(searcher.compParmsOn()->threshold, on.threshold);
 }
 
-TEST_F(SearcherTest, AltScoreFactorTakesOnlyFiniteValuesFromZeroToOne)
-{
+TEST_F(SearcherTest, AltScoreFactorTakesOnlyFiniteValuesFromZeroToOne) {
     Searcher searcher(&engine);
-    const double refused[] = {1.5, -0.1, 1.0000001, std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const double refused[] = {1.5,
+                              -0.1,
+                              1.0000001,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
     for (double f : refused) {
         SCOPED_TRACE(f);
         EXPECT_EQ(errorOf([&] { searcher.altScoreFactor(f); }), "QLMH012E alternate score factor");
@@ -109,8 +105,7 @@ TEST_F(SearcherTest, AltScoreFactorTakesOnlyFiniteValuesFromZeroToOne)
     }
 }
 
-TEST_F(SearcherTest, ParameterRecordsAreCopiedWholeAndReachTheScorers)
-{
+TEST_F(SearcherTest, ParameterRecordsAreCopiedWholeAndReachTheScorers) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "P1", 0, false));
     ASSERT_TRUE(list.add(person("JON", "SMYTH"), "P2", 0, false));
@@ -141,8 +136,7 @@ TEST_F(SearcherTest, ParameterRecordsAreCopiedWholeAndReachTheScorers)
     EXPECT_EQ(ids(matches), std::vector<std::string>{"P1"});
 }
 
-TEST_F(SearcherTest, MaxResultsCutsToTheBestMatches)
-{
+TEST_F(SearcherTest, MaxResultsCutsToTheBestMatches) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JON", "SMYTH"), "M1", 0, false));
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "M2", 0, false));
@@ -162,8 +156,7 @@ TEST_F(SearcherTest, MaxResultsCutsToTheBestMatches)
     EXPECT_TRUE(matches.empty());
 }
 
-TEST_F(SearcherTest, CategoryMaskChoosesTheIndexes)
-{
+TEST_F(SearcherTest, CategoryMaskChoosesTheIndexes) {
     engine.onToPNListSearch(false);
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("ACME", "TRADING"), "P", 0, false));
@@ -195,8 +188,7 @@ TEST_F(SearcherTest, CategoryMaskChoosesTheIndexes)
     }
 }
 
-TEST_F(SearcherTest, PersonalQueriesFindOrganisationsScoredAsOrganisations)
-{
+TEST_F(SearcherTest, PersonalQueriesFindOrganisationsScoredAsOrganisations) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(organisation("NORTHWIND TRADING"), "O1", 4, false));
     ASSERT_TRUE(list.add(person("NORTHWIND", "TRADING"), "P1", 0, false));
@@ -213,8 +205,7 @@ TEST_F(SearcherTest, PersonalQueriesFindOrganisationsScoredAsOrganisations)
     EXPECT_EQ(m.scriptType, 4);
 }
 
-TEST_F(SearcherTest, PnAsOnListsLetOrganisationQueriesFindPersons)
-{
+TEST_F(SearcherTest, PnAsOnListsLetOrganisationQueriesFindPersons) {
     engine.onToPNListSearch(true);
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN PAUL", "JONES", 1), "P1", 0, false));
@@ -239,20 +230,17 @@ TEST_F(SearcherTest, PnAsOnListsLetOrganisationQueriesFindPersons)
     EXPECT_EQ(ids(organisations), std::vector<std::string>{"O1"});
 }
 
-TEST_F(SearcherTest, EqualScoresComeOutInBytewiseIdOrder)
-{
+TEST_F(SearcherTest, EqualScoresComeOutInBytewiseIdOrder) {
     SearchList list(&engine);
     for (const char* id : {"A9", "\xC3\x89", "A10", "B", "A1"})
         ASSERT_TRUE(list.add(person("JOHN", "SMITH"), id, 0, false));
     ASSERT_TRUE(list.add(person("JON", "SMITH"), "A0", 0, false));
     const SearchMatchList matches = search(list, person("JOHN", "SMITH"), 1);
     EXPECT_EQ(ids(matches), (std::vector<std::string>{"A1", "A10", "A9", "B", "\xC3\x89", "A0"}));
-    for (size_t i = 0; i + 1 < matches.size(); ++i)
-        EXPECT_GE(matches[i].score, matches[i + 1].score);
+    for (size_t i = 0; i + 1 < matches.size(); ++i) EXPECT_GE(matches[i].score, matches[i + 1].score);
 }
 
-TEST_F(SearcherTest, DuplicatesUnderOneIdAndNameMergeIntoTheBest)
-{
+TEST_F(SearcherTest, DuplicatesUnderOneIdAndNameMergeIntoTheBest) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "D1", 0, true));   // 0.97 as an alternative parse
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "D1", 0, false));  // 1
@@ -274,8 +262,7 @@ TEST_F(SearcherTest, DuplicatesUnderOneIdAndNameMergeIntoTheBest)
     EXPECT_EQ(names, (std::multiset<std::string>{"D1 SMITH", "D1 SMITHE", "D2 SMITH"}));
 }
 
-TEST_F(SearcherTest, AlternativeParsesOfPersonsAreScaledByTheFactor)
-{
+TEST_F(SearcherTest, AlternativeParsesOfPersonsAreScaledByTheFactor) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "ALT", 0, true));
     ASSERT_TRUE(list.add(organisation("ACME TRADING"), "ORG", 0, true));
@@ -306,8 +293,7 @@ TEST_F(SearcherTest, AlternativeParsesOfPersonsAreScaledByTheFactor)
     }
 }
 
-TEST_F(SearcherTest, KeptOriginalTextIsReturnedInPlaceOfTheCleanedText)
-{
+TEST_F(SearcherTest, KeptOriginalTextIsReturnedInPlaceOfTheCleanedText) {
     SearchList list(&engine);
     Name kept = person("Jean-Luc", "Picard", 7);
     kept.origGn = "Jean-Luc";
@@ -343,8 +329,7 @@ TEST_F(SearcherTest, KeptOriginalTextIsReturnedInPlaceOfTheCleanedText)
     EXPECT_EQ(organisations[0].scriptType, 1);
 }
 
-TEST_F(SearcherTest, ChineseScriptQueriesAreCheckedAgainstChineseOriginals)
-{
+TEST_F(SearcherTest, ChineseScriptQueriesAreCheckedAgainstChineseOriginals) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(chinese(Wei, Zhang), "C1", 1, false));
     ASSERT_TRUE(list.add(chinese(Wei, Zhang, 0), "C2", 0, false));  // original kept, not marked Chinese
@@ -373,8 +358,7 @@ TEST_F(SearcherTest, ChineseScriptQueriesAreCheckedAgainstChineseOriginals)
     }
 }
 
-TEST_F(SearcherTest, RegularizedFormsAreComparedWhenBothSidesHaveOne)
-{
+TEST_F(SearcherTest, RegularizedFormsAreComparedWhenBothSidesHaveOne) {
     engine.loadRegRules(std::string(ONOMIX_TEST_DATA) + "/index/search/ph_v_to_f.txt", 0, 1);
     engine.regularize(true);
     SearchList list(&engine);
@@ -405,8 +389,7 @@ TEST_F(SearcherTest, RegularizedFormsAreComparedWhenBothSidesHaveOne)
     }
 }
 
-TEST_F(SearcherTest, RemovedAndClearedEntriesAreNotFound)
-{
+TEST_F(SearcherTest, RemovedAndClearedEntriesAreNotFound) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "G1", 0, false));
     ASSERT_TRUE(list.add(person("JOHN", "SMITHE"), "G2", 0, false));
@@ -419,8 +402,7 @@ TEST_F(SearcherTest, RemovedAndClearedEntriesAreNotFound)
     EXPECT_TRUE(search(list, person("JOHN", "SMITHE"), 3).empty());
 }
 
-TEST_F(SearcherTest, StatisticsCountCandidatesMatchesAndReturns)
-{
+TEST_F(SearcherTest, StatisticsCountCandidatesMatchesAndReturns) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "S1", 0, false));
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "S1", 0, true));
@@ -446,12 +428,11 @@ TEST_F(SearcherTest, StatisticsCountCandidatesMatchesAndReturns)
     EXPECT_EQ(stats.returned, 2);
 }
 
-TEST_F(SearcherTest, SearchersShareAListAcrossThreads)
-{
+TEST_F(SearcherTest, SearchersShareAListAcrossThreads) {
     SearchList list(&engine);
     for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(list.add(person("JOHN", "SMITH" + std::string(1, char('A' + i % 26))), "T" + std::to_string(i),
-                             0, false));
+        ASSERT_TRUE(
+            list.add(person("JOHN", "SMITH" + std::string(1, char('A' + i % 26))), "T" + std::to_string(i), 0, false));
     ASSERT_TRUE(list.add(organisation("ACME TRADING"), "O", 0, false));
     const std::vector<std::string> expected = ids(search(list, person("JOHN", "SMITHA"), 3));
     ASSERT_FALSE(expected.empty());
@@ -462,18 +443,14 @@ TEST_F(SearcherTest, SearchersShareAListAcrossThreads)
         threads.emplace_back([&, t] {
             Searcher searcher(&engine);
             SearchMatchList matches;
-            for (int i = 0; i < 20; ++i)
-                searcher.search(list, matches, person("JOHN", "SMITHA"), 3);
+            for (int i = 0; i < 20; ++i) searcher.search(list, matches, person("JOHN", "SMITHA"), 3);
             results[t] = ids(matches);
         });
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::vector<std::string>& r : results)
-        EXPECT_EQ(r, expected);
+    for (std::thread& t : threads) t.join();
+    for (const std::vector<std::string>& r : results) EXPECT_EQ(r, expected);
 }
 
-TEST(SearcherStatics, ComparisonsAreBytewise)
-{
+TEST(SearcherStatics, ComparisonsAreBytewise) {
     auto match = [](const std::string& id, const std::string& gn, const std::string& sn, double score) {
         SearchMatch m;
         m.id = id;
@@ -488,10 +465,10 @@ TEST(SearcherStatics, ComparisonsAreBytewise)
     EXPECT_TRUE(SearcherImpl::isDuplicate(a, b));
     EXPECT_FALSE(SearcherImpl::isDuplicate(a, c));
     EXPECT_FALSE(SearcherImpl::isDuplicate(a, e));
-    EXPECT_TRUE(SearcherImpl::duplicateSort(a, b));   // same name: higher score first
+    EXPECT_TRUE(SearcherImpl::duplicateSort(a, b));  // same name: higher score first
     EXPECT_FALSE(SearcherImpl::duplicateSort(b, a));
-    EXPECT_TRUE(SearcherImpl::duplicateSort(b, c));   // gn decides before the score
-    EXPECT_TRUE(SearcherImpl::duplicateSort(e, d));   // bytes above 127 sort last
+    EXPECT_TRUE(SearcherImpl::duplicateSort(b, c));  // gn decides before the score
+    EXPECT_TRUE(SearcherImpl::duplicateSort(e, d));  // bytes above 127 sort last
     EXPECT_TRUE(SearcherImpl::descendingScore(a, b));
     EXPECT_TRUE(SearcherImpl::descendingScore(a, e));  // A1 is a prefix of A10
     EXPECT_TRUE(SearcherImpl::descendingScore(e, d));
@@ -499,8 +476,7 @@ TEST(SearcherStatics, ComparisonsAreBytewise)
     EXPECT_FALSE(SearcherImpl::descendingScore(c, a));
 }
 
-TEST(SearcherStatics, FieldIsInitTellsOneByteFields)
-{
+TEST(SearcherStatics, FieldIsInitTellsOneByteFields) {
     const PackedName name = indextest::person("J", "SMITH");
     EXPECT_TRUE(fieldIsInit(name, 1));
     EXPECT_FALSE(fieldIsInit(name, 2));

@@ -22,8 +22,7 @@ using namespace onomix::questor;
 namespace {
 
 Name person(const std::string& gn, const std::string& sn, const std::string& origGn = "",
-            const std::string& origSn = "", int scriptType = 0)
-{
+            const std::string& origSn = "", int scriptType = 0) {
     Name n;
     n.category = 1;
     n.gn = gn;
@@ -34,8 +33,7 @@ Name person(const std::string& gn, const std::string& sn, const std::string& ori
     return n;
 }
 
-Name organisation(const std::string& text, const std::string& orig = "")
-{
+Name organisation(const std::string& text, const std::string& orig = "") {
     Name n;
     n.category = 2;
     n.gn = text;
@@ -44,47 +42,35 @@ Name organisation(const std::string& text, const std::string& orig = "")
 }
 
 // Live entries under an id, with their location records.
-std::vector<uint32_t> locationsOf(SearchListImpl& list, const std::string& id)
-{
+std::vector<uint32_t> locationsOf(SearchListImpl& list, const std::string& id) {
     std::vector<uint32_t> found;
     for (uint32_t slot = 0; slot < list.size(); ++slot) {
         const NameLocationInfo& info = list.names().getInfo(slot);
-        if (info.deleted)
-            continue;
+        if (info.deleted) continue;
         PackedId text;
         list.names().getPackedId(info, text);
-        if (id == text.text())
-            found.push_back(slot);
+        if (id == text.text()) found.push_back(slot);
     }
     return found;
 }
 
 // Every (location, key) filing of a field list, as a multiset of locations.
-void collect(const BitmapSimpleFieldList& field, std::multiset<uint32_t>& out)
-{
-    for (const BitmapSimpleKey& key : field.stemKeys())
-        out.insert(key.ids.begin(), key.ids.end());
-    for (const BitmapSimpleKey& key : field.compressedKeys())
-        out.insert(key.ids.begin(), key.ids.end());
-    for (const auto& group : field.variantKeys())
-        out.insert(group.second.begin(), group.second.end());
+void collect(const BitmapSimpleFieldList& field, std::multiset<uint32_t>& out) {
+    for (const BitmapSimpleKey& key : field.stemKeys()) out.insert(key.ids.begin(), key.ids.end());
+    for (const BitmapSimpleKey& key : field.compressedKeys()) out.insert(key.ids.begin(), key.ids.end());
+    for (const auto& group : field.variantKeys()) out.insert(group.second.begin(), group.second.end());
 }
 
-void collect(const BitmapComplexFieldList& field, std::multiset<uint32_t>& out)
-{
+void collect(const BitmapComplexFieldList& field, std::multiset<uint32_t>& out) {
     for (const BitmapComplexKey& key : field.stemKeys())
-        for (const BitmapIdInfo& info : key.ids)
-            out.insert(info.id);
-    for (const BitmapSimpleKey& key : field.compressedKeys())
-        out.insert(key.ids.begin(), key.ids.end());
+        for (const BitmapIdInfo& info : key.ids) out.insert(info.id);
+    for (const BitmapSimpleKey& key : field.compressedKeys()) out.insert(key.ids.begin(), key.ids.end());
     for (const auto& group : field.variantKeys())
-        for (const BitmapIdInfo& info : group.second)
-            out.insert(info.id);
+        for (const BitmapIdInfo& info : group.second) out.insert(info.id);
 }
 
 // The locations filed in the person index (all four lists).
-std::multiset<uint32_t> personFilings(SearchListImpl& list)
-{
+std::multiset<uint32_t> personFilings(SearchListImpl& list) {
     std::multiset<uint32_t> out;
     const PnBitmapList& index = list.personIndex();
     collect(index.givenNames(), out);
@@ -94,29 +80,27 @@ std::multiset<uint32_t> personFilings(SearchListImpl& list)
     return out;
 }
 
-std::multiset<uint32_t> organisationFilings(SearchListImpl& list)
-{
+std::multiset<uint32_t> organisationFilings(SearchListImpl& list) {
     std::multiset<uint32_t> out;
     collect(list.organisationIndex().names(), out);
     return out;
 }
 
-std::multiset<uint32_t> pnAsOnFilings(SearchListImpl& list)
-{
+std::multiset<uint32_t> pnAsOnFilings(SearchListImpl& list) {
     std::multiset<uint32_t> out;
     collect(list.pnAsOnIndex().names(), out);
     return out;
 }
 
-std::set<uint32_t> distinct(const std::multiset<uint32_t>& filed) { return std::set<uint32_t>(filed.begin(), filed.end()); }
+std::set<uint32_t> distinct(const std::multiset<uint32_t>& filed) {
+    return std::set<uint32_t>(filed.begin(), filed.end());
+}
 
-std::string errorOf(const std::function<void()>& f, int* detail = nullptr)
-{
+std::string errorOf(const std::function<void()>& f, int* detail = nullptr) {
     try {
         f();
     } catch (const onomix::Exception& e) {
-        if (detail)
-            *detail = e.detail();
+        if (detail) *detail = e.detail();
         return e.what();
     }
     return "";
@@ -126,8 +110,7 @@ struct SearchListTest : ::testing::Test {
     Questor engine;
 };
 
-TEST_F(SearchListTest, BlankNamesAreRefusedWithTheBlankCodeAndNothingStored)
-{
+TEST_F(SearchListTest, BlankNamesAreRefusedWithTheBlankCodeAndNothingStored) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "K1", 0, false));
     const uint64_t storedBytes = list.stats().activeBytes(qsName);
@@ -156,8 +139,7 @@ TEST_F(SearchListTest, BlankNamesAreRefusedWithTheBlankCodeAndNothingStored)
     EXPECT_EQ(list.impl()->namesAdded(), 1u);
 }
 
-TEST_F(SearchListTest, ASuccessfulAddClearsTheLastError)
-{
+TEST_F(SearchListTest, ASuccessfulAddClearsTheLastError) {
     SearchList list(&engine);
     EXPECT_EQ(list.errCode(), "");
     EXPECT_EQ(list.errMsg(), "");
@@ -168,8 +150,7 @@ TEST_F(SearchListTest, ASuccessfulAddClearsTheLastError)
     EXPECT_EQ(list.errMsg(), "");
 }
 
-TEST_F(SearchListTest, SizeCountsSlotsAndAFreedSlotIsReused)
-{
+TEST_F(SearchListTest, SizeCountsSlotsAndAFreedSlotIsReused) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "A1", 0, false));
     ASSERT_TRUE(list.add(person("MARY", "JONES"), "A2", 0, false));
@@ -188,8 +169,7 @@ TEST_F(SearchListTest, SizeCountsSlotsAndAFreedSlotIsReused)
     EXPECT_TRUE(organisationFilings(*list.impl()).empty());
 }
 
-TEST_F(SearchListTest, RemoveTakesEveryEntryOfTheIdAndOnlyThose)
-{
+TEST_F(SearchListTest, RemoveTakesEveryEntryOfTheIdAndOnlyThose) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "X", 0, false));
     ASSERT_TRUE(list.add(person("JON", "SMYTH"), "X", 0, false));
@@ -208,8 +188,7 @@ TEST_F(SearchListTest, RemoveTakesEveryEntryOfTheIdAndOnlyThose)
     EXPECT_EQ(list.stats().activeCount(qsName), 1u);
 }
 
-TEST_F(SearchListTest, OriginalTextIsKeptOnlyWhenItDiffersFromTheName)
-{
+TEST_F(SearchListTest, OriginalTextIsKeptOnlyWhenItDiffersFromTheName) {
     struct Case {
         const char* what;
         Name name;
@@ -219,9 +198,10 @@ TEST_F(SearchListTest, OriginalTextIsKeptOnlyWhenItDiffersFromTheName)
     };
     const Case cases[] = {
         {"organisation, same text", organisation("ACME", "ACME"), false, "", "", false},
-        {"organisation, other text", organisation("ACME", "\xE9\x98\xBF\xE5\x85\x8B"), true,
-         "\xE9\x98\xBF\xE5\x85\x8B", "", false},
-        {"organisation, only origSn", [] {
+        {"organisation, other text", organisation("ACME", "\xE9\x98\xBF\xE5\x85\x8B"), true, "\xE9\x98\xBF\xE5\x85\x8B",
+         "", false},
+        {"organisation, only origSn",
+         [] {
              Name n = organisation("ACME");
              n.origSn = "X";
              return n;
@@ -258,8 +238,7 @@ TEST_F(SearchListTest, OriginalTextIsKeptOnlyWhenItDiffersFromTheName)
     }
 }
 
-TEST_F(SearchListTest, EachCategoryIsFiledInItsIndexAndRemovedFromIt)
-{
+TEST_F(SearchListTest, EachCategoryIsFiledInItsIndexAndRemovedFromIt) {
     struct Case {
         bool pnAsOn;
         bool organisation;
@@ -269,8 +248,8 @@ TEST_F(SearchListTest, EachCategoryIsFiledInItsIndexAndRemovedFromIt)
         engine.onToPNListSearch(c.pnAsOn);
         SearchList list(&engine);
         SearchListImpl& impl = *list.impl();
-        ASSERT_TRUE(list.add(c.organisation ? organisation("NORTHWIND TRADING") : person("JOHN PAUL", "JONES"), "E1",
-                             0, false));
+        ASSERT_TRUE(list.add(c.organisation ? organisation("NORTHWIND TRADING") : person("JOHN PAUL", "JONES"), "E1", 0,
+                             false));
         const std::set<uint32_t> none, first{0};
         EXPECT_EQ(distinct(personFilings(impl)), c.organisation ? none : first);
         EXPECT_EQ(distinct(organisationFilings(impl)), c.organisation ? first : none);
@@ -286,8 +265,7 @@ TEST_F(SearchListTest, EachCategoryIsFiledInItsIndexAndRemovedFromIt)
     }
 }
 
-TEST_F(SearchListTest, EngineFlagsAreReadWhenTheListIsBuilt)
-{
+TEST_F(SearchListTest, EngineFlagsAreReadWhenTheListIsBuilt) {
     SearchList list(&engine);
     engine.onToPNListSearch(true);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "F1", 0, false));
@@ -300,8 +278,7 @@ TEST_F(SearchListTest, EngineFlagsAreReadWhenTheListIsBuilt)
 // The person index refuses a term whose digraphs its map does not hold
 // (the engine parser never writes one, so the packed names are made by
 // hand here).
-TEST_F(SearchListTest, AFailedFilingIsUndoneAndRaisedWithTheCountOfNamesAdded)
-{
+TEST_F(SearchListTest, AFailedFilingIsUndoneAndRaisedWithTheCountOfNamesAdded) {
     SearchList list(&engine);
     SearchListImpl& impl = *list.impl();
     ASSERT_TRUE(list.add(person("ANNA", "BERG"), "Q", 0, false));
@@ -324,8 +301,8 @@ TEST_F(SearchListTest, AFailedFilingIsUndoneAndRaisedWithTheCountOfNamesAdded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int detail = 0;
-        const std::string what = errorOf(
-            [&] { impl.addCommon(c.name, c.reg, c.hasReg, "Q", 0, false, "", "", false); }, &detail);
+        const std::string what =
+            errorOf([&] { impl.addCommon(c.name, c.reg, c.hasReg, "Q", 0, false, "", "", false); }, &detail);
         EXPECT_EQ(what, "QLMH007E 2");
         EXPECT_EQ(detail, 2);
         EXPECT_EQ(personFilings(impl), filed);
@@ -354,8 +331,7 @@ TEST_F(SearchListTest, AFailedFilingIsUndoneAndRaisedWithTheCountOfNamesAdded)
     EXPECT_EQ(impl.stats().activeCount(qsName), 0u);
 }
 
-TEST_F(SearchListTest, ClearKeepsTheCountOfNamesAddedAndTheLastError)
-{
+TEST_F(SearchListTest, ClearKeepsTheCountOfNamesAddedAndTheLastError) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "C1", 0, false));
     ASSERT_TRUE(list.add(person("MARY", "JONES"), "C2", 0, false));
@@ -376,8 +352,7 @@ TEST_F(SearchListTest, ClearKeepsTheCountOfNamesAddedAndTheLastError)
     EXPECT_TRUE(list.remove("C1"));
 }
 
-TEST_F(SearchListTest, TextFormsPackPersonalNamesAndKeepTheirOriginals)
-{
+TEST_F(SearchListTest, TextFormsPackPersonalNamesAndKeepTheirOriginals) {
     SearchListImpl list(&engine.engine());
     ASSERT_TRUE(list.add("JOHN", "SMITH", "ID1", 1, 1, 0, false));
     ASSERT_TRUE(list.add("WEI", "ZHANG", "\xE4\xBC\x9F", "\xE5\xBC\xA0", "ID2", 3, 3, 1, false));
@@ -414,8 +389,7 @@ TEST_F(SearchListTest, TextFormsPackPersonalNamesAndKeepTheirOriginals)
     EXPECT_EQ(list.indexSize(), 0u);
 }
 
-TEST_F(SearchListTest, DumpWritesTheLiveEntries)
-{
+TEST_F(SearchListTest, DumpWritesTheLiveEntries) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "D1", 0, false));
     ASSERT_TRUE(list.add(organisation("ACME TRADING"), "D2", 0, false));
@@ -426,8 +400,7 @@ TEST_F(SearchListTest, DumpWritesTheLiveEntries)
     EXPECT_EQ(out.str(), "1,D1,JOHN SMITH,\n2,D2,ACME TRADING,\n");
 }
 
-TEST_F(SearchListTest, StatisticsAccountForTheStoreAndTheIndexes)
-{
+TEST_F(SearchListTest, StatisticsAccountForTheStoreAndTheIndexes) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "S1", 0, false));
     ASSERT_TRUE(list.add(person("MARY", "JONES"), "S2", 0, false));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,15 +28,15 @@ std::vector<std::string> names(const CfgReader& r) {
     return std::vector<std::string>(v.begin(), v.end());
 }
 
-std::vector<std::pair<std::string, std::string> > entriesOf(const CfgReader& r, const char* section) {
+std::vector<std::pair<std::string, std::string>> entriesOf(const CfgReader& r, const char* section) {
     CfgReader::Entries e;
     r.entries(section, e);
-    std::vector<std::pair<std::string, std::string> > out;
+    std::vector<std::pair<std::string, std::string>> out;
     for (const CfgReader::Entry& x : e) out.push_back(std::make_pair(std::string(x.name), std::string(x.value)));
     return out;
 }
 
-typedef std::vector<std::pair<std::string, std::string> > Pairs;
+typedef std::vector<std::pair<std::string, std::string>> Pairs;
 
 // Runs f and returns the PxException text it raised ("" when none).
 template <class F>
@@ -238,8 +238,8 @@ TEST_F(CfgReaderTest, ValidIntAcceptsSignedDecimals) {
     struct {
         const char* key;
         int expected;
-    } rows[] = {{"a", 7}, {"b", -7}, {"c", 42}, {"d", 42}, {"e", 0}, {"f", 0},
-                {"g", INT_MAX}, {"h", INT_MIN}, {"i", 7}};
+    } rows[] = {{"a", 7}, {"b", -7},      {"c", 42},      {"d", 42}, {"e", 0},
+                {"f", 0}, {"g", INT_MAX}, {"h", INT_MIN}, {"i", 7}};
     for (const auto& row : rows) EXPECT_EQ(validInt(r, "S", row.key, 99), row.expected) << row.key;
     // Missing keys give the default, whatever its sign or size.
     EXPECT_EQ(validInt(r, "S", "missing", -3), -3);
@@ -255,20 +255,13 @@ TEST_F(CfgReaderTest, ValidIntRefusals) {
     struct {
         const char* key;
         const char* text;
-    } rows[] = {{"a", "QLMW031E: a=4 2"},
-                {"b", "QLMW031E: b=0x10"},
-                {"c", "QLMW031E: c=1e3"},
-                {"d", "QLMW031E: d=7-"},
-                {"e", "QLMW031E: e="},
-                {"f", "QLMW031E: f="},
-                {"g", "QLMW031E: g=2147483648"},
-                {"h", "QLMW031E: h=-2147483649"},
-                {"i", "QLMW031E: i=4294967297"},
-                {"j", "QLMW031E: j=99999999999999999999999"},
-                {"k", "QLMW031E: k=+-1"},
-                {"l", "QLMW031E: l=1.0"}};
-    for (const auto& row : rows)
-        EXPECT_EQ(errorOf([&] { validInt(r, "S", row.key, 0); }), row.text) << row.key;
+    } rows[] = {{"a", "QLMW031E: a=4 2"},        {"b", "QLMW031E: b=0x10"},
+                {"c", "QLMW031E: c=1e3"},        {"d", "QLMW031E: d=7-"},
+                {"e", "QLMW031E: e="},           {"f", "QLMW031E: f="},
+                {"g", "QLMW031E: g=2147483648"}, {"h", "QLMW031E: h=-2147483649"},
+                {"i", "QLMW031E: i=4294967297"}, {"j", "QLMW031E: j=99999999999999999999999"},
+                {"k", "QLMW031E: k=+-1"},        {"l", "QLMW031E: l=1.0"}};
+    for (const auto& row : rows) EXPECT_EQ(errorOf([&] { validInt(r, "S", row.key, 0); }), row.text) << row.key;
 }
 
 TEST_F(CfgReaderTest, ValidDoubleAcceptsPlainDecimals) {
@@ -288,11 +281,10 @@ TEST_F(CfgReaderTest, ValidDoubleRefusals) {
     struct {
         const char* key;
         std::string text;
-    } rows[] = {{"a", "QLMW031E: a=1.2.3"}, {"b", "QLMW031E: b=1e-3"}, {"c", "QLMW031E: c=1,5"},
-                {"d", "QLMW031E: d="},      {"e", "QLMW031E: e=1-"},   {"f", "QLMW031E: f=+-1"},
+    } rows[] = {{"a", "QLMW031E: a=1.2.3"}, {"b", "QLMW031E: b=1e-3"},   {"c", "QLMW031E: c=1,5"},
+                {"d", "QLMW031E: d="},      {"e", "QLMW031E: e=1-"},     {"f", "QLMW031E: f=+-1"},
                 {"g", "QLMW031E: g=inf"},   {"h", "QLMW031E: h=" + huge}};
-    for (const auto& row : rows)
-        EXPECT_EQ(errorOf([&] { validDouble(r, "S", row.key, 0.0); }), row.text) << row.key;
+    for (const auto& row : rows) EXPECT_EQ(errorOf([&] { validDouble(r, "S", row.key, 0.0); }), row.text) << row.key;
 }
 
 TEST_F(CfgReaderTest, ValidDoubleMissingKeyYieldsRoundedDefault) {
@@ -327,8 +319,9 @@ TEST_F(CfgReaderTest, ValidBoolWords) {
 // Random malformed files: loading and every lookup must stay within the
 // buffer, and what comes back must obey the line rules.
 TEST_F(CfgReaderTest, MalformedInputNeverBreaksTheLineRules) {
-    const std::string pieces[] = {"[", "]", "=", "#", " ", "\t", "\r", "\n", "\n", "Key", "k", "[S]",
-                                  "\xEF\xBB\xBF", std::string(1, '\0'), "x=y", "[s]", "==", "\xff"};
+    const std::string pieces[] = {"[",   "]",   "=",   "#",   " ",   "\t",           "\r",
+                                  "\n",  "\n",  "Key", "k",   "[S]", "\xEF\xBB\xBF", std::string(1, '\0'),
+                                  "x=y", "[s]", "==",  "\xff"};
     const size_t count = sizeof pieces / sizeof pieces[0];
     uint32_t seed = 12345;
     auto next = [&seed]() {

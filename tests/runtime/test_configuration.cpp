@@ -10,8 +10,8 @@
 #include "runtime/ConfigParser.h"
 #include "runtime/Configuration.h"
 #include "runtime/pxexcept.h"
-#include "support/scratch_files.h"
 #include "runtime/ustring.h"
+#include "support/scratch_files.h"
 
 using namespace onomix;
 
@@ -54,8 +54,8 @@ std::string dump(const Configuration& c) {
     for (const auto& s : c.strategies) {
         const Configuration::Strategy& v = s.second;
         o << "strategy [" << narrow(s.first) << "] " << v.minScore << " " << v.maxReplies << " " << v.searchOpt << " "
-          << v.includeTAQs << " " << v.altScoreFactor << " " << v.snCulture << " " << v.gnCulture << " "
-          << v.onCulture << "\n";
+          << v.includeTAQs << " " << v.altScoreFactor << " " << v.snCulture << " " << v.gnCulture << " " << v.onCulture
+          << "\n";
         for (const auto& x : v.overrides.snOverrides) o << " sn " << narrow(x.first) << "=" << narrow(x.second) << "\n";
         for (const auto& x : v.overrides.gnOverrides) o << " gn " << narrow(x.first) << "=" << narrow(x.second) << "\n";
         for (const auto& x : v.overrides.onOverrides) o << " on " << narrow(x.first) << "=" << narrow(x.second) << "\n";
@@ -204,9 +204,9 @@ TEST_F(ConfigurationTest, FullFile) {
     EXPECT_FALSE(c.overrideFPU);
     EXPECT_DOUBLE_EQ(c.defaultAltScoreFactor, 0.9);
     EXPECT_EQ(c.compParmsDefaults, L"/opt/onomix/parms.cfg");
-    EXPECT_EQ(c.transliterationModules, (std::vector<std::wstring>{L"/opt/onomix/xlit/arabic.rules",
-                                                                   L" /opt/onomix/xlit/cyrillic.rules",
-                                                                   L"/opt/onomix/xlit/greek.rules"}));
+    EXPECT_EQ(c.transliterationModules,
+              (std::vector<std::wstring>{L"/opt/onomix/xlit/arabic.rules", L" /opt/onomix/xlit/cyrillic.rules",
+                                         L"/opt/onomix/xlit/greek.rules"}));
     std::map<std::wstring, Configuration::TermType> tokens = {{L"MR", Configuration::TITLE},
                                                               {L"VAN", Configuration::PREFIX},
                                                               {L"JR", Configuration::QUALIFIER},
@@ -283,7 +283,7 @@ TEST_F(ConfigurationTest, FullFile) {
     ASSERT_EQ(archive.servers.size(), 1u);
     EXPECT_EQ(archive.servers[0].host, L"archive.example");
     EXPECT_EQ(archive.servers[0].port, 7000);
-    EXPECT_FALSE(archive.servers[0].add);  // five pieces
+    EXPECT_FALSE(archive.servers[0].add);   // five pieces
     EXPECT_TRUE(archive.compressedBitSig);  // not read for servers
 }
 
@@ -316,8 +316,13 @@ TEST_F(ConfigurationTest, StrategyKeys) {
     struct {
         const char* lines;
         int searchOpt;
-    } opts[] = {{"", 3}, {"SearchOpt=-1\n", 3}, {"SearchOpt=0\n", 0}, {"SearchOpt=1\n", 1},
-                {"SearchOpt=2\n", 2}, {"SearchOpt=3\n", 3}, {"SearchOpt=+2\n", 2}};
+    } opts[] = {{"", 3},
+                {"SearchOpt=-1\n", 3},
+                {"SearchOpt=0\n", 0},
+                {"SearchOpt=1\n", 1},
+                {"SearchOpt=2\n", 2},
+                {"SearchOpt=3\n", 3},
+                {"SearchOpt=+2\n", 2}};
     for (const auto& row : opts)
         EXPECT_EQ(parse(std::string("[Strategy:S]\n") + row.lines).strategies.at(L"S").searchOpt, row.searchOpt)
             << row.lines;
@@ -539,15 +544,52 @@ TEST_F(ConfigurationTest, RecordChangesOnlyWhenTheWholeFileIsAccepted) {
 // Files assembled from plausible and broken lines: every outcome is either a
 // record or one of the parser's coded errors.
 TEST_F(ConfigurationTest, MalformedFilesFailWithCodedErrorsOnly) {
-    const char* lines[] = {"[General]", "MaxThreads=2", "MaxThreads=-1", "MaxThreads=99999999999",
-                           "DefaultAltScoreFactor=0.5", "DefaultAltScoreFactor=.", "OverrideFPU=t",
-                           "[Custom Tokens]", "x=Title", "y=Bogus", "=Surname", "[Culture Names]", "Han=H",
-                           "Invalid=i", "[DateCompare]", "ESS=50", "ESS=500", "ZZZ=1", "[Strategy:A]",
-                           "[Strategy:a]", "SNCulture=45", "SNCulture=30", "SearchOpt=2", "[SNParms:A]",
-                           "K=V", "[Datalist:D]", "[Datalist:E]", "Type=1", "Type=2", "Type=7", "Server=h|1|x",
-                           "Server=h|1", "List=a.csv", "List=a|b|c", "[Comparison Files]", "TAQ=t",
-                           "NativeVar=n,Chinese", "NativeVar=n", "PNREG=p,Thai", "PNREG=p,Nowhere", "#",
-                           "[", "]", "=", "\xEF\xBB\xBF", ""};
+    const char* lines[] = {"[General]",
+                           "MaxThreads=2",
+                           "MaxThreads=-1",
+                           "MaxThreads=99999999999",
+                           "DefaultAltScoreFactor=0.5",
+                           "DefaultAltScoreFactor=.",
+                           "OverrideFPU=t",
+                           "[Custom Tokens]",
+                           "x=Title",
+                           "y=Bogus",
+                           "=Surname",
+                           "[Culture Names]",
+                           "Han=H",
+                           "Invalid=i",
+                           "[DateCompare]",
+                           "ESS=50",
+                           "ESS=500",
+                           "ZZZ=1",
+                           "[Strategy:A]",
+                           "[Strategy:a]",
+                           "SNCulture=45",
+                           "SNCulture=30",
+                           "SearchOpt=2",
+                           "[SNParms:A]",
+                           "K=V",
+                           "[Datalist:D]",
+                           "[Datalist:E]",
+                           "Type=1",
+                           "Type=2",
+                           "Type=7",
+                           "Server=h|1|x",
+                           "Server=h|1",
+                           "List=a.csv",
+                           "List=a|b|c",
+                           "[Comparison Files]",
+                           "TAQ=t",
+                           "NativeVar=n,Chinese",
+                           "NativeVar=n",
+                           "PNREG=p,Thai",
+                           "PNREG=p,Nowhere",
+                           "#",
+                           "[",
+                           "]",
+                           "=",
+                           "\xEF\xBB\xBF",
+                           ""};
     const size_t count = sizeof lines / sizeof lines[0];
     uint32_t seed = 777;
     auto next = [&seed]() {

@@ -28,12 +28,11 @@ TEST(CultureNames, TableByNumber) {
     struct {
         int culture;
         const char* name;
-    } rows[] = {{0, "Ambiguous"},  {1, "Anglo"},          {2, "Arabic"},    {3, "Chinese"},
-                {4, "Hispanic"},   {5, "Korean"},         {6, "Russian"},   {7, "French"},
-                {8, "German"},     {9, "Thai"},           {10, "Indonesian"}, {11, "Yoruban"},
-                {12, "Farsi"},     {13, "Pakistani"},     {14, "Indian"},   {15, "Japanese"},
-                {16, "Afghani"},   {17, "Vietnamese"},    {18, "SouthwestAsian"}, {19, "European"},
-                {20, "Han"},       {41, "Custom1"},       {47, "Custom7"},  {60, "Custom20"}};
+    } rows[] = {{0, "Ambiguous"},   {1, "Anglo"},    {2, "Arabic"},      {3, "Chinese"},         {4, "Hispanic"},
+                {5, "Korean"},      {6, "Russian"},  {7, "French"},      {8, "German"},          {9, "Thai"},
+                {10, "Indonesian"}, {11, "Yoruban"}, {12, "Farsi"},      {13, "Pakistani"},      {14, "Indian"},
+                {15, "Japanese"},   {16, "Afghani"}, {17, "Vietnamese"}, {18, "SouthwestAsian"}, {19, "European"},
+                {20, "Han"},        {41, "Custom1"}, {47, "Custom7"},    {60, "Custom20"}};
     for (const auto& r : rows) EXPECT_STREQ(info::Culture::cultureNames[r.culture], r.name) << r.culture;
     for (int c = 21; c <= 40; ++c) EXPECT_STREQ(info::Culture::cultureNames[c], info::Culture::invalid) << c;
     for (int c = 41; c <= 60; ++c)
@@ -46,10 +45,9 @@ TEST(CultureNames, FromName) {
     struct {
         const char* name;
         int culture;
-    } rows[] = {{"Generic", 0},   {"generic", 0},     {"AMBIGUOUS", 0}, {"anglo", 1},     {"Han", 20},
-                {"HAN", 20},      {"Custom1", 41},    {"custom7", 47},  {"CUSTOM20", 60}, {"invalid", 21},
-                {"Custom21", -1}, {"Custom0", -1},    {"", -1},         {" Anglo", -1},   {"Anglo ", -1},
-                {"Angl", -1},     {"Anglos", -1},     {"Martian", -1}};
+    } rows[] = {{"Generic", 0},  {"generic", 0},  {"AMBIGUOUS", 0}, {"anglo", 1},    {"Han", 20},      {"HAN", 20},
+                {"Custom1", 41}, {"custom7", 47}, {"CUSTOM20", 60}, {"invalid", 21}, {"Custom21", -1}, {"Custom0", -1},
+                {"", -1},        {" Anglo", -1},  {"Anglo ", -1},   {"Angl", -1},    {"Anglos", -1},   {"Martian", -1}};
     for (const auto& r : rows) EXPECT_EQ(info::Culture::cultureFromName(r.name), r.culture) << r.name;
     // A NUL inside the text is part of it, not an end.
     EXPECT_EQ(info::Culture::cultureFromName(std::string("Han\0x", 5)), -1);
@@ -60,7 +58,7 @@ TEST(CultureNames, ConfigAndDisplayNames) {
         int culture;
         const char* config;
         const char* display;
-    } rows[] = {{0, "Generic", "Ambiguous"}, {1, "Anglo", "Anglo"},       {20, "Han", "Han"},
+    } rows[] = {{0, "Generic", "Ambiguous"}, {1, "Anglo", "Anglo"},      {20, "Han", "Han"},
                 {30, "Invalid", "Invalid"},  {41, "Custom1", "Custom1"}, {60, "Custom20", "Custom20"},
                 {61, "Invalid", "Invalid"},  {-1, "Invalid", "Invalid"}, {-100, "Invalid", "Invalid"},
                 {1000, "Invalid", "Invalid"}};

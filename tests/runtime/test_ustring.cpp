@@ -27,9 +27,9 @@ TEST(UstringConvert, WideToUtf8) {
         {std::wstring{0x4E2D}, bytes({0xE4, 0xB8, 0xAD})},
         {std::wstring{0xD83D, 0xDE00}, bytes({0xF0, 0x9F, 0x98, 0x80})},
         {std::wstring{0xDBFF, 0xDFFF}, bytes({0xF4, 0x8F, 0xBF, 0xBF})},
-        {std::wstring{0xD800, L'A'}, "A"},       // unpaired high surrogate dropped
-        {std::wstring{0xDC00, L'B'}, "B"},       // lone low surrogate dropped
-        {std::wstring{L'C', 0xD800}, "C"},       // high surrogate as last unit
+        {std::wstring{0xD800, L'A'}, "A"},                         // unpaired high surrogate dropped
+        {std::wstring{0xDC00, L'B'}, "B"},                         // lone low surrogate dropped
+        {std::wstring{L'C', 0xD800}, "C"},                         // high surrogate as last unit
         {std::wstring{0x1F600}, bytes({0xF0, 0x9F, 0x98, 0x80})},  // four-byte form for wide values
     };
     for (const Case& c : cases) {
@@ -54,9 +54,9 @@ TEST(UstringConvert, Utf8ToWide) {
         {bytes({0xC3, 0xC3, 0xA9}), std::wstring{0xC3, 0xE9}},
         {bytes({0xF0, 0x80, 0x80, 0x80}), L"?"},
         {bytes({0xF0, 0x9F, 0x98, 0x80}), std::wstring{0xD83D, 0xDE00}},
-        {bytes({0xF4, 0x8F, 0xBF, 0xBF}), L"?"},             // above U+3FFFF
-        {bytes({0xED, 0xA0, 0x80}), std::wstring{0xD800}},   // surrogates pass through
-        {bytes({0xEF, 0xBF, 0xBD}), L"?"},                   // U+FFFD
+        {bytes({0xF4, 0x8F, 0xBF, 0xBF}), L"?"},            // above U+3FFFF
+        {bytes({0xED, 0xA0, 0x80}), std::wstring{0xD800}},  // surrogates pass through
+        {bytes({0xEF, 0xBF, 0xBD}), L"?"},                  // U+FFFD
         {bytes({0x80, 0x41}), L"?A"},
         {bytes({0xFF, 0xFE}), L"??"},
         {bytes({0xF8, 0x88, 0x80, 0x41}), L"?A"},
@@ -144,12 +144,9 @@ TEST(UstringSplit, Cases) {
         int result;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"a,,b", false, false, 3, {"a", "", "b"}},
-        {"a,,b", true, false, 2, {"a", "b"}},
-        {"a,", false, false, 2, {"a", ""}},
-        {",,a", true, true, 1, {"a"}},
-        {",,a", false, false, 3, {"", "", "a"}},
-        {"", false, false, 0, {""}},
+        {"a,,b", false, false, 3, {"a", "", "b"}}, {"a,,b", true, false, 2, {"a", "b"}},
+        {"a,", false, false, 2, {"a", ""}},        {",,a", true, true, 1, {"a"}},
+        {",,a", false, false, 3, {"", "", "a"}},   {"", false, false, 0, {""}},
     };
     for (const Case& c : cases) {
         std::vector<ustring> out{ustring("stale")};
@@ -195,20 +192,13 @@ TEST(UstringNumbers, Validators) {
         const char* text;
         bool isUnsigned, isInt, isHex, isDouble;
     } cases[] = {
-        {"42", true, true, true, true},
-        {" 42 ", true, true, true, true},
-        {"-", false, true, false, false},
-        {"", false, false, false, false},
-        {"   ", false, false, false, false},
-        {"-1.5", false, false, false, false},
-        {"1.5e-3", false, false, false, true},
-        {"1e", false, false, true, false},
-        {"1.2.3", false, false, false, false},
-        {"1e+", false, false, false, true},
-        {".", false, false, false, true},
-        {"1e5.2", false, false, false, false},
-        {"abc", false, false, true, false},
-        {"+5", false, true, false, false},
+        {"42", true, true, true, true},        {" 42 ", true, true, true, true},
+        {"-", false, true, false, false},      {"", false, false, false, false},
+        {"   ", false, false, false, false},   {"-1.5", false, false, false, false},
+        {"1.5e-3", false, false, false, true}, {"1e", false, false, true, false},
+        {"1.2.3", false, false, false, false}, {"1e+", false, false, false, true},
+        {".", false, false, false, true},      {"1e5.2", false, false, false, false},
+        {"abc", false, false, true, false},    {"+5", false, true, false, false},
     };
     for (const Case& c : cases) {
         ustring u(c.text);

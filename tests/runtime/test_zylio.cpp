@@ -43,9 +43,8 @@ TEST(Natof, Cases) {
         const char* text;
         double value;
     } cases[] = {
-        {"-", 0.0},      {"abc", 0.0},    {" .5", 0.5},   {"1e3", 1000.0}, {"-2.5E-1", -0.25},
-        {"+12.25", 12.25}, {"1.2.3", 1.23}, {"7x", 7.0},    {"3e", 3.0},     {"\t\n42", 42.0},
-        {"1e-3", 0.001}, {"", 0.0},
+        {"-", 0.0},      {"abc", 0.0}, {" .5", 0.5}, {"1e3", 1000.0},  {"-2.5E-1", -0.25}, {"+12.25", 12.25},
+        {"1.2.3", 1.23}, {"7x", 7.0},  {"3e", 3.0},  {"\t\n42", 42.0}, {"1e-3", 0.001},    {"", 0.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.value, io::natof(c.text)) << c.text;
     EXPECT_EQ(0.0, io::natof(nullptr));
@@ -148,13 +147,12 @@ TEST(ScrambleKey, MalformedSettingKeepsBuiltInKey) {
 
 TEST(Csv, ReadRecords) {
     std::string path = tempPath("read.csv");
-    writeFile(path,
-              "a,b\n"
-              "\"x,y\",\"say \"\"hi\"\"\"\n"
-              "\n"
-              "crlf,end\r\n"
-              "\"multi\nline\",z\n"
-              "last,");
+    writeFile(path, "a,b\n"
+                    "\"x,y\",\"say \"\"hi\"\"\"\n"
+                    "\n"
+                    "crlf,end\r\n"
+                    "\"multi\nline\",z\n"
+                    "last,");
     io::CsvReader r(path.c_str(), false);
     std::vector<std::string> f;
     ASSERT_TRUE(r.readRecord(f));

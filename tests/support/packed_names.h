@@ -27,8 +27,7 @@ using onomix::questor::TokenInfo;
 // One token: its type (1 a stem, otherwise a TAQ type) and its two flags.
 // A bare type converts, so that `{9, 1, 1}` lists the types of three words.
 struct Tok {
-    Tok(int tokenType = 1, bool hasVars = false, bool isTerm = false)
-        : type(tokenType), vars(hasVars), term(isTerm) {}
+    Tok(int tokenType = 1, bool hasVars = false, bool isTerm = false) : type(tokenType), vars(hasVars), term(isTerm) {}
     int type;
     bool vars;
     bool term;

@@ -52,12 +52,20 @@ TEST(FilterChecking, ActionsOnUntoleratedCharacters) {
     for (Action a : {NameTransliterator::REPORT, NameTransliterator::REMOVE, NameTransliterator::LEAVE})
         EXPECT_EQ("ABC", run(*upperChecking("Any-Upper", a), "abc"));
 
-    EXPECT_EQ("QLMT049E 2", errorOf([] { run(*upperChecking("Any-Upper", NameTransliterator::REPORT), "ab\xc3\xa9" "c"); }));
-    EXPECT_EQ("ABC", run(*upperChecking("Any-Upper", NameTransliterator::REMOVE), "ab\xc3\xa9" "c"));
+    EXPECT_EQ("QLMT049E 2", errorOf([] {
+                  run(*upperChecking("Any-Upper", NameTransliterator::REPORT), "ab\xc3\xa9"
+                                                                               "c");
+              }));
+    EXPECT_EQ("ABC", run(*upperChecking("Any-Upper", NameTransliterator::REMOVE), "ab\xc3\xa9"
+                                                                                  "c"));
     // A character outside the basic plane goes in two steps.
-    EXPECT_EQ("AB", run(*upperChecking("Any-Upper", NameTransliterator::REMOVE), "a\xf0\x9f\x98\x80" "b"));
+    EXPECT_EQ("AB", run(*upperChecking("Any-Upper", NameTransliterator::REMOVE), "a\xf0\x9f\x98\x80"
+                                                                                 "b"));
     // Leave: the untolerated letter reaches no rule (it would be upper-cased).
-    EXPECT_EQ("AB\xc3\xa9" "C", run(*upperChecking("Any-Upper", NameTransliterator::LEAVE), "ab\xc3\xa9" "c"));
+    EXPECT_EQ("AB\xc3\xa9"
+              "C",
+              run(*upperChecking("Any-Upper", NameTransliterator::LEAVE), "ab\xc3\xa9"
+                                                                          "c"));
 }
 
 TEST(FilterChecking, LeaveRestoresTheWrappedFilter) {
@@ -152,7 +160,8 @@ TEST(AutoDetect, EmptyRangeFitsNoModule) {
 
 TEST(AutoDetect, TiesGoToTheFirstEntry) {
     AutoDetectTransliterator ad;
-    FilterCheckingTransliterator first("Test-First", TranslitUtils::createTransliteratorFromID("Any-Upper"), set("[a-z]"));
+    FilterCheckingTransliterator first("Test-First", TranslitUtils::createTransliteratorFromID("Any-Upper"),
+                                       set("[a-z]"));
     FilterCheckingTransliterator second("Test-Second", TranslitUtils::createTransliteratorFromID("Null"), set("[a-z]"));
     ad.addTransliterator(&first, set("[a-z]"), set("[a-z]"));
     ad.addTransliterator(&second, set("[a-z]"), set("[a-z]"));
@@ -204,13 +213,16 @@ TEST(LookupList, ValuesOfOtherLengthsShiftTheRest) {
 
 TEST(LookupList, WideCharactersNeverMatchSingleByteKeys) {
     // U+0141 has the low byte 0x41 ("A"): it must not be taken for "A".
-    std::vector<std::pair<std::string, std::string>> entries = {{"AODZ", "WRONG"}, {"A", "ALPHA"},
-                                                                {"\\u0141ODZ", "WRONG TOO"}};
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"AODZ", "WRONG"}, {"A", "ALPHA"}, {"\\u0141ODZ", "WRONG TOO"}};
     LookupListTransliterator t("Test-Wide", entries, "Null");
     EXPECT_EQ("\xc5\x81ODZ", run(t, "\xc5\x81ODZ"));
     EXPECT_EQ("\xc5\x81 ALPHA", run(t, "\xc5\x81 A"));
     // U+0120 has the low byte of a blank; it does not split words either.
-    EXPECT_EQ("A\xc4\xa0" "A", run(t, "A\xc4\xa0" "A"));
+    EXPECT_EQ("A\xc4\xa0"
+              "A",
+              run(t, "A\xc4\xa0"
+                     "A"));
 }
 
 TEST(LookupList, ValuesAreSingleByteText) {

@@ -29,18 +29,12 @@ struct GoodLine {
 
 TEST(LookupParse, EntryLines) {
     const GoodLine cases[] = {
-        {"abc > xyz", "abc", "xyz"},
-        {"  a b   >   c d  ", "a b", "c d"},
-        {"'a b' > ' x '", "a b", " x "},
-        {"'>' > GT", ">", "GT"},
-        {"it''s > ITS", "it's", "ITS"},
-        {"a''''b > X", "a'''b", "X"},
-        {"x > y >>", "x", "y"},
-        {"x >> y", "x", "y"},
-        {"x > a>b", "x", "a>b"},
-        {"x > '>'", "x", ">"},
-        {"'a''b' > c", "a'b", "c"},
-        {"\xe9t\xe9 > ETE", "\xe9t\xe9", "ETE"},
+        {"abc > xyz", "abc", "xyz"},     {"  a b   >   c d  ", "a b", "c d"},
+        {"'a b' > ' x '", "a b", " x "}, {"'>' > GT", ">", "GT"},
+        {"it''s > ITS", "it's", "ITS"},  {"a''''b > X", "a'''b", "X"},
+        {"x > y >>", "x", "y"},          {"x >> y", "x", "y"},
+        {"x > a>b", "x", "a>b"},         {"x > '>'", "x", ">"},
+        {"'a''b' > c", "a'b", "c"},      {"\xe9t\xe9 > ETE", "\xe9t\xe9", "ETE"},
     };
     for (const GoodLine& c : cases) {
         Entries e = parse(std::string(c.line) + "\n", false);

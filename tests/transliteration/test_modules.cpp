@@ -60,22 +60,32 @@ struct LatinCase {
 TEST(LatinModule, Rules) {
     std::unique_ptr<icu::Transliterator> t(LatinTransliteratorModule().createMainTransliterator(""));
     const LatinCase cases[] = {
-        {"M\xc3\xbcller-L\xc3\xbc" "denscheid", "MULLER-LUDENSCHEID"},
-        {"\xee\x84\x91" "abc", "ABC"},                  // U+E111 is dropped
-        {" ,-John Smith-, ", "JOHN SMITH"},             // delimiters at both ends go
+        {"M\xc3\xbcller-L\xc3\xbc"
+         "denscheid",
+         "MULLER-LUDENSCHEID"},
+        {"\xee\x84\x91"
+         "abc",
+         "ABC"},                             // U+E111 is dropped
+        {" ,-John Smith-, ", "JOHN SMITH"},  // delimiters at both ends go
         {"Smith , John", "SMITH,JOHN"},
         {"Smith ,- John", "SMITH,JOHN"},
         {"Jean - Paul", "JEAN-PAUL"},
         {"A    B", "A B"},
         {"A\tB\nC", "A B C"},
-        {"@.", ""},                                     // only symbols
+        {"@.", ""},  // only symbols
         {"O'Brien & Co. 3rd", "O'BRIEN & CO. 3RD"},
-        {"stra\xc3\x9f" "e", "STRASSE"},
-        {"\xc3\x98" "deg\xc3\xa5rd", "ODEGARD"},
-        {"\xc4\xb2sselmeer", "IJSSELMEER"},            // compatibility decomposition
-        {"\xef\xbc\xa1\xef\xbc\xa2", "AB"},            // full-width letters
-        {"\xea\x9c\xb2", "AA"},                        // U+A732
-        {"A\xc7\x80" "B", "AB"},                       // U+01C0 is removed
+        {"stra\xc3\x9f"
+         "e",
+         "STRASSE"},
+        {"\xc3\x98"
+         "deg\xc3\xa5rd",
+         "ODEGARD"},
+        {"\xc4\xb2sselmeer", "IJSSELMEER"},  // compatibility decomposition
+        {"\xef\xbc\xa1\xef\xbc\xa2", "AB"},  // full-width letters
+        {"\xea\x9c\xb2", "AA"},              // U+A732
+        {"A\xc7\x80"
+         "B",
+         "AB"},                                               // U+01C0 is removed
         {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd Smith", "SMITH"},  // other scripts are removed
         {"", ""},
     };

@@ -48,7 +48,8 @@ TEST(NameTransliterator, StartUpRegistersOnce) {
 TEST(NameTransliterator, AutoDetectAsciiName) {
     NameTransliterator::startUp();
     NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
-    EXPECT_EQ("MULLER-LUDENSCHEID", through(t, "M\xc3\xbcller-L\xc3\xbc" "denscheid"));
+    EXPECT_EQ("MULLER-LUDENSCHEID", through(t, "M\xc3\xbcller-L\xc3\xbc"
+                                               "denscheid"));
     EXPECT_EQ("Latin-VRX", t.lastTransliteratorIDUsed());
     EXPECT_EQ("AutoDetect-ASCII", t.getTranslitName());
     EXPECT_EQ("JOHN SMITH", through(t, "  john   smith "));
@@ -57,7 +58,8 @@ TEST(NameTransliterator, AutoDetectAsciiName) {
 
 TEST(NameTransliterator, UnknownIdFails) {
     NameTransliterator::startUp();
-    EXPECT_EQ("QLMT047E Nobody-Has-This", errorOf([] { NameTransliterator t("Nobody-Has-This", NameTransliterator::LEAVE); }));
+    EXPECT_EQ("QLMT047E Nobody-Has-This",
+              errorOf([] { NameTransliterator t("Nobody-Has-This", NameTransliterator::LEAVE); }));
 }
 
 TEST(NameTransliterator, MalformedUtf8LeavesTheTextUnchanged) {
@@ -135,8 +137,7 @@ TEST(NameTransliterator, InstallFromPathTwiceIsHarmless) {
 
 TEST(NameTransliterator, DifferentRulesForAnInstalledIdFail) {
     EXPECT_EQ("Test-Conflict", NameTransliterator::installModule(fixture("conflict_a.txt")));
-    EXPECT_EQ("QLMT046E Test-Conflict",
-              errorOf([] { NameTransliterator::installModule(fixture("conflict_b.txt")); }));
+    EXPECT_EQ("QLMT046E Test-Conflict", errorOf([] { NameTransliterator::installModule(fixture("conflict_b.txt")); }));
     NameTransliterator t("Test-Conflict", NameTransliterator::LEAVE);
     EXPECT_EQ("b", through(t, "a"));
 }
@@ -145,19 +146,24 @@ TEST(NameTransliterator, IdOfAnotherTransliteratorIsRefused) {
     EXPECT_EQ("QLMT046E Latin-ASCII", errorOf([] { NameTransliterator::installModule(fixture("system_id.txt")); }));
     EXPECT_FALSE(TranslitUtils::isTransliteratorInstalled("Test-SystemSub"));
     NameTransliterator t("Latin-ASCII", NameTransliterator::LEAVE);
-    EXPECT_EQ("aeb", through(t, "\xc3\xa6" "b"));
+    EXPECT_EQ("aeb", through(t, "\xc3\xa6"
+                                "b"));
     // The built-in module's id is taken as well.
-    EXPECT_EQ("QLMT046E Latin-VRX",
-              errorOf([] { NameTransliterator::installModule(tempFile("vrx.txt", "Transliterator-ID: Latin-VRX\n\na > b;\n")); }));
+    EXPECT_EQ("QLMT046E Latin-VRX", errorOf([] {
+                  NameTransliterator::installModule(tempFile("vrx.txt", "Transliterator-ID: Latin-VRX\n\na > b;\n"));
+              }));
 }
 
 TEST(NameTransliterator, RulesFileWithLatin1Characters) {
     EXPECT_EQ("Test-EAcute", NameTransliterator::installModule(fixture("e_acute.txt")));
     NameTransliterator t("Test-EAcute", NameTransliterator::LEAVE);
     EXPECT_EQ("cafE", through(t, "caf\xc3\xa9"));
-    EXPECT_EQ("Ecole", through(t, "\xc3\x89" "cole"));
+    EXPECT_EQ("Ecole", through(t, "\xc3\x89"
+                                  "cole"));
     // Characters above U+00FF are untouched and survive the round trip.
-    EXPECT_EQ("\xc5\x81" "E", through(t, "\xc5\x81\xc3\xa9"));
+    EXPECT_EQ("\xc5\x81"
+              "E",
+              through(t, "\xc5\x81\xc3\xa9"));
 }
 
 TEST(NameTransliterator, AliasModules) {
@@ -216,11 +222,11 @@ TEST(NameTransliterator, SectionsAndLookupModules) {
 }
 
 TEST(NameTransliterator, SectionTypesInAnyCase) {
-    std::string path = tempFile("types.txt",
-                                "Transliterator-ID: Test-Types\n\n"
-                                "%%Test-SubAlias: ALIAS\nAny-Upper\n\n"
-                                "%%Test-SubFuzzy: fuzzy-buckwalter-lookup\n'>Hmd' > AHMAD\n$$Fallback > Test-SubAlias\n\n"
-                                "%%Test-Types: rules\n::Test-SubFuzzy;\n");
+    std::string path =
+        tempFile("types.txt", "Transliterator-ID: Test-Types\n\n"
+                              "%%Test-SubAlias: ALIAS\nAny-Upper\n\n"
+                              "%%Test-SubFuzzy: fuzzy-buckwalter-lookup\n'>Hmd' > AHMAD\n$$Fallback > Test-SubAlias\n\n"
+                              "%%Test-Types: rules\n::Test-SubFuzzy;\n");
     EXPECT_EQ("Test-Types", NameTransliterator::installModule(path));
     NameTransliterator t("Test-Types", NameTransliterator::LEAVE);
     // ">Hmd" as written, "AHmd" from the fuzzy expansion, other words upper-cased.
@@ -228,9 +234,9 @@ TEST(NameTransliterator, SectionTypesInAnyCase) {
 }
 
 TEST(NameTransliterator, BadSetPatternFailsAfterTheSubTransliterators) {
-    std::string path = tempFile("badset.txt",
-                                "Transliterator-ID: Test-BadSet\nAuto-Detect: true\nChars-Tolerated: [a-\n\n"
-                                "%%Test-BadSetSub: Rules\na > b;\n\n%%Test-BadSet: Rules\nb > c;\n");
+    std::string path =
+        tempFile("badset.txt", "Transliterator-ID: Test-BadSet\nAuto-Detect: true\nChars-Tolerated: [a-\n\n"
+                               "%%Test-BadSetSub: Rules\na > b;\n\n%%Test-BadSet: Rules\nb > c;\n");
     std::string e = errorOf([&] { NameTransliterator::installModule(path); });
     EXPECT_EQ(0u, e.find("QLMT044E ")) << e;
     EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("Test-BadSetSub"));
@@ -287,7 +293,8 @@ TEST(NameTransliterator, InstancesOnSeveralThreads) {
                 size_t i = static_cast<size_t>(round + k) % inputs.size();
                 std::string s = inputs[i];
                 t.transliterate(s);
-                if (s != expected[i] || t.lastTransliteratorIDUsed() != modules[i]) failures[k] = inputs[i] + " -> " + s;
+                if (s != expected[i] || t.lastTransliteratorIDUsed() != modules[i])
+                    failures[k] = inputs[i] + " -> " + s;
             }
         });
     }
@@ -332,7 +339,9 @@ TEST(StdStringReplaceable, NonAsciiReplacementSwitchesToUnicode) {
         EXPECT_EQ(0x0141, r.charAt(1));
         EXPECT_EQ("abc", s);  // written back when the adapter goes
     }
-    EXPECT_EQ("a\xc5\x81" "c", s);
+    EXPECT_EQ("a\xc5\x81"
+              "c",
+              s);
 }
 
 TEST(StdStringReplaceable, NonAsciiTextWorksInUtf16) {
@@ -363,9 +372,9 @@ TEST(CharBufferReplaceable, FitsOnlyWithRoomForTheNul) {
         const char* result;
         bool ascii;
     } cases[] = {
-        {"123", "A123CDE", true},      // 7 bytes + NUL fill the 8-byte buffer
-        {"1234", "A1234CD", false},    // 8 bytes leave no room: cut to 7
-        {"12345", "A12345C", false},   // 9 bytes: the first 7
+        {"123", "A123CDE", true},     // 7 bytes + NUL fill the 8-byte buffer
+        {"1234", "A1234CD", false},   // 8 bytes leave no room: cut to 7
+        {"12345", "A12345C", false},  // 9 bytes: the first 7
     };
     for (const Case& c : cases) {
         char buf[8] = {'A', 'B', 'C', 'D', 'E', 'x', 'x', 'x'};

@@ -35,8 +35,7 @@ const BadFile badFiles[] = {
     {"auto_detect_yes", "Auto-Detect: yes\n", false, "QLMT039E 1"},
     {"unknown_key", "Module-Name: M\nAuthor: me\n", false, "QLMT040E 2"},
     {"no_header_at_all", "%%X: Rules\na > b;\n", false, "QLMT040E 1"},
-    {"section_type_rule", "Transliterator-ID: X\n\n%%A: Rules\na > b;\n\n%%X: Rule\nc > d;\n", false,
-     "QLMT041E 6"},
+    {"section_type_rule", "Transliterator-ID: X\n\n%%A: Rules\na > b;\n\n%%X: Rule\nc > d;\n", false, "QLMT041E 6"},
     {"text_before_section_without_id", "Module-Name: M\n\na > b;\n", false, "QLMT042E 3"},
 };
 
@@ -142,7 +141,8 @@ TEST(RulesFile, SectionLineDetails) {
 }
 
 TEST(RulesFile, IdTakenFromLastSection) {
-    TransliteratorRulesFile r(tempFile("lastid.txt", "Module-Name: M\n\n%%Sub: Rules\na > b;\n\n%%Main:\nb > c;"), true);
+    TransliteratorRulesFile r(tempFile("lastid.txt", "Module-Name: M\n\n%%Sub: Rules\na > b;\n\n%%Main:\nb > c;"),
+                              true);
     EXPECT_EQ("Main", r.getTransliteratorId());
     // The last line has no LF and still counts as text.
     EXPECT_EQ("b > c;\n", r.getSectionTexts()[1]);
@@ -172,8 +172,9 @@ TEST(RulesFile, TrimStringCutsCommentsAndWhiteSpace) {
         std::string in;
         std::string out;
     } cases[] = {
-        {"  a > b;  ", "a > b;"},  {"a > b; # note", "a > b;"}, {"# whole line", ""},
-        {"\t\v\f x \r", "x"},      {"'#' > X", "'"},            {"", ""},
+        {"  a > b;  ", "a > b;"}, {"a > b; # note", "a > b;"},
+        {"# whole line", ""},     {"\t\v\f x \r", "x"},
+        {"'#' > X", "'"},         {"", ""},
     };
     for (const Case& c : cases) {
         std::string s = c.in;

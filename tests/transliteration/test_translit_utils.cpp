@@ -10,8 +10,8 @@
 #include "transliteration/TranslitUtils.h"
 #include "xlit_test_util.h"
 
-using onomix::xlit::TranslitUtils;
 using onomix::xlit::isValidUTF8;
+using onomix::xlit::TranslitUtils;
 using xlit_test::errorOf;
 
 namespace {
@@ -35,19 +35,19 @@ TEST(IsValidUtf8, Table) {
         {"Smith", 5, true, true},
         {std::string("a\0b", 3), 3, true, true},
         {"\xc3\xa9", 2, true, false},
-        {"\xc0\x80", 1, false, false},            // overlong form
-        {"\xc1\xbf", 1, false, false},            // overlong form
-        {"\xe2\x82", 2, false, false},            // cut sequence
-        {"\xed\xa0\x80", 2, false, false},        // surrogate
-        {"\xed\x9f\xbf", 3, true, false},         // U+D7FF
-        {"\xe0\x9f\xbf", 2, false, false},        // overlong three-byte form
-        {"\xef\xbf\xbf", 3, true, false},         // U+FFFF
-        {"\xf0\x9f\x98\x80", 4, true, false},     // U+1F600
-        {"\xf0\x8f\xbf\xbf", 2, false, false},    // overlong four-byte form
-        {"\xf4\x8f\xbf\xbf", 4, true, false},     // U+10FFFF
-        {"\xf4\x90\x80\x80", 2, false, false},    // above U+10FFFF
+        {"\xc0\x80", 1, false, false},          // overlong form
+        {"\xc1\xbf", 1, false, false},          // overlong form
+        {"\xe2\x82", 2, false, false},          // cut sequence
+        {"\xed\xa0\x80", 2, false, false},      // surrogate
+        {"\xed\x9f\xbf", 3, true, false},       // U+D7FF
+        {"\xe0\x9f\xbf", 2, false, false},      // overlong three-byte form
+        {"\xef\xbf\xbf", 3, true, false},       // U+FFFF
+        {"\xf0\x9f\x98\x80", 4, true, false},   // U+1F600
+        {"\xf0\x8f\xbf\xbf", 2, false, false},  // overlong four-byte form
+        {"\xf4\x8f\xbf\xbf", 4, true, false},   // U+10FFFF
+        {"\xf4\x90\x80\x80", 2, false, false},  // above U+10FFFF
         {"\xf5\x80\x80\x80", 1, false, false},
-        {"ab\x80", 3, false, false},              // stray continuation byte
+        {"ab\x80", 3, false, false},  // stray continuation byte
         {"A\xc3(", 3, false, false},
         {"\xff", 1, false, false},
     };
@@ -64,7 +64,9 @@ TEST(IsValidUtf8, Table) {
 TEST(TranslitUtils, ByteStringConversions) {
     std::string out = "old";
     TranslitUtils::uStringToStdString(icu::UnicodeString(u"I\u0130d"), out);
-    EXPECT_EQ(std::string("I\x30" "d"), out);
+    EXPECT_EQ(std::string("I\x30"
+                          "d"),
+              out);
 
     // Bytes stand for U+0000-U+00FF: no code-page or UTF-8 decoding.
     icu::UnicodeString wide = TranslitUtils::stdStringToUString("caf\xe9\x80");
@@ -85,7 +87,8 @@ TEST(TranslitUtils, RulesCompileWithLatin1Characters) {
 }
 
 TEST(TranslitUtils, IcuFailuresRaiseT044WithTheStatus) {
-    std::string e = errorOf([] { delete TranslitUtils::createTransliteratorFromRules("Test-Bad", "a > ;;; [z-a] > b;"); });
+    std::string e =
+        errorOf([] { delete TranslitUtils::createTransliteratorFromRules("Test-Bad", "a > ;;; [z-a] > b;"); });
     EXPECT_EQ(0u, e.find("QLMT044E ")) << e;
     EXPECT_NE("QLMT044E ", e);  // the ICU error code follows
 
@@ -95,8 +98,10 @@ TEST(TranslitUtils, IcuFailuresRaiseT044WithTheStatus) {
     e = errorOf([] { TranslitUtils::makeUnicodeSet("[a-"); });
     EXPECT_EQ(0u, e.find("QLMT044E ")) << e;
 
-    EXPECT_EQ("QLMT044E " + std::to_string(U_INVALID_ID),
-              errorOf([] { delete TranslitUtils::createTransliteratorFromLookupList("Test-L", "a > b\n$$Fallback > Nope-Nope\n", false); }));
+    EXPECT_EQ("QLMT044E " + std::to_string(U_INVALID_ID), errorOf([] {
+                  delete TranslitUtils::createTransliteratorFromLookupList("Test-L", "a > b\n$$Fallback > Nope-Nope\n",
+                                                                           false);
+              }));
 }
 
 TEST(TranslitUtils, MakeUnicodeSet) {
@@ -128,7 +133,8 @@ TEST(TranslitUtils, LookupListFromText) {
     EXPECT_EQ(3u, lookup->getLookupTable().size());  // Amy, >my, <my
     EXPECT_EQ(icu::UnicodeString(u"Any-Upper"), lookup->getFallback()->getID());
 
-    EXPECT_EQ("QLMT043E ", errorOf([] { TranslitUtils::createTransliteratorFromLookupList("Test-L2", "nothing\n", false); }));
+    EXPECT_EQ("QLMT043E ",
+              errorOf([] { TranslitUtils::createTransliteratorFromLookupList("Test-L2", "nothing\n", false); }));
 }
 
 }  // namespace

@@ -21,11 +21,10 @@ int main(int argc, char** argv) {
     }
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
-    std::unique_ptr<icu::Transliterator> xlit(icu::Transliterator::createInstance(
-        icu::UnicodeString::fromUTF8(argv[1]), UTRANS_FORWARD, parseError, status));
+    std::unique_ptr<icu::Transliterator> xlit(
+        icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(argv[1]), UTRANS_FORWARD, parseError, status));
     if (U_FAILURE(status) || !xlit) {
-        std::cerr << "cannot create transliterator \"" << argv[1] << "\": " << u_errorName(status)
-                  << "\n";
+        std::cerr << "cannot create transliterator \"" << argv[1] << "\": " << u_errorName(status) << "\n";
         return 1;
     }
     std::string line;

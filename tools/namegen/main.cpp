@@ -19,17 +19,16 @@
 
 namespace {
 
-const char* const USAGE =
-    "usage: namegen --out FILE [--count N] [--seed S] [--cultures all|C[:W],...]\n"
-    "               [--orgs PERCENT] [--corpus DIR]\n"
-    "  --out FILE       list file to write (one record a line)\n"
-    "  --count N        number of names (default 1000)\n"
-    "  --seed S         random seed; the same seed gives the same file (default 1)\n"
-    "  --cultures MIX   culture numbers 1..17 with relative weights, e.g. 1:60,4:25,3:15;\n"
-    "                   \"all\" (default) weighs every culture alike\n"
-    "  --orgs PERCENT   share of organisation names, 0..100 (default 10)\n"
-    "  --corpus DIR     folder of names.csv, org_words.csv, org_legal_forms.csv\n"
-    "                   (default " NAMEGEN_DEFAULT_CORPUS ")\n";
+const char* const USAGE = "usage: namegen --out FILE [--count N] [--seed S] [--cultures all|C[:W],...]\n"
+                          "               [--orgs PERCENT] [--corpus DIR]\n"
+                          "  --out FILE       list file to write (one record a line)\n"
+                          "  --count N        number of names (default 1000)\n"
+                          "  --seed S         random seed; the same seed gives the same file (default 1)\n"
+                          "  --cultures MIX   culture numbers 1..17 with relative weights, e.g. 1:60,4:25,3:15;\n"
+                          "                   \"all\" (default) weighs every culture alike\n"
+                          "  --orgs PERCENT   share of organisation names, 0..100 (default 10)\n"
+                          "  --corpus DIR     folder of names.csv, org_words.csv, org_legal_forms.csv\n"
+                          "                   (default " NAMEGEN_DEFAULT_CORPUS ")\n";
 
 bool toNumber(const char* text, std::uint64_t& value) {
     if (*text == '\0') return false;

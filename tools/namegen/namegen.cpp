@@ -61,8 +61,7 @@ void readTable(const std::string& path, const std::vector<std::string>& header, 
         ++line;
         std::string error;
         if (fields.size() != header.size()) {
-            error = "expected " + std::to_string(header.size()) + " fields, found " +
-                    std::to_string(fields.size());
+            error = "expected " + std::to_string(header.size()) + " fields, found " + std::to_string(fields.size());
         } else if (fields[0].empty()) {
             error = "empty text";
         } else {
@@ -84,14 +83,22 @@ const std::string& pickOne(const std::vector<std::string>& texts, Random& random
 // carry both parents' surnames.
 unsigned secondGivenPercent(int culture) {
     switch (culture) {
-        case 1: return 30;
-        case 2: return 20;
-        case 4: return 25;
-        case 7: return 15;
-        case 8: return 15;
-        case 13: return 20;
-        case 16: return 10;
-        default: return 0;
+    case 1:
+        return 30;
+    case 2:
+        return 20;
+    case 4:
+        return 25;
+    case 7:
+        return 15;
+    case 8:
+        return 15;
+    case 13:
+        return 20;
+    case 16:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -182,8 +189,7 @@ Corpus Corpus::load(const std::string& dir) {
                   }
                   int culture = 0;
                   if (!readCulture(f[2], culture)) return "culture is not one of 1..17";
-                  if (f[3].size() != 2 || f[3][0] < 'A' || f[3][0] > 'Z' || f[3][1] < 'A' ||
-                      f[3][1] > 'Z') {
+                  if (f[3].size() != 2 || f[3][0] < 'A' || f[3][0] > 'Z' || f[3][1] < 'A' || f[3][1] > 'Z') {
                       return "country is not a two-letter code";
                   }
                   std::uint64_t count = 0;
@@ -251,8 +257,7 @@ std::vector<std::pair<int, unsigned>> parseMix(const std::string& text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
-        const std::string item =
-            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const std::size_t colon = item.find(':');
         const std::string cultureText = item.substr(0, colon);
         int culture = 0;
@@ -262,8 +267,7 @@ std::vector<std::pair<int, unsigned>> parseMix(const std::string& text) {
         std::uint64_t weight = 1;
         if (colon != std::string::npos) {
             const std::string weightText = item.substr(colon + 1);
-            if (!readNumber(weightText, weight) || weight == 0 ||
-                weight > std::numeric_limits<unsigned>::max()) {
+            if (!readNumber(weightText, weight) || weight == 0 || weight > std::numeric_limits<unsigned>::max()) {
                 throw std::invalid_argument("culture mix: \"" + weightText + "\" is not a positive weight");
             }
         }

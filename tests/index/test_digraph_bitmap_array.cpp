@@ -16,16 +16,13 @@ using namespace onomix::questor;
 
 namespace {
 
-uint64_t bits(std::initializer_list<int> list)
-{
+uint64_t bits(std::initializer_list<int> list) {
     uint64_t key = 0;
-    for (int b : list)
-        key |= uint64_t(1) << b;
+    for (int b : list) key |= uint64_t(1) << b;
     return key;
 }
 
-std::string errorOf(const DigraphBitmapArray& a, const std::string& text, bool compressed)
-{
+std::string errorOf(const DigraphBitmapArray& a, const std::string& text, bool compressed) {
     try {
         a.termKey(text, compressed);
     } catch (const Exception& e) {
@@ -34,8 +31,7 @@ std::string errorOf(const DigraphBitmapArray& a, const std::string& text, bool c
     return "no error";
 }
 
-BitmapFieldSearch search(double threshold, bool initialOnInitial = false, bool initialOnToken = false)
-{
+BitmapFieldSearch search(double threshold, bool initialOnInitial = false, bool initialOnToken = false) {
     BitmapFieldSearch s;
     s.threshold = threshold;
     s.initialOnInitial = initialOnInitial;
@@ -52,8 +48,7 @@ protected:
 
 // Exits 0 when the signature of text equals expected with the switch set to
 // value (null: unset), 1 otherwise, 2 on an exception.
-void childSignature(const char* value, int field, const char* text, bool compressed, uint64_t expected)
-{
+void childSignature(const char* value, int field, const char* text, bool compressed, uint64_t expected) {
     if (value)
         setenv("ZYL_SHORT_NAMES", value, 1);
     else
@@ -70,8 +65,7 @@ void childSignature(const char* value, int field, const char* text, bool compres
 
 // Expected bits are read off the digraph grids cell by cell; the comment of
 // each case lists the digraphs with "_" for the blank.
-TEST(DigraphSignature, TermsOfEveryMap)
-{
+TEST(DigraphSignature, TermsOfEveryMap) {
     unsetenv("ZYL_SHORT_NAMES");
     struct Case {
         int field;
@@ -126,8 +120,7 @@ TEST(DigraphSignature, TermsOfEveryMap)
     }
 }
 
-TEST(DigraphSignature, KeyRecordsCarryTheBitCount)
-{
+TEST(DigraphSignature, KeyRecordsCarryTheBitCount) {
     DigraphBitmapArray a(1, false);
     std::string john = "JOHN";
     BufString t(john.data(), john.data() + john.size());
@@ -150,16 +143,14 @@ TEST(DigraphSignature, KeyRecordsCarryTheBitCount)
     EXPECT_EQ(0, e.bitCount);
 }
 
-TEST(DigraphSignature, BitCountOverAllQuarters)
-{
+TEST(DigraphSignature, BitCountOverAllQuarters) {
     EXPECT_EQ(0, DigraphBitmapArray::bitCount(0));
     EXPECT_EQ(64, DigraphBitmapArray::bitCount(~uint64_t(0)));
     EXPECT_EQ(4, DigraphBitmapArray::bitCount(bits({0, 16, 32, 63})));
     EXPECT_EQ(16, DigraphBitmapArray::bitCount(0xffff000000000000ULL));
 }
 
-TEST(DigraphSignature, DiceScores)
-{
+TEST(DigraphSignature, DiceScores) {
     EXPECT_EQ(0.0, DigraphBitmapArray::score(0, 0));
     EXPECT_EQ(0.0, DigraphBitmapArray::score(5, 0));
     EXPECT_DOUBLE_EQ(8.0 / 9.0, DigraphBitmapArray::score(4, 9));
@@ -167,8 +158,7 @@ TEST(DigraphSignature, DiceScores)
     EXPECT_DOUBLE_EQ(2.0 / 129.0, DigraphBitmapArray::score(1, 129));
 }
 
-TEST(DigraphSignature, InvalidDigraphs)
-{
+TEST(DigraphSignature, InvalidDigraphs) {
     unsetenv("ZYL_SHORT_NAMES");
     DigraphBitmapArray gn(1, false);
     DigraphBitmapArray snReg(2, true);
@@ -195,8 +185,7 @@ TEST(DigraphSignature, InvalidDigraphs)
         {&on, "A*B", false, "QLMH066E invalid digraph = A*"},
         {&on, "\xc3\x89", false, "QLMH066E invalid digraph =  \xc3"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.error, errorOf(*c.array, c.text, c.compressed)) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(c.error, errorOf(*c.array, c.text, c.compressed)) << c.text;
 
     try {
         gn.termKey(std::string("J1"), false);
@@ -209,8 +198,7 @@ TEST(DigraphSignature, InvalidDigraphs)
     }
 }
 
-TEST(DigraphSignature, BitmapForDigraph)
-{
+TEST(DigraphSignature, BitmapForDigraph) {
     DigraphBitmapArray gn(1, false);
     DigraphBitmapArray on(3, false);
     EXPECT_EQ(bits({23}), gn.bitmapForDigraph(Digraph(' ', 'J')));
@@ -220,8 +208,7 @@ TEST(DigraphSignature, BitmapForDigraph)
     EXPECT_THROW(gn.bitmapForDigraph(Digraph('A', '1')), Exception);
 }
 
-TEST(DigraphMaps, PersonMapsHoldEveryPairButBlankBlank)
-{
+TEST(DigraphMaps, PersonMapsHoldEveryPairButBlankBlank) {
     void (*loaders[])(DigraphMap&) = {&DigraphBitmapArray::loadGn, &DigraphBitmapArray::loadGnReg,
                                       &DigraphBitmapArray::loadSn, &DigraphBitmapArray::loadSnReg};
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
@@ -237,19 +224,16 @@ TEST(DigraphMaps, PersonMapsHoldEveryPairButBlankBlank)
                 EXPECT_EQ(!(x == ' ' && y == ' '), held) << x << y;
                 if (held) {
                     ASSERT_EQ(1, DigraphBitmapArray::bitCount(mask));
-                    for (int b = 0; b < 64; ++b)
-                        perBit[b] += (mask >> b) & 1;
+                    for (int b = 0; b < 64; ++b) perBit[b] += (mask >> b) & 1;
                 }
             }
-        for (int b = 0; b < 64; ++b)
-            EXPECT_LE(1, perBit[b]) << "bit " << b << " carries no digraph";
+        for (int b = 0; b < 64; ++b) EXPECT_LE(1, perBit[b]) << "bit " << b << " carries no digraph";
         EXPECT_FALSE(map.contains(Digraph('A', '1')));
         EXPECT_FALSE(map.contains(Digraph('a', 'b')));
     }
 }
 
-TEST(DigraphMaps, OrganisationMapFollowsItsRule)
-{
+TEST(DigraphMaps, OrganisationMapFollowsItsRule) {
     DigraphMap map;
     DigraphBitmapArray::loadOn(map);
     const std::string alphabet = std::string(OnTokenCharSet) + " ";
@@ -276,8 +260,7 @@ TEST(DigraphMaps, OrganisationMapFollowsItsRule)
     }
 }
 
-TEST(DigraphMaps, RowFormatFailures)
-{
+TEST(DigraphMaps, RowFormatFailures) {
     struct Case {
         std::vector<std::string> rows;
         const char* error;
@@ -310,8 +293,7 @@ TEST(DigraphMaps, RowFormatFailures)
     EXPECT_EQ(bits({0}), mask);
 }
 
-TEST(DigraphMatch, TermKeys)
-{
+TEST(DigraphMatch, TermKeys) {
     DigraphBitmapArray gn(1, false);
     const BitmapKeyInfo john(bits({2, 18, 19, 23, 59}), 5);
     const BitmapKeyInfo jon(bits({2, 18, 19, 23}), 4);
@@ -346,12 +328,10 @@ TEST(DigraphMatch, TermKeys)
         {&j, &k, search(0.0), true, "two different initials score 0, threshold 0"},
         {&j, &k, search(0.01), false, "two different initials score 0"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.match, gn.termKeyMatch(*c.a, *c.b, c.s)) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(c.match, gn.termKeyMatch(*c.a, *c.b, c.s)) << c.why;
 }
 
-TEST(DigraphMatch, CompressedKeys)
-{
+TEST(DigraphMatch, CompressedKeys) {
     DigraphBitmapArray sn(2, false);
     const BitmapQueryKey query(bits({0, 15, 29, 40, 43, 55, 61, 62}), 8);
     BitmapSimpleKey same(bits({0, 15, 29, 40, 43, 55, 61, 62}), 8);
@@ -371,15 +351,13 @@ TEST(DigraphMatch, CompressedKeys)
     EXPECT_FALSE(sn.compressedKeyMatch(emptyQuery, same, search(0.01)));
 }
 
-TEST(DigraphSignature, PrettyKey)
-{
+TEST(DigraphSignature, PrettyKey) {
     EXPECT_EQ("1" + std::string(63, '0'), DigraphBitmapArray::prettyKey(1));
     EXPECT_EQ(std::string(63, '0') + "1", DigraphBitmapArray::prettyKey(1UL << 63));
     EXPECT_EQ("0011" + std::string(60, '0'), DigraphBitmapArray::prettyKey(12));
 }
 
-TEST(DigraphSignature, ConcurrentFirstConstructions)
-{
+TEST(DigraphSignature, ConcurrentFirstConstructions) {
     // Every thread may be the one that builds the tables; none may see them
     // half built.
     const uint64_t john = bits({2, 18, 19, 23, 59});
@@ -393,14 +371,11 @@ TEST(DigraphSignature, ConcurrentFirstConstructions)
             ok[i] = key == (i % 2 ? john : acme);
         });
     }
-    for (std::thread& t : threads)
-        t.join();
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(1, ok[i]) << i;
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(1, ok[i]) << i;
 }
 
-TEST_F(ShortNames, EnableAddsClosingDigraphsOfShortTerms)
-{
+TEST_F(ShortNames, EnableAddsClosingDigraphsOfShortTerms) {
     // ANN: _A=9 AN=0 NN=63 N_=2, plus A_=1
     EXPECT_EXIT(childSignature("enable", 1, "ANN", false, bits({0, 1, 2, 9, 63})), ::testing::ExitedWithCode(0), "");
     // ANNIE has five characters: A_=1 N_=2 I_=16 E_=6 join _A=9 AN=0 NN=63 NI=49 IE=53
@@ -411,31 +386,27 @@ TEST_F(ShortNames, EnableAddsClosingDigraphsOfShortTerms)
                 ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(ShortNames, OnlyTheExactValueEnables)
-{
+TEST_F(ShortNames, OnlyTheExactValueEnables) {
     const uint64_t plain = bits({0, 2, 9, 63});
     for (const char* value : {"Enable", "enabled", "enabl", "", "ENABLE"})
         EXPECT_EXIT(childSignature(value, 1, "ANN", false, plain), ::testing::ExitedWithCode(0), "") << value;
     EXPECT_EXIT(childSignature(nullptr, 1, "ANN", false, plain), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(ShortNames, BlanksOfShortCompressedTexts)
-{
+TEST_F(ShortNames, BlanksOfShortCompressedTexts) {
     // Person maps: the blank adds nothing (no blank-blank digraph), so two
     // short words still get a signature: _A=9 AL=19 LB=26 BO=32 O_=24, plus
     // A_=1 L_=50 B_=50.
     EXPECT_EXIT(childSignature("enable", 1, "AL BO", true, bits({1, 9, 19, 24, 26, 32, 50})),
                 ::testing::ExitedWithCode(0), "");
     // the same text without the switch
-    EXPECT_EXIT(childSignature(nullptr, 1, "AL BO", true, bits({9, 19, 24, 26, 32})), ::testing::ExitedWithCode(0),
-                "");
+    EXPECT_EXIT(childSignature(nullptr, 1, "AL BO", true, bits({9, 19, 24, 26, 32})), ::testing::ExitedWithCode(0), "");
     // Organisation map: blank-blank is bit 48 and stays in. _A=3 AB=1 B_=28
     // A_=45 __=48
     EXPECT_EXIT(childSignature("enable", 3, "A B", true, bits({1, 3, 28, 45, 48})), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(ShortNames, SwitchIsReadOnce)
-{
+TEST_F(ShortNames, SwitchIsReadOnce) {
     // The field scorer and the signatures must agree for the whole process,
     // so a later change of the environment is not seen.
     EXPECT_EXIT(
@@ -453,9 +424,8 @@ TEST_F(ShortNames, SwitchIsReadOnce)
             setenv("ZYL_SHORT_NAMES", "enable", 1);
             DigraphBitmapArray a(1, false);
             // ANN keeps its plain signature: the tables took the value read first
-            std::exit(!first && !shortNamesEnabled() && a.termKey(std::string("ANN"), false) == bits({0, 2, 9, 63})
-                          ? 0
-                          : 1);
+            std::exit(
+                !first && !shortNamesEnabled() && a.termKey(std::string("ANN"), false) == bits({0, 2, 9, 63}) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

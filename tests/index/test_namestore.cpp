@@ -30,8 +30,7 @@ struct Record {
     PackedId id;
 };
 
-std::string errorText(const std::function<void()>& f)
-{
+std::string errorText(const std::function<void()>& f) {
     try {
         f();
     } catch (const Exception& e) {
@@ -40,15 +39,11 @@ std::string errorText(const std::function<void()>& f)
     return "no error";
 }
 
-std::string idAt(PackedList& list, uint32_t offset)
-{
-    return reinterpret_cast<const char*>(list.get(offset));
-}
+std::string idAt(PackedList& list, uint32_t offset) { return reinterpret_cast<const char*>(list.get(offset)); }
 
 }  // namespace
 
-TEST(PackedId, CopyAndAttach)
-{
+TEST(PackedId, CopyAndAttach) {
     PackedId id;
     EXPECT_EQ(0u, id.size());
     id.pack(std::string("ABC"));
@@ -76,8 +71,7 @@ TEST(PackedId, CopyAndAttach)
     EXPECT_EQ(0u, id.size());
 }
 
-TEST(PackedList, AppendsAndOpensChunks)
-{
+TEST(PackedList, AppendsAndOpensChunks) {
     StorageStats stats;
     PackedList list(stats, origId, 16);
     EXPECT_EQ(16u, stats.allocatedBytes(origId));
@@ -108,8 +102,7 @@ TEST(PackedList, AppendsAndOpensChunks)
     EXPECT_EQ(17u, stats2.activeBytes(qsName));
 }
 
-TEST(PackedList, ReusesOnlyExactSizes)
-{
+TEST(PackedList, ReusesOnlyExactSizes) {
     StorageStats stats;
     PackedList list(stats, origName, 100);
     Record r5a(5, 'A'), r5b(5, 'B'), r5c(5, 'C'), r4(4, 'D'), r6(6, 'E'), r5x(5, 'X'), r5y(5, 'Y');
@@ -141,8 +134,7 @@ TEST(PackedList, ReusesOnlyExactSizes)
     EXPECT_EQ(0u, stats.removedBytes(origName));
 }
 
-TEST(PackedList, GetOutsideTheRecords)
-{
+TEST(PackedList, GetOutsideTheRecords) {
     StorageStats stats;
     PackedList list(stats, qsName, 16);
     Record r(4);
@@ -154,8 +146,7 @@ TEST(PackedList, GetOutsideTheRecords)
     EXPECT_EQ(1u, list.available(3));
 }
 
-TEST(PackedList, RefusesTooLargeRecordsAndFullStores)
-{
+TEST(PackedList, RefusesTooLargeRecordsAndFullStores) {
     StorageStats stats;
     // two chunks of 16 bytes fit a range of 32 offsets
     PackedList list(stats, origId, 16, 32);
@@ -188,8 +179,7 @@ TEST(PackedList, RefusesTooLargeRecordsAndFullStores)
     }
 }
 
-TEST(PackedList, ClearStartsOver)
-{
+TEST(PackedList, ClearStartsOver) {
     StorageStats stats;
     PackedList list(stats, regName, 16);
     Record r(10);
@@ -208,8 +198,7 @@ TEST(PackedList, ClearStartsOver)
 
 namespace {
 
-NameLocationInfo locationRecord(uint32_t nameOffset)
-{
+NameLocationInfo locationRecord(uint32_t nameOffset) {
     NameLocationInfo i = {};
     i.nameOffset = nameOffset;
     i.deleted = true;  // add must clear it
@@ -218,13 +207,11 @@ NameLocationInfo locationRecord(uint32_t nameOffset)
 
 }  // namespace
 
-TEST(NameLocationList, SlotsAndFirstInFirstOutReuse)
-{
+TEST(NameLocationList, SlotsAndFirstInFirstOutReuse) {
     StorageStats stats;
     NameLocationList list(stats, location, 4);
     EXPECT_EQ(4u * 28u, stats.allocatedBytes(location));
-    for (uint32_t i = 0; i < 8; ++i)
-        EXPECT_EQ(i, list.add(locationRecord(100 + i)));
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(i, list.add(locationRecord(100 + i)));
     EXPECT_EQ(2u, list.chunkCount());
     EXPECT_EQ(8u * 28u, stats.allocatedBytes(location));
     EXPECT_EQ(105u, list.get(5).nameOffset);
@@ -259,13 +246,11 @@ TEST(NameLocationList, SlotsAndFirstInFirstOutReuse)
     EXPECT_EQ(0u, list.add(locationRecord(1)));
 }
 
-TEST(NameLocationList, RefusesSlotsBeyondTheRange)
-{
+TEST(NameLocationList, RefusesSlotsBeyondTheRange) {
     StorageStats stats;
     // chunks of 4 while the slot count stays below 9: two chunks
     NameLocationList list(stats, location, 4, 9);
-    for (uint32_t i = 0; i < 8; ++i)
-        list.add(locationRecord(i));
+    for (uint32_t i = 0; i < 8; ++i) list.add(locationRecord(i));
     EXPECT_EQ("QLMH070E the location store is full", errorText([&] { list.add(locationRecord(8)); }));
     EXPECT_EQ(8u, list.size());
     EXPECT_EQ(8u, stats.activeCount(location));
@@ -273,8 +258,7 @@ TEST(NameLocationList, RefusesSlotsBeyondTheRange)
     EXPECT_EQ(2u, list.add(locationRecord(9)));
 }
 
-TEST(NameDeleteMap, BucketNumbers)
-{
+TEST(NameDeleteMap, BucketNumbers) {
     struct Case {
         const char* id;
         uint32_t bucket;
@@ -292,12 +276,10 @@ TEST(NameDeleteMap, BucketNumbers)
         // four bytes of -1: -(256^3 + 256^2 + 256 + 1) = -16843009, wrapped
         {"\xff\xff\xff\xff", 4278124287u},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.bucket, NameDeleteMap::getBucketNum(c.id)) << c.id;
+    for (const Case& c : cases) EXPECT_EQ(c.bucket, NameDeleteMap::getBucketNum(c.id)) << c.id;
 }
 
-TEST(NameDeleteMap, InsertGetRemove)
-{
+TEST(NameDeleteMap, InsertGetRemove) {
     NameDeleteMap map;
     std::vector<uint32_t> got;
     map.insert("ABCDE", 1);
@@ -332,8 +314,7 @@ TEST(NameDeleteMap, InsertGetRemove)
     EXPECT_EQ(0u, map.bucketCount());
 }
 
-TEST(NameDeleteMap, SearchKeepsByteOrder)
-{
+TEST(NameDeleteMap, SearchKeepsByteOrder) {
     NameDeleteMap::Pairs pairs = {{"B", 0}, {"D", 1}, {"D", 2}, {"F", 3}, {"\xc3", 4}};
     int position = -1;
     EXPECT_FALSE(NameDeleteMap::search(pairs, "A", 0, 5, position));
@@ -352,8 +333,7 @@ TEST(NameDeleteMap, SearchKeepsByteOrder)
     // a bucket of many ids with one suffix stays sorted
     NameDeleteMap map;
     const char* ids[] = {"M-xyz", "A-xyz", "Z-xyz", "B-xyz", "AA-xyz"};
-    for (uint32_t i = 0; i < 5; ++i)
-        map.insert(ids[i], i);
+    for (uint32_t i = 0; i < 5; ++i) map.insert(ids[i], i);
     EXPECT_EQ(1u, map.bucketCount());
     std::vector<uint32_t> got;
     for (uint32_t i = 0; i < 5; ++i) {
@@ -366,18 +346,16 @@ class NameListTest : public ::testing::Test {
 protected:
     StorageStats stats;
     NameList list{stats, true};
-    PackedName john = person("JOHN", "SMITH");   // 34 + 10 + 10 = 54 bytes
-    PackedName jon = person("JON", "SMITH");     // 53 bytes
+    PackedName john = person("JOHN", "SMITH");    // 34 + 10 + 10 = 54 bytes
+    PackedName jon = person("JON", "SMITH");      // 53 bytes
     PackedName acme = organisation("ACME CORP");  // 53 bytes
 
-    uint32_t addPlain(const PackedName& name, const std::string& id)
-    {
+    uint32_t addPlain(const PackedName& name, const std::string& id) {
         return list.add(&name, nullptr, id, 0, false, "", "", false);
     }
 };
 
-TEST_F(NameListTest, StoresAndReadsBack)
-{
+TEST_F(NameListTest, StoresAndReadsBack) {
     const uint32_t a = list.add(&john, &jon, "P1", 1, true, "约翰", "史密斯", true);
     const uint32_t b = addPlain(acme, "O1");
     EXPECT_EQ(0u, a);
@@ -441,8 +419,7 @@ TEST_F(NameListTest, StoresAndReadsBack)
     EXPECT_EQ(2800000u, stats.allocatedBytes(location));
 }
 
-TEST_F(NameListTest, OriginalTextOnlyWhenKeptAndGiven)
-{
+TEST_F(NameListTest, OriginalTextOnlyWhenKeptAndGiven) {
     const uint32_t a = list.add(&john, nullptr, "P1", 1, false, "", "", true);
     EXPECT_FALSE(list.getInfo(a).hasOrig);
     EXPECT_FALSE(list.getInfo(a).chineseOrig);
@@ -462,8 +439,7 @@ TEST_F(NameListTest, OriginalTextOnlyWhenKeptAndGiven)
     EXPECT_EQ(0u, other.activeCount(origName));
 }
 
-TEST_F(NameListTest, DeleteMapPointsAtStoredIds)
-{
+TEST_F(NameListTest, DeleteMapPointsAtStoredIds) {
     {
         std::string id = "TEMP-1";
         addPlain(john, id);
@@ -481,10 +457,8 @@ TEST_F(NameListTest, DeleteMapPointsAtStoredIds)
     EXPECT_EQ(std::vector<uint32_t>{2}, got);
 }
 
-TEST_F(NameListTest, RemoveFreesRecordsAndSlots)
-{
-    for (int i = 0; i < 8; ++i)
-        list.add(&john, &jon, "P" + std::to_string(i), 0, false, "约翰", "", false);
+TEST_F(NameListTest, RemoveFreesRecordsAndSlots) {
+    for (int i = 0; i < 8; ++i) list.add(&john, &jon, "P" + std::to_string(i), 0, false, "约翰", "", false);
     const uint32_t nameOffset5 = list.getInfo(5).nameOffset;
     const uint32_t nameOffset3 = list.getInfo(3).nameOffset;
     list.remove(list.getInfo(5), 5);
@@ -517,8 +491,7 @@ TEST_F(NameListTest, RemoveFreesRecordsAndSlots)
     EXPECT_EQ(2u, stats.removedCount(regName));  // nothing reused those
 }
 
-TEST_F(NameListTest, DumpSkipsRemovedEntries)
-{
+TEST_F(NameListTest, DumpSkipsRemovedEntries) {
     list.add(&john, &jon, "P1", 1, false, "约翰", "史密斯", true);
     addPlain(acme, "O1");
     addPlain(jon, "P2");
@@ -530,8 +503,7 @@ TEST_F(NameListTest, DumpSkipsRemovedEntries)
               out.str());
 }
 
-TEST_F(NameListTest, RefusesAnOversizedIdBeforeStoringAnything)
-{
+TEST_F(NameListTest, RefusesAnOversizedIdBeforeStoringAnything) {
     addPlain(john, "P1");
     const StorageStats before = stats;
     const std::string huge(NameList::ArenaChunkSize, 'I');  // 1,000,001 bytes with its NUL
@@ -560,8 +532,7 @@ TEST_F(NameListTest, RefusesAnOversizedIdBeforeStoringAnything)
     EXPECT_EQ(NameList::ArenaChunkSize - 1, id.size());
 }
 
-TEST_F(NameListTest, ClearReturnsToTheStartState)
-{
+TEST_F(NameListTest, ClearReturnsToTheStartState) {
     list.add(&john, &jon, "P1", 1, false, "约翰", "", false);
     addPlain(acme, "O1");
     list.remove(list.getInfo(0), 0);

@@ -122,14 +122,12 @@ TEST(NamegenCorpus, MalformedRowsNameFileLineAndFault) {
         {"names.csv", namesHeader + "SMITH,surname,1,US,0\n", "names.csv:2: count"},
         {"names.csv", namesHeader + "SMITH,surname,1,US,-5\n", "names.csv:2: count"},
         {"names.csv", namesHeader + "SMITH,surname,1,US,12x\n", "names.csv:2: count"},
-        {"names.csv", namesHeader + "A,given,1,US,1\nSMITH,surname,1,US,99999999999999999999\n",
-         "names.csv:3: count"},
+        {"names.csv", namesHeader + "A,given,1,US,1\nSMITH,surname,1,US,99999999999999999999\n", "names.csv:3: count"},
         {"names.csv", namesHeader + "A,given,1,US,18446744073709551615\nA,given,1,GB,1\n",
          "names.csv:3: count adds up"},
         {"org_words.csv", "text,kind,culture\nGLOBAL,verb,1\n", "org_words.csv:2: kind"},
         {"org_words.csv", "text,kind,culture\nGLOBAL,noun,99\n", "org_words.csv:2: culture"},
-        {"org_legal_forms.csv", "text,culture,country,position\nLTD,1,GB,middle\n",
-         "org_legal_forms.csv:2: position"},
+        {"org_legal_forms.csv", "text,culture,country,position\nLTD,1,GB,middle\n", "org_legal_forms.csv:2: position"},
         {"org_legal_forms.csv", "text,culture,country\n", "org_legal_forms.csv:1: header"},
     };
     int n = 0;
@@ -144,8 +142,7 @@ TEST(NamegenCorpus, MalformedRowsNameFileLineAndFault) {
             Corpus::load(dir);
             ADD_FAILURE() << c.file << " " << c.content << ": no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
-                << c.content << " gave " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.content << " gave " << e.what();
         }
     }
 }
@@ -156,8 +153,8 @@ TEST(NamegenMix, ParsesCulturesWithWeights) {
     EXPECT_EQ(parseMix("1:60,4:25,3:15"), (Mix{{1, 60}, {4, 25}, {3, 15}}));
     EXPECT_EQ(parseMix("17"), (Mix{{17, 1}}));
     EXPECT_EQ(parseMix("2,9:3"), (Mix{{2, 1}, {9, 3}}));
-    for (const char* bad : {"", "0", "18", "-1", "1:0", "1:x", "1:", "1:60,1:5", "a", ",", "1,,4",
-                            "1:4294967296", " 1", "1:60,"}) {
+    for (const char* bad :
+         {"", "0", "18", "-1", "1:0", "1:x", "1:", "1:60,1:5", "a", ",", "1,,4", "1:4294967296", " 1", "1:60,"}) {
         EXPECT_THROW(parseMix(bad), std::invalid_argument) << '"' << bad << '"';
     }
 }
@@ -205,10 +202,8 @@ TEST(NamegenGenerator, RecordsAreListFileRecordsOfTheChosenCultures) {
     const auto records = readRecords(path);
     ASSERT_EQ(records.size(), 3000u);
 
-    const std::map<std::string, std::set<std::string>> givenOf = {{"1", {"JOHN", "MARY"}},
-                                                                  {"4", {"HEAVY", "LIGHT"}}};
-    const std::map<std::string, std::set<std::string>> surnameOf = {{"1", {"SMITH"}},
-                                                                    {"4", {"GARCIA", "LOPEZ"}}};
+    const std::map<std::string, std::set<std::string>> givenOf = {{"1", {"JOHN", "MARY"}}, {"4", {"HEAVY", "LIGHT"}}};
+    const std::map<std::string, std::set<std::string>> surnameOf = {{"1", {"SMITH"}}, {"4", {"GARCIA", "LOPEZ"}}};
     std::size_t persons = 0, orgs = 0;
     std::set<std::string> culturesSeen;
     for (std::size_t i = 0; i < records.size(); ++i) {

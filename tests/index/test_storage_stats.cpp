@@ -10,42 +10,33 @@ using namespace onomix::questor;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text)
-{
+std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
+    while (std::getline(in, line)) out.push_back(line);
     return out;
 }
 
 }  // namespace
 
-TEST(NumString, ThresholdsAndUnits)
-{
+TEST(NumString, ThresholdsAndUnits) {
     struct Case {
         unsigned long n;
         const char* text;
     };
     const Case cases[] = {
-        {0, "     0 "},
-        {9999, "  9999 "},
-        {10000, "    10k"},
-        {10999, "    10k"},  // remainder dropped, not rounded
-        {9999999, "  9999k"},
-        {10000000, "    10m"},
-        {123456789, "   123m"},
-        {999999999999UL, "999999m"},
+        {0, "     0 "},         {9999, "  9999 "},
+        {10000, "    10k"},     {10999, "    10k"},  // remainder dropped, not rounded
+        {9999999, "  9999k"},   {10000000, "    10m"},
+        {123456789, "   123m"}, {999999999999UL, "999999m"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.text, numstring(c.n)) << c.n;
+    for (const Case& c : cases) EXPECT_EQ(c.text, numstring(c.n)) << c.n;
     // A number part of seven digits widens the text instead of being cut.
     EXPECT_EQ("1000000m", numstring(1000000000000UL));
 }
 
-TEST(StorageStats, CountersFollowTheOperations)
-{
+TEST(StorageStats, CountersFollowTheOperations) {
     StorageStats s;
     s.add(qsName, 52);
     s.add(qsName, 60);
@@ -70,8 +61,7 @@ TEST(StorageStats, CountersFollowTheOperations)
     EXPECT_EQ(0u, s.activeBytes(origName));
 }
 
-TEST(StorageStats, AllocateAddsReallocateReplaces)
-{
+TEST(StorageStats, AllocateAddsReallocateReplaces) {
     StorageStats s;
     s.allocate(pnIndexKey, 4000000);
     s.allocate(pnIndexKey, 4000000);
@@ -81,8 +71,7 @@ TEST(StorageStats, AllocateAddsReallocateReplaces)
     EXPECT_EQ(2000000u, s.allocatedBytes(location));
 }
 
-TEST(StorageStats, ClearZeroesOneTypeOnly)
-{
+TEST(StorageStats, ClearZeroesOneTypeOnly) {
     StorageStats s;
     s.add(onIndexId, 4);
     s.allocate(onIndexId, 400);
@@ -96,8 +85,7 @@ TEST(StorageStats, ClearZeroesOneTypeOnly)
     EXPECT_EQ(40u, s.removedBytes(onIndexKey));
 }
 
-TEST(StorageStats, CountersWrapInsteadOfFailing)
-{
+TEST(StorageStats, CountersWrapInsteadOfFailing) {
     StorageStats s;
     s.remove(origId, 5);
     EXPECT_EQ(~uint64_t(0), s.activeCount(origId));
@@ -107,8 +95,7 @@ TEST(StorageStats, CountersWrapInsteadOfFailing)
     EXPECT_EQ(0u, s.activeBytes(origId));
 }
 
-TEST(StorageStats, FreshPrettyReport)
-{
+TEST(StorageStats, FreshPrettyReport) {
     StorageStats s;
     std::ostringstream out;
     s.printPretty(out);
@@ -122,12 +109,10 @@ TEST(StorageStats, FreshPrettyReport)
     EXPECT_EQ(std::string("pnAsOnIndexId ") + zeros, l[14]);
     EXPECT_EQ(l[1], l[15]);
     EXPECT_EQ(std::string("total         ") + zeros, l[16]);
-    for (const std::string& line : l)
-        EXPECT_EQ(54u, line.size()) << line;
+    for (const std::string& line : l) EXPECT_EQ(54u, line.size()) << line;
 }
 
-TEST(StorageStats, PrettyReportRowsAndTotals)
-{
+TEST(StorageStats, PrettyReportRowsAndTotals) {
     StorageStats s;
     s.add(qsName, 52);
     s.add(qsName, 60);
@@ -147,8 +132,7 @@ TEST(StorageStats, PrettyReportRowsAndTotals)
     EXPECT_EQ("total               3     140       1       4    3800k", l[16]);
 }
 
-TEST(StorageStats, CsvReport)
-{
+TEST(StorageStats, CsvReport) {
     StorageStats s;
     s.add(qsName, 52);
     s.remove(qsName, 52);
@@ -163,8 +147,7 @@ TEST(StorageStats, CsvReport)
     EXPECT_EQ("pnAsOnIndexId ,0,0,0,0,0", l[12]);
 }
 
-TEST(StorageStats, CopiedAsValue)
-{
+TEST(StorageStats, CopiedAsValue) {
     StorageStats a;
     a.add(regName, 10);
     StorageStats b = a;
