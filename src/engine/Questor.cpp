@@ -6,6 +6,7 @@
 #include "engine/PackedName.h"
 #include "engine/PackedOrigName.h"
 #include "engine/QuestorImpl.h"
+#include "runtime/version.h"
 
 namespace onomix {
 namespace questor {
@@ -14,7 +15,7 @@ Questor::Questor() : impl_(new QuestorImpl()) {}
 
 Questor::~Questor() { delete impl_; }
 
-std::string Questor::version() const { return "5.0.0.1-KQ-VRX-uPak005"; }
+std::string Questor::version() const { return versionText(); }
 
 void Questor::loadTaqs(const std::string& path) { impl_->loadTaqs(path); }
 

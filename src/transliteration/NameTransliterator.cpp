@@ -11,6 +11,7 @@
 
 #include "runtime/Thread.h"
 #include "runtime/pxexcept.h"
+#include "runtime/version.h"
 #include "transliteration/AutoDetectTransliterator.h"
 #include "transliteration/FileBasedTransliteratorModule.h"
 #include "transliteration/FilterCheckingTransliterator.h"
@@ -144,7 +145,7 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     installedModules()[name] = fingerprint;
 }
 
-std::string NameTransliterator::getVersion() { return "5.0.0.1-KQ-VRX-uPak005"; }
+std::string NameTransliterator::getVersion() { return versionText(); }
 
 NameTransliterator::NameTransliterator(const std::string& id, UnknownCharAction action) : instance(nullptr) {
     UErrorCode status = U_ZERO_ERROR;
