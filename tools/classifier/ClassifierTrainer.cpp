@@ -285,7 +285,7 @@ std::vector<CorpusRow> readCorpus(const std::string& path) {
 std::vector<int> packCodeSets(const std::vector<std::vector<std::uint8_t>>& sets, std::vector<std::uint8_t>& vf) {
     auto capacity = [](int len) {
         const int last = len < MAX_SET_CODES ? FIRST_SET_VALUE[len + 1] - 1 : MAX_DICTIONARY_VALUE;
-        return (last - FIRST_SET_VALUE[len] + 1) / len;
+        return (last - FIRST_SET_VALUE[len]) / len + 1;  // sets whose first value is in the range
     };
     int used[MAX_SET_CODES + 1] = {};
     std::vector<int> values;
