@@ -88,19 +88,26 @@ void Scratch::lookupToken() {
 }
 
 void Scratch::addPair(const std::uint16_t* list) {
-    const CultureInfo* ci = model_->CI;
-    std::int64_t E[CULTURE_ROWS] = {}, G[CULTURE_ROWS] = {};
+    // Lists are short (one entry per culture and field at most): sum into
+    // the rows the list names and visit only those.
+    std::int64_t E[CULTURE_ROWS], G[CULTURE_ROWS];
+    std::uint32_t surnameRows = 0, givenRows = 0;
     std::int64_t D = 0, d = 0;
     const int L = list[0] >> 8, S = list[0] & 0xff;
     const std::uint16_t* p = list + 1;
     auto add = [&](int code, std::int64_t count) {
         if (code >= PL) throw Exception(0, 'C', 1, "( 0 <= part ) && ( Data::PL > part )");
         const PresenceInfo& info = PI[code];
+        const std::uint32_t bit = 1u << info.row;
         if (info.surname) {
+            if (!(surnameRows & bit)) E[info.row] = 0;
+            surnameRows |= bit;
             E[info.row] += count;
             D += count;
         }
         if (info.given) {
+            if (!(givenRows & bit)) G[info.row] = 0;
+            givenRows |= bit;
             G[info.row] += count;
             d += count;
         }
@@ -109,15 +116,18 @@ void Scratch::addPair(const std::uint16_t* list) {
     for (int e = 0; e < S; ++e, ++p) add(p[0] >> 8, p[0] & 0xff);
     if (D <= 0 && d <= 0) return;
     // Products in 64 bits: the format allows counts up to 2^24.
-    for (int r = 0; r < CULTURE_ROWS; ++r) {
-        if (E[r] > 0) {
-            const std::int64_t max = ci[r].surnameMax;
-            surnameScore[r] += double(E[r] * (E[r] + max)) / double(2 * max * D);
-        }
-        if (G[r] > 0) {
-            const std::int64_t max = ci[r].givenMax;
-            givenScore[r] += double(G[r] * (G[r] + max)) / double(2 * max * d);
-        }
+    const CultureInfo* ci = model_->CI;
+    for (std::uint32_t rows = surnameRows; rows; rows &= rows - 1) {
+        const int r = __builtin_ctz(rows);
+        if (E[r] <= 0) continue;
+        const std::int64_t max = ci[r].surnameMax;
+        surnameScore[r] += double(E[r] * (E[r] + max)) / double(2 * max * D);
+    }
+    for (std::uint32_t rows = givenRows; rows; rows &= rows - 1) {
+        const int r = __builtin_ctz(rows);
+        if (G[r] <= 0) continue;
+        const std::int64_t max = ci[r].givenMax;
+        givenScore[r] += double(G[r] * (G[r] + max)) / double(2 * max * d);
     }
 }
 
