@@ -112,7 +112,7 @@ TEST(DateCompare, DayDistanceRulesCountDays) {
     for (int n = 1; n <= 5; ++n) {
         DateCompare dc;
         dc.ruleScore(static_cast<datecompare::RuleType>(C::OB1 + n - 1), 101);
-        char within[9], beyond[9];
+        char within[24], beyond[24];
         std::snprintf(within, sizeof within, "200001%02d", n);  // n days after 31 December
         std::snprintf(beyond, sizeof beyond, "200001%02d", n + 1);
         EXPECT_EQ(dc.compare("19991231", within), 101) << n;
@@ -162,7 +162,7 @@ TEST(DateCompare, LeapYearsInTheDayCount) {
     };
     for (const Case& c : {Case{2000, 2}, Case{1900, 1}, Case{2004, 2}, Case{2001, 1}, Case{2400, 2}}) {
         EXPECT_EQ(dc.difference(c.year, 2, 28, c.year, 3, 1), c.days) << c.year;
-        char a[9], b[9];
+        char a[16], b[16];
         std::snprintf(a, sizeof a, "%04d0228", c.year);
         std::snprintf(b, sizeof b, "%04d0301", c.year);
         EXPECT_EQ(dc.difference(a, b), c.days) << c.year;
