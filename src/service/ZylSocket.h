@@ -143,9 +143,10 @@ protected:
 class ONOMIX_API ClientSocket : public SocketComm {
 public:
     // Creates the socket and connects. Without throwOnError the object is
-    // always built and a failure shows at its first use; with it, a failed
-    // create throws 0 and a failed connect 1. A time-out above 0 bounds the
-    // connection wait and every later send.
+    // always built and a failure shows at its first use, or at once as a
+    // lastError() other than 0; with it, a failed create throws 0 and a
+    // failed connect 1. A time-out above 0 bounds the connection wait and
+    // every later send.
     ClientSocket(const std::string& host, unsigned short port, bool throwOnError, int timeoutSeconds = 0);
     ClientSocket(const char* host, unsigned short port, bool throwOnError, int timeoutSeconds = 0);
     ~ClientSocket() override;

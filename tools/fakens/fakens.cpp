@@ -315,7 +315,7 @@ bool FakeNameServer::perform(int fd, const Action& action, const std::string& re
         return false;
     }
     case Action::STALL: {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdLimitMs);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdLimitMs.load());
         char sink[4096];
         while (!stopping_ && std::chrono::steady_clock::now() < until) {
             pollfd p = {fd, POLLIN, 0};

@@ -100,7 +100,7 @@ public:
     int connectionsAccepted() const { return accepted_.load(); }
 
     // How long a stall holds its connection at most.
-    int holdLimitMs = 60000;
+    std::atomic<int> holdLimitMs{60000};
 
     // Closes the listener and every connection and joins every thread.
     void stop();
