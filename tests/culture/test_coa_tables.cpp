@@ -98,23 +98,27 @@ TEST(CountryTables, TheImageNumberingDiffersOnlyWhereItShould) {
     }
 }
 
-TEST(CountryTables, NoStatisticsYet) {
+// Countries without names in the corpus hold no statistics; whatever the
+// histograms hold, the whole-name column has no mean or deviation.
+TEST(CountryTables, CountriesWithoutStatistics) {
     COATableData t;
-    for (short n : {short(0), short(22), short(116), short(254)}) {
-        EXPECT_EQ(0, t.getPopulation(n));
+    for (short n : {short(0), short(19), short(53), short(117), short(237), short(254)}) {
+        EXPECT_EQ(0, t.getPopulation(n)) << n;
         for (int field : {1, 2, 3}) {
-            EXPECT_EQ(0, t.getConfidence(n, field));
-            EXPECT_EQ(0u, t.getTotalCOACount(n, field));
-            EXPECT_EQ(99, t.getRank(n, field, 0));
-            EXPECT_EQ(99, t.getRank(n, field, 123456));
+            EXPECT_EQ(0u, t.getTotalCOACount(n, field)) << n;
+            EXPECT_EQ(99, t.getRank(n, field, 0)) << n;
+            EXPECT_EQ(99, t.getRank(n, field, 123456)) << n;
+            EXPECT_EQ(0, t.getConfidence(n, field)) << n;
         }
         EXPECT_EQ(0.0, t.getAvg(n, 1));
         EXPECT_EQ(0.0, t.getAvg(n, 2));
         EXPECT_EQ(1.0, t.getStdDev(n, 1));
         EXPECT_EQ(1.0, t.getStdDev(n, 2));
+        EXPECT_EQ(static_cast<double>(n), statIndex[n][4]);
+    }
+    for (short n : {short(22), short(116)}) {
         EXPECT_EQ(0.0, t.getStdDev(n, 3));
         EXPECT_EQ(0.0, t.getAvg(n, 3));
-        EXPECT_EQ(static_cast<double>(n), statIndex[n][4]);
     }
 }
 
