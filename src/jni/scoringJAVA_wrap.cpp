@@ -178,12 +178,6 @@ bool fromJava(JNIEnv* env, jstring s, std::wstring& out) {
     return true;
 }
 
-std::u16string toUtf16(const std::wstring& s) {
-    std::vector<jchar> units(2 * s.size() + 1);
-    std::size_t n = encodeUtf16(s, units.data());
-    return std::u16string(units.begin(), units.begin() + n);
-}
-
 jstring toJava(JNIEnv* env, const std::wstring& s) {
     if (s.size() > static_cast<std::size_t>(INT_MAX / 2)) throw std::length_error("string too long for Java");
     jchar small[256];
@@ -216,7 +210,8 @@ void throwJava(JNIEnv* env, const char* className, const std::string& text) {
         }
         if (message) {
             jobject ex = env->NewObject(cls, ctor, message);
-            if (ex && !env->ExceptionCheck()) env->Throw(static_cast<jthrowable>(ex));
+            bool failed = env->ExceptionCheck();
+            if (ex && !failed) env->Throw(static_cast<jthrowable>(ex));
             if (ex) env->DeleteLocalRef(ex);
             env->DeleteLocalRef(message);
         }
@@ -547,10 +542,11 @@ SwigDirector_ScoringDirector::~SwigDirector_ScoringDirector() {
         jmethodID disconnect = env->GetMethodID(cls, "swigDirectorDisconnect", "()V");
         if (disconnect) {
             env->CallVoidMethod(self, disconnect);
+            // What the Java side threw is the caller's, unless it already has one.
+            if (env->ExceptionCheck() && pending) env->ExceptionClear();
         } else {
             env->ExceptionClear();
         }
-        if (pending && env->ExceptionCheck()) env->ExceptionClear();
         env->DeleteLocalRef(cls);
         env->DeleteLocalRef(self);
     }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/export.h"
 #include "runtime/zylculture.h"
 
 namespace onomix {
@@ -268,16 +269,13 @@ namespace jni {
 // pairs stay two characters). A null String raises NullPointerException
 // "null std::wstring"; when the VM cannot provide the characters its error is
 // left pending. Either way false: the export returns its failure value.
-bool fromJava(JNIEnv* env, jstring s, std::wstring& out);
+ONOMIX_API bool fromJava(JNIEnv* env, jstring s, std::wstring& out);
 
-// Wide string to UTF-16: characters up to U+FFFF pass unchanged (lone
-// surrogates too), U+10000 to U+10FFFF become surrogate pairs, anything else
-// U+FFFD.
-std::u16string toUtf16(const std::wstring& s);
-
-// A new Java String (a local reference) of a wide string; null with the VM's
+// A new Java String (a local reference) of a wide string, in UTF-16:
+// characters up to U+FFFF pass unchanged (lone surrogates too), U+10000 to
+// U+10FFFF become surrogate pairs, anything else U+FFFD. Null with the VM's
 // error pending when it cannot be made.
-jstring toJava(JNIEnv* env, const std::wstring& s);
+ONOMIX_API jstring toJava(JNIEnv* env, const std::wstring& s);
 
 // Raises a Java exception of the named class carrying the UTF-8 text.
 // Nothing is raised over a Java exception that is already pending; when the
