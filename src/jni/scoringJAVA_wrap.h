@@ -57,7 +57,7 @@ struct FlatName {
 // initialisation has stored one, and never builds Java objects itself: every
 // result leaves through the callbacks below, which do nothing here (factories
 // return a null handle). SwigDirector_ScoringDirector forwards each to Java.
-class ScoringDirector {
+class ONOMIX_API ScoringDirector {
 public:
     // Deletes a Scoring; given together with the Scoring it deletes, so that
     // this class needs no complete Scoring type.
@@ -139,7 +139,7 @@ namespace Swig {
 
 // The Java half of a director: the VM, and a reference to the Java object,
 // weak while the Java object owns the native one.
-class Director {
+class ONOMIX_API Director {
 public:
     explicit Director(JNIEnv* env);
     virtual ~Director();
@@ -174,7 +174,7 @@ extern jmethodID director_methids[14];
 
 namespace onomix {
 
-class SwigDirector_ScoringDirector : public ScoringDirector, public Swig::Director {
+class ONOMIX_API SwigDirector_ScoringDirector : public ScoringDirector, public Swig::Director {
 public:
     static constexpr int SLOTS = 14;
 
