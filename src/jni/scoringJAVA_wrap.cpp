@@ -237,6 +237,13 @@ void translateFailure(JNIEnv* env) {
     }
 }
 
+void checkFlatName(FlatName& name) {
+    CultureSet nameSet(name.nameCultureSet);
+    CultureSet surnameSet(name.surnameCultureSet);
+    CultureSet givenNameSet(name.givenNameCultureSet);
+    name.category &= BOTHSET;
+}
+
 void nullDirector(JNIEnv* env) { SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null director"); }
 
 // ---------------------------------------------------------------------------

@@ -300,6 +300,12 @@ R guarded(JNIEnv* env, R failure, F&& body) {
     }
 }
 
+// Checks a flat name that came in from Java before a name is built from
+// it: each culture set must be a valid set (PxException 31 "invalid culture
+// set", so this error comes before any error of a culture code), and the
+// category keeps its two low bits.
+ONOMIX_API void checkFlatName(FlatName& name);
+
 // Raises NullPointerException "null director": the address is 0 or names no
 // live director.
 void nullDirector(JNIEnv* env);
