@@ -244,6 +244,33 @@ void checkFlatName(FlatName& name) {
     name.category &= BOTHSET;
 }
 
+Name toName(FlatName flat) {
+    checkFlatName(flat);
+    return Name(flat.category, flat.fullName, flat.surname, flat.givenName, flat.givenNameTaq, flat.surnameTaq,
+                flat.originalSurname, flat.originalGivenName, flat.scriptType, flat.nameCulture, flat.surnameCulture,
+                flat.givenNameCulture, flat.nameCultureSet, flat.surnameCultureSet, flat.givenNameCultureSet);
+}
+
+FlatName toFlatName(const Name& name) {
+    FlatName flat;
+    flat.category = name.category;
+    flat.nameCulture = name.nameCulture;
+    flat.surnameCulture = name.surnameCulture;
+    flat.givenNameCulture = name.givenNameCulture;
+    flat.nameCultureSet = name.nameCultureSet.value();
+    flat.surnameCultureSet = name.surnameCultureSet.value();
+    flat.givenNameCultureSet = name.givenNameCultureSet.value();
+    flat.fullName = name.fullName;
+    flat.surname = name.surname;
+    flat.givenName = name.givenName;
+    flat.givenNameTaq = name.givenNameTaq;
+    flat.surnameTaq = name.surnameTaq;
+    flat.originalSurname = name.originalSurname;
+    flat.originalGivenName = name.originalGivenName;
+    flat.scriptType = name.scriptType;
+    return flat;
+}
+
 void nullDirector(JNIEnv* env) { SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null director"); }
 
 // ---------------------------------------------------------------------------

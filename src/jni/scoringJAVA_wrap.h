@@ -23,6 +23,7 @@
 
 #include "runtime/export.h"
 #include "runtime/zylculture.h"
+#include "service/scoring.h"
 
 namespace onomix {
 
@@ -305,6 +306,14 @@ R guarded(JNIEnv* env, R failure, F&& body) {
 // set", so this error comes before any error of a culture code), and the
 // category keeps its two low bits.
 ONOMIX_API void checkFlatName(FlatName& name);
+
+// The Name a flat name from Java stands for: checked as above, then built by
+// Name's full constructor, which refuses a bad culture code (PxException 31
+// naming the field).
+ONOMIX_API Name toName(FlatName flat);
+
+// The flat form of a name going to Java (its category as stored).
+ONOMIX_API FlatName toFlatName(const Name& name);
 
 // Raises NullPointerException "null director": the address is 0 or names no
 // live director.
