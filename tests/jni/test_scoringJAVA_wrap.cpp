@@ -250,7 +250,23 @@ TEST_F(JniTest, ADirectorNeverConnectedMakesNoJavaCall) {
     EXPECT_EQ(nullptr, d->createPreprocessedNameCompareData(1, 2, 3));
     d->setDatalistName(nullptr, 0, L"names");
     EXPECT_FALSE(env->ExceptionCheck());
+
+    // Neither a connection without a Java object nor a change of ownership
+    // before any connection takes a reference; the real connection then
+    // still works.
+    jobject recorder = newDirector("com/tarvel/zyl/pxs/tests/RecordingDirector");
+    jlong own = address(recorder);
+    Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1director_1connect(env, jni, nullptr, a, JNI_TRUE, JNI_TRUE);
+    Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1change_1ownership(env, jni, recorder, a, JNI_FALSE);
+    EXPECT_EQ(nullptr, static_cast<SwigDirector_ScoringDirector*>(d)->swig_self_ref());
+    Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1director_1connect(env, jni, recorder, a, JNI_TRUE,
+                                                                              JNI_TRUE);
+    EXPECT_TRUE(static_cast<SwigDirector_ScoringDirector*>(d)->swig_is_weak());
+    EXPECT_NE(nullptr, d->createQueryNameList(2));
+    EXPECT_FALSE(env->ExceptionCheck());
     deleteDirector(a);
+    EXPECT_EQ(1, intField(recorder, "disconnects"));
+    deleteDirector(own);
 }
 
 // ---------------------------------------------------------------------------
