@@ -5,10 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
-#if __has_include("culture/KDX.h")
 #include "culture/KDX.h"
-#define HAVE_KDX 1
-#endif
 #include "filter/TokenIndex.h"
 
 namespace onomix {
@@ -252,11 +249,6 @@ int BasicTokenSequence::getSnCount(int pos, const kdx::KDX& nameData) {
 }
 
 void BasicTokenSequence::fillInCounts(int pos, const kdx::KDX& nameData) {
-#ifndef HAVE_KDX
-    (void)nameData;
-    gnCounts_[pos] = snCounts_[pos] = 0;
-    return;
-#else
     kdx::FieldCounts counts;
     if (nameData.containsKey(tokens_[pos], counts)) {
         gnCounts_[pos] = counts.gnCount;
@@ -265,7 +257,6 @@ void BasicTokenSequence::fillInCounts(int pos, const kdx::KDX& nameData) {
         gnCounts_[pos] = 0;
         snCounts_[pos] = 0;
     }
-#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,8 @@ struct AttributeCase {
     bool expected;
 };
 
+void PrintTo(const AttributeCase& c, std::ostream* out) { *out << c.matcher << " on " << c.token; }
+
 class AttributeMatchers : public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(AttributeMatchers, OneTokenTests) {

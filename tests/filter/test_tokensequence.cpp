@@ -23,6 +23,21 @@ struct TokenCase {
     bool delimiters;
 };
 
+// Test names show the text with control characters and bytes above 127 as
+// hexadecimal escapes.
+void PrintTo(const TokenCase& c, std::ostream* out) {
+    *out << (c.ruleMode ? "rule mode: " : "name mode: ");
+    for (const char* p = c.text; *p; ++p) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (b < 32 || b > 126) {
+            static const char hex[] = "0123456789abcdef";
+            *out << "\\x" << hex[b >> 4] << hex[b & 15];
+        } else {
+            *out << *p;
+        }
+    }
+}
+
 class Tokenising : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(Tokenising, Utf8AndWideTextGiveTheSameTokens) {
