@@ -115,7 +115,7 @@ TEST(KDXMatcherTest, PatternTexts) {
         {KDXMatcher::EITHER_NAME, 10, "<pn>"},
         {KDXMatcher::GIVEN_NAME_DOMINANT, 1000, "<gn1000!>"},
         {KDXMatcher::SURNAME, 100, "<sn100>"},
-        {static_cast<KDXMatcher::Mode>(9), 10,
+        {static_cast<KDXMatcher::Mode>(7), 10,
          "<??KDXMatcher??"
          ">"},
     };
