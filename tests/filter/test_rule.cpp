@@ -189,4 +189,24 @@ TEST(RuleSearch, NestedEventsCarryTheViewPositions) {
               events.events);
 }
 
+TEST(RuleSearch, RangesNoMatcherCanCover) {
+    // A rule without a body covers only an empty range; a phrase table only
+    // ranges of its own width.
+    Catalogue c;
+    c.add("<l>", "", RuleCatInfo(PERSON, "empty", 1));
+    c.add("<t>", "mr");
+    c.add("<t>", "dr");
+    c.finish();
+    const Rule& empty = c.list("<l>").rules()[0];
+    BasicTokenSequence name("mr smith", false, &c.index);
+    Recorder events;
+    EXPECT_FALSE(empty.matches(name, 0, 2, events));
+    EXPECT_TRUE(empty.matches(name, 1, 1, events));
+    const Matcher& table = *c.list("<t>").rules()[0].getMatcher(0);
+    ASSERT_TRUE(table.isSortedPhraseList());
+    EXPECT_TRUE(table.matches(name, 0, 1, events));
+    EXPECT_FALSE(table.matches(name, 0, 2, events));
+    EXPECT_FALSE(table.matches(name, 1, 1, events));
+}
+
 }  // namespace
