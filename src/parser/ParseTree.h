@@ -19,7 +19,7 @@ namespace onomix {
 namespace parser {
 
 // Stored and compared as numbers.
-enum TokenType {
+enum TokenType : int {
     TT_UNKNOWN = 0,      // a word before lookup, or a name word found nowhere
     TT_NAME = 1,         // a word the token database does not classify otherwise
     TT_INITIAL = 2,      // a single letter
@@ -35,7 +35,7 @@ enum TokenType {
     TT_NUMBER = 12  // a word made of digits
 };
 
-enum FieldType {
+enum FieldType : int {
     FT_NONE = 0,
     FT_GIVEN_NAMES = 1,
     FT_SURNAME = 2,

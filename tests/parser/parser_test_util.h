@@ -3,6 +3,7 @@
 
 // Hand-built tokens, phrases and fields for the parser tests.
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -13,6 +14,12 @@
 namespace parsertest {
 
 using namespace onomix::parser;
+
+// Points the name-data library at the parser's fixture image (built from
+// tests/data/parser/names.csv). The library reads the variable once, at its
+// first use in the process, so every test that builds a token database calls
+// this first.
+inline void useFixtureNameData() { setenv("ONOMIX_KDX_IMAGE", PARSER_FIXTURE_IMAGE, 1); }
 
 inline NameTokenVector tokens(std::initializer_list<std::pair<const char*, TokenType>> list) {
     NameTokenVector v;
