@@ -149,6 +149,9 @@ TEST_F(FieldPartitionTest, TwoAndThreePhrases) {
         {{maria, mixed, mary, lopez}, HISPANIC, true, "G:MARIA MIXTO | S:MARY LOPEZ"},
         {{maria, mixed, mary, lopez}, FRENCH, true, "G:MARIA MIXTO MARY | S:LOPEZ"},
         {{maria, a, mary, lopez}, HISPANIC, true, "G:MARIA A MARY | S:LOPEZ"},
+        // Ten times a large count does not wrap around.
+        {{maria, w("BIG", TT_NAME, 2000000000, 300000000), lopez}, HISPANIC, true, "G:MARIA | S:BIG LOPEZ"},
+        {{john, w("BIG", TT_NAME, 300000000, 2000000000), smith}, ANGLO, true, "G:JOHN BIG | S:SMITH"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.fields, partition(c.phrases, c.cultures, c.gnFirst)) << texts(c.phrases);
 }
@@ -185,6 +188,8 @@ TEST_F(FieldPartitionTest, EastAsianRules) {
         {{kimIl, kim, sung}, true, "G:KIM IL | S:KIM SUNG"},
         {{kim, kimIl, sung}, true, "S:KIM | G:KIM IL SUNG"},
         {{kim, sung, kimIl}, true, "S:KIM | G:SUNG KIM IL"},
+        // A share per mille of a large count does not wrap around.
+        {{w("HUGE", TT_NAME, 3000000, 1), kim, sung}, true, "G:HUGE KIM | S:SUNG"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.fields, partition(c.phrases, KOREAN, c.gnFirst)) << texts(c.phrases);
     // Off for a re-parse: the ordinary two-phrase rule.

@@ -266,6 +266,8 @@ TEST_F(SegmenterTest, ValidityScoreOfACandidate) {
         {{}, 0.0},
         // One phrase: the better of its percentiles, unless a title stood by.
         {{word("X", TT_NAME, 14, 7)}, 3.0},
+        // The sum of two large counts does not wrap around.
+        {{word("X", TT_NAME, INT_MAX, INT_MAX)}, 100.0},
         {{word("MR", TT_TITLE), word("X", TT_NAME, 14, 7)}, 0.0},
         // A phrase without counts (or an initial) spoils the candidate.
         {{word("X", TT_NAME, 14, 7), word("Y")}, 0.0},
