@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "runtime/pxexcept.h"
@@ -112,6 +114,15 @@ DefaultTables& tables() {
     return t;
 }
 
+// The tables are shared by every engine and service of the process: one
+// service's start-up may rewrite an entry (overrideDefaultParms) while another
+// service's searches copy records out of them. Readers share the lock; a
+// writer has it alone, so no reader ever sees a half-copied record.
+std::shared_mutex& tablesLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
 std::vector<CompParms>* tableOf(NameFieldType fieldType) {
     switch (fieldType) {
     case 1:
@@ -154,6 +165,7 @@ void CompParms::setDefaults(Culture c, NameFieldType ft) {
     std::vector<CompParms>* table = tableOf(ft);
     if (!table) throw Exception(1, 'H', 14, "", ft);
     checkCulture(c);
+    std::shared_lock<std::shared_mutex> reading(tablesLock());
     copyValues(*this, (*table)[static_cast<size_t>(c)]);
 }
 
@@ -161,6 +173,7 @@ CompParms CompParms::getDefaultParms(Culture c, NameFieldType ft) {
     std::vector<CompParms>* table = tableOf(ft);
     if (!table) throw Exception(2, 'H', 14, "", ft);
     checkCulture(c);
+    std::shared_lock<std::shared_mutex> reading(tablesLock());
     return (*table)[static_cast<size_t>(c)];
 }
 
@@ -168,6 +181,7 @@ void CompParms::overrideDefaultParms(const CompParms& parms) {
     std::vector<CompParms>* table = tableOf(parms.fieldType);
     if (!table) return;
     checkCulture(parms.culture);
+    std::unique_lock<std::shared_mutex> writing(tablesLock());
     copyValues((*table)[static_cast<size_t>(parms.culture)], parms);
 }
 
