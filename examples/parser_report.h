@@ -41,7 +41,10 @@ inline void printName(std::ostream& out, const onomix::parser::ParsedName& name,
         {FT_TITLE, "title"}, {FT_GIVEN_NAMES, "given names"}, {FT_SURNAME, "surname"}, {FT_QUALIFIER, "qualifier"}};
     if (name.hasField(FT_LEADING_CONJUNCTION))
         out << indent << "conjunction: " << name.field(FT_LEADING_CONJUNCTION).getTransformedText() << '\n';
-    for (const auto& f : fields) out << indent << f.label << ": " << name.field(f.type).getTransformedText() << '\n';
+    for (const auto& f : fields) {
+        const std::string text = name.field(f.type).getTransformedText();
+        out << indent << f.label << ": " << (text.empty() ? "(none)" : text) << '\n';
+    }
     out << indent << "validity: " << fixed(name.validity) << '\n';
 }
 
