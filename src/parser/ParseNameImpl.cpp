@@ -80,22 +80,23 @@ bool ParseNameImpl::handleCommas(NamephraseVector& phrases, bool rotate) {
     }
     // Every comma now only separates: it joins the phrase before it, and one
     // at the front is dropped.
-    for (size_t i = 0; i < phrases.size();) {
-        if (!stemIs(phrases[i], TT_COMMA)) {
-            ++i;
+    NamephraseVector kept;
+    kept.reserve(phrases.size());
+    for (NamephrasePtr& p : phrases) {
+        if (!stemIs(p, TT_COMMA)) {
+            kept.push_back(p);
             continue;
         }
-        if (i > 0) {
-            NamephrasePtr comma = phrases[i];
-            comma.makeUnique();
-            NameTokenPtr& stem = comma->tokens[comma->stemIndex];
-            stem.makeUnique();
-            stem->type = TT_PUNCTUATION;
-            phrases[i - 1].makeUnique();
-            phrases[i - 1]->mergeWith(*comma);
-        }
-        phrases.erase(phrases.begin() + i);
+        if (kept.empty()) continue;
+        NamephrasePtr comma = p;
+        comma.makeUnique();
+        NameTokenPtr& stem = comma->tokens[comma->stemIndex];
+        stem.makeUnique();
+        stem->type = TT_PUNCTUATION;
+        kept.back().makeUnique();
+        kept.back()->mergeWith(*comma);
     }
+    phrases.swap(kept);
     return rotated;
 }
 

@@ -417,8 +417,10 @@ double Segmenter::calcValidityScore(const NamephraseVector& phrases) {
 }
 
 void Segmenter::extendSegmentsUsingTokenTypes(NamephraseVector& phrases) {
-    for (size_t g = 0; g < phrases.size(); ++g) {
-        const size_t n = phrases.size();
+    const size_t n = phrases.size();
+    NamephraseVector joined;
+    joined.reserve(n);
+    for (size_t g = 0; g < n;) {
         size_t p = g;
         while (p < n && stemType(phrases[p]) == TT_PREFIX) ++p;
         size_t end;
@@ -438,11 +440,14 @@ void Segmenter::extendSegmentsUsingTokenTypes(NamephraseVector& phrases) {
                     break;
             }
         }
-        if (end <= g + 1) continue;
-        phrases[g].makeUnique();
-        for (size_t k = g + 1; k < end; ++k) phrases[g]->mergeWith(*phrases[k]);
-        phrases.erase(phrases.begin() + g + 1, phrases.begin() + end);
+        joined.push_back(phrases[g]);
+        if (end > g + 1) {
+            joined.back().makeUnique();
+            for (size_t k = g + 1; k < end; ++k) joined.back()->mergeWith(*phrases[k]);
+        }
+        g = std::max(end, g + 1);
     }
+    phrases.swap(joined);
 }
 
 int Segmenter::getGnPhraseFrequencyCount(int count) { return percentile(gnFreq, count); }
