@@ -7,8 +7,7 @@ namespace parser {
 
 namespace {
 
-// The name data counts a name once per country and source; a single
-// occurrence is noise.
+// A name seen only once in the name data counts as not seen.
 int significant(int total) { return total < 2 ? 0 : total; }
 
 }  // namespace
