@@ -1,7 +1,15 @@
-// analyse_name: what the name data know of a name.
+// analyse_name: what the name data and the name parser make of a name.
 //
 //     analyse_name NAME...      each word and each phrase of consecutive words
-//                               with its surname and given-name counts by country
+//                               with its surname and given-name counts by
+//                               country; then the parse: every name of the
+//                               text with its title, given-name, surname and
+//                               qualifier texts and validity, and the re-parse
+//                               when one is offered (threshold 0.5)
+//     analyse_name --phrases NAME...
+//                               the same, and the parser's phrases of the text
+//                               (stem, stem type, counts, hyphen) with the
+//                               fields of the text read as one name
 //     analyse_name --dump       every key of the name data with its records
 //
 // The name data come from libKordex.so (the image built from data/names), or
@@ -11,12 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "culture/COATableData.h"
 #include "culture/CultureMapper.h"
 #include "culture/KDX.h"
+#include "parser/NameParser.h"
+#include "parser_report.h"
 #include "runtime/zylculture.h"
 
 using namespace onomix;
@@ -115,7 +126,7 @@ void analyse(const kdx::KDX& data, const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: analyse_name NAME...\n       analyse_name --dump\n");
+        std::fprintf(stderr, "usage: analyse_name [--phrases] NAME...\n       analyse_name --dump\n");
         return 2;
     }
     try {
@@ -124,9 +135,15 @@ int main(int argc, char** argv) {
             data.dumpKDX();
             return 0;
         }
-        for (int i = 1; i < argc; ++i) {
-            if (i > 1) std::printf("\n");
+        const bool phrases = std::strcmp(argv[1], "--phrases") == 0;
+        parser::NameParser parser;
+        for (int i = phrases ? 2 : 1; i < argc; ++i) {
+            if (i > (phrases ? 2 : 1)) std::printf("\n");
             analyse(data, argv[i]);
+            std::fflush(stdout);
+            parserreport::printParse(std::cout, parser, argv[i]);
+            if (phrases) parserreport::printPhrases(std::cout, parser, argv[i]);
+            std::cout.flush();
         }
     } catch (const std::exception& e) {
         std::fflush(stdout);
