@@ -21,6 +21,36 @@ int sizeCode(unsigned char byte) { return (byte >> 5) & 3; }
 
 char letterOf(int code) { return code == SEPARATOR_CODE ? '-' : static_cast<char>('A' + code - 1); }
 
+// Reads at a local position, never past the limit.
+struct Reader {
+    const unsigned char* at;
+    std::uintptr_t limit;
+
+    Reader(const unsigned char* start, std::uintptr_t end) : at(start), limit(end) {}
+
+    bool room(std::uint64_t n) const {
+        const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(at);
+        return here <= limit && limit - here >= n;
+    }
+    bool byte(std::uint64_t& value) {
+        if (!room(1)) return false;
+        value = *at++;
+        return true;
+    }
+    // n bytes, big-endian.
+    bool number(int n, std::uint64_t& value) {
+        if (!room(static_cast<std::uint64_t>(n))) return false;
+        value = 0;
+        for (int i = 0; i < n; ++i) value = (value << 8) | *at++;
+        return true;
+    }
+    bool skip(std::uint64_t n) {
+        if (!room(n)) return false;
+        at += n;
+        return true;
+    }
+};
+
 [[noreturn]] void headerFailure(int check) { throw Exception(1, 'S', 57, "", check); }
 
 [[noreturn]] void malformedNode() { throw Exception(0, 'S', 59, "Malformed node"); }
@@ -197,38 +227,23 @@ SearchState::SearchState(const KDX& kdx)
     : root(kdx.root_), cursor(kdx.root_), matching(true), found(false), started(false),
       base_(reinterpret_cast<std::uintptr_t>(kdx.image_)), limit_(kdx.limit_), overrun_(false) {}
 
-bool SearchState::fits(std::uint64_t n) {
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(cursor);
-    if (at <= limit_ && limit_ - at >= n) return true;
+bool SearchState::overrun() {
     overrun_ = true;
     cursor = reinterpret_cast<const unsigned char*>(limit_);
     return false;
 }
 
-unsigned long SearchState::readInteger(int n) {
-    if (n <= 0 || !fits(static_cast<std::uint64_t>(n))) return 0;
-    unsigned long value = 0;
-    for (int i = 0; i < n; ++i) value = (value << 8) | *cursor++;
-    return value;
-}
+unsigned long SearchState::readInteger(int n) { return take(n); }
 
-int SearchState::getDataLength(unsigned char header) { return static_cast<int>(readInteger(sizeCode(header))); }
+int SearchState::getDataLength(unsigned char header) { return static_cast<int>(take(sizeCode(header))); }
 
-long SearchState::getChildSize(unsigned char entry) { return static_cast<long>(readInteger(sizeCode(entry) + 1)); }
+long SearchState::getChildSize(unsigned char entry) { return static_cast<long>(take(sizeCode(entry) + 1)); }
 
 int SearchState::readDataEntryInteger(int code, int& byteCount) {
-    switch (code) {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    case 2:
-        byteCount += 1;
-        return static_cast<int>(readInteger(1));
-    default:
-        byteCount += 3;
-        return static_cast<int>(readInteger(3));
-    }
+    if (code < 2) return code;
+    const int bytes = code == 2 ? 1 : 3;
+    byteCount += bytes;
+    return static_cast<int>(take(bytes));
 }
 
 bool SearchState::advanceToNextNode(char c, bool dflt) {
@@ -239,25 +254,29 @@ bool SearchState::advanceToNextNode(char c, bool dflt) {
 }
 
 bool SearchState::skipOverChildren(int code) {
-    if (!fits(1)) return false;
-    const unsigned char header = *cursor++;
-    const std::uint64_t dataLength = static_cast<std::uint64_t>(getDataLength(header));
-    if (overrun_) return false;
+    // The walk keeps its position in a local reader: stored back into the
+    // state after every byte it would cost a lookup half its speed.
+    Reader in(cursor, limit_);
+    std::uint64_t value = 0;
+    if (!in.byte(value)) return overrun();
+    const unsigned char header = static_cast<unsigned char>(value);
+    std::uint64_t dataLength = 0;
+    if (!in.number(sizeCode(header), dataLength)) return overrun();
     std::uint64_t skipped = 0;
     if (header & BRANCH) {
         const int entries = header & 0x1f;
         if (entries == 0) return false;
         bool matched = false;
         for (int i = 0; i < entries; ++i) {
-            if (!fits(1)) return false;
-            const unsigned char entry = *cursor++;
-            const long size = getChildSize(entry);
-            if (overrun_) return false;
+            std::uint64_t entry = 0, size = 0;
+            if (!in.byte(entry) || !in.number(sizeCode(static_cast<unsigned char>(entry)) + 1, size)) {
+                return overrun();
+            }
             if (matched) continue;
-            if (matchesHeader(code, entry)) {
+            if (matchesHeader(code, static_cast<unsigned char>(entry))) {
                 matched = true;
             } else {
-                skipped += static_cast<std::uint64_t>(size);
+                skipped += size;
             }
         }
         if (!matched) return false;
@@ -266,8 +285,8 @@ bool SearchState::skipOverChildren(int code) {
     }
     // The child must start inside the image; its own reads are checked when
     // the next step or the data check reads it.
-    if (!fits(dataLength + skipped)) return false;
-    cursor += dataLength + skipped;
+    if (!in.skip(dataLength + skipped)) return overrun();
+    cursor = in.at;
     return true;
 }
 
@@ -299,32 +318,43 @@ void SearchState::visitData(NodeAddress node, DataAccumulator& receiver) {
 }
 
 void SearchState::handleData(DataAccumulator& receiver) {
-    if (!fits(1)) return;
-    const unsigned char header = *cursor++;
-    const int dataLength = getDataLength(header);
-    if (overrun_) return;
+    Reader in(cursor, limit_);
+    std::uint64_t header = 0, dataLength = 0, ignored = 0;
+    if (!in.byte(header) || !in.number(sizeCode(static_cast<unsigned char>(header)), dataLength)) {
+        overrun();
+        return;
+    }
     if (header & BRANCH) {
-        const int entries = header & 0x1f;
+        const int entries = static_cast<int>(header & 0x1f);
         for (int i = 0; i < entries; ++i) {
-            if (!fits(1)) return;
-            getChildSize(*cursor++);
-            if (overrun_) return;
+            std::uint64_t entry = 0;
+            if (!in.byte(entry) || !in.number(sizeCode(static_cast<unsigned char>(entry)) + 1, ignored)) {
+                overrun();
+                return;
+            }
         }
     }
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(cursor) + static_cast<std::uintptr_t>(dataLength);
-    while (reinterpret_cast<std::uintptr_t>(cursor) < end) {
-        if (!fits(2)) return;
-        const int country = *cursor++;
-        const unsigned char codes = *cursor++;
-        int bytes = 0;
-        const int sn = readDataEntryInteger((codes >> 6) & 3, bytes);
-        const int f = readDataEntryInteger((codes >> 4) & 3, bytes);
-        const int m = readDataEntryInteger((codes >> 2) & 3, bytes);
-        const int un = readDataEntryInteger(codes & 3, bytes);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(in.at) + static_cast<std::uintptr_t>(dataLength);
+    while (reinterpret_cast<std::uintptr_t>(in.at) < end) {
+        std::uint64_t country = 0, codes = 0, counts[4] = {0, 0, 0, 0};
+        bool complete = in.byte(country) && in.byte(codes);
+        for (int i = 0; i < 4 && complete; ++i) {
+            const int code = static_cast<int>(codes >> (6 - 2 * i)) & 3;
+            if (code < 2) {
+                counts[i] = static_cast<std::uint64_t>(code);
+            } else {
+                complete = in.number(code == 2 ? 1 : 3, counts[i]);
+            }
+        }
         // A record cut by the end of the image is not delivered.
-        if (overrun_) return;
-        receiver.content(country, sn, f, m, un);
+        if (!complete) {
+            overrun();
+            return;
+        }
+        receiver.content(static_cast<int>(country), static_cast<int>(counts[0]), static_cast<int>(counts[1]),
+                         static_cast<int>(counts[2]), static_cast<int>(counts[3]));
     }
+    cursor = in.at;
 }
 
 void SearchState::traverseTrie(const std::string& key, std::ostream& out) {

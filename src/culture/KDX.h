@@ -177,8 +177,21 @@ private:
     friend class KDX;
 
     // True when n bytes at the cursor lie inside the image; otherwise the
-    // state is marked overrun and the cursor parked at the limit.
-    bool fits(std::uint64_t n);
+    // state is marked overrun and the cursor parked at the limit. Inline, as
+    // is take(): every step of a lookup calls them once per byte it reads.
+    bool fits(std::uint64_t n) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(cursor);
+        if (at <= limit_ && limit_ - at >= n) return true;
+        return overrun();
+    }
+    bool overrun();
+    // n bytes (0 to 4) at the cursor, big-endian; 0 past the end of the image.
+    unsigned long take(int n) {
+        if (n <= 0 || !fits(static_cast<std::uint64_t>(n))) return 0;
+        unsigned long value = 0;
+        for (int i = 0; i < n; ++i) value = (value << 8) | *cursor++;
+        return value;
+    }
 
     std::uintptr_t base_;   // first byte of the image
     std::uintptr_t limit_;  // as KDX::limit_

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "culture/KDX.h"
 #include "culture/kdx_images.h"
 #include "runtime/pxexcept.h"
+#include "support/kdx_fixture.h"
 #include "support/scratch_files.h"
 
 extern "C" const void* rawKDX(void);
@@ -62,6 +64,35 @@ TEST(KordexLibrary, AFixtureImageFromThePath) {
     // The builder writes the image length into the header.
     std::ifstream file(ONOMIX_KDX_FIXTURE, std::ios::binary | std::ios::ate);
     EXPECT_EQ(static_cast<std::uint64_t>(file.tellg()), kdx.length());
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A test's own image, built in-process: from a CSV file it is the very image
+// kdxbuild wrote from that file at build time.
+TEST(KordexLibrary, AnImageWrittenByTheTest) {
+    scratch::Files files("kdx_own_", ".kdx");
+    const std::string path = kdxfixture::useImageOf(files, ONOMIX_TEST_DATA "/culture/kdx_small.csv");
+    EXPECT_EQ(fileBytes(ONOMIX_KDX_FIXTURE), fileBytes(path));
+    KDX kdx;
+    FieldCounts counts;
+    ASSERT_TRUE(kdx.containsKey("JOSE", counts));
+    EXPECT_EQ(700, counts.gnCount);
+}
+
+TEST(KordexLibrary, AnImageFromABuilder) {
+    onomix::kordex::ImageBuilder b;
+    onomix::kordex::Counts c;
+    c.sn = 5;
+    b.add("SMITH", onomix::kordex::countryNumber("GB"), c);
+    scratch::Files files("kdx_builder_", ".kdx");
+    kdxfixture::useImage(files, b);
+    Recorder r;
+    ASSERT_TRUE(KDX().containsKey("SMITH", r));
+    EXPECT_EQ((std::vector<std::string>{"reset", "75:5,0,0,0"}), r.calls);
 }
 
 TEST(KordexLibrary, SetButEmptyMeansNoNameData) {
