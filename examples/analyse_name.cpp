@@ -1,16 +1,35 @@
-// analyse_name: what the name data and the name parser make of a name.
+// analyse_name: what the name data, the name parser and the culture
+// decision make of a name.
 //
-//     analyse_name NAME...      each word and each phrase of consecutive words
+//     analyse_name [OPTION]... NAME...
+//                               each word and each phrase of consecutive words
 //                               with its surname and given-name counts by
 //                               country; then the parse: every name of the
 //                               text with its title, given-name, surname and
 //                               qualifier texts and validity, and the re-parse
-//                               when one is offered (threshold 0.5)
-//     analyse_name --phrases NAME...
-//                               the same, and the parser's phrases of the text
-//                               (stem, stem type, counts, hyphen) with the
-//                               fields of the text read as one name
+//                               when one is offered (threshold 0.5); then the
+//                               cultures of the first name of the parse: the
+//                               countries of association of each phrase of its
+//                               surname and given names (code, percent,
+//                               frequency class, confidence) and the culture
+//                               decision, one culture and a list per field and
+//                               for the whole name
 //     analyse_name --dump       every key of the name data with its records
+//
+// Options:
+//     --phrases                 also the parser's phrases of the text (stem,
+//                               stem type, counts, hyphen) with the fields of
+//                               the text read as one name
+//     --override S:NAME:CULTURES
+//                               a culture override as a custom-culture file
+//                               gives it: S is G (given name), S (surname) or B
+//                               (both), CULTURES colon-separated numbers (0-20,
+//                               41-60), e.g. --override S:LEE:3:5
+//     --rule S:CODES,CULTURES,SIG,FREQ[,MARGIN]
+//                               a country rule: CODES colon-separated two-letter
+//                               codes, CULTURES as above, significance and
+//                               frequency 1-100, margin -1 (default) to 10000,
+//                               e.g. --rule S:GB:IE,41,50,50
 //
 // The name data come from libKordex.so (the image built from data/names), or
 // from the image file named by ONOMIX_KDX_IMAGE.
@@ -20,12 +39,15 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "culture/COA.h"
 #include "culture/COATableData.h"
 #include "culture/CultureMapper.h"
 #include "culture/KDX.h"
+#include "culture/NC_COA.h"
 #include "parser/NameParser.h"
 #include "parser_report.h"
 #include "runtime/zylculture.h"
@@ -122,28 +144,178 @@ void analyse(const kdx::KDX& data, const std::string& name) {
     }
 }
 
+// Culture numbers with their names: "Anglo (1), French (7)".
+std::string culturesText(const std::vector<Culture>& cultures) {
+    std::string text;
+    for (Culture c : cultures) {
+        if (!text.empty()) text += ", ";
+        text += std::string(info::Culture::displayName(c)) + " (" + std::to_string(c) + ")";
+    }
+    return text;
+}
+
+void printSegments(const char* field, const std::vector<coa::Segment>& segments) {
+    for (const coa::Segment& s : segments) {
+        std::printf("    %s (%s):", s.text.c_str(), field);
+        if (s.elements.empty()) std::printf(" not in the name data");
+        for (const coa::Element& e : s.elements) {
+            std::printf(" %s %d%% (frequency %d, confidence %d)", e.code, e.percent, e.frequency, e.confidence);
+        }
+        std::printf("\n");
+    }
+}
+
+// The cultures of a surname and given names: countries of association by
+// phrase, then the decision.
+void printCultures(const coa::COA& countries, const cc::NC_COA& decision, const std::string& surname,
+                   const std::string& givenNames) {
+    std::printf("cultures: surname %s, given names %s\n", surname.empty() ? "(none)" : surname.c_str(),
+                givenNames.empty() ? "(none)" : givenNames.c_str());
+    std::vector<coa::Segment> surnames, given;
+    countries.getCountryData(surname, givenNames, surnames, given, -1);
+    std::printf("  countries of association:\n");
+    printSegments("surname", surnames);
+    printSegments("given name", given);
+    if (surnames.empty() && given.empty()) std::printf("    (no phrases)\n");
+    cc::Decision one;
+    decision.decide(surname, givenNames, one);
+    cc::DecisionVector lists;
+    decision.decide(surname, givenNames, lists);
+    std::printf("  decision: given name %s, surname %s, whole name %s\n", culturesText({one.givenName}).c_str(),
+                culturesText({one.surname}).c_str(), culturesText({one.wholeName}).c_str());
+    std::printf("  lists: given name %s; surname %s; whole name %s\n", culturesText(lists.givenName).c_str(),
+                culturesText(lists.surname).c_str(), culturesText(lists.wholeName).c_str());
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+bool wholeNumber(const std::string& text, int low, int high, int& value) {
+    const std::string digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stoi(text);
+    return value >= low && value <= high;
+}
+
+// Colon-separated culture numbers, as custom-culture files write them.
+bool cultureSet(const std::vector<std::string>& numbers, CultureSet& out) {
+    std::int64_t bits = 0;
+    for (const std::string& n : numbers) {
+        int c = 0;
+        if (!wholeNumber(n, 0, 60, c) || !info::Culture::isValid(c)) return false;
+        bits |= std::int64_t(1) << c;
+    }
+    out = CultureSet(bits);
+    return !numbers.empty();
+}
+
+// The fields a custom-culture entry's letter stands for: given name first.
+std::vector<NameFieldType> fieldsOf(const std::string& letter) {
+    if (letter == "G" || letter == "g") return {1};
+    if (letter == "S" || letter == "s") return {2};
+    if (letter == "B" || letter == "b") return {1, 2};
+    return {};
+}
+
+// --override S:NAME:CULTURES
+bool applyOverride(cc::NC_COA& decision, const std::string& entry) {
+    const std::vector<std::string> parts = split(entry, ':');
+    if (parts.size() < 3) return false;
+    const std::vector<NameFieldType> fields = fieldsOf(parts[0]);
+    CultureSet cultures;
+    if (fields.empty() || !cultureSet({parts.begin() + 2, parts.end()}, cultures)) return false;
+    for (NameFieldType f : fields) decision.setOverride(parts[1], f, cultures);
+    return true;
+}
+
+// --rule S:CODES,CULTURES,SIG,FREQ[,MARGIN]
+bool applyRule(cc::NC_COA& decision, const std::string& entry) {
+    const std::string::size_type colon = entry.find(':');
+    if (colon == std::string::npos) return false;
+    const std::vector<NameFieldType> fields = fieldsOf(entry.substr(0, colon));
+    const std::vector<std::string> parts = split(entry.substr(colon + 1), ',');
+    if (fields.empty() || parts.size() < 4 || parts.size() > 5) return false;
+    CultureSet cultures;
+    int significance = 0, frequency = 0, margin = -1;
+    // Out-of-range values are the culture decision's to refuse.
+    const int big = 999999;
+    if (!cultureSet(split(parts[1], ':'), cultures) || !wholeNumber(parts[2], -big, big, significance) ||
+        !wholeNumber(parts[3], -big, big, frequency) ||
+        (parts.size() == 5 && !wholeNumber(parts[4], -big, big, margin))) {
+        return false;
+    }
+    for (NameFieldType f : fields) decision.setRule(split(parts[0], ':'), cultures, f, significance, frequency, margin);
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: analyse_name [--phrases] [--override S:NAME:CULTURES]... "
+                         "[--rule S:CODES,CULTURES,SIG,FREQ[,MARGIN]]... NAME...\n"
+                         "       analyse_name --dump\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: analyse_name [--phrases] NAME...\n       analyse_name --dump\n");
-        return 2;
-    }
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) return usage();
     try {
         kdx::KDX data;
         if (std::strcmp(argv[1], "--dump") == 0) {
             data.dumpKDX();
             return 0;
         }
-        const bool phrases = std::strcmp(argv[1], "--phrases") == 0;
+        cc::NC_COA decision;
+        bool phrases = false;
+        std::vector<const char*> names;
+        for (int i = 1; i < argc; ++i) {
+            const bool hasValue = i + 1 < argc;
+            if (std::strcmp(argv[i], "--phrases") == 0) {
+                phrases = true;
+            } else if (std::strcmp(argv[i], "--override") == 0 && hasValue) {
+                if (!applyOverride(decision, argv[++i])) {
+                    std::fprintf(stderr, "analyse_name: bad override %s\n", argv[i]);
+                    return usage();
+                }
+            } else if (std::strcmp(argv[i], "--rule") == 0 && hasValue) {
+                if (!applyRule(decision, argv[++i])) {
+                    std::fprintf(stderr, "analyse_name: bad rule %s\n", argv[i]);
+                    return usage();
+                }
+            } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+                return usage();
+            } else {
+                names.push_back(argv[i]);
+            }
+        }
+        if (names.empty()) return usage();
         parser::NameParser parser;
-        for (int i = phrases ? 2 : 1; i < argc; ++i) {
-            if (i > (phrases ? 2 : 1)) std::printf("\n");
-            analyse(data, argv[i]);
+        coa::COA countries;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) std::printf("\n");
+            analyse(data, names[i]);
             std::fflush(stdout);
-            parserreport::printParse(std::cout, parser, argv[i]);
-            if (phrases) parserreport::printPhrases(std::cout, parser, argv[i]);
+            parserreport::printParse(std::cout, parser, names[i]);
+            if (phrases) parserreport::printPhrases(std::cout, parser, names[i]);
             std::cout.flush();
+            std::unique_ptr<parser::ParsedNames> parsed = parser.parseName(names[i], true, false);
+            if (parsed->names.empty()) {
+                printCultures(countries, decision, "", "");
+            } else {
+                const parser::ParsedName& first = parsed->names[0];
+                printCultures(countries, decision, first.field(parser::FT_SURNAME).getTransformedText(),
+                              first.field(parser::FT_GIVEN_NAMES).getTransformedText());
+            }
         }
     } catch (const std::exception& e) {
         std::fflush(stdout);
