@@ -2,18 +2,14 @@
 #define ONOMIX_TESTS_CULTURE_COA_FIXTURE_H
 
 // Name data of a test's own for the countries of association and the
-// culture decision: the name-data library hands over the fixture image
-// instead of the embedded one. It reads ONOMIX_KDX_IMAGE once, at the first
-// reader of the process, so call useImage before that (every test case runs
-// in a process of its own).
+// culture decision (kdxfixture::useImage before the first reader of the
+// process), and what these tests need around it.
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "culture/COATableData.h"
 #include "kordex/ImageBuilder.h"
-#include "support/scratch_files.h"
+#include "support/kdx_fixture.h"
 
 namespace coafixture {
 
@@ -36,9 +32,7 @@ inline Counts given(std::uint64_t n) {
 // there, the United States 237).
 inline int image(const char* code) { return onomix::kordex::countryNumber(code); }
 
-inline void useImage(scratch::Files& files, const ImageBuilder& builder) {
-    setenv("ONOMIX_KDX_IMAGE", files.write(builder.build()).c_str(), 1);
-}
+using kdxfixture::useImage;
 
 // Whether the compiled-in tables hold no statistics for the country (the
 // corpus has no names there): mean 0, deviation 1, empty histograms, no
