@@ -1,10 +1,9 @@
 // Building blocks of the scoring service: date comparison over random date
 // pairs (the goal is under a microsecond a pair: 46 digit tests and one day
 // count), and a comparison-parameter record built from a three-entry override
-// map, as every comparison and search builds its records.
-//
-// The categorisation and classification of the shared analysis engines join
-// this program once those engines exist.
+// map, as every comparison and search builds its records; the shared
+// analysis engines categorising (sample rule files) and classifying
+// (culture decision) names drawn from the corpus, on one thread.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+#include "runtime/ustring.h"
 #include "service/CompParmsEx.h"
 #include "service/DateCompare.h"
+#include "service/isshared.h"
 
 using namespace onomix;
 
@@ -117,6 +119,91 @@ void BM_CompParms_DefaultsOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompParms_DefaultsOnly);
+
+// ---- shared analysis engines ----
+
+struct CorpusName {
+    bool organisation;
+    std::string surname, given;  // an organisation's name in surname
+    std::wstring text;           // the whole name as a caller writes it
+};
+
+const std::vector<CorpusName>& corpusNames() {
+    static std::vector<CorpusName> list = [] {
+        const namegen::Corpus corpus = namegen::Corpus::load(benchsupport::dataDir("ONOMIX_NAMES_DIR", "/data/names"));
+        std::vector<CorpusName> out;
+        benchsupport::generate(corpus, 10, 5000, 29, out, [](const std::vector<std::string>& r, CorpusName& n) {
+            if (r.size() < 4) return false;
+            n.organisation = r[1] != "P";
+            n.surname = r[2];
+            n.given = n.organisation ? std::string() : r[3];
+            n.text = toWstring(n.organisation ? n.surname : n.given + " " + n.surname);
+            return true;
+        });
+        return out;
+    }();
+    return list;
+}
+
+ISShared& sharedEngines() {
+    static ISShared* shared = [] {
+        Configuration c;
+        const std::string sample = benchsupport::sourceDir() + "/data/sample/";
+        c.sievraRules = toWstring(sample + "filter_words.rules:" + sample + "filter_main.rules");
+        return new ISShared(c);
+    }();
+    return *shared;
+}
+
+void BM_ISShared_Categorize(benchmark::State& state) {
+    const std::vector<CorpusName>& names = corpusNames();
+    ISShared& shared = sharedEngines();
+    size_t done = 0, wrong = 0;
+    sievra::CategoryData d;
+    for (auto _ : state) {
+        for (const CorpusName& n : names) {
+            shared.categorize(n.text, d);
+            wrong += (d.category == 2) != n.organisation;
+        }
+        done += names.size();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+    state.counters["wrong_category"] = double(wrong) / double(done);
+}
+BENCHMARK(BM_ISShared_Categorize)->Unit(benchmark::kMillisecond);
+
+void BM_ISShared_ClassifyFields(benchmark::State& state) {
+    const std::vector<CorpusName>& names = corpusNames();
+    ISShared& shared = sharedEngines();
+    size_t done = 0;
+    NCData d;
+    for (auto _ : state) {
+        for (const CorpusName& n : names)
+            if (!n.organisation) {
+                shared.classify(n.surname, n.given, d);
+                ++done;
+            }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+}
+BENCHMARK(BM_ISShared_ClassifyFields)->Unit(benchmark::kMillisecond);
+
+// The full-name form: transliteration, a parse at 65, then the decision.
+void BM_ISShared_ClassifyFullName(benchmark::State& state) {
+    const std::vector<CorpusName>& names = corpusNames();
+    ISShared& shared = sharedEngines();
+    size_t done = 0;
+    NCData d;
+    for (auto _ : state) {
+        for (const CorpusName& n : names)
+            if (!n.organisation) {
+                shared.classify(n.text, d);
+                ++done;
+            }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+}
+BENCHMARK(BM_ISShared_ClassifyFullName)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,459 @@
+#include "service/isshared.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "culture/NC_COA.h"
+#include "filter/Sievra.h"
+#include "runtime/ConfigParser.h"
+#include "runtime/ZylCfgReader.h"
+#include "runtime/pxexcept.h"
+#include "runtime/zylio.h"
+#include "transliteration/NameTransliterator.h"
+
+namespace onomix {
+
+io::LogFile* ISShared::debugLog = nullptr;
+
+namespace {
+
+// Serialises the installation of transliteration modules across every
+// service of the process; lives until the process ends.
+Mutex& transLoadLock() {
+    static Mutex lock;
+    return lock;
+}
+
+// Guards the creation of the debug log, which services built on different
+// threads (outside the constructor lock, as tests do) may race for.
+Mutex& debugLogLock() {
+    static Mutex lock;
+    return lock;
+}
+
+const char* const NO_RULES = "no rules";
+const char* const CHINESE_TRANSLITERATION = "Chinese transliteration";
+
+bool isHan(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FA5) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x20000 && c <= 0x2A6DF) ||
+           (c >= 0x2A700 && c <= 0x2B73F) || (c >= 0x2B740 && c <= 0x2B81F) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x2F800 && c <= 0x2FA1F);
+}
+
+// A transliteration of Han text carries a grave accent after the surname:
+// the bytes before it are the surname, those after it the given name. A
+// grave accent closing the text is not part of the given name.
+void splitAtGrave(const std::string& text, std::string& first, std::string& second, bool& split) {
+    const size_t p = text.find('`');
+    if (p == std::string::npos) {
+        first = text;
+        second.clear();
+        split = false;
+        return;
+    }
+    first = text.substr(0, p);
+    size_t end = text.size();
+    if (end > p + 1 && text[end - 1] == '`') --end;
+    second = text.substr(p + 1, end - (p + 1));
+    split = true;
+}
+
+CultureSet cultureBits(const std::vector<Culture>& cultures) {
+    int64_t bits = 0;
+    for (Culture c : cultures)
+        if (c >= 0 && c < 64) bits |= int64_t(1) << c;
+    return CultureSet(bits);
+}
+
+// ---- custom-culture files ----
+
+[[noreturn]] void refuseEntry(const CfgReader::Entry& entry) {
+    throw PxException(PX_INVALID_PARAMETER, std::string(entry.name + "=" + entry.value));
+}
+
+// Field of an entry by the first character of its key: 0 both, else the
+// NameFieldType; -1 for anything else (an empty key included).
+int entryField(const CfgReader::Entry& entry) {
+    if (entry.name.empty()) return -1;
+    switch (entry.name[0]) {
+    case 'B':
+    case 'b':
+        return 0;
+    case 'G':
+    case 'g':
+        return 1;
+    case 'S':
+    case 's':
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// Decimal digits only (blanks around allowed), with an optional sign when
+// `signedValue`; large values saturate, so they fall outside every range
+// instead of wrapping into one.
+bool readNumber(ustring text, bool signedValue, long long& value) {
+    text.trim(white);
+    const char* p = text.c_str();
+    bool negative = false;
+    if (signedValue && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (*p == '\0') return false;
+    long long v = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        if (v < 1000000000000LL) v = v * 10 + (*p - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+bool readCultures(const ustring& text, CultureSet& cultures) {
+    std::vector<ustring> parts;
+    text.split(parts, ":", false, false);
+    int64_t bits = 0;
+    for (const ustring& part : parts) {
+        long long c;
+        if (!readNumber(part, false, c) || c > 60 || !info::Culture::isValid(static_cast<Culture>(c))) return false;
+        bits |= int64_t(1) << c;
+    }
+    cultures = CultureSet(bits);
+    return !parts.empty();
+}
+
+bool isCountryCode(const ustring& code) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return code.size() == 2 && letter(code[0]) && letter(code[1]);
+}
+
+void applyOverride(cc::NC_COA& decision, const CfgReader::Entry& entry) {
+    const int field = entryField(entry);
+    if (field < 0) refuseEntry(entry);
+    std::vector<ustring> parts;
+    entry.value.split(parts, ",", false, false);
+    CultureSet cultures;
+    if (parts.size() != 2 || !readCultures(parts[1], cultures)) refuseEntry(entry);
+    if (field == 0 || field == 1) decision.setOverride(parts[0], 1, cultures);
+    if (field == 0 || field == 2) decision.setOverride(parts[0], 2, cultures);
+}
+
+void applyRule(cc::NC_COA& decision, const CfgReader::Entry& entry) {
+    const int field = entryField(entry);
+    if (field < 0) refuseEntry(entry);
+    std::vector<ustring> parts;
+    entry.value.split(parts, ",", false, false);
+    if (parts.size() != 4 && parts.size() != 5) refuseEntry(entry);
+
+    std::vector<ustring> codes;
+    parts[0].split(codes, ":", false, false);
+    std::vector<std::string> countries;
+    for (const ustring& code : codes) {
+        if (!isCountryCode(code)) refuseEntry(entry);
+        countries.push_back(code);
+    }
+    CultureSet cultures;
+    if (!readCultures(parts[1], cultures)) refuseEntry(entry);
+    long long significance, frequency, marginal = -1;
+    if (!readNumber(parts[2], false, significance) || significance < 1 || significance > 100) refuseEntry(entry);
+    if (!readNumber(parts[3], false, frequency) || frequency < 1 || frequency > 100) refuseEntry(entry);
+    if (parts.size() == 5 && (!readNumber(parts[4], true, marginal) || marginal < -1 || marginal > 10000))
+        refuseEntry(entry);
+
+    try {
+        for (NameFieldType f = 1; f <= 2; ++f)
+            if (field == 0 || field == f)
+                decision.setRule(countries, cultures, f, static_cast<int>(significance), static_cast<int>(frequency),
+                                 static_cast<int>(marginal));
+    } catch (const Exception& e) {
+        // The decision knows upper-case country codes only; any other code
+        // is a bad entry of the file.
+        if (e.module() == 'A' && e.code() == 67) refuseEntry(entry);
+        throw;
+    }
+}
+
+}  // namespace
+
+bool customTokenCounts(int termType, parser::TokenCounts& counts) {
+    static const parser::TokenCounts table[8] = {
+        {parser::TT_NAME, 10000, 350000},  // Givenname
+        {parser::TT_NAME, 95000, 100000},  // Surname
+        {parser::TT_INITIAL, 0, 0},        // Initial
+        {parser::TT_TITLE, 0, 0},          // Title
+        {parser::TT_PREFIX, 0, 0},         // Prefix
+        {parser::TT_SUFFIX, 0, 0},         // Suffix
+        {parser::TT_QUALIFIER, 0, 0},      // Qualifier
+        {parser::TT_CONJUNCTION, 0, 0},    // Conjunction
+    };
+    if (termType < 0 || termType > 7) return false;
+    counts = table[termType];
+    return true;
+}
+
+bool isHanText(const std::wstring& text) {
+    if (text.empty()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]) & 0xFFFF;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+            const char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c != U' ' && c != U',' && !isHan(c)) return false;
+    }
+    return true;
+}
+
+const parser::ParsedName* NPData::reading(size_t i) const {
+    if (i >= count()) return nullptr;
+    if (i < readings.size() && readings[i]) return readings[i].get();
+    return &names->names[i];
+}
+
+ISShared::ISShared(const Configuration& configuration) : configuration_(configuration) { initialize(); }
+
+ISShared::ISShared(const char* configurationPath) {
+    Util::parseConfig(configuration_, configurationPath);
+    initialize();
+}
+
+ISShared::~ISShared() {
+    filter_.reset();
+    {
+        MutexGuard g(parserMutex_);
+        parser_.reset();
+    }
+    {
+        MutexGuard g(transliteratorMutex_);
+        transliterator_.reset();
+    }
+    {
+        MutexGuard g(cultureMutex_);
+        cultureDecision_.reset();
+    }
+}
+
+void ISShared::log(const std::string& text) {
+    if (debugLog) debugLog->log(text.c_str());
+}
+
+void ISShared::initialize() {
+    startDebugLog();
+    startTransliteration();
+    startParser();
+    startFilter();
+    startCultureDecision();
+    for (const std::wstring& path : configuration_.customCultures) loadCustomCultures(ustring(path));
+}
+
+void ISShared::startDebugLog() {
+    MutexGuard g(debugLogLock());
+    if (debugLog) return;
+    const char* path = std::getenv("DEBUGLOG");
+    if (path && *path) debugLog = new io::LogFile(path);
+}
+
+void ISShared::startTransliteration() {
+    try {
+        MutexGuard g(transLoadLock());
+        xlit::NameTransliterator::startUp();
+        for (const std::wstring& module : configuration_.transliterationModules) {
+            const ustring path(module);
+            log("Xlit: " + static_cast<const std::string&>(path));
+            xlit::NameTransliterator::installModule(path);
+        }
+        transliterator_.reset(
+            new xlit::NameTransliterator(xlit::NameTransliterator::AUTO_DETECT, xlit::NameTransliterator::REPORT));
+    } catch (const std::exception& e) {
+        throw PxException(PX_TRANSLITERATOR_INIT, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_TRANSLITERATOR_INIT, nullptr);
+    }
+}
+
+void ISShared::startParser() {
+    try {
+        parser_.reset(new parser::NameParser());
+        parser::TokenCountMap tokens;
+        for (const auto& token : configuration_.customTokens) {
+            const ustring text(token.first);
+            ustring line;
+            line.format("Parse term: %s=%d", text.c_str(), static_cast<int>(token.second));
+            log(line);
+            parser::TokenCounts counts;
+            if (!customTokenCounts(token.second, counts)) throw PxException(PX_CUSTOM_TOKENS, std::string(text));
+            ustring key(text);
+            key.toUpper();
+            tokens[key] = counts;
+        }
+        parser_->setExternalTokenList(tokens);
+    } catch (const std::exception& e) {
+        throw PxException(PX_PARSER_CONSTRUCTION, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_PARSER_CONSTRUCTION, nullptr);
+    }
+}
+
+void ISShared::startFilter() {
+    const ustring rules(configuration_.sievraRules);
+    log("Rules: " + static_cast<const std::string&>(rules));
+    if (!rules.empty()) filter_.reset(new sievra::Sievra(rules.c_str()));
+}
+
+void ISShared::startCultureDecision() {
+    try {
+        cultureDecision_.reset(new cc::NC_COA());
+    } catch (const std::exception& e) {
+        throw PxException(PX_COA_CONSTRUCTION, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_COA_CONSTRUCTION, nullptr);
+    }
+}
+
+void ISShared::loadCustomCultures(const std::string& path) {
+    log("Culture overrides: " + path);
+    CfgReader reader(path.c_str());
+    if (!reader.loaded) throw PxException(PX_CUSTOM_CULTURE_FILE, path);
+    CfgReader::Entries entries;
+    reader.entries("Overrides", entries);
+    for (const CfgReader::Entry& entry : entries) applyOverride(*cultureDecision_, entry);
+    reader.entries("Rules", entries);
+    for (const CfgReader::Entry& entry : entries) applyRule(*cultureDecision_, entry);
+}
+
+void ISShared::parse(const std::string& text, int threshold, NPData& result) {
+    if (threshold < 0 || threshold > 100) throw PxException(PX_INVALID_PARAMETER, std::string("Parse threshold range"));
+    result.names.reset();
+    result.readings.clear();
+    try {
+        MutexGuard g(parserMutex_);
+        parser_->parseAndReparse(text, result.names, result.readings, threshold / 100.0, true);
+    } catch (const std::exception& e) {
+        throw PxException(PX_PARSING, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_PARSING, nullptr);
+    }
+}
+
+void ISShared::parse(const std::wstring& text, int threshold, NPData& result) {
+    std::string latin;
+    transliterate(text, latin);
+    parse(latin, threshold, result);
+}
+
+void ISShared::transliterate(std::string& text) {
+    try {
+        MutexGuard g(transliteratorMutex_);
+        transliterator_->transliterate(text);
+    } catch (const std::exception& e) {
+        throw PxException(PX_TRANSLITERATION, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_TRANSLITERATION, nullptr);
+    }
+}
+
+void ISShared::transliterate(const std::wstring& text, std::string& result) {
+    result = ustring(text);
+    transliterate(result);
+}
+
+void ISShared::transliterateCore(const std::wstring& text, std::string& first, std::string& second, bool& split) {
+    split = false;
+    second.clear();
+    if (!isHanText(text)) {
+        transliterate(text, first);
+        return;
+    }
+    std::string latin;
+    transliterate(text, latin);
+    splitAtGrave(latin, first, second, split);
+}
+
+void ISShared::transliterateCore(const std::wstring& surname, const std::wstring& givenName, std::string& first,
+                                 std::string& second, bool& split) {
+    split = false;
+    if (isHanText(surname) || isHanText(givenName)) {
+        std::string latin;
+        transliterate(surname + L"`" + givenName, latin);
+        splitAtGrave(latin, first, second, split);
+        return;
+    }
+    transliterate(surname, first);
+    transliterate(givenName, second);
+}
+
+void ISShared::categorize(const std::string& text, sievra::CategoryData& result) {
+    if (filter_) {
+        filter_->categorize(text.c_str(), result);
+        return;
+    }
+    result.category = sievra::PERSON;
+    result.label = NO_RULES;
+    result.score = 100;
+}
+
+void ISShared::categorize(const std::wstring& text, sievra::CategoryData& result) {
+    std::string first, second;
+    bool split;
+    transliterateCore(text, first, second, split);
+    if (split) {
+        result.category = sievra::PERSON;
+        result.label = CHINESE_TRANSLITERATION;
+        result.score = 100;
+        return;
+    }
+    categorize(first, result);
+}
+
+namespace {
+
+void ambiguous(NCData& result) {
+    result.nameCultureSet = result.surnameCultureSet = result.givenNameCultureSet = CultureSet(1);
+    result.nameCulture = result.surnameCulture = result.givenNameCulture = 0;
+}
+
+}  // namespace
+
+void ISShared::classify(const std::string& surname, const std::string& givenName, NCData& result) {
+    ambiguous(result);
+    try {
+        MutexGuard g(cultureMutex_);
+        cc::DecisionVector lists;
+        cultureDecision_->decide(surname, givenName, lists);
+        result.nameCultureSet = cultureBits(lists.wholeName);
+        result.surnameCultureSet = cultureBits(lists.surname);
+        result.givenNameCultureSet = cultureBits(lists.givenName);
+        cc::Decision one;
+        cultureDecision_->decide(surname, givenName, one);
+        result.nameCulture = one.wholeName;
+        result.surnameCulture = one.surname;
+        result.givenNameCulture = one.givenName;
+    } catch (const std::exception& e) {
+        throw PxException(PX_COA, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_COA, nullptr);
+    }
+}
+
+void ISShared::classify(const std::wstring& fullName, NCData& result) {
+    ambiguous(result);
+    NPData parsed;
+    parse(fullName, 65, parsed);
+    const parser::ParsedName* first = parsed.reading(0);
+    if (!first) return;
+    classify(first->field(parser::FT_SURNAME).getTransformedText(),
+             first->field(parser::FT_GIVEN_NAMES).getTransformedText(), result);
+}
+
+void ISShared::classify(const std::wstring& surname, const std::wstring& givenName, NCData& result) {
+    std::string sn, gn;
+    transliterate(surname, sn);
+    transliterate(givenName, gn);
+    classify(sn, gn, result);
+}
+
+CultureSet ISShared::definedCultures() const { return cultureDecision_->getDefinedCultures(); }
+
+}  // namespace onomix

@@ -1,0 +1,158 @@
+#ifndef ONOMIX_SERVICE_ISSHARED_H
+#define ONOMIX_SERVICE_ISSHARED_H
+
+// The analysis engines one scoring service shares among its operations: the
+// configuration copy, the transliterator that brings every script to Latin,
+// the name parser, the name filter and the culture decision. Each operation
+// takes its engine's lock, calls it and reports failures as PxException of
+// the public interface:
+//
+//   parse        31 "Parse threshold range", 7 for parser errors
+//   transliterate 4 (also for a lock that fails)
+//   classify     14 for culture-decision errors
+//   categorize   the filter's errors unchanged
+//
+// Construction stops at the first failure with 2 (transliteration), 5
+// (parser and custom tokens), 12 (culture decision), the filter's error, 41
+// (a custom-culture file that cannot be read) or 31 (a malformed entry of
+// one, with the entry's text).
+
+#include <memory>
+#include <string>
+
+#include "filter/RuleCatInfo.h"
+#include "parser/NameParser.h"
+#include "runtime/Configuration.h"
+#include "runtime/Thread.h"
+#include "runtime/export.h"
+#include "runtime/ustring.h"
+#include "runtime/zylculture.h"
+
+namespace onomix {
+
+namespace io {
+class LogFile;
+}
+namespace xlit {
+class NameTransliterator;
+}
+namespace sievra {
+class Sievra;
+}
+namespace cc {
+class NC_COA;
+}
+
+// A parse: the parsed names, and one slot per parsed name holding its
+// re-parse (empty when the parser offered none). Both own what they hold.
+struct ONOMIX_API NPData {
+    std::unique_ptr<parser::ParsedNames> names;
+    parser::ParsedNameList readings;
+
+    // The re-parse of name i when there is one, else name i itself; null
+    // when there is no name i.
+    const parser::ParsedName* reading(size_t i) const;
+    size_t count() const { return names ? names->names.size() : 0; }
+};
+
+// A culture decision: the cultures of the whole name and of each field, one
+// and as a set.
+struct ONOMIX_API NCData {
+    CultureSet nameCultureSet;
+    CultureSet surnameCultureSet;
+    CultureSet givenNameCultureSet;
+    Culture nameCulture = 0;
+    Culture surnameCulture = 0;
+    Culture givenNameCulture = 0;
+};
+
+class ONOMIX_API ISShared {
+public:
+    // Copies the configuration and builds every engine from it.
+    explicit ISShared(const Configuration& configuration);
+    // Reads the configuration file (UTF-8 path; 1 when it cannot be read),
+    // then builds as above.
+    explicit ISShared(const char* configurationPath);
+    virtual ~ISShared();
+    ISShared(const ISShared&) = delete;
+    ISShared& operator=(const ISShared&) = delete;
+
+    // The process-wide debug log, created by the first service built while
+    // DEBUGLOG names a file; null otherwise. Never deleted.
+    static io::LogFile* debugLog;
+    // Writes a line to the debug log when there is one.
+    static void log(const std::string& text);
+
+    const Configuration& configuration() const { return configuration_; }
+
+    // Parses with re-parses below threshold / 100 (0 to 100), given names
+    // first. The wide form transliterates the text first.
+    void parse(const std::string& text, int threshold, NPData& result);
+    void parse(const std::wstring& text, int threshold, NPData& result);
+
+    // To Latin upper-case ASCII by the first installed module that handles
+    // the text; the UTF-8 form changes the text in place.
+    void transliterate(std::string& text);
+    void transliterate(const std::wstring& text, std::string& result);
+
+    // As transliterate, but a text made only of Han characters, blanks and
+    // commas is split at the first grave accent of its transliteration into
+    // surname (first) and given name (second), and split tells so.
+    void transliterateCore(const std::wstring& text, std::string& first, std::string& second, bool& split);
+    // Surname and given name: when either is such a text, the two are
+    // transliterated joined by a grave accent and split as above; otherwise
+    // each on its own.
+    void transliterateCore(const std::wstring& surname, const std::wstring& givenName, std::string& first,
+                           std::string& second, bool& split);
+
+    // The filter's answer; without rule files person, "no rules", 100. The
+    // wide form answers person, "Chinese transliteration", 100 for Chinese
+    // script and categorises the transliteration of anything else.
+    void categorize(const std::string& text, sievra::CategoryData& result);
+    void categorize(const std::wstring& text, sievra::CategoryData& result);
+
+    // The cultures of a transliterated surname and given name. Everything
+    // starts as Ambiguous (0, set {0}); the decision then fills each set with
+    // the field's cultures and each culture with its single decision.
+    void classify(const std::string& surname, const std::string& givenName, NCData& result);
+    // The first reading of the text parsed at 65; a text with no parsed name
+    // keeps the Ambiguous start.
+    void classify(const std::wstring& fullName, NCData& result);
+    // Each transliterated on its own first.
+    void classify(const std::wstring& surname, const std::wstring& givenName, NCData& result);
+
+    // The cultures the decision knows, standard and custom. Takes no lock:
+    // the set changes only while the service is built.
+    CultureSet definedCultures() const;
+    bool hasFilter() const { return filter_ != nullptr; }
+
+private:
+    void initialize();
+    void startDebugLog();
+    void startTransliteration();
+    void startParser();
+    void startFilter();
+    void startCultureDecision();
+    void loadCustomCultures(const std::string& path);
+
+    Configuration configuration_;
+    Mutex parserMutex_;
+    std::unique_ptr<parser::NameParser> parser_;
+    std::unique_ptr<sievra::Sievra> filter_;  // null without rule files; used without a lock
+    Mutex transliteratorMutex_;
+    std::unique_ptr<xlit::NameTransliterator> transliterator_;
+    Mutex cultureMutex_;
+    std::unique_ptr<cc::NC_COA> cultureDecision_;
+};
+
+// The custom-token table: a configuration TermType as the parser's token
+// type and counts. False for a number outside 0 to 7.
+ONOMIX_API bool customTokenCounts(int termType, parser::TokenCounts& counts);
+
+// Whether every code point of the UTF-16 text is a blank, a comma or a Han
+// character; an empty text is not.
+ONOMIX_API bool isHanText(const std::wstring& text);
+
+}  // namespace onomix
+
+#endif

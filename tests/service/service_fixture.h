@@ -1,0 +1,35 @@
+#ifndef ONOMIX_TESTS_SERVICE_SERVICE_FIXTURE_H
+#define ONOMIX_TESTS_SERVICE_SERVICE_FIXTURE_H
+
+// Paths and configurations shared by the tests of the scoring service.
+
+#include <string>
+
+#include "runtime/Configuration.h"
+#include "runtime/ustring.h"
+
+namespace svcfix {
+
+// A fixture file of tests/data/service.
+inline std::string data(const std::string& name) { return std::string(ONOMIX_TEST_DATA) + "/service/" + name; }
+inline std::wstring wdata(const std::string& name) { return onomix::toWstring(data(name)); }
+
+// A file of the shipped sample data (data/sample).
+inline std::string sample(const std::string& name) { return std::string(ONOMIX_SAMPLE_DIR) + "/" + name; }
+inline std::wstring wsample(const std::string& name) { return onomix::toWstring(sample(name)); }
+
+// The sample filter's two rule files, words first.
+inline std::wstring sampleRules() { return wsample("filter_words.rules") + L":" + wsample("filter_main.rules"); }
+
+// The test modules for Cyrillic and Han script (a few characters of the
+// latter), and nothing else.
+inline onomix::Configuration scriptConfiguration() {
+    onomix::Configuration c;
+    c.transliterationModules.push_back(wdata("cyrillic.rules"));
+    c.transliterationModules.push_back(wdata("han.rules"));
+    return c;
+}
+
+}  // namespace svcfix
+
+#endif
