@@ -173,13 +173,16 @@ void CompParmsEx::atoScoreMode(questor::ScoreMode& member, const std::string& ke
 }
 
 PxException CompParmsEx::publicError(const Exception& error) {
+    // An error that carries no message (only a detail number) keeps its
+    // whole text, so the caller still learns what was refused.
+    const std::string text = error.message().empty() ? std::string(error.what()) : error.message();
     switch (error.code()) {
     case 40:
-        return PxException(PX_OVERRIDE_REFUSED, std::string(error.what()));
+        return PxException(PX_OVERRIDE_REFUSED, text);
     case 12:
-        return PxException(PX_OVERRIDE_REFUSED_ENGINE, std::string(error.what()));
+        return PxException(PX_OVERRIDE_REFUSED_ENGINE, text);
     default:
-        return PxException(PX_INVALID_PARAMETER, std::string(error.what()));
+        return PxException(PX_INVALID_PARAMETER, text);
     }
 }
 

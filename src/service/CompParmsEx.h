@@ -74,7 +74,7 @@ public:
 
     // How a comparison or a search reports an override error: code 40 as
     // PxException 37, code 12 as 38, anything else as 31, each with the
-    // error's whole text.
+    // error's message ("QLMW037E: BOGUS=1").
     static PxException publicError(const Exception& error);
 };
 

@@ -239,6 +239,10 @@ void ISShared::log(const std::string& text) {
     if (debugLog) debugLog->log(text.c_str());
 }
 
+void ISShared::log(const char* prefix, const std::string& text) {
+    if (debugLog) debugLog->log((std::string(prefix) + text).c_str());
+}
+
 void ISShared::initialize() {
     startDebugLog();
     startTransliteration();
@@ -261,7 +265,7 @@ void ISShared::startTransliteration() {
         xlit::NameTransliterator::startUp();
         for (const std::wstring& module : configuration_.transliterationModules) {
             const ustring path(module);
-            log("Xlit: " + static_cast<const std::string&>(path));
+            log("Xlit: ", path);
             xlit::NameTransliterator::installModule(path);
         }
         transliterator_.reset(
@@ -298,7 +302,7 @@ void ISShared::startParser() {
 
 void ISShared::startFilter() {
     const ustring rules(configuration_.sievraRules);
-    log("Rules: " + static_cast<const std::string&>(rules));
+    log("Rules: ", rules);
     if (!rules.empty()) filter_.reset(new sievra::Sievra(rules.c_str()));
 }
 
@@ -313,7 +317,7 @@ void ISShared::startCultureDecision() {
 }
 
 void ISShared::loadCustomCultures(const std::string& path) {
-    log("Culture overrides: " + path);
+    log("Culture overrides: ", path);
     CfgReader reader(path.c_str());
     if (!reader.loaded) throw PxException(PX_CUSTOM_CULTURE_FILE, path);
     CfgReader::Entries entries;

@@ -82,6 +82,8 @@ public:
     static io::LogFile* debugLog;
     // Writes a line to the debug log when there is one.
     static void log(const std::string& text);
+    // The same for a prefix followed by a text.
+    static void log(const char* prefix, const std::string& text);
 
     const Configuration& configuration() const { return configuration_; }
 

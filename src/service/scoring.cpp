@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "engine/PreprocessedName.h"
+#include "runtime/Thread.h"
 #include "runtime/pxexcept.h"
+#include "service/iscoring.h"
 
 namespace onomix {
 
@@ -103,5 +105,121 @@ QueryName::QueryName(const std::wstring& surname, const std::wstring& givenName,
 QueryName::~QueryName() = default;
 
 int PreprocessedName::version() { return questor::PreprocessedName::version(); }
+
+// ---- Scoring ----
+
+namespace {
+
+// Services are built and destroyed one at a time in a process: start-up
+// installs process-wide transliteration modules and comparison defaults.
+Mutex& constructorLock() {
+    static Mutex lock;
+    return lock;
+}
+
+// Created while the library loads, before any caller can build a service.
+Mutex& constructorLockAtLoad = constructorLock();
+
+}  // namespace
+
+Scoring::Scoring(const Configuration& configuration) : impl_(nullptr) {
+    MutexGuard g(constructorLock());
+    impl_ = new IScoring(configuration);
+}
+
+Scoring::Scoring(const std::wstring& configurationPath) : impl_(nullptr) {
+    MutexGuard g(constructorLock());
+    impl_ = new IScoring(configurationPath);
+}
+
+Scoring::~Scoring() {
+    MutexGuard g(constructorLock());
+    delete impl_;
+}
+
+Name Scoring::createName(const std::wstring& fullName) { return impl_->createName(fullName); }
+
+Name Scoring::createName(NameCategorySet category, const std::wstring& fullName) {
+    return impl_->createName(category, fullName);
+}
+
+Name Scoring::createName(const std::wstring& surname, const std::wstring& givenName, Culture surnameCulture,
+                         Culture givenNameCulture) {
+    return impl_->createName(surname, givenName, surnameCulture, givenNameCulture);
+}
+
+Name Scoring::createName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
+                         const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture) {
+    return impl_->createName(surname, givenName, givenNameTaq, surnameTaq, surnameCulture, givenNameCulture);
+}
+
+Name Scoring::copyName(NameCategorySet category, const std::wstring& fullName, const std::wstring& surname,
+                       const std::wstring& givenName, const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+                       const std::wstring& originalSurname, const std::wstring& originalGivenName,
+                       ScriptType scriptType, Culture nameCulture, Culture surnameCulture, Culture givenNameCulture,
+                       CultureSet nameCultureSet, CultureSet surnameCultureSet, CultureSet givenNameCultureSet) {
+    return Name(category, fullName, surname, givenName, givenNameTaq, surnameTaq, originalSurname, originalGivenName,
+                scriptType, nameCulture, surnameCulture, givenNameCulture, nameCultureSet, surnameCultureSet,
+                givenNameCultureSet);
+}
+
+PreprocessedName Scoring::createPreprocessedName(const Name& name) { return impl_->createPreprocessedName(name); }
+
+void Scoring::analyzeForSearch(const std::wstring& fullName, int threshold, std::vector<QueryName>& result) {
+    result.clear();
+    impl_->analyzeForSearch(fullName, threshold, true, result);
+}
+
+void Scoring::analyzeForSearch(const std::wstring& surname, const std::wstring& givenName, int threshold,
+                               std::vector<QueryName>& result) {
+    result.clear();
+    impl_->analyzeForSearch(surname, givenName, threshold, result);
+}
+
+void Scoring::analyzeForSearch(NameCategorySet category, const std::wstring& fullName, int threshold,
+                               std::vector<QueryName>& result) {
+    result.clear();
+    impl_->analyzeForSearch(category, fullName, threshold, result);
+}
+
+void Scoring::categorize(const std::wstring& text, CategorizeData& result) { impl_->categorize(text, result); }
+
+void Scoring::compare(const Name& name1, const Name& name2, const CompParmsOverrides& overrides, bool explain,
+                      CompareData& result) {
+    impl_->compare(name1, name2, overrides, explain, result);
+}
+
+void Scoring::compare(const Name& name1, const Name& name2, const std::wstring& strategy, bool explain,
+                      CompareData& result) {
+    impl_->compare(name1, name2, strategy, explain, result);
+}
+
+void Scoring::compare(const PreprocessedName& name1, const PreprocessedName& name2, const CompParmsOverrides& overrides,
+                      PreprocessedNameCompareData& result) {
+    impl_->compareCore(name1, name2, overrides, result);
+}
+
+void Scoring::compare(const PreprocessedName& name1, const PreprocessedName& name2, const std::wstring& strategy,
+                      PreprocessedNameCompareData& result) {
+    impl_->compareCore(name1, name2, impl_->findStrategy(strategy).overrides, result);
+}
+
+void Scoring::dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) {
+    impl_->dateCompare(date1, date2, score);
+}
+
+void Scoring::dateDifference(const std::wstring& date1, const std::wstring& date2, int& days) {
+    impl_->dateDifference(date1, date2, days);
+}
+
+void Scoring::datalistNames(std::vector<std::wstring>& names) { impl_->datalistNames(names); }
+
+void Scoring::strategyNames(std::vector<std::wstring>& names) { impl_->strategyNames(names); }
+
+std::wstring Scoring::getVersion() { return impl_->getVersion(); }
+
+std::wstring Scoring::getCultureNameText(Culture culture) const { return impl_->getCultureNameText(culture); }
+
+CultureSet Scoring::getDefinedCultureSet() const { return impl_->getDefinedCultureSet(); }
 
 }  // namespace onomix

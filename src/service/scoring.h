@@ -1,13 +1,15 @@
 #ifndef ONOMIX_SERVICE_SCORING_H
 #define ONOMIX_SERVICE_SCORING_H
 
-// The values of the public scoring interface: the names a caller passes in
-// and the results it gets back. All are plain values owned by whoever holds
-// them; texts are wide strings holding one UTF-16 unit per wide character.
+// The public scoring interface: the class Scoring, the names a caller passes
+// in and the results it gets back. The values are plain values owned by
+// whoever holds them; texts are wide strings holding one UTF-16 unit per wide
+// character.
 
 #include <string>
 #include <vector>
 
+#include "runtime/Configuration.h"
 #include "runtime/export.h"
 #include "runtime/zylculture.h"
 
@@ -150,6 +152,98 @@ public:
 
     // The engine's format version of the bytes.
     static int version();
+};
+
+class IScoring;
+
+// One configured scoring service: built from a configuration (or its file),
+// it turns raw text into names, analyses texts for searching, and compares
+// names into 0-100 scores.
+//
+//   onomix::Scoring scoring(L"data/sample/onomix.cfg");
+//   onomix::Name a = scoring.createName(L"Dr. John Smith");
+//   onomix::Name b = scoring.createName(L"SMITH, JON");
+//   onomix::CompareData result;
+//   scoring.compare(a, b, L"", false, result);  // default strategy
+//   // result.nameScore, result.surnameScore, result.givenNameScore
+//
+// Failures are PxException (QLMWnnnE). Building fails with the first error
+// of the configuration: 1 the file cannot be read, 2 transliteration
+// modules, 5 custom tokens, 12 the culture decision, 41 and 31 custom-culture
+// files, 19 comparison-parameter defaults and comparison files. Services are
+// built and destroyed one at a time in a process; once built, one may be used
+// from several threads (comparisons run one at a time).
+class ONOMIX_API Scoring {
+public:
+    explicit Scoring(const Configuration& configuration);
+    // The configuration file at that path.
+    explicit Scoring(const std::wstring& configurationPath);
+    virtual ~Scoring();
+    Scoring(const Scoring&) = delete;
+    Scoring& operator=(const Scoring&) = delete;
+
+    // ---- names ----
+
+    // Category by the name filter (person, organisation, or both when it
+    // cannot tell); persons are parsed into title, given name, surname and
+    // qualifier; other scripts are transliterated, Chinese script becomes a
+    // person split into surname and given name.
+    Name createName(const std::wstring& fullName);
+    Name createName(NameCategorySet category, const std::wstring& fullName);
+    Name createName(const std::wstring& surname, const std::wstring& givenName, Culture surnameCulture,
+                    Culture givenNameCulture);
+    Name createName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
+                    const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture);
+    // Exactly these values (the full Name constructor): nothing transliterated
+    // or decided.
+    Name copyName(NameCategorySet category, const std::wstring& fullName, const std::wstring& surname,
+                  const std::wstring& givenName, const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+                  const std::wstring& originalSurname, const std::wstring& originalGivenName, ScriptType scriptType,
+                  Culture nameCulture, Culture surnameCulture, Culture givenNameCulture, CultureSet nameCultureSet,
+                  CultureSet surnameCultureSet, CultureSet givenNameCultureSet);
+    // The name prepared once for repeated comparison.
+    PreprocessedName createPreprocessedName(const Name& name);
+
+    // Every plausible reading of a text (parse threshold 0-100), replacing the
+    // vector's content: with the name filter; of a surname and a given name;
+    // of a text of known category.
+    void analyzeForSearch(const std::wstring& fullName, int threshold, std::vector<QueryName>& result);
+    void analyzeForSearch(const std::wstring& surname, const std::wstring& givenName, int threshold,
+                          std::vector<QueryName>& result);
+    void analyzeForSearch(NameCategorySet category, const std::wstring& fullName, int threshold,
+                          std::vector<QueryName>& result);
+    void categorize(const std::wstring& text, CategorizeData& result);
+
+    // ---- comparisons ----
+
+    // With explicit overrides (titles and affixes folded in) or a configured
+    // strategy (L"" the default one); `explain` adds the score explanation
+    // (JSON) to result.log.
+    void compare(const Name& name1, const Name& name2, const CompParmsOverrides& overrides, bool explain,
+                 CompareData& result);
+    void compare(const Name& name1, const Name& name2, const std::wstring& strategy, bool explain, CompareData& result);
+    void compare(const PreprocessedName& name1, const PreprocessedName& name2, const CompParmsOverrides& overrides,
+                 PreprocessedNameCompareData& result);
+    void compare(const PreprocessedName& name1, const PreprocessedName& name2, const std::wstring& strategy,
+                 PreprocessedNameCompareData& result);
+
+    // Searching and maintaining datalists come with the datalists.
+
+    // ---- dates and information ----
+
+    void dateCompare(const std::wstring& date1, const std::wstring& date2, int& score);
+    void dateDifference(const std::wstring& date1, const std::wstring& date2, int& days);
+    void datalistNames(std::vector<std::wstring>& names);
+    void strategyNames(std::vector<std::wstring>& names);
+    std::wstring getVersion();
+    std::wstring getCultureNameText(Culture culture) const;
+    CultureSet getDefinedCultureSet() const;
+
+    // The implementation, for the layers built on the service.
+    IScoring& implementation() { return *impl_; }
+
+private:
+    IScoring* impl_;
 };
 
 }  // namespace onomix

@@ -4,6 +4,7 @@
 // Paths and configurations shared by the tests of the scoring service.
 
 #include <string>
+#include <utility>
 
 #include "runtime/Configuration.h"
 #include "runtime/ustring.h"
@@ -27,6 +28,22 @@ inline onomix::Configuration scriptConfiguration() {
     onomix::Configuration c;
     c.transliterationModules.push_back(wdata("cyrillic.rules"));
     c.transliterationModules.push_back(wdata("han.rules"));
+    return c;
+}
+
+// The script modules above, the sample filter rules, custom cultures and
+// reference files; no strategy, no defaults file.
+inline onomix::Configuration sampleConfiguration() {
+    onomix::Configuration c = scriptConfiguration();
+    c.sievraRules = sampleRules();
+    c.customCultures.push_back(wsample("custom_cultures.ini"));
+    onomix::Configuration::ComparisonFiles& f = c.comparisonFiles;
+    f.taqFiles.push_back(wsample("taqs.txt"));
+    f.snvFiles.push_back(wsample("surnames.txt"));
+    f.gnvFiles.push_back(wsample("given_names.txt"));
+    f.onvFiles.push_back(wsample("organisations.txt"));
+    f.onTermFiles.push_back(wsample("organisation_terms.txt"));
+    f.nativeVarFiles.push_back(std::make_pair(onomix::CHINESESCRIPT, wsample("native_variants.txt")));
     return c;
 }
 

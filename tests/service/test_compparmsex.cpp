@@ -296,12 +296,13 @@ TEST(CompParmsEx, WideConstructorStartsFromTheCultureDefaults) {
 }
 
 TEST(CompParmsEx, PublicErrorCodes) {
-    EXPECT_STREQ(CompParmsEx::publicError(Exception(2, 'I', 40, "BOGUS=1")).what(), "QLMW037E: QLMI040E BOGUS=1");
+    EXPECT_STREQ(CompParmsEx::publicError(Exception(2, 'I', 40, "BOGUS=1")).what(), "QLMW037E: BOGUS=1");
     EXPECT_STREQ(CompParmsEx::publicError(Exception(2, 'I', 12, "FIELD_THRESH=1.2")).what(),
-                 "QLMW038E: QLMI012E FIELD_THRESH=1.2");
+                 "QLMW038E: FIELD_THRESH=1.2");
     PxException other = CompParmsEx::publicError(Exception(2, 'H', 15, "77"));
     EXPECT_EQ(other.code(), PX_INVALID_PARAMETER);
-    EXPECT_STREQ(other.what(), "QLMW031E: QLMH015E 77");
+    EXPECT_STREQ(other.what(), "QLMW031E: 77");
+    EXPECT_STREQ(CompParmsEx::publicError(Exception(2, 'H', 15, "", 77)).what(), "QLMW031E: QLMH015E 77");
 }
 
 TEST(CompParmsDefaults, GlobalFileRewritesTheProcessDefaults) {

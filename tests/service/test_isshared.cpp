@@ -446,7 +446,8 @@ TEST(DebugLog, StartedFromTheEnvironmentAndKept) {
     EXPECT_NE(text.find(" Xlit: " + svcfix::data("cyrillic.rules") + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" Parse term: ZZQX=3\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" Rules: \n"), std::string::npos) << text;  // also without rule files
-    EXPECT_NE(text.find(" Culture overrides: " + std::string(ustring(c.customCultures[0])) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Culture overrides: " + std::string(ustring(c.customCultures[0])) + "\n"), std::string::npos)
+        << text;
 
     // A later service keeps the first log, whatever the variable says now.
     setenv("DEBUGLOG", (logPath + ".other").c_str(), 1);

@@ -1,0 +1,89 @@
+#include "service/QuestorEx.h"
+
+#include "runtime/Thread.h"
+#include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
+#include "service/isshared.h"
+
+namespace onomix {
+
+namespace {
+
+// Regularisation rules are read into tables shared by the process; services
+// built at the same time load their maps one after the other.
+Mutex& regLoadLock() {
+    static Mutex lock;
+    return lock;
+}
+
+ustring trimmedPath(const std::wstring& path) {
+    ustring p(path);
+    p.trim(white);
+    return p;
+}
+
+// Runs one engine loader; any failure becomes 31 with key and path.
+template <typename Load>
+void loadOne(const char* key, const std::string& path, Load load) {
+    try {
+        load();
+    } catch (...) {
+        throw PxException(PX_INVALID_PARAMETER, std::string(key) + path);
+    }
+}
+
+}  // namespace
+
+QuestorEx::QuestorEx() {}
+
+QuestorEx::~QuestorEx() {}
+
+void QuestorEx::loadTaqs(const std::vector<std::wstring>& files) {
+    for (const std::wstring& file : files) {
+        const ustring path = trimmedPath(file);
+        ISShared::log("Taq file: ", path);
+        loadOne("TAQ=", path, [&] { questor::Questor::loadTaqs(path); });
+    }
+}
+
+void QuestorEx::loadTerms(const std::vector<std::wstring>& files) {
+    for (const std::wstring& file : files) {
+        const ustring path = trimmedPath(file);
+        ISShared::log("Trm file: ", path);
+        loadOne("ONTERM=", path, [&] { questor::Questor::loadTerms(path, 3); });
+    }
+}
+
+void QuestorEx::loadVariants(const std::vector<std::wstring>& files, NameFieldType fieldType) {
+    const char* key = fieldType == 2 ? "SNV=" : fieldType == 1 ? "GNV=" : "ONV=";
+    for (const std::wstring& file : files) {
+        const ustring path = trimmedPath(file);
+        ISShared::log("Var file: ", path);
+        loadOne(key, path, [&] { questor::Questor::loadVariants(path, fieldType); });
+    }
+}
+
+void QuestorEx::loadRegRules(const std::map<Culture, std::wstring>& files, questor::NameCategory category) {
+    const char* key = category == 1 ? "PNREG=" : "ONREG=";
+    MutexGuard g(regLoadLock());
+    for (const auto& file : files) {
+        const ustring path = trimmedPath(file.second);
+        ISShared::log("Reg file: ", path);
+        loadOne(key, path, [&] {
+            questor::Questor::loadRegRules(path, file.first, category);
+            regularize(true);
+        });
+    }
+}
+
+void QuestorEx::loadNativeVariants(const std::vector<std::pair<ScriptType, std::wstring>>& files) {
+    for (const auto& file : files) {
+        ustring line;
+        line.format("Script file: %s (%d)", ustring(file.second).c_str(), static_cast<int>(file.first));
+        ISShared::log(line);
+        const ustring path = trimmedPath(file.second);
+        loadOne("NativeVar=", path, [&] { questor::Questor::loadNativeVariants(path, file.first); });
+    }
+}
+
+}  // namespace onomix

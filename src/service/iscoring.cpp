@@ -1,0 +1,104 @@
+// Start-up, teardown and the small operations of the scoring service.
+
+#include "service/iscoring.h"
+
+#include "culture/NC_COA.h"
+#include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
+#include "runtime/version.h"
+#include "service/CompParmsEx.h"
+
+namespace onomix {
+
+IScoring::IScoring(const Configuration& configuration)
+    : shared(configuration), overrideFPU(true), defaultAltScoreFactor(0.97) {
+    initialize();
+}
+
+IScoring::IScoring(const std::wstring& configurationPath)
+    : shared(ustring(configurationPath).c_str()), overrideFPU(true), defaultAltScoreFactor(0.97) {
+    initialize();
+}
+
+IScoring::~IScoring() { catalog.clear(); }
+
+void IScoring::initialize() {
+    try {
+        const Configuration& c = configuration();
+        overrideFPU = c.overrideFPU;
+        // A NaN is kept as configured.
+        defaultAltScoreFactor = c.defaultAltScoreFactor < 0 ? 0.97 : c.defaultAltScoreFactor;
+        loadComparisonFiles();
+        for (const auto& rule : c.dateRules) dateComparison.ruleScore(rule.first, rule.second);
+        startDatalists();
+    } catch (...) {
+        // The members built so far go with the exception; the datalists are
+        // deleted in name order first, as at teardown.
+        catalog.clear();
+        throw;
+    }
+}
+
+void IScoring::loadComparisonFiles() {
+    const Configuration& c = configuration();
+    const Configuration::ComparisonFiles& files = c.comparisonFiles;
+    try {
+        if (!c.compParmsDefaults.empty()) loadOverrides(ustring(c.compParmsDefaults));
+        engine.loadTaqs(files.taqFiles);
+        engine.loadVariants(files.snvFiles, 2);
+        engine.loadVariants(files.gnvFiles, 1);
+        engine.loadVariants(files.onvFiles, 3);
+        engine.loadNativeVariants(files.nativeVarFiles);
+        engine.loadTerms(files.onTermFiles);
+        engine.loadRegRules(files.pnRegFiles, 1);
+        engine.loadRegRules(files.onRegFiles, 2);
+    } catch (const std::exception& e) {
+        throw PxException(PX_NAME_COMPARISON_INIT, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_NAME_COMPARISON_INIT, nullptr);
+    }
+}
+
+void IScoring::startDatalists() {
+    // Embedded and name-server datalists, their loaders and the worker
+    // threads are entered here, in name order, into `catalog`. None is built
+    // yet: the catalogue stays empty and every configured datalist is only
+    // listed by datalistNames.
+}
+
+void IScoring::loadOverrides(const std::string& path) { compparms::loadOverrides(path, ISShared::debugLog); }
+
+void IScoring::overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries) {
+    compparms::overrideCompParms(culture, fieldType, entries);
+}
+
+void IScoring::dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) const {
+    score = dateComparison.compare(date1, date2);
+}
+
+void IScoring::dateDifference(const std::wstring& date1, const std::wstring& date2, int& days) const {
+    days = dateComparison.difference(date1, date2);
+}
+
+void IScoring::datalistNames(std::vector<std::wstring>& names) const {
+    names.clear();
+    for (const auto& d : configuration().datalists) names.push_back(d.first);
+}
+
+void IScoring::strategyNames(std::vector<std::wstring>& names) const {
+    names.clear();
+    for (const auto& s : configuration().strategies) names.push_back(s.first);
+}
+
+std::wstring IScoring::getVersion() const { return toWstring(versionText()); }
+
+std::wstring IScoring::getCultureNameText(Culture culture) const {
+    const auto& texts = configuration().cultureTexts;
+    const auto it = texts.find(culture);
+    if (it != texts.end()) return it->second;
+    return toWstring(info::Culture::displayName(culture));
+}
+
+CultureSet IScoring::getDefinedCultureSet() const { return shared.definedCultures(); }
+
+}  // namespace onomix

@@ -1,0 +1,144 @@
+#ifndef ONOMIX_SERVICE_ISCORING_H
+#define ONOMIX_SERVICE_ISCORING_H
+
+// The scoring service behind the public Scoring class: the shared analysis
+// engines, the engine of direct comparisons with the global comparison files,
+// the date comparison and the catalogue of datalists, and the operations that
+// create, analyse, validate and compare names.
+//
+// Start-up, on the calling thread: the shared engines (see isshared.h), then
+// the comparison-parameter defaults file and the global comparison files
+// (any failure: PxException 19 carrying the underlying error's text, for a
+// comparison file "QLMW031E: KEY=path"), then the date-rule scores, then the
+// datalists. A failure releases everything built so far.
+
+#include <string>
+#include <vector>
+
+#include "engine/NameInfo.h"
+#include "runtime/Configuration.h"
+#include "runtime/Thread.h"
+#include "runtime/ZylCfgReader.h"
+#include "runtime/export.h"
+#include "service/Datalist.h"
+#include "service/DateCompare.h"
+#include "service/QuestorEx.h"
+#include "service/isshared.h"
+#include "service/scoring.h"
+
+namespace onomix {
+
+class ONOMIX_API IScoring {
+public:
+    explicit IScoring(const Configuration& configuration);
+    // The configuration file at that path (wide; read as UTF-8).
+    explicit IScoring(const std::wstring& configurationPath);
+    ~IScoring();
+    IScoring(const IScoring&) = delete;
+    IScoring& operator=(const IScoring&) = delete;
+
+    // ---- names: creation, validation, analysis ----
+
+    // The filter picks the category: person, organisation, or both when it
+    // cannot tell. Chinese script is a person in every form.
+    Name createName(const std::wstring& fullName);
+    // Persons (and BOTHSET) are parsed at 70, the first reading taken;
+    // everything else is an organisation.
+    Name createName(NameCategorySet category, const std::wstring& fullName);
+    Name createName(const std::wstring& surname, const std::wstring& givenName, Culture surnameCulture,
+                    Culture givenNameCulture);
+    Name createName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
+                    const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture);
+
+    // Transliterates and completes a name in place before it reaches the
+    // engine: field cultures of -1 take the defaults, then the culture
+    // decision. Names already of Chinese script are left alone.
+    void validateName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture);
+    // The engine's form of a validated name.
+    questor::Name createQSName(const Name& name) const;
+    // Folds the title part into the given name and the affix part into the
+    // surname, and empties both parts.
+    static void addTaqs(Name& name);
+    // The engine's bytes of the validated name; engine errors pass unchanged.
+    PreprocessedName createPreprocessedName(const Name& name);
+
+    // Every plausible reading of a text, appended to `result`.
+    void analyzeForSearch(const std::wstring& fullName, int threshold, std::vector<QueryName>& result);
+    void analyzeForSearch(const std::wstring& fullName, int threshold, bool useFilter, std::vector<QueryName>& result);
+    void analyzeForSearch(const std::wstring& surname, const std::wstring& givenName, int threshold,
+                          std::vector<QueryName>& result);
+    void analyzeForSearch(NameCategorySet category, const std::wstring& fullName, int threshold,
+                          std::vector<QueryName>& result);
+    void categorize(const std::wstring& text, CategorizeData& result);
+
+    // ---- comparisons ----
+
+    // Scores (0-100, truncated) of two names after validation and, with the
+    // strategy's or overrides' flag, TAQ folding; the validated copies go to
+    // the result. Errors: 24 unknown strategy, 37 and 38 bad overrides, 31
+    // other parameter errors (cultures outside 0-60), 20 engine errors.
+    void compare(const Name& name1, const Name& name2, const CompParmsOverrides& overrides, bool explain,
+                 CompareData& result);
+    void compare(const Name& name1, const Name& name2, const std::wstring& strategy, bool explain, CompareData& result);
+    // Preprocessed names: shorter than 4 bytes or of another version, 31
+    // "invalid preprocessed name"; otherwise the engine checks them (20).
+    void compare(const PreprocessedName& name1, const PreprocessedName& name2, const CompParmsOverrides& overrides,
+                 PreprocessedNameCompareData& result);
+    void compare(const PreprocessedName& name1, const PreprocessedName& name2, const std::wstring& strategy,
+                 PreprocessedNameCompareData& result);
+
+    // The configured strategy of exactly that name, the default strategy for
+    // an empty name; PxException 24 with the name otherwise.
+    const Configuration::Strategy& findStrategy(const std::wstring& name) const;
+    // The comparison of the two names standing in the result.
+    void compareCore(const CompParmsOverrides& overrides, bool includeTaqs, bool explain, CompareData& result);
+    void compareCore(const PreprocessedName& name1, const PreprocessedName& name2, const CompParmsOverrides& overrides,
+                     PreprocessedNameCompareData& result);
+
+    // An engine score (0-1) as the public interface gives it: times 100,
+    // truncated toward zero (0.999 is 99).
+    static int percent(double score);
+
+    // ---- small operations ----
+
+    void dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) const;
+    void dateDifference(const std::wstring& date1, const std::wstring& date2, int& days) const;
+    // The configured names, ascending; the vector is emptied first.
+    void datalistNames(std::vector<std::wstring>& names) const;
+    void strategyNames(std::vector<std::wstring>& names) const;
+    std::wstring getVersion() const;
+    // The configured display text of a culture, else its built-in name
+    // ("Invalid" outside 0-60 and for 21-40).
+    std::wstring getCultureNameText(Culture culture) const;
+    CultureSet getDefinedCultureSet() const;
+
+    // The comparison-parameter defaults file (engine-wide, see CompParmsEx.h).
+    void loadOverrides(const std::string& path);
+    void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries);
+
+    const Configuration& configuration() const { return shared.configuration(); }
+
+    // Members in construction order; destroyed in reverse, the datalists
+    // first and the shared engines last.
+    ISShared shared;
+    Mutex compareMutex;  // one engine comparison at a time
+    QuestorEx engine;    // global comparison files; direct comparisons and preprocessing
+    datecompare::DateCompare dateComparison;
+    bool overrideFPU;
+    double defaultAltScoreFactor;  // 0.97 when configured negative
+    DatalistCatalog catalog;
+
+private:
+    void initialize();
+    void loadComparisonFiles();
+    // The datalists of the configuration, their loaders and the worker
+    // threads. Until datalists are built the catalogue stays empty.
+    void startDatalists();
+
+    void appendReading(const parser::ParsedName& reading, const std::wstring& text, bool altParse,
+                       std::vector<QueryName>& result);
+};
+
+}  // namespace onomix
+
+#endif

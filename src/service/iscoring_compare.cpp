@@ -1,0 +1,166 @@
+// Comparisons of two names or two preprocessed names, under a strategy or
+// explicit overrides.
+
+#include <memory>
+
+#include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
+#include "service/CompParmsEx.h"
+#include "service/iscoring.h"
+
+namespace onomix {
+
+namespace {
+
+// The culture a parameter record is built for. A field culture of -1 (names
+// of Chinese script keep it) or the byte 255 of a preprocessed name means
+// none was given and takes the generic record; a culture beyond the
+// engine's tables never reaches them.
+Culture parmsCulture(int culture, const char* field) {
+    if (culture == -1 || culture == 255) return 0;
+    if (culture < 0 || culture > 60) {
+        ustring message;
+        message.format("invalid %s culture code: %d", field, culture);
+        throw PxException(PX_INVALID_PARAMETER, std::string(message));
+    }
+    return culture;
+}
+
+// The records of one comparison: given name and surname for two persons,
+// otherwise the organisation record alone (in the given-name slot, as the
+// engine takes it).
+struct Parms {
+    std::unique_ptr<CompParmsEx> gnOrOn;
+    std::unique_ptr<CompParmsEx> sn;
+
+    Parms(bool persons, int snCulture, int gnCulture, const CompParmsOverrides& overrides) {
+        const Culture sc = persons ? parmsCulture(snCulture, "surname") : 0;
+        const Culture gc = persons ? parmsCulture(gnCulture, "given name") : 0;
+        try {
+            if (persons) {
+                sn.reset(new CompParmsEx(sc, 2, overrides.snOverrides));
+                gnOrOn.reset(new CompParmsEx(gc, 1, overrides.gnOverrides));
+            } else {
+                gnOrOn.reset(new CompParmsEx(0, 3, overrides.onOverrides));
+            }
+        } catch (const Exception& e) {
+            throw CompParmsEx::publicError(e);
+        }
+    }
+};
+
+// Callers keep preprocessed names and hand them back; the engine reads the
+// category and culture bytes before its own check, so the head is checked
+// here.
+void checkPreprocessed(const PreprocessedName& name) {
+    if (name.size() < 4 || name[0] != questor::PreprocessedName::version())
+        throw PxException(PX_INVALID_PARAMETER, std::string("invalid preprocessed name"));
+}
+
+questor::PreprocessedName engineCopy(const PreprocessedName& name) {
+    questor::PreprocessedName copy;
+    copy.reserve(1024);
+    copy.assign(name.begin(), name.end());
+    return copy;
+}
+
+}  // namespace
+
+int IScoring::percent(double score) { return static_cast<int>(score * 100); }
+
+const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) const {
+    static const Configuration::Strategy defaultStrategy;
+    if (name.empty()) return defaultStrategy;
+    const auto& strategies = configuration().strategies;
+    const auto it = strategies.find(name);
+    if (it == strategies.end()) throw PxException(PX_MISSING_STRATEGY, std::string(ustring(name)));
+    return it->second;
+}
+
+void IScoring::compare(const Name& name1, const Name& name2, const CompParmsOverrides& overrides, bool explain,
+                       CompareData& result) {
+    result.name1 = name1;
+    result.name2 = name2;
+    validateName(result.name1, -1, -1);
+    validateName(result.name2, -1, -1);
+    compareCore(overrides, true, explain, result);
+}
+
+void IScoring::compare(const Name& name1, const Name& name2, const std::wstring& strategy, bool explain,
+                       CompareData& result) {
+    result.name1 = name1;
+    result.name2 = name2;
+    const Configuration::Strategy& s = findStrategy(strategy);
+    validateName(result.name1, s.snCulture, s.gnCulture);
+    validateName(result.name2, s.snCulture, s.gnCulture);
+    compareCore(s.overrides, s.includeTAQs, explain, result);
+}
+
+void IScoring::compare(const PreprocessedName& name1, const PreprocessedName& name2,
+                       const CompParmsOverrides& overrides, PreprocessedNameCompareData& result) {
+    compareCore(name1, name2, overrides, result);
+}
+
+void IScoring::compare(const PreprocessedName& name1, const PreprocessedName& name2, const std::wstring& strategy,
+                       PreprocessedNameCompareData& result) {
+    compareCore(name1, name2, findStrategy(strategy).overrides, result);
+}
+
+void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs, bool explain, CompareData& result) {
+    if (includeTaqs) {
+        addTaqs(result.name1);
+        addTaqs(result.name2);
+    }
+    const questor::Name q1 = createQSName(result.name1), q2 = createQSName(result.name2);
+    result.sameCategory =
+        result.name1.category == result.name2.category || (result.name1.category & ORGANIZATIONSET) != 0;
+    const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
+    Parms parms(persons, result.name1.surnameCulture, result.name1.givenNameCulture, overrides);
+
+    MutexGuard g(compareMutex);
+    engine.clearLog();
+    if (explain) engine.scoreLoggingOn();
+    try {
+        const questor::ScoreInfo info = engine.nameScore(q1, q2, parms.gnOrOn.get(), parms.sn.get());
+        result.nameScore = percent(info.nmScore);
+        result.surnameScore = percent(info.snScore);
+        result.givenNameScore = percent(info.gnScore);
+        if (explain) {
+            result.log = toWstring(engine.logString(questor::Questor::LogJson));
+            engine.scoreLoggingOff();
+            engine.clearLog();
+        }
+    } catch (const std::exception& e) {
+        if (explain) engine.scoreLoggingOff();
+        engine.clearLog();
+        throw PxException(PX_NAME_COMPARISON, std::string(e.what()));
+    } catch (...) {
+        if (explain) engine.scoreLoggingOff();
+        engine.clearLog();
+        throw PxException(PX_NAME_COMPARISON, nullptr);
+    }
+}
+
+void IScoring::compareCore(const PreprocessedName& name1, const PreprocessedName& name2,
+                           const CompParmsOverrides& overrides, PreprocessedNameCompareData& result) {
+    checkPreprocessed(name1);
+    checkPreprocessed(name2);
+    const questor::PreprocessedName a = engineCopy(name1), b = engineCopy(name2);
+    // Categories and cultures come from the first name only.
+    const bool persons = a[1] == 1 && b[1] == 1;
+    Parms parms(persons, a[2], a[3], overrides);
+
+    MutexGuard g(compareMutex);
+    try {
+        const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn.get(), parms.sn.get());
+        result.nameScore = percent(info.nmScore);
+        result.surnameScore = percent(info.snScore);
+        result.givenNameScore = percent(info.gnScore);
+    } catch (const std::exception& e) {
+        throw PxException(PX_NAME_COMPARISON, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_NAME_COMPARISON, nullptr);
+    }
+}
+
+}  // namespace onomix

@@ -1,0 +1,357 @@
+// Names from caller text: creation, validation, the engine's forms, search
+// analysis and categorisation.
+
+#include <algorithm>
+
+#include "runtime/ustring.h"
+#include "service/iscoring.h"
+
+namespace onomix {
+
+namespace {
+
+const Culture CHINESE = 3;
+const int64_t CHINESE_SET = int64_t(1) << CHINESE;
+const int CREATE_THRESHOLD = 70;
+
+std::wstring wide(const std::string& utf8) { return toWstring(utf8); }
+
+std::string text(const parser::ParsedName& name, parser::FieldType type) {
+    return name.field(type).getTransformedText();
+}
+
+// The person a Chinese-script text names: surname and given name as the
+// transliteration split them, the text itself as original surname.
+Name chineseName(const std::wstring& original, const std::string& surname, const std::string& givenName) {
+    return Name(PERSONALSET, L"", wide(surname), wide(givenName), L"", L"", original, L"", CHINESESCRIPT, -1, CHINESE,
+                CHINESE, NOTSPECIFIEDSET, CHINESE_SET, CHINESE_SET);
+}
+
+void markChinese(QueryName& q) {
+    q.scriptType = CHINESESCRIPT;
+    q.nameCulture = q.surnameCulture = q.givenNameCulture = CHINESE;
+    q.nameCultureSet = q.surnameCultureSet = q.givenNameCultureSet = CultureSet(CHINESE_SET);
+}
+
+QueryName organisationReading(const std::wstring& text) {
+    QueryName q(text, L"", L"", L"", L"", L"", NOSCRIPT, -1, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET,
+                100, false);
+    q.category = ORGANIZATIONSET;
+    return q;
+}
+
+// Periods between letters become blanks, those that end a word go; the ends
+// are trimmed. "J.R." and "J. R." both give "J R".
+std::string normalise(const std::string& part) {
+    ustring out;
+    for (size_t i = 0; i < part.size(); ++i) {
+        if (part[i] != '.') {
+            out += part[i];
+        } else if (i + 1 < part.size() && part[i + 1] != ' ') {
+            out += ' ';
+        }
+    }
+    out.trim(white);
+    return out;
+}
+
+}  // namespace
+
+Name IScoring::createName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
+                          const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture) {
+    std::string sn, gn, gnTaq, snTaq;
+    bool chinese;
+    shared.transliterateCore(surname, givenName, sn, gn, chinese);
+    shared.transliterate(givenNameTaq, gnTaq);
+    shared.transliterate(surnameTaq, snTaq);
+    Culture nameCulture = -1;
+    if (chinese) {
+        if (givenNameCulture == -1) givenNameCulture = CHINESE;
+        if (surnameCulture == -1) surnameCulture = nameCulture = CHINESE;
+    }
+    return Name(PERSONALSET, L"", wide(sn), wide(gn), wide(gnTaq), wide(snTaq), surname, givenName,
+                chinese ? CHINESESCRIPT : NOSCRIPT, nameCulture, surnameCulture, givenNameCulture, NOTSPECIFIEDSET,
+                NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+}
+
+Name IScoring::createName(const std::wstring& surname, const std::wstring& givenName, Culture surnameCulture,
+                          Culture givenNameCulture) {
+    return createName(surname, givenName, L"", L"", surnameCulture, givenNameCulture);
+}
+
+Name IScoring::createName(NameCategorySet category, const std::wstring& fullName) {
+    std::string first, second;
+    bool chinese;
+    shared.transliterateCore(fullName, first, second, chinese);
+    if (chinese) return chineseName(fullName, first, second);
+    if (category & PERSONALSET) {
+        NPData parsed;
+        shared.parse(first, CREATE_THRESHOLD, parsed);
+        // A text the parser finds no name in keeps its parts empty.
+        std::string sn, gn, title, qualifier;
+        if (const parser::ParsedName* reading = parsed.reading(0)) {
+            sn = text(*reading, parser::FT_SURNAME);
+            gn = text(*reading, parser::FT_GIVEN_NAMES);
+            title = text(*reading, parser::FT_TITLE);
+            qualifier = text(*reading, parser::FT_QUALIFIER);
+        }
+        return Name(category, wide(first), wide(sn), wide(gn), wide(title), wide(qualifier), fullName, L"", NOSCRIPT,
+                    -1, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    }
+    return Name(ORGANIZATIONSET, wide(first), wide(first), L"", L"", L"", fullName, L"", NOSCRIPT, -1, -1, -1,
+                NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+}
+
+Name IScoring::createName(const std::wstring& fullName) {
+    std::string first, second;
+    bool chinese;
+    shared.transliterateCore(fullName, first, second, chinese);
+    if (chinese) return chineseName(fullName, first, second);
+    sievra::CategoryData d{-1, nullptr, -1};
+    shared.categorize(first, d);
+    NameCategorySet category = ORGANIZATIONSET;
+    if (d.category == sievra::PERSON)
+        category = PERSONALSET;
+    else if (d.category == sievra::UNKNOWN || d.category == sievra::BOTH)
+        category = BOTHSET;
+    return createName(category, fullName);
+}
+
+void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture) {
+    if (name.scriptType == CHINESESCRIPT) return;
+    std::string first, second;
+    bool chinese;
+
+    if (!(name.category & PERSONALSET)) {
+        if (!name.fullName.empty() && name.originalSurname.empty()) name.originalSurname = name.fullName;
+        name.originalGivenName.clear();
+        shared.transliterateCore(name.fullName, first, second, chinese);
+        if (chinese) {
+            name.category = PERSONALSET;
+            name.surname = wide(first);
+            name.givenName = wide(second);
+            name.fullName.clear();
+            name.scriptType = CHINESESCRIPT;
+            name.surnameCulture = name.givenNameCulture = CHINESE;
+            name.surnameCultureSet = name.givenNameCultureSet = CultureSet(CHINESE_SET);
+            return;
+        }
+        name.fullName = wide(first);
+        name.scriptType = NOSCRIPT;
+        name.surnameCulture = name.givenNameCulture = name.nameCulture = 0;
+        return;
+    }
+
+    shared.transliterateCore(name.surname, name.givenName, first, second, chinese);
+    if (chinese) {
+        name.scriptType = CHINESESCRIPT;
+        name.originalSurname = name.surname;
+        name.originalGivenName = name.givenName;
+        name.surname = wide(first);
+        name.givenName = wide(second);
+        name.fullName.clear();
+        if (name.surnameCulture == -1) {
+            name.surnameCulture = CHINESE;
+            name.surnameCultureSet = CultureSet(CHINESE_SET);
+        }
+        if (name.givenNameCulture == -1) {
+            name.givenNameCulture = CHINESE;
+            name.givenNameCultureSet = CultureSet(CHINESE_SET);
+        }
+        name.category = PERSONALSET;
+        return;
+    }
+
+    // Every text is transliterated before the name changes, so a text no
+    // module handles leaves the name as it was.
+    std::string full, gnTaq, snTaq;
+    shared.transliterate(name.fullName, full);
+    shared.transliterate(name.givenNameTaq, gnTaq);
+    shared.transliterate(name.surnameTaq, snTaq);
+    if (name.originalSurname.empty() && name.originalGivenName.empty()) {
+        if (!name.surname.empty() || !name.givenName.empty()) {
+            name.originalSurname = name.surname;
+            name.originalGivenName = name.givenName;
+        } else {
+            name.originalSurname = name.fullName;
+        }
+    }
+    name.fullName = wide(full);
+    name.surname = wide(first);
+    name.givenName = wide(second);
+    name.givenNameTaq = wide(gnTaq);
+    name.surnameTaq = wide(snTaq);
+    name.scriptType = NOSCRIPT;
+    if (name.surnameCulture == -1) name.surnameCulture = defaultSurnameCulture;
+    if (name.givenNameCulture == -1) name.givenNameCulture = defaultGivenNameCulture;
+    if (name.surnameCulture != -1 && name.givenNameCulture != -1) return;
+
+    NCData decided;
+    shared.classify(first, second, decided);
+    if (name.surnameCulture == -1) {
+        name.surnameCulture = decided.surnameCulture;
+        name.surnameCultureSet = decided.surnameCultureSet;
+    }
+    if (name.givenNameCulture == -1) {
+        name.givenNameCulture = decided.givenNameCulture;
+        name.givenNameCultureSet = decided.givenNameCultureSet;
+    }
+    if (name.nameCulture == -1) {
+        name.nameCulture = decided.nameCulture;
+        name.nameCultureSet = decided.nameCultureSet;
+    }
+    if (name.surnameCulture == 0) name.surnameCulture = decided.nameCulture;
+    if (name.givenNameCulture == 0) name.givenNameCulture = decided.nameCulture;
+}
+
+questor::Name IScoring::createQSName(const Name& name) const {
+    questor::Name q;
+    if (name.category & PERSONALSET) {
+        q.gn = ustring(name.givenName);
+        q.sn = ustring(name.surname);
+        q.gnCulture = name.givenNameCulture;
+        q.snCulture = name.surnameCulture;
+        q.category = 1;
+        q.origGn = ustring(name.originalGivenName);
+        q.origSn = ustring(name.originalSurname);
+        q.scriptType = name.scriptType;
+    } else {
+        q.gn = ustring(name.fullName);
+        q.gnCulture = q.snCulture = 0;
+        q.category = 2;
+        q.origGn = ustring(name.originalSurname);
+        q.scriptType = NOSCRIPT;
+    }
+    return q;
+}
+
+void IScoring::addTaqs(Name& name) {
+    if (!name.givenNameTaq.empty()) {
+        name.givenName = name.givenName.empty() ? name.givenNameTaq : name.givenNameTaq + L" " + name.givenName;
+        name.givenNameTaq.clear();
+    }
+    if (!name.surnameTaq.empty()) {
+        name.surname = name.surname.empty() ? name.surnameTaq : name.surname + L" " + name.surnameTaq;
+        name.surnameTaq.clear();
+    }
+}
+
+PreprocessedName IScoring::createPreprocessedName(const Name& name) {
+    Name copy(name);
+    validateName(copy, -1, -1);
+    const questor::PreprocessedName bytes = engine.createPreprocessedName(createQSName(copy));
+    PreprocessedName result;
+    result.reserve(1024);
+    result.assign(bytes.begin(), bytes.end());
+    return result;
+}
+
+// ---- search analysis ----
+
+void IScoring::appendReading(const parser::ParsedName& reading, const std::wstring& original, bool altParse,
+                             std::vector<QueryName>& result) {
+    const std::string sn = text(reading, parser::FT_SURNAME), gn = text(reading, parser::FT_GIVEN_NAMES);
+    if (sn.empty() && gn.empty()) return;
+    NCData d;
+    shared.classify(sn, gn, d);
+    result.push_back(QueryName(wide(sn), wide(gn), wide(text(reading, parser::FT_TITLE)),
+                               wide(text(reading, parser::FT_QUALIFIER)), original, L"", NOSCRIPT, d.nameCulture,
+                               d.givenNameCulture, d.surnameCulture, d.nameCultureSet, d.givenNameCultureSet,
+                               d.surnameCultureSet, static_cast<int>(reading.validity * 100), altParse));
+}
+
+void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, std::vector<QueryName>& result) {
+    analyzeForSearch(fullName, threshold, true, result);
+}
+
+void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, bool useFilter,
+                                std::vector<QueryName>& result) {
+    std::string first, second;
+    bool chinese;
+    shared.transliterateCore(fullName, first, second, chinese);
+    if (chinese) {
+        const size_t start = result.size();
+        analyzeForSearch(wide(first), wide(second), threshold, result);
+        // The two-part analysis may have emptied the list.
+        for (size_t i = std::min(start, result.size()); i < result.size(); ++i) {
+            result[i].originalSurname = fullName;
+            result[i].originalGivenName.clear();
+            markChinese(result[i]);
+        }
+        return;
+    }
+    if (useFilter) {
+        sievra::CategoryData d{-1, nullptr, -1};
+        shared.categorize(first, d);
+        if (d.category != sievra::PERSON && !first.empty()) result.push_back(organisationReading(wide(first)));
+        if (d.category == sievra::ORGANIZATION) return;
+    }
+    NPData parsed;
+    shared.parse(first, threshold, parsed);
+    for (size_t i = 0; i < parsed.count(); ++i) {
+        if (i < parsed.readings.size() && parsed.readings[i])
+            appendReading(*parsed.readings[i], fullName, true, result);
+        appendReading(parsed.names->names[i], fullName, false, result);
+    }
+}
+
+void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring& givenName, int threshold,
+                                std::vector<QueryName>& result) {
+    std::string sn, gn;
+    bool chinese;
+    shared.transliterateCore(surname, givenName, sn, gn, chinese);
+    const size_t start = result.size();
+    analyzeForSearch(wide(gn) + L" " + wide(sn), threshold, false, result);
+
+    const std::wstring plainSn = wide(normalise(sn)), plainGn = wide(normalise(gn));
+    bool reproduced = false;
+    for (size_t i = start; i < result.size(); ++i) {
+        QueryName& q = result[i];
+        q.originalSurname = surname;
+        q.originalGivenName = givenName;
+        if (chinese) markChinese(q);
+        const bool same = q.surname == plainSn && q.givenName == plainGn;
+        q.altParse = !same;
+        reproduced = reproduced || same;
+    }
+    if (reproduced) return;
+
+    // The caller's own split, when no reading reproduced it; alone with
+    // threshold 0.
+    if (threshold == 0) result.clear();
+    if (chinese) {
+        QueryName q(plainSn, plainGn, L"", L"", surname, givenName, CHINESESCRIPT, CHINESE, CHINESE, CHINESE,
+                    CHINESE_SET, CHINESE_SET, CHINESE_SET, 0, false);
+        result.push_back(q);
+        return;
+    }
+    NCData d;
+    shared.classify(sn, gn, d);
+    result.push_back(QueryName(plainSn, plainGn, L"", L"", surname, givenName, NOSCRIPT, d.nameCulture,
+                               d.givenNameCulture, d.surnameCulture, d.nameCultureSet, d.givenNameCultureSet,
+                               d.surnameCultureSet, 0, false));
+}
+
+void IScoring::analyzeForSearch(NameCategorySet category, const std::wstring& fullName, int threshold,
+                                std::vector<QueryName>& result) {
+    if (category == UNKNOWNSET) {
+        analyzeForSearch(fullName, threshold, true, result);
+        return;
+    }
+    if (category & ORGANIZATIONSET) {
+        std::string latin;
+        shared.transliterate(fullName, latin);
+        if (!latin.empty()) result.push_back(organisationReading(wide(latin)));
+    }
+    if (category & PERSONALSET) analyzeForSearch(fullName, threshold, false, result);
+}
+
+void IScoring::categorize(const std::wstring& text, CategorizeData& result) {
+    sievra::CategoryData d{-1, nullptr, -1};
+    shared.categorize(text, d);
+    result.category = d.category;
+    result.rule = d.label ? toWstring(d.label) : std::wstring();
+    result.score = d.score;
+}
+
+}  // namespace onomix
