@@ -1,0 +1,121 @@
+// The shipped sample configuration (data/sample/onomix.cfg) end to end
+// through the public Scoring class: it builds, transliterates every script
+// it has a module for, and scores persons and organisations sensibly.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/CompParms.h"
+#include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
+#include "service/scoring.h"
+#include "service/service_fixture.h"
+
+using namespace onomix;
+
+namespace {
+
+// The configuration names its files relative to the repository root.
+bool inRepositoryRoot() {
+    const std::string root = std::string(ONOMIX_SAMPLE_DIR) + "/../..";
+    return chdir(root.c_str()) == 0;
+}
+
+Scoring& sample() {
+    static const bool moved = inRepositoryRoot();
+    static Scoring s(L"data/sample/onomix.cfg");
+    EXPECT_TRUE(moved);
+    return s;
+}
+
+CompareData compared(const Name& a, const Name& b) {
+    CompareData d;
+    sample().compare(a, b, L"", false, d);
+    return d;
+}
+
+// The whole-name score at which the engine's defaults call two persons (of
+// the first one's surname culture) or two organisations a match.
+int matchLine(const CompareData& d) {
+    if (d.name1.category & PERSONALSET) {
+        const Culture c = d.name1.surnameCulture < 0 ? 0 : d.name1.surnameCulture;
+        return static_cast<int>(questor::CompParms(c, 2).nameThreshold * 100);
+    }
+    return static_cast<int>(questor::CompParms(0, 3).nameThreshold * 100);
+}
+
+}  // namespace
+
+TEST(SampleConfiguration, BuildsWithItsStrategiesAndCultures) {
+    std::vector<std::wstring> names;
+    sample().strategyNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Screening", L"Strict"}));
+    sample().datalistNames(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(sample().getCultureNameText(41), L"Alpine");
+    EXPECT_NE(sample().getDefinedCultureSet().value() & (int64_t(1) << 41), 0);
+    // The defaults file rewrote the engine's defaults.
+    EXPECT_EQ(questor::CompParms(0, 3).nameThreshold, 0.85);
+}
+
+TEST(SampleConfiguration, CyrillicPersonAndItsLatinSpelling) {
+    const Name cyrillic = sample().createName(PERSONALSET, L"Владимир Путин");
+    EXPECT_EQ(cyrillic.surname, L"PUTIN");
+    EXPECT_EQ(cyrillic.givenName, L"VLADIMIR");
+    const CompareData same = compared(cyrillic, sample().createName(PERSONALSET, L"Vladimir Putin"));
+    EXPECT_GE(same.nameScore, 90);
+    EXPECT_GE(same.nameScore, matchLine(same));
+    const CompareData other = compared(cyrillic, sample().createName(PERSONALSET, L"Борис Ельцин"));
+    EXPECT_LT(other.nameScore, matchLine(other));
+    EXPECT_LT(other.nameScore, 50);
+}
+
+TEST(SampleConfiguration, ChineseScriptSplitsIntoSurnameAndGivenName) {
+    for (const Name& n : {sample().createName(L"张伟"), sample().createName(L"张", L"伟", -1, -1)}) {
+        EXPECT_EQ(n.surname, L"ZHANG");
+        EXPECT_EQ(n.givenName, L"WEI");
+        EXPECT_EQ(n.scriptType, CHINESESCRIPT);
+    }
+    const CompareData d = compared(sample().createName(L"张伟"), sample().createName(PERSONALSET, L"Wei Zhang"));
+    EXPECT_GE(d.nameScore, matchLine(d));
+}
+
+TEST(SampleConfiguration, ScriptWithoutModuleIsRefused) {
+    try {
+        sample().createName(L"ვლადიმერ პუტინი");  // Georgian: no module
+        FAIL();
+    } catch (const PxException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("QLMW004E: ", 0), 0u) << e.what();
+    }
+}
+
+TEST(SampleConfiguration, LegalFormDoesNotMakeAnotherOrganisation) {
+    const CompareData d = compared(sample().createName(ORGANIZATIONSET, L"ACME TRADING GMBH"),
+                                   sample().createName(ORGANIZATIONSET, L"ACME TRADING"));
+    EXPECT_GE(d.nameScore, matchLine(d));
+    const CompareData other = compared(sample().createName(ORGANIZATIONSET, L"ACME TRADING GMBH"),
+                                       sample().createName(ORGANIZATIONSET, L"GLOBEX TRADING GMBH"));
+    EXPECT_LT(other.nameScore, matchLine(other));
+}
+
+TEST(SampleConfiguration, IdenticalNamesScore100) {
+    for (const wchar_t* text : {L"Dr. John Smith", L"Mr James Wilson Jr.", L"ACME TRADING GMBH", L"Иван Петров",
+                                L"张伟", L"Alexis Tsipras"}) {
+        const Name n = sample().createName(text);
+        EXPECT_EQ(compared(n, n).nameScore, 100) << ustring(std::wstring(text));
+    }
+}
+
+TEST(SampleConfiguration, StrategiesOfTheFile) {
+    const Name a = sample().createName(L"Dr. John Smith"), b = sample().createName(L"Smith", L"J", -1, -1);
+    CompareData screening, strict;
+    sample().compare(a, b, L"Screening", false, screening);
+    sample().compare(a, b, L"Strict", false, strict);
+    // An initial weighs less under the strict strategy; titles stay apart.
+    EXPECT_LT(strict.givenNameScore, screening.givenNameScore);
+    EXPECT_EQ(strict.name1.givenNameTaq, L"DR");
+    EXPECT_EQ(screening.name1.givenNameTaq, L"");
+}
