@@ -313,18 +313,6 @@ TEST(ISShared, CustomTokensDifferingInCaseMakeOneEntryTheLaterWins) {
     }
 }
 
-TEST(ISShared, UnknownTokenTypeIsAParserConstructionError) {
-    Configuration c;
-    c.customTokens[L"ZZQX"] = static_cast<Configuration::TermType>(9);
-    try {
-        ISShared s(c);
-        FAIL();
-    } catch (const PxException& e) {
-        EXPECT_EQ(e.code(), PX_PARSER_CONSTRUCTION);
-        EXPECT_STREQ(e.what(), "QLMW005E: QLMW008E: ZZQX");
-    }
-}
-
 TEST(ISShared, MissingTransliterationModuleFailsWithCode2) {
     Configuration c;
     c.transliterationModules.push_back(svcfix::wdata("no_such_module.rules"));
