@@ -7,7 +7,11 @@
 //                               country; then the parse: every name of the
 //                               text with its title, given-name, surname and
 //                               qualifier texts and validity, and the re-parse
-//                               when one is offered (threshold 0.5); then the
+//                               when one is offered (threshold 0.5); then what
+//                               the culture classifier makes of the first name
+//                               of the parse (each token's field, dictionary
+//                               cultures and best model scores, the decision
+//                               and the top five of the ranking); then the
 //                               cultures of the first name of the parse: the
 //                               countries of association of each phrase of its
 //                               surname and given names (code, percent,
@@ -49,6 +53,7 @@
 #include "culture/KDX.h"
 #include "culture/NC_COA.h"
 #include "parser/NameParser.h"
+#include "classifier_report.h"
 #include "parser_report.h"
 #include "runtime/zylculture.h"
 
@@ -309,13 +314,13 @@ int main(int argc, char** argv) {
             if (phrases) parserreport::printPhrases(std::cout, parser, names[i]);
             std::cout.flush();
             std::unique_ptr<parser::ParsedNames> parsed = parser.parseName(names[i], true, false);
-            if (parsed->names.empty()) {
-                printCultures(countries, decision, "", "");
-            } else {
-                const parser::ParsedName& first = parsed->names[0];
-                printCultures(countries, decision, first.field(parser::FT_SURNAME).getTransformedText(),
-                              first.field(parser::FT_GIVEN_NAMES).getTransformedText());
-            }
+            const std::string surname =
+                parsed->names.empty() ? "" : parsed->names[0].field(parser::FT_SURNAME).getTransformedText();
+            const std::string given =
+                parsed->names.empty() ? "" : parsed->names[0].field(parser::FT_GIVEN_NAMES).getTransformedText();
+            printClassifierReport(std::cout, *classifier::Classifier::instance(), surname.c_str(), given.c_str());
+            std::cout.flush();
+            printCultures(countries, decision, surname, given);
         }
     } catch (const std::exception& e) {
         std::fflush(stdout);
