@@ -282,7 +282,9 @@ TEST_F(DatalistLoader, EmptyCodeOfAWholeNameAsksTheFilter) {
         for (const Entry& e : load(std::string("1,,") + text + "\n")) made += e.name.category == 1 ? 'P' : 'O';
         const std::string expected = code == "B" ? "OP" : code == "O" ? "O" : "P";
         EXPECT_EQ(made.substr(0, expected.size()), expected) << text;
-        if (code != "B") EXPECT_EQ(made.find(code == "O" ? 'P' : 'O'), std::string::npos) << text;
+        if (code != "B") {
+            EXPECT_EQ(made.find(code == "O" ? 'P' : 'O'), std::string::npos) << text;
+        }
     }
 }
 
