@@ -1,5 +1,6 @@
 #include "engine/Comparer.h"
 
+#include "engine/EngineErrors.h"
 #include "engine/QuestorImpl.h"
 #include "runtime/pxexcept.h"
 
@@ -8,12 +9,10 @@ namespace questor {
 
 namespace {
 
-const int CultureError = 15;  // QLMH015E
-
 // Culture of a parameter record: -1 (not given) takes the generic defaults.
 Culture parmsCulture(Culture culture) {
     if (culture == -1) return 0;
-    if (culture < 0 || culture > 60) throw Exception(2, 'H', CultureError, "", culture);
+    if (culture < 0 || culture > 60) throw Exception(CultureRefused, "", culture);
     return culture;
 }
 

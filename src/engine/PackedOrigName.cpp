@@ -95,7 +95,7 @@ const char* PackedOrigName::check(const unsigned char* b, size_t available, size
 void PackedOrigName::pack(unsigned char* bytes) {
     size_t recordSize = 0;
     if (const char* why = check(bytes, MaxSize, &recordSize))
-        ZylThrowInput('H', PackedRecordRefused, -1, (std::string("bad packed original name: ") + why).c_str());
+        throw Exception(PackedRecordRefused, std::string("bad packed original name: ") + why);
     bytes_ = bytes;
     size_ = recordSize;
 }
@@ -103,7 +103,7 @@ void PackedOrigName::pack(unsigned char* bytes) {
 void PackedOrigName::pack(const unsigned char* bytes, size_t available) {
     size_t recordSize = 0;
     if (const char* why = check(bytes, available, &recordSize))
-        ZylThrowInput('H', PackedRecordRefused, -1, (std::string("bad packed original name: ") + why).c_str());
+        throw Exception(PackedRecordRefused, std::string("bad packed original name: ") + why);
     bytes_ = bytes;
     size_ = recordSize;
 }

@@ -8,6 +8,7 @@
 #include "engine/NameScorer.h"
 #include "engine/PackedOrigName.h"
 #include "engine/QuestorImpl.h"
+#include "index/IndexErrors.h"
 #include "index/PackedId.h"
 #include "index/SearchListImpl.h"
 #include "runtime/pxexcept.h"
@@ -49,7 +50,7 @@ void SearcherImpl::altScoreFactor(double factor) {
     // A NaN would make every later score comparison false and the order of
     // the matches undefined, so only finite values in range are taken.
     if (!std::isfinite(factor) || factor < 0.0 || factor > 1.0)
-        throw Exception(2, 'H', AltScoreFactorRefused, "alternate score factor");
+        throw Exception(AltScoreFactorRefused, "alternate score factor");
     altScoreFactor_ = factor;
 }
 

@@ -289,7 +289,7 @@ TEST(PackedName, ParseRecordsThatDoNotFitAreRefused) {
         PackedName p;
         p.pack(johnDoe());
         std::string text;
-        EXPECT_EQ(engineError([&] { p.pack(info); }, &text), PackedRecordRefused);
+        EXPECT_EQ(engineError([&] { p.pack(info); }, &text), PackedRecordRefused.code);
         EXPECT_EQ(text.rfind("QLMH080E ", 0), 0u) << text;
         // The record keeps what it held.
         EXPECT_EQ(bytesOf(p), JohnDoeBytes);
@@ -387,7 +387,7 @@ TEST(PackedName, ForgedOrCutRecordsAreRefused) {
         PackedName p;
         p.pack(good.data());
         EXPECT_EQ(engineError([&] { p.pack(static_cast<const unsigned char*>(bytes.p.get()), bytes.n); }),
-                  PackedRecordRefused);
+                  PackedRecordRefused.code);
         EXPECT_EQ(p.store(), good.data()) << "a refused attach keeps the previous record";
         EXPECT_NE(PackedName::check(bytes.p.get(), bytes.n, nullptr), nullptr);
     }
@@ -395,7 +395,7 @@ TEST(PackedName, ForgedOrCutRecordsAreRefused) {
     std::vector<unsigned char> v = JohnDoeBytes;
     v[43] = 60;
     PackedName p;
-    EXPECT_EQ(engineError([&] { p.pack(v.data()); }), PackedRecordRefused);
+    EXPECT_EQ(engineError([&] { p.pack(v.data()); }), PackedRecordRefused.code);
     EXPECT_TRUE(p.empty());
 }
 
@@ -404,7 +404,7 @@ TEST(PackedName, EveryCutOfAValidRecordIsRefused) {
         ExactBytes bytes(std::vector<unsigned char>(JohnDoeBytes.begin(), JohnDoeBytes.begin() + n));
         PackedName p;
         EXPECT_EQ(engineError([&] { p.pack(static_cast<const unsigned char*>(bytes.p.get()), bytes.n); }),
-                  PackedRecordRefused)
+                  PackedRecordRefused.code)
             << n;
     }
 }
@@ -539,7 +539,7 @@ TEST(PackedOrigName, AttachChecksTheRecord) {
         PackedOrigName o;
         o.pack("X", "", 2);
         EXPECT_EQ(engineError([&] { o.pack(static_cast<const unsigned char*>(bytes.p.get()), bytes.n); }),
-                  PackedRecordRefused);
+                  PackedRecordRefused.code);
         EXPECT_EQ(o.text(), "X");
     }
     std::vector<unsigned char> v = good;
@@ -628,13 +628,13 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     p.pack(personInfo(gn, sn));
     ASSERT_GT(p.size(), 255u);
     std::string text;
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, p, nullptr, nullptr); }, &text), NameTooLongForBlob);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, p, nullptr, nullptr); }, &text), NameTooLongForBlob.code);
     EXPECT_EQ(text.rfind("QLMH081E " + std::to_string(p.size()) + ":", 0), 0u) << text;
 
     // A name that fits keeps fitting when only its regularized form is long.
     PackedName small;
     small.pack(johnDoe());
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, small, &p, nullptr); }), NameTooLongForBlob);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, small, &p, nullptr); }), NameTooLongForBlob.code);
 
     // The largest packed name that fits is written with its length byte 255.
     NameFieldInfo g2 = field(1, 4, words(8, 10));  // 87 bytes, 8 tokens
@@ -648,7 +648,7 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     PackedName over;
     over.pack(personInfo(g3, s2));
     ASSERT_EQ(over.size(), 256u);
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, over, nullptr, nullptr); }), NameTooLongForBlob);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, over, nullptr, nullptr); }), NameTooLongForBlob.code);
     NameFieldInfo g4 = field(1, 4, words(8, 12).substr(0, 101));
     PackedName at;
     at.pack(personInfo(g4, s2));
@@ -677,10 +677,10 @@ TEST(PreprocessedName, LongCjkNameIsShortenedToFit) {
 
 TEST(PreprocessedName, WriteRefusesWhatHasNoByte) {
     PackedName none;
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 0, 0, none, nullptr, nullptr); }), PackedRecordRefused);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 0, 0, none, nullptr, nullptr); }), PackedRecordRefused.code);
     PackedName p;
     p.pack(johnDoe());
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 300, 0, p, nullptr, nullptr); }), PackedRecordRefused);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 300, 0, p, nullptr, nullptr); }), PackedRecordRefused.code);
     EXPECT_EQ(PreprocessedName::write(1, -1, 0, p, nullptr, nullptr)[2], 255);
 }
 
@@ -725,7 +725,7 @@ TEST(PreprocessedName, ForgedOrCutBlobsAreRefused) {
         std::string text;
         EXPECT_EQ(
             engineError([&] { PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig); }, &text),
-            PackedRecordRefused);
+            PackedRecordRefused.code);
         EXPECT_EQ(text.rfind("QLMH080E bad preprocessed name: ", 0), 0u) << text;
         EXPECT_EQ(q.store(), kept.data()) << "a refused blob leaves the records alone";
         EXPECT_TRUE(qr.empty());
@@ -765,7 +765,7 @@ TEST(PreprocessedName, EveryCutIsRefusedAndNoMutationReadsPastTheEnd) {
         try {
             PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig);
         } catch (const Exception& e) {
-            EXPECT_EQ(e.code(), PackedRecordRefused);
+            EXPECT_EQ(e.code(), PackedRecordRefused.code);
             ++refused;
             continue;
         }
