@@ -16,6 +16,7 @@
 #include "engine/PackedName.h"
 #include "engine/PackedOrigName.h"
 #include "engine/PreprocessedName.h"
+#include "engine/Questor.h"
 #include "runtime/pxexcept.h"
 #include "support/packed_names.h"
 
@@ -399,6 +400,93 @@ TEST(PackedName, ForgedOrCutRecordsAreRefused) {
     EXPECT_TRUE(p.empty());
 }
 
+// The bytes of a person record as a caller would hand them in: a given name
+// and a surname of one-letter words, every position consistent, whatever
+// the number of tokens.
+std::vector<unsigned char> personRecord(size_t gnWords, size_t snWords) {
+    auto words = [](size_t n, char first) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) {
+            if (i) t += ' ';
+            t += static_cast<char>(first + i % 20);
+        }
+        return t;
+    };
+    const std::string gn = words(gnWords, 'A'), sn = words(snWords, 'F');
+    const size_t g = gn.size(), s0 = 4 + g, zero = s0 + sn.size();
+    std::vector<unsigned char> b = {1, 3, static_cast<unsigned char>(zero)};
+    b.insert(b.end(), gn.begin(), gn.end());
+    b.push_back(' ');
+    b.insert(b.end(), sn.begin(), sn.end());
+    b.push_back(0);
+    auto fieldRecord = [&b](size_t tokens, size_t beg, size_t end) {
+        const unsigned char n = static_cast<unsigned char>(tokens);
+        const unsigned char bg = static_cast<unsigned char>(beg), e = static_cast<unsigned char>(end);
+        b.insert(b.end(), {0, 1, 0, n, n, bg, e, bg, e, n});
+    };
+    fieldRecord(gnWords, 3, 3 + g);
+    fieldRecord(snWords, s0, zero);
+    fieldRecord(gnWords + snWords, 3, zero);
+    for (size_t i = 0; i < gnWords; ++i)
+        b.insert(b.end(), {static_cast<unsigned char>(3 + 2 * i), static_cast<unsigned char>(4 + 2 * i), 1, 0, 0});
+    for (size_t i = 0; i < snWords; ++i)
+        b.insert(b.end(),
+                 {static_cast<unsigned char>(s0 + 2 * i), static_cast<unsigned char>(s0 + 1 + 2 * i), 1, 0, 0});
+    return b;
+}
+
+// Sixteen tokens a field is what the parser keeps and what the TAQ
+// comparison's arrays hold: a record with more must be refused before a
+// scorer reads it, whether it is attached directly or arrives in a blob.
+TEST(PackedName, MoreThanSixteenTokensInAFieldAreRefusedFromOutside) {
+    Questor engine;
+    Name wei;
+    wei.category = 1;
+    wei.gn = "A B";
+    wei.sn = "F";
+    const PreprocessedName other = engine.createPreprocessedName(wei);
+    struct Case {
+        const char* what;
+        size_t gnWords, snWords;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"sixteen given names", 16, 1, true},
+        {"sixteen surnames", 1, 16, true},
+        {"seventeen given names", 17, 1, false},
+        {"seventeen surnames", 1, 17, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> record = personRecord(c.gnWords, c.snWords);
+        const ExactBytes bytes(record);
+        const char* why = PackedName::check(bytes.p.get(), bytes.n, nullptr);
+        PackedName p;
+        std::vector<unsigned char> blobBytes = {1, 1, 0, 0, static_cast<unsigned char>(record.size())};
+        blobBytes.insert(blobBytes.end(), record.begin(), record.end());
+        blobBytes.insert(blobBytes.end(), {0, 0});
+        const PreprocessedName blob(blobBytes.begin(), blobBytes.end());
+        if (c.accepted) {
+            EXPECT_EQ(why, nullptr) << why;
+            p.pack(bytes.p.get(), bytes.n);
+            EXPECT_EQ(p.numTokens(1) + p.numTokens(2), c.gnWords + c.snWords);
+            const ScoreInfo s = engine.compare(blob, other, nullptr, nullptr);
+            EXPECT_GE(s.nmScore, 0.0);
+            EXPECT_LE(s.nmScore, 1.0);
+        } else {
+            ASSERT_NE(why, nullptr);
+            EXPECT_STREQ(why, "more than 16 tokens in a field");
+            EXPECT_EQ(engineError([&] { p.pack(bytes.p.get(), bytes.n); }), PackedRecordRefused.code);
+            EXPECT_TRUE(p.empty());
+            std::string text;
+            EXPECT_EQ(engineError([&] { engine.compare(blob, other, nullptr, nullptr); }, &text),
+                      PackedRecordRefused.code);
+            EXPECT_EQ(engineError([&] { engine.compare(other, blob, nullptr, nullptr); }), PackedRecordRefused.code);
+            EXPECT_NE(text.find("more than 16 tokens"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST(PackedName, EveryCutOfAValidRecordIsRefused) {
     for (size_t n = 0; n < JohnDoeBytes.size(); ++n) {
         ExactBytes bytes(std::vector<unsigned char>(JohnDoeBytes.begin(), JohnDoeBytes.begin() + n));
@@ -628,7 +716,8 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     p.pack(personInfo(gn, sn));
     ASSERT_GT(p.size(), 255u);
     std::string text;
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, p, nullptr, nullptr); }, &text), NameTooLongForBlob.code);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, p, nullptr, nullptr); }, &text),
+              NameTooLongForBlob.code);
     EXPECT_EQ(text.rfind("QLMH081E " + std::to_string(p.size()) + ":", 0), 0u) << text;
 
     // A name that fits keeps fitting when only its regularized form is long.

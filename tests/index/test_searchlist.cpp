@@ -331,6 +331,50 @@ TEST_F(SearchListTest, AFailedFilingIsUndoneAndRaisedWithTheCountOfNamesAdded) {
     EXPECT_EQ(impl.stats().activeCount(qsName), 0u);
 }
 
+// A removal that fails halfway (here: the index cannot unfile an entry whose
+// stored bytes no longer give valid digraphs) must leave the delete map with
+// only the entries still stored; otherwise a pair of the entry removed before
+// the failure outlives its freed slot and id record.
+TEST_F(SearchListTest, AFailedRemovalRepairsTheDeleteMap) {
+    SearchList list(&engine);
+    SearchListImpl& impl = *list.impl();
+    ASSERT_TRUE(list.add(person("ANNA", "BERG"), "Q", 0, false));
+    ASSERT_TRUE(list.add(person("CARL", "DUNN"), "R", 0, false));
+    ASSERT_TRUE(list.add(person("EVA", "FOX"), "Q", 0, false));
+    std::vector<uint32_t> order;
+    impl.names().deleteMap().get("Q", order);
+    ASSERT_EQ(order.size(), 2u);
+    const uint32_t removedFirst = order[0], failing = order[1];
+
+    // Spoil one byte of the stored surname of the entry removed second.
+    PackedName stored;
+    impl.names().getPackedName(impl.names().getInfo(failing), stored);
+    unsigned char* letter = const_cast<unsigned char*>(stored.store()) + stored.fieldByte(2, PackedName::fieldTextBeg);
+    const unsigned char kept = *letter;
+    *letter = static_cast<unsigned char>(kept + ('a' - 'A'));
+
+    EXPECT_EQ(errorOf([&] { list.remove("Q"); }).rfind("QLMH066E", 0), 0u);
+    EXPECT_EQ(locationsOf(impl, "Q"), std::vector<uint32_t>{failing});
+    std::vector<uint32_t> filed;
+    impl.names().deleteMap().get("Q", filed);
+    EXPECT_EQ(filed, std::vector<uint32_t>{failing}) << "only the entry still stored stays filed";
+
+    // The freed slot goes to WW, the freed id record to the next id of its
+    // size, Q again: no pair of the removed entry may make a removal of Q
+    // reach WW.
+    ASSERT_TRUE(list.add(person("GUS", "HALE"), "WW", 0, false));
+    EXPECT_EQ(locationsOf(impl, "WW"), std::vector<uint32_t>{removedFirst});
+    ASSERT_TRUE(list.add(person("IDA", "JUNG"), "Q", 0, false));
+    *letter = kept;
+    ASSERT_TRUE(list.remove("Q"));
+    EXPECT_TRUE(locationsOf(impl, "Q").empty());
+    EXPECT_EQ(locationsOf(impl, "WW"), std::vector<uint32_t>{removedFirst});
+    EXPECT_EQ(locationsOf(impl, "R"), std::vector<uint32_t>{1});
+    ASSERT_TRUE(list.remove("WW"));
+    ASSERT_TRUE(list.remove("R"));
+    EXPECT_EQ(impl.stats().activeCount(qsName), 0u);
+}
+
 TEST_F(SearchListTest, ClearKeepsTheCountOfNamesAddedAndTheLastError) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "C1", 0, false));
