@@ -19,9 +19,8 @@ bool singleTokenKeysDisabled() {
 }  // namespace
 
 QuestorImpl::QuestorImpl()
-    : parser_(*this), regularize_(false), compressedBitsig_(true),
-      compressedSingleToken_(!singleTokenKeysDisabled()), onToPNListSearch_(false), mapBlanksToUnknown_(false),
-      scoreLogging_(false) {}
+    : parser_(*this), regularize_(false), compressedBitsig_(true), compressedSingleToken_(!singleTokenKeysDisabled()),
+      onToPNListSearch_(false), mapBlanksToUnknown_(false), scoreLogging_(false) {}
 
 QuestorImpl::~QuestorImpl() {}
 

@@ -59,9 +59,13 @@ void SearcherImpl::search(SearchListImpl* list, SearchMatchList& matches, const 
     PackedName packed, regQuery;
     bool hasReg = false;
     parser_.createPackedName(query, packed, regQuery, hasReg);
-    if (query.scriptType == CHINESESCRIPT)
-        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, query.origGn, query.origSn, true, stats);
-    else
+    if (query.scriptType == CHINESESCRIPT) {
+        // The query's originals are compared as a stored entry's are: cut as
+        // the name store's record would hold them.
+        std::string origGn = query.origGn, origSn = query.origSn;
+        PackedOrigName::cutToRecord(origGn, origSn);
+        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, origGn, origSn, true, stats);
+    } else
         searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, std::string(), std::string(), false, stats);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/NameInfo.h"
@@ -570,9 +571,14 @@ TEST(PackedOrigName, LongPartsAreCutAtCharacterBoundariesWithinTheLengthByte) {
         {"aligned first part", repeat(cjk, 100), "", 240, 0},
         // One ASCII byte shifts the characters: the 80th ends at 241.
         {"first part cut back", "A" + repeat(cjk, 100), "", 238, 0},
-        // Second part gets what the length byte leaves: 255 - 238 - 1 = 16.
-        {"both long", "A" + repeat(cjk, 100), repeat(cjk, 100), 238, 15},
+        // Both over half of the 254 bytes left by the blank: 127 bytes each.
+        {"both long", "A" + repeat(cjk, 100), repeat(cjk, 100), 127, 126},
+        // The shorter part is kept whole, the longer takes what is left.
         {"short first, long second", repeat(cjk, 10), repeat(cjk, 100), 30, 222},
+        {"long first, short second", repeat(cjk, 100), repeat(cjk, 10), 222, 30},
+        {"shorter part of exactly half", repeat("A", 127), repeat(cjk, 100), 127, 126},
+        {"shorter part one past half", repeat("A", 128), repeat(cjk, 100), 127, 126},
+        {"both fit", repeat(cjk, 40), repeat(cjk, 44), 120, 132},
         {"four-byte characters", repeat("\xF0\xA0\x80\x80", 70), "", 240, 0},
         {"four-byte characters shifted", "AB" + repeat("\xF0\xA0\x80\x80", 70), "", 238, 0},
     };
@@ -592,6 +598,36 @@ TEST(PackedOrigName, LongPartsAreCutAtCharacterBoundariesWithinTheLengthByte) {
     }
 }
 
+// The blob puts the surname first, the name store the given name: both must
+// keep the same bytes of each part, or a blob and a list entry of one name
+// would compare differently.
+TEST(PackedOrigName, TheCutDoesNotDependOnWhichPartComesFirst) {
+    const std::string cjk = "\xE4\xB8\xAD";
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {repeat(cjk, 90), repeat(cjk, 10)},
+        {repeat(cjk, 90), repeat(cjk, 85)},
+        {"A" + repeat(cjk, 90), repeat(cjk, 90)},
+        {repeat(cjk, 80), "B"},
+        {repeat(cjk, 200), ""},
+        {repeat("\xF0\xA0\x80\x80", 70), repeat(cjk, 5)},
+        {repeat(cjk, 43), repeat(cjk, 42)},
+        {std::string(300, '\x80'), "AB"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::to_string(p.first.size()) + "+" + std::to_string(p.second.size()));
+        PackedOrigName ab, ba;
+        ab.pack(p.first, p.second, 1);
+        ba.pack(p.second, p.first, 1);
+        EXPECT_EQ(ab.first(), ba.second());
+        EXPECT_EQ(ab.second(), ba.first());
+        EXPECT_LE(ab.text().size(), 255u);
+        std::string first = p.first, second = p.second;
+        PackedOrigName::cutToRecord(first, second);
+        EXPECT_EQ(first, ab.first());
+        EXPECT_EQ(second, ab.second());
+    }
+}
+
 TEST(PackedOrigName, InvalidUtf8IsStoredAsAWellFormedRecord) {
     const std::vector<std::string> texts = {std::string(300, '\x80'), std::string(300, '\xFF'),
                                             "\xE4\xB8" + std::string(298, 'A'), std::string(239, 'A') + "\xE4\xB8"};
@@ -601,7 +637,7 @@ TEST(PackedOrigName, InvalidUtf8IsStoredAsAWellFormedRecord) {
         size_t size = 0;
         EXPECT_EQ(PackedOrigName::check(o.store(), o.size(), &size), nullptr);
         EXPECT_EQ(size, o.size());
-        EXPECT_GE(o.first().size(), 237u);  // backs off at most three bytes
+        EXPECT_GE(o.first().size(), 124u);  // half of the room, backed off at most three bytes
         EXPECT_LE(o.text().size(), 255u);
     }
 }
@@ -757,8 +793,8 @@ TEST(PreprocessedName, LongCjkNameIsShortenedToFit) {
     bool hasReg = false, hasOrig = false;
     PreprocessedName::attach(blob, q, reg, hasReg, qo, hasOrig);
     ASSERT_TRUE(hasOrig);
-    EXPECT_EQ(qo.first().size(), 238u);
-    EXPECT_EQ(qo.second().size(), 15u);
+    EXPECT_EQ(qo.first().size(), 127u);
+    EXPECT_EQ(qo.second().size(), 126u);
     EXPECT_TRUE(validUtf8(qo.first()));
     EXPECT_TRUE(validUtf8(qo.second()));
     EXPECT_EQ(blob.size(), 7 + p.size() + 254 + 8);
