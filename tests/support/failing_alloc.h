@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <new>
 
+// GCC sees operator delete call free() on what operator new returned and
+// warns; here that pairing is the point.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace failalloc {
 
 // Allocations left before one fails; negative: none fails.
