@@ -1,12 +1,13 @@
 // Transliteration rules files: any file is read into its header and
 // sections or refused with a rules-file error (QLMT031E-043E); the lookup-list
-// sections of a file that reads then build their transliterators or fail with
-// QLMT043E/044E, and what builds runs over a name. Rule sections go to ICU's
+// sections of a file that reads then parse or fail with QLMT043E, and what
+// parses builds a lookup-list transliterator that runs over a name. Rule sections go to ICU's
 // own rule compiler, which is ICU's to fuzz (and loses memory on some
 // malformed rules), so they are only read here.
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unicode/translit.h>
@@ -14,9 +15,11 @@
 
 #include "fuzz_support.h"
 #include "runtime/pxexcept.h"
+#include "transliteration/LookupListTransliterator.h"
 #include "transliteration/TranslitUtils.h"
 #include "transliteration/TransliteratorRulesFile.h"
 
+using onomix::xlit::LookupListTransliterator;
 using onomix::xlit::TransliteratorRulesFile;
 using onomix::xlit::TranslitUtils;
 
@@ -38,13 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < names.size(); ++i) {
         const bool fuzzy = TransliteratorRulesFile::isType(types[i], "Fuzzy-Buckwalter-Lookup");
         if (!fuzzy && !TransliteratorRulesFile::isType(types[i], "Lookup")) continue;
-        std::unique_ptr<icu::Transliterator> t;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string fallback;
         try {
-            t.reset(TranslitUtils::createTransliteratorFromLookupList(names[i], texts[i], fuzzy));
+            TransliteratorRulesFile::parseLookupListDescription(texts[i], fuzzy, entries, fallback);
         } catch (const onomix::Exception& e) {
-            FUZZ_CHECK(e.module() == 'T' && (e.code() == 43 || e.code() == 44));
+            FUZZ_CHECK_ERROR(e.module() == 'T' && e.code() == 43, e);
             continue;
         }
+        // The fallback id goes to ICU's id parser, which is ICU's to fuzz (and
+        // loses memory on some malformed ids): a known id stands in for it.
+        std::unique_ptr<icu::Transliterator> t(new LookupListTransliterator(names[i], entries, "Any-Upper"));
         FUZZ_CHECK(t != nullptr);
         TranslitUtils::clearPendingFailure();
         icu::UnicodeString name = icu::UnicodeString::fromUTF8("ABD ALLAH al-Jose \xD8\xB9\xD8\xA8\xD8\xAF");

@@ -82,6 +82,15 @@ private:
         }                                                                                                              \
     } while (0)
 
+// The same for a caught error whose kind the harness expects; prints its text.
+#define FUZZ_CHECK_ERROR(cond, error)                                                                                  \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "FUZZ_CHECK failed: %s for \"%s\" at %s:%d\n", #cond, (error).what(), __FILE__, __LINE__); \
+            std::abort();                                                                                              \
+        }                                                                                                              \
+    } while (0)
+
 }  // namespace fuzz
 
 #endif

@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         upper->transliterate(edited);
         FUZZ_CHECK(wellFormed(edited));
     } catch (const onomix::Exception& e) {
-        FUZZ_CHECK(e.code() == 45 && e.module() == 'T');  // malformed UTF-8, text untouched
+        // Malformed UTF-8, or a result holding the no-pinyin mark: the text
+        // stays as it was.
+        FUZZ_CHECK_ERROR(e.module() == 'T' && (e.code() == 45 || e.code() == 49), e);
         FUZZ_CHECK(edited == bytes);
     }
     static std::unique_ptr<icu::Transliterator> lower(
@@ -115,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         adopted = true;
         lower->transliterate(replaceable);
     } catch (const onomix::Exception& e) {
-        FUZZ_CHECK(e.code() == 45 && e.module() == 'T' && !adopted);  // malformed: the buffer stays as it was
+        FUZZ_CHECK_ERROR(e.code() == 45 && e.module() == 'T' && !adopted, e);  // malformed: the buffer stays as it was
     }
     if (adopted && capacity > 0) {
         const size_t n = std::strlen(buffer.data());
