@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "engine/EngineErrors.h"
@@ -113,6 +115,15 @@ DefaultTables& tables() {
     return t;
 }
 
+// The tables are shared by every engine and service of the process: one
+// service's start-up may rewrite an entry (overrideDefaultParms) while another
+// service's searches copy records out of them. Readers share the lock; a
+// writer has it alone, so no reader ever sees a half-copied record.
+std::shared_mutex& tablesLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
 std::vector<CompParms>* tableOf(NameFieldType fieldType) {
     switch (fieldType) {
     case 1:
@@ -155,6 +166,7 @@ void CompParms::setDefaults(Culture c, NameFieldType ft) {
     std::vector<CompParms>* table = tableOf(ft);
     if (!table) throw Exception(ParmsFieldTypeRefused, "", ft);
     checkCulture(c);
+    std::shared_lock<std::shared_mutex> reading(tablesLock());
     copyValues(*this, (*table)[static_cast<size_t>(c)]);
 }
 
@@ -162,6 +174,7 @@ CompParms CompParms::getDefaultParms(Culture c, NameFieldType ft) {
     std::vector<CompParms>* table = tableOf(ft);
     if (!table) throw Exception(DefaultParmsFieldTypeRefused, "", ft);
     checkCulture(c);
+    std::shared_lock<std::shared_mutex> reading(tablesLock());
     return (*table)[static_cast<size_t>(c)];
 }
 
@@ -169,6 +182,7 @@ void CompParms::overrideDefaultParms(const CompParms& parms) {
     std::vector<CompParms>* table = tableOf(parms.fieldType);
     if (!table) return;
     checkCulture(parms.culture);
+    std::unique_lock<std::shared_mutex> writing(tablesLock());
     copyValues((*table)[static_cast<size_t>(parms.culture)], parms);
 }
 

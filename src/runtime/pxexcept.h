@@ -104,7 +104,8 @@ enum PxErrorCode {
     PX_OVERRIDE_REFUSED = 37,
     PX_OVERRIDE_REFUSED_ENGINE = 38,
     PX_INVALID_DATALIST_TYPE = 39,
-    PX_DUPLICATE_NAME = 40
+    PX_DUPLICATE_NAME = 40,
+    PX_CUSTOM_CULTURE_FILE = 41  // a custom-culture file cannot be read; no table text
 };
 
 struct PxMessage {

@@ -1,0 +1,131 @@
+package com.tarvel.zyl.pxs;
+
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+
+/**
+ * A director that builds the value classes of this package: lists are
+ * {@code List}s of {@link QueryName}, {@code String} or {@link OriginalName},
+ * search results a {@link SearchResults}, single results a {@link Name},
+ * {@link CompareData}, {@link PreprocessedNameCompareData} or
+ * {@link CategorizeData}.
+ */
+public class DefaultScoringDirector extends ScoringDirector {
+    private static <T> List<T> sized(int count) {
+        return new ArrayList<>(Collections.nCopies(count, (T) null));
+    }
+
+    @SuppressWarnings("unchecked")
+    private static <T> List<T> list(Object list) {
+        return (List<T>) list;
+    }
+
+    @Override
+    public Object createQueryNameList(int count) {
+        return DefaultScoringDirector.<QueryName>sized(count);
+    }
+
+    @Override
+    public void setQueryName(Object list, int index, int category, int nameCulture, int surnameCulture,
+            int givenNameCulture, long nameCultureSet, long surnameCultureSet, long givenNameCultureSet,
+            int parseScore, boolean altParse, String fullName, String surname, String givenName,
+            String givenNameTaq, String surnameTaq, String originalSurname, String originalGivenName,
+            int scriptType) {
+        Name name = new Name(category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+                surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, givenNameTaq, surnameTaq,
+                originalSurname, originalGivenName, scriptType);
+        DefaultScoringDirector.<QueryName>list(list).set(index, new QueryName(name, parseScore, altParse));
+    }
+
+    @Override
+    public Object createDatalistNameList(int count) {
+        return DefaultScoringDirector.<String>sized(count);
+    }
+
+    @Override
+    public void setDatalistName(Object list, int index, String name) {
+        DefaultScoringDirector.<String>list(list).set(index, name);
+    }
+
+    @Override
+    public Object createSearchStrategyNameList(int count) {
+        return DefaultScoringDirector.<String>sized(count);
+    }
+
+    @Override
+    public void setSearchStrategyName(Object list, int index, String name) {
+        DefaultScoringDirector.<String>list(list).set(index, name);
+    }
+
+    @Override
+    public Object createCategorizeData(int category, String rule, int score) {
+        return new CategorizeData(category, rule, score);
+    }
+
+    @Override
+    public Object createSearchResults(int queryId, int category, int nameCulture, int surnameCulture,
+            int givenNameCulture, long nameCultureSet, long surnameCultureSet, long givenNameCultureSet,
+            String fullName, String surname, String givenName, String originalSurname, String originalGivenName,
+            int scriptType, int matchCount) {
+        Name query = new Name(category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+                surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, "", "", originalSurname,
+                originalGivenName, scriptType);
+        return new SearchResults(queryId, query, DefaultScoringDirector.<SearchMatch>sized(matchCount));
+    }
+
+    @Override
+    public void setSearchMatch(Object results, int index, int category, int nameScore, int surnameScore,
+            int givenNameScore, int nameCount, boolean altParse, boolean isReg, String fullName, String surname,
+            String givenName, int surnameCulture, int givenNameCulture, String nameId, String datalist) {
+        ((SearchResults) results).matches().set(index, new SearchMatch(category, nameScore, surnameScore,
+                givenNameScore, nameCount, altParse, isReg, fullName, surname, givenName, surnameCulture,
+                givenNameCulture, nameId, datalist));
+    }
+
+    @Override
+    public Object createOriginalNamesList(int count) {
+        return DefaultScoringDirector.<OriginalName>sized(count);
+    }
+
+    @Override
+    public void setOriginalName(Object list, int index, int category, boolean altParse, boolean isReg,
+            String fullName, String surname, String givenName, int surnameCulture, int givenNameCulture,
+            String nameId) {
+        DefaultScoringDirector.<OriginalName>list(list).set(index, new OriginalName(category, altParse, isReg,
+                fullName, surname, givenName, surnameCulture, givenNameCulture, nameId));
+    }
+
+    @Override
+    public Object createCompareData(int category1, int nameCulture1, int surnameCulture1, int givenNameCulture1,
+            long nameCultureSet1, long surnameCultureSet1, long givenNameCultureSet1, String fullName1,
+            String surname1, String givenName1, String givenNameTaq1, String surnameTaq1, String originalSurname1,
+            String originalGivenName1, int scriptType1, int category2, int nameCulture2, int surnameCulture2,
+            int givenNameCulture2, long nameCultureSet2, long surnameCultureSet2, long givenNameCultureSet2,
+            String fullName2, String surname2, String givenName2, String givenNameTaq2, String surnameTaq2,
+            String originalSurname2, String originalGivenName2, int scriptType2, int nameScore, int surnameScore,
+            int givenNameScore, boolean sameCategory, String log) {
+        Name name1 = new Name(category1, nameCulture1, surnameCulture1, givenNameCulture1, nameCultureSet1,
+                surnameCultureSet1, givenNameCultureSet1, fullName1, surname1, givenName1, givenNameTaq1,
+                surnameTaq1, originalSurname1, originalGivenName1, scriptType1);
+        Name name2 = new Name(category2, nameCulture2, surnameCulture2, givenNameCulture2, nameCultureSet2,
+                surnameCultureSet2, givenNameCultureSet2, fullName2, surname2, givenName2, givenNameTaq2,
+                surnameTaq2, originalSurname2, originalGivenName2, scriptType2);
+        return new CompareData(name1, name2, nameScore, surnameScore, givenNameScore, sameCategory, log);
+    }
+
+    @Override
+    public Object createPreprocessedNameCompareData(int nameScore, int surnameScore, int givenNameScore) {
+        return new PreprocessedNameCompareData(nameScore, surnameScore, givenNameScore);
+    }
+
+    @Override
+    public Object createName(int category, int nameCulture, int surnameCulture, int givenNameCulture,
+            long nameCultureSet, long surnameCultureSet, long givenNameCultureSet, String fullName, String surname,
+            String givenName, String givenNameTaq, String surnameTaq, String originalSurname,
+            String originalGivenName, int scriptType) {
+        return new Name(category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet, surnameCultureSet,
+                givenNameCultureSet, fullName, surname, givenName, givenNameTaq, surnameTaq, originalSurname,
+                originalGivenName, scriptType);
+    }
+}

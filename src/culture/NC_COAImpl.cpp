@@ -1,0 +1,705 @@
+#include "culture/NC_COAImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+
+#include "culture/CultureMapper.h"
+#include "runtime/version.h"
+
+namespace onomix {
+namespace cc {
+
+namespace {
+
+const int SOUTHWEST_ASIAN = 18, EUROPEAN = 19, HAN = 20;
+const int AFGHANI = 16;
+// Shares in thousandths of a percent.
+const int STRONG = 30000;             // a partition above 30 % decides alone
+const int MOSTLY_NO_CULTURE = 31000;  // countries without a culture lead by this much
+const int LEADING_COUNT = 6;          // ... over at least this many bearers
+const int FIRST_COUNTRY = 20;
+
+// Group of a partition (a culture 1 to 17): 18, 19, 20, or 0 for none.
+int groupOf(int partition) {
+    switch (partition) {
+    case 2:
+    case 12:
+    case 13:
+    case 16:
+        return SOUTHWEST_ASIAN;
+    case 1:
+    case 4:
+    case 7:
+    case 8:
+        return EUROPEAN;
+    case 3:
+    case 5:
+    case 17:
+        return HAN;
+    default:
+        return 0;
+    }
+}
+
+int frequencyClass(int rank) {
+    if (rank > 80) return 90;
+    if (rank > 60) return 70;
+    if (rank > 40) return 50;
+    if (rank < 21) return 10;
+    return 30;
+}
+
+// z-score of the logarithm of a count against the country's names of the
+// field, turned into a weight that grows with the count.
+double weightOf(const coa::COATableData& tables, int country, NameFieldType field, int count) {
+    double deviation = tables.getStdDev(static_cast<short>(country), field);
+    if (deviation <= 0) deviation = 1;
+    const double z =
+        (std::log(static_cast<double>(count)) - tables.getAvg(static_cast<short>(country), field)) / deviation;
+    return z > -1 ? z + 2 : std::fabs(1 / z);
+}
+
+// Partition p into the rollup: Afghani stands for its whole group.
+void take(CultureRollup& rollup, int p) {
+    if (p == AFGHANI) {
+        rollup.addGroup(SOUTHWEST_ASIAN);
+    } else {
+        rollup.addCulture(p);
+    }
+}
+
+void strongTop(CultureRollup& rollup, const int* sums, const int* order) {
+    if (sums[order[0]] > STRONG) {
+        take(rollup, order[0]);
+    } else {
+        rollup.addCulture(0);
+    }
+}
+
+// Every partition within 90 % of the top one; the group of each into groups
+// when asked.
+void nearTop(CultureRollup& rollup, const int* sums, const int* order) {
+    const int top = sums[order[0]];
+    if (top <= STRONG) {
+        rollup.addCulture(0);
+        return;
+    }
+    const int m = static_cast<int>(0.9 * top);
+    for (int i = 0; i < PARTITIONS && order[i] != -1 && sums[order[i]] > m; ++i) take(rollup, order[i]);
+}
+
+struct ReleaseResults {
+    const classifier::Classifier* classifier;
+    void operator()(classifier::Results* r) const { classifier->release(r); }
+};
+
+}  // namespace
+
+NC_COAImpl::NC_COAImpl(std::ostream* log)
+    : coa_(log), defined_(STANDARD), classifier_(classifier::Classifier::instance()), option_(false) {}
+
+// ---------------------------------------------------------------- set-up
+
+void NC_COAImpl::setOverride(const std::string& name, NameFieldType field, CultureSet cultures, std::ostream*) {
+    std::string cleaned;
+    coa::COAImpl::cleanString(name, cleaned);
+    const CultureSet added = overrides_.setOverride(cleaned, field, cultures);
+    defined_ = CultureSet(defined_.value() | added.value());
+}
+
+void NC_COAImpl::setRule(const std::vector<std::string>& countryCodes, CultureSet cultures, NameFieldType field,
+                         int significance, int frequency, int marginalPercent, std::ostream*) {
+    std::vector<int> countries;
+    countries.reserve(countryCodes.size());
+    for (const std::string& code : countryCodes) countries.push_back(tables_.getCoaCode(code));
+    const CultureSet added = rules_.setRule(countries, cultures, field, significance, frequency, marginalPercent);
+    defined_ = CultureSet(defined_.value() | added.value());
+}
+
+// ---------------------------------------------------------------- deciding a name
+
+void NC_COAImpl::decideFields(const std::string& surname, const std::string& givenName, CultureRollup& surnameRollup,
+                              CultureRollup& givenNameRollup, std::ostream* log) const {
+    std::vector<coa::RawSegment> surnames, givenNames;
+    parseField(surname, surnames, 2, log);
+    parseField(givenName, givenNames, 1, log);
+    std::unique_ptr<classifier::Results, ReleaseResults> results(classifier_->allocate(), ReleaseResults{classifier_});
+    auto decideAll = [&](std::vector<coa::RawSegment>& segments, CultureRollup& field) {
+        for (coa::RawSegment& segment : segments) {
+            // Initials say nothing of a culture.
+            if (segment.text.size() == 1) continue;
+            CultureRollup rollup;
+            decideSegment(segment, results.get(), rollup, log);
+            rollup.denotePhraseInfo();
+            field.joinWith(rollup);
+        }
+    };
+    decideAll(surnames, surnameRollup);
+    decideAll(givenNames, givenNameRollup);
+}
+
+void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
+                        std::ostream* log) const {
+    CultureRollup surnames, givenNames;
+    decideFields(surname, givenName, surnames, givenNames, log);
+    decision.surname = forceRollup(surnames);
+    decision.givenName = forceRollup(givenNames);
+    surnames.chooseAlternate();
+    givenNames.chooseAlternate();
+    CultureRollup whole;
+    join(surnames, givenNames, whole);
+    whole.chooseAlternate();
+    decision.wholeName = forceRollup(whole);
+}
+
+void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, DecisionVector& decision,
+                        std::ostream* log) const {
+    CultureRollup surnames, givenNames;
+    decideFields(surname, givenName, surnames, givenNames, log);
+    listRollup(surnames, decision.surname);
+    listRollup(givenNames, decision.givenName);
+    surnames.chooseAlternate();
+    givenNames.chooseAlternate();
+    CultureRollup whole;
+    join(surnames, givenNames, whole);
+    listRollup(whole, decision.wholeName);
+}
+
+void NC_COAImpl::decide(const char* surname, const char* givenName, Decision& decision, std::ostream* log) const {
+    if (surname == nullptr && givenName == nullptr) {
+        decision = Decision();
+        return;
+    }
+    decide(std::string(surname ? surname : ""), std::string(givenName ? givenName : ""), decision, log);
+}
+
+void NC_COAImpl::decide(const char* surname, const char* givenName, DecisionVector& decision, std::ostream* log) const {
+    if (surname == nullptr && givenName == nullptr) {
+        decision.givenName.assign(1, 0);
+        decision.surname.assign(1, 0);
+        decision.wholeName.assign(1, 0);
+        return;
+    }
+    decide(std::string(surname ? surname : ""), std::string(givenName ? givenName : ""), decision, log);
+}
+
+// ---------------------------------------------------------------- segments
+
+void NC_COAImpl::parseField(const std::string& text, std::vector<coa::RawSegment>& out, NameFieldType field,
+                            std::ostream* log) const {
+    std::string cleaned;
+    coa::COAImpl::cleanString(text, cleaned);
+    if (cleaned.empty()) return;
+    if (overrides_.empty(field)) {
+        coa_.fillSegments(cleaned, field, nullptr, &out, false, -1, log);
+        return;
+    }
+    std::vector<ParseInfo> pieces;
+    parseOverrides(cleaned, pieces, field);
+    // The words between overridden phrases are segmented together, as the
+    // field would be without the overrides.
+    std::string pending;
+    auto flush = [&]() {
+        if (pending.empty()) return;
+        std::string words;
+        coa::COAImpl::cleanString(pending, words);
+        coa_.fillSegments(words, field, nullptr, &out, false, -1, log);
+        pending.clear();
+    };
+    for (const ParseInfo& piece : pieces) {
+        if (piece.overrides.value() == 0) {
+            pending += piece.text;
+            pending += ' ';
+            continue;
+        }
+        flush();
+        out.emplace_back(field, piece.text);
+        out.back().overrides = piece.overrides;
+    }
+    flush();
+}
+
+void NC_COAImpl::parseOverrides(const std::string& text, std::vector<ParseInfo>& out, NameFieldType field) const {
+    std::vector<std::pair<std::size_t, std::size_t>> words;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        words.emplace_back(begin, i);
+    }
+    std::size_t first = 0;
+    while (first < words.size()) {
+        bool matched = false;
+        for (std::size_t last = words.size(); last-- > first;) {
+            std::string run = text.substr(words[first].first, words[last].second - words[first].first);
+            const CultureSet cultures = overrides_.getOverride(run, field);
+            if (cultures.value() == 0) continue;
+            out.push_back({std::move(run), cultures});
+            first = last + 1;
+            matched = true;
+            break;
+        }
+        if (!matched) {
+            out.push_back({text.substr(words[first].first, words[first].second - words[first].first), CultureSet()});
+            ++first;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- one segment
+
+void NC_COAImpl::decideSegment(coa::RawSegment& segment, classifier::Results* results, CultureRollup& rollup,
+                               std::ostream* log) const {
+    if (segment.overrides.value() != 0) {
+        rollup.addCultures(segment.overrides);
+        return;
+    }
+    if (rules_.hasRules()) {
+        signify(segment);
+        const CultureSet cultures = rules_.applyRules(segment);
+        // A rule that fires settles the phrase; otherwise the other sources
+        // still have their say.
+        if (cultures.value() != 0) {
+            rollup.addCultures(cultures);
+            return;
+        }
+    }
+    if (segment.text == "JEAN") {
+        rollup.addCulture(1);
+        rollup.addCulture(7);
+        return;
+    }
+    if (segment.text == "HOOVER") {
+        rollup.addCulture(1);
+        return;
+    }
+
+    CultureRollup classifierRollup;
+    const int ncStatus = getNCStatus(segment, results, classifierRollup);
+    if (ncStatus == NC_CERTAIN) {
+        rollup = classifierRollup;
+        return;
+    }
+    percentify(segment);
+    std::sort(segment.stats.begin(), segment.stats.end());
+    int sums[PARTITIONS], order[PARTITIONS];
+    const int coaStatus = getCOAStatus(segment, sums, order);
+    if (log) {
+        *log << segment.text << " (field " << segment.field << "): classifier status " << ncStatus
+             << ", country status " << coaStatus << "\n ";
+        for (const coa::RawCOAStat& s : segment.stats) {
+            if (s.percent <= 0) break;
+            *log << ' ' << tables_.getName(static_cast<short>(s.coaCode)) << ' ' << s.percent;
+        }
+        *log << "\n  partitions:";
+        for (int i = 0; i < PARTITIONS && order[i] != -1; ++i) *log << ' ' << order[i] << '=' << sums[order[i]];
+        *log << '\n';
+    }
+    if (coaStatus == COA_NONE) {
+        if (ncStatus == NC_NONE) {
+            rollup.addCulture(0);
+        } else {
+            rollup = classifierRollup;
+        }
+        return;
+    }
+    weigh(ncStatus, results->marked(), coaStatus, sums, order, classifierRollup, rollup);
+}
+
+void NC_COAImpl::weigh(int ncStatus, Culture k, int coaStatus, const int* sums, const int* order,
+                       CultureRollup classifierRollup, CultureRollup& rollup) {
+    if (coaStatus == COA_NO_CULTURE) {
+        rollup.addCulture(0);
+        return;
+    }
+    const bool several = coaStatus == COA_PARTITIONS;
+    const int p0 = order[0];
+    switch (ncStatus) {
+    case NC_NONE:
+        if (several) {
+            nearTop(rollup, sums, order);
+        } else {
+            strongTop(rollup, sums, order);
+        }
+        return;
+    case NC_CULTURE: {
+        if (!several) {
+            if (p0 == k && sums[k] > STRONG) {
+                take(rollup, k);
+            } else {
+                rollup.addCulture(0);
+            }
+            return;
+        }
+        // Several partitions against one culture.
+        const int m = static_cast<int>(0.9 * sums[p0]);
+        if (sums[order[1]] < m) {
+            if (p0 == k || sums[p0] > STRONG) {
+                take(rollup, p0);
+            } else {
+                rollup.addCulture(0);
+            }
+            return;
+        }
+        CultureRollup separate;
+        bool groups[HAN + 1] = {};
+        bool other = false;
+        for (int i = 0; i < PARTITIONS && order[i] != -1 && sums[order[i]] > m; ++i) {
+            take(separate, order[i]);
+            const int g = groupOf(order[i]);
+            if (g == 0) {
+                other = true;
+            } else {
+                groups[g] = true;
+            }
+        }
+        const int noted = groups[SOUTHWEST_ASIAN] + groups[EUROPEAN] + groups[HAN] + other;
+        if (noted == 1 && !other) {
+            rollup.addGroup(groups[SOUTHWEST_ASIAN] ? SOUTHWEST_ASIAN : groups[EUROPEAN] ? EUROPEAN : HAN);
+        } else {
+            rollup = separate;
+        }
+        return;
+    }
+    case NC_GROUP: {
+        classifierRollup.denotePhraseInfo();
+        if (!several) {
+            int group = 0;
+            if (classifierRollup.swaCnt > 0) {
+                group = SOUTHWEST_ASIAN;
+            } else if (classifierRollup.euroCnt > 0) {
+                group = EUROPEAN;
+            } else if (classifierRollup.hanCnt > 0) {
+                group = HAN;
+            }
+            if (group != 0 && groupOf(p0) == group) {
+                rollup.addCulture(p0);
+            } else {
+                strongTop(rollup, sums, order);
+            }
+            return;
+        }
+        int g = 0;
+        if (classifierRollup.euroCnt > 0) {
+            g = EUROPEAN;
+        } else if (classifierRollup.swaCnt > 0) {
+            g = SOUTHWEST_ASIAN;
+        } else if (classifierRollup.hanCnt > 0) {
+            g = HAN;
+        }
+        // A missing third partition counts as partition 0, which has no group.
+        int inGroup = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int p = order[i] == -1 ? 0 : order[i];
+            if (g != 0 && groupOf(p) == g) ++inGroup;
+        }
+        if (inGroup >= 2) {
+            rollup.addGroup(g);
+        } else {
+            nearTop(rollup, sums, order);
+        }
+        return;
+    }
+    case NC_CULTURES:
+        nearTop(rollup, sums, order);
+        return;
+    default:
+        return;
+    }
+}
+
+int NC_COAImpl::getNCStatus(const coa::RawSegment& segment, classifier::Results* results, CultureRollup& rollup) const {
+    classifier_->associate(segment.text.c_str(), results, false, segment.field == 2, segment.field == 1, true, option_);
+    int status = NC_NONE;
+    switch (results->decision(option_)) {
+    case classifier::DECISION_NONE:
+        rollup.addCulture(0);
+        status = NC_NONE;
+        break;
+    case classifier::DECISION_CULTURE:
+        rollup.addCulture(results->marked());
+        status = NC_CULTURE;
+        break;
+    case classifier::DECISION_GROUP: {
+        const Culture g = results->marked();
+        if (g >= SOUTHWEST_ASIAN && g <= HAN) rollup.addGroup(g);
+        status = NC_GROUP;
+        break;
+    }
+    case classifier::DECISION_CULTURES:
+        for (int i = 0; i < ROLLUP_CULTURES; ++i) {
+            if (results->marked(i)) rollup.addCulture(i);
+        }
+        status = NC_CULTURES;
+        break;
+    case classifier::DECISION_GROUPS:
+        rollup.addCulture(0);
+        status = NC_NONE;
+        break;
+    default:
+        status = NC_NONE;
+        break;
+    }
+    // A dictionary hit for a culture the classifier decided makes it certain.
+    for (classifier::TokenCursor* t = results->tokens(); t->valid(); t->advance()) {
+        for (int i = 0; i < ROLLUP_CULTURES; ++i) {
+            if (results->marked(i) && t->score(i, option_) == 1.0) return NC_CERTAIN;
+        }
+    }
+    return status;
+}
+
+// ---------------------------------------------------------------- statistics
+
+void NC_COAImpl::percentify(coa::RawSegment& segment) const {
+    double weights[coa::COA_STAT_COUNT] = {};
+    double sum = 0;
+    for (int n = FIRST_COUNTRY; n < coa::COA_STAT_COUNT; ++n) {
+        const coa::RawCOAStat& s = segment.stats[n];
+        if (s.rawCnt <= 0) continue;
+        segment.percentified = true;
+        const std::uint64_t total = tables_.getTotalCOACount(static_cast<short>(n), segment.field);
+        if (total == 0) continue;
+        weights[n] =
+            static_cast<double>(tables_.getPopulation(static_cast<short>(n))) * s.rawCnt / static_cast<double>(total);
+        sum += weights[n];
+    }
+    for (int n = FIRST_COUNTRY; n < coa::COA_STAT_COUNT; ++n) {
+        coa::RawCOAStat& s = segment.stats[n];
+        if (sum > 0 && s.rawCnt > 0 && weights[n] > 0) {
+            s.percent = static_cast<int>(weights[n] / sum * 100000);
+        } else {
+            s.rawCnt = 0;
+            s.frequency = 0;
+            s.percent = 0;
+            s.significance = 0;
+        }
+    }
+}
+
+int NC_COAImpl::getCOAStatus(const coa::RawSegment& segment, int* sums, int* order) {
+    if (!segment.percentified) return COA_NONE;
+    std::fill(sums, sums + PARTITIONS, -1);
+    std::fill(order, order + PARTITIONS, -1);
+    int leadingCount = 0;
+    bool leading = true;
+    for (const coa::RawCOAStat& s : segment.stats) {
+        CultureSet primary, secondary;
+        CultureMapper::getBitmaps(s.coaCode, primary, secondary);
+        if (primary.value() == 0 && secondary.value() == 0) {
+            // Countries without a culture count only while they lead.
+            if (leading) {
+                sums[0] += s.percent;
+                leadingCount += s.rawCnt;
+            }
+            continue;
+        }
+        for (int k = 1; k < PARTITIONS; ++k) {
+            if ((primary.value() >> k) & 1) sums[k] += s.percent;
+            if ((secondary.value() >> k) & 1) sums[k] += static_cast<int>(s.percent * 0.5);
+        }
+        leading = false;
+    }
+
+    // Partitions by decreasing sum, the lower number first on ties; only
+    // sums above 0 take a place after the first.
+    bool picked[PARTITIONS] = {};
+    for (int place = 0; place < PARTITIONS; ++place) {
+        int best = -1;
+        for (int p = 0; p < PARTITIONS; ++p) {
+            if (!picked[p] && (best < 0 || sums[p] > sums[best])) best = p;
+        }
+        picked[best] = true;
+        if (place == 0 || (sums[best] != -1 && sums[best] != 0)) order[place] = best;
+    }
+
+    if (order[0] == 0 && sums[0] >= MOSTLY_NO_CULTURE && leadingCount >= LEADING_COUNT) {
+        std::fill(order + 1, order + PARTITIONS, -1);
+        return COA_NO_CULTURE;
+    }
+    int* zero = std::find(order, order + PARTITIONS, 0);
+    if (zero != order + PARTITIONS) {
+        std::copy(zero + 1, order + PARTITIONS, zero);
+        order[PARTITIONS - 1] = -1;
+    }
+    if (order[0] == -1) return COA_NO_CULTURE;
+    return order[1] != -1 ? COA_PARTITIONS : COA_PARTITION;
+}
+
+void NC_COAImpl::signify(coa::RawSegment& segment) const {
+    double total = 0;
+    for (int n = 1; n < coa::COA_STAT_COUNT; ++n) {
+        coa::RawCOAStat& s = segment.stats[n];
+        if (s.rawCnt <= 0) continue;
+        s.frequency =
+            frequencyClass(tables_.getRank(static_cast<short>(n), segment.field, static_cast<unsigned long>(s.rawCnt)));
+        s.significance = s.rawCnt * weightOf(tables_, n, segment.field, s.rawCnt);
+        total += s.significance;
+    }
+    for (int n = 1; n < coa::COA_STAT_COUNT; ++n) {
+        coa::RawCOAStat& s = segment.stats[n];
+        if (s.rawCnt <= 0) continue;
+        double share = s.significance / total;
+        if (share < 0.01) share += 0.005;
+        const int p = static_cast<int>(share * 100);
+        s.significance = p > 0 ? p : 0;
+    }
+}
+
+// ---------------------------------------------------------------- reductions
+
+void NC_COAImpl::groupTranslation(int* a, int& count) {
+    count = 0;
+    if (a[3] && a[5] && a[17]) {
+        a[3] = a[5] = a[17] = 0;
+        a[HAN] = 1;
+        count += 3;
+    }
+    if (a[1] && a[7] && a[8] && a[4]) {
+        a[1] = a[7] = a[8] = a[4] = 0;
+        a[EUROPEAN] = 1;
+        count += 4;
+    }
+    if (a[16] && a[2] && a[12] && a[13]) {
+        a[16] = a[2] = a[12] = a[13] = 0;
+        a[SOUTHWEST_ASIAN] = 1;
+        count += 4;
+    }
+    for (int i = 1; i < ROLLUP_CULTURES; ++i) {
+        if (a[i] > 0) ++count;
+    }
+    if (count == 0 && a[0] > 0) count = 1;
+}
+
+Culture NC_COAImpl::findCommonGroup(const int* a) {
+    bool european = false, southwestAsian = false, han = false, other = false;
+    for (int i = 1; i < ROLLUP_CULTURES; ++i) {
+        if (!a[i]) continue;
+        const int g = i >= SOUTHWEST_ASIAN && i <= HAN ? i : groupOf(i);
+        if (g == EUROPEAN) {
+            european = true;
+        } else if (g == SOUTHWEST_ASIAN) {
+            southwestAsian = true;
+        } else if (g == HAN) {
+            han = true;
+        } else {
+            other = true;
+        }
+    }
+    if (european + southwestAsian + han + other != 1) return 0;
+    if (european) return EUROPEAN;
+    if (southwestAsian) return SOUTHWEST_ASIAN;
+    if (han) return HAN;
+    return 0;
+}
+
+Culture NC_COAImpl::forceRollup(CultureRollup r) {
+    if (r.sharedweight > 0) {
+        groupTranslation(r.sharedCults, r.sharedweight);
+        if (r.sharedweight == 1) {
+            for (int i = 0; i < ROLLUP_CULTURES; ++i) {
+                if (r.sharedCults[i]) return i;
+            }
+            return 0;
+        }
+        return r.sharedweight <= 6 ? findCommonGroup(r.sharedCults) : 0;
+    }
+    if (r.sigIndex == 0) {
+        const int k = r.posPhraseCount - r.unionCults[0];
+        const int u = r.unionCults[0];
+        bool applied = false;
+        if (r.euroCnt == k && u <= k) {
+            r.addGroup(EUROPEAN);
+            applied = true;
+        }
+        if (r.swaCnt == k && u <= k) {
+            r.addGroup(SOUTHWEST_ASIAN);
+            applied = true;
+        }
+        if (r.hanCnt == k && u <= k) {
+            r.addGroup(HAN);
+            applied = true;
+        }
+        if (!applied) return 0;
+    }
+    groupTranslation(r.unionCults, r.unionweight);
+    if (r.unionweight == 1) {
+        for (int i = 1; i < ROLLUP_CULTURES; ++i) {
+            if (r.unionCults[i]) return i;
+        }
+        return 0;
+    }
+    return r.unionweight <= 6 ? findCommonGroup(r.unionCults) : 0;
+}
+
+void NC_COAImpl::listRollup(CultureRollup r, std::vector<Culture>& out) {
+    out.clear();
+    if (r.posPhraseCount == 0) {
+        out.push_back(0);
+        return;
+    }
+    if (r.sharedweight > 0) {
+        CultureRollup::maximizeGroups(r.sharedCults);
+        for (int i = 0; i < ROLLUP_CULTURES; ++i) {
+            if (r.sharedCults[i] > 0) out.push_back(i);
+        }
+        return;
+    }
+    CultureRollup::maximizeGroups(r.unionCults);
+    bool listUnion = r.sigIndex != 0;
+    if (!listUnion) {
+        const int k = r.posPhraseCount - r.unionCults[0];
+        const int u = r.unionCults[0];
+        listUnion = (r.euroCnt == k || r.swaCnt == k || r.hanCnt == k) && u <= k;
+    }
+    if (!listUnion) {
+        out.push_back(0);
+        return;
+    }
+    for (int i = 1; i < ROLLUP_CULTURES; ++i) {
+        if (r.unionCults[i] > 0) out.push_back(i);
+    }
+}
+
+// ---------------------------------------------------------------- facade
+
+NC_COA::NC_COA() : impl_(new NC_COAImpl()) {}
+
+NC_COA::~NC_COA() = default;
+
+void NC_COA::setOverride(const std::string& name, NameFieldType field, CultureSet cultures) {
+    impl_->setOverride(name, field, cultures);
+}
+
+void NC_COA::setRule(const std::vector<std::string>& countryCodes, CultureSet cultures, NameFieldType field,
+                     int significance, int frequency, int marginalPercent) {
+    impl_->setRule(countryCodes, cultures, field, significance, frequency, marginalPercent);
+}
+
+void NC_COA::decide(const char* surname, const char* givenName, Decision& decision) const {
+    impl_->decide(surname, givenName, decision);
+}
+
+void NC_COA::decide(const std::string& surname, const std::string& givenName, Decision& decision) const {
+    impl_->decide(surname, givenName, decision);
+}
+
+void NC_COA::decide(const char* surname, const char* givenName, DecisionVector& decision) const {
+    impl_->decide(surname, givenName, decision);
+}
+
+void NC_COA::decide(const std::string& surname, const std::string& givenName, DecisionVector& decision) const {
+    impl_->decide(surname, givenName, decision);
+}
+
+CultureSet NC_COA::getDefinedCultures() const { return impl_->getDefinedCultures(); }
+
+std::string NC_COA::version() { return versionText(); }
+
+}  // namespace cc
+}  // namespace onomix

@@ -1,0 +1,66 @@
+#include "filter/TokenIndex.h"
+
+#include <cstring>
+
+#include "filter/TokenSequence.h"
+
+namespace onomix {
+namespace sievra {
+
+TokenIndex::~TokenIndex() { release(); }
+
+void TokenIndex::release() {
+    delete[] stringData_;
+    delete[] strings_;
+    stringData_ = nullptr;
+    strings_ = nullptr;
+    count_ = 0;
+}
+
+void TokenIndex::initializeFromSet(const std::set<std::string>& tokens) {
+    release();
+    if (tokens.empty()) return;
+    std::size_t bytes = 0;
+    for (const std::string& t : tokens) bytes += t.size() + 1;
+    char* data = new char[bytes];
+    const char** strings;
+    try {
+        strings = new const char*[tokens.size()];
+    } catch (...) {
+        delete[] data;
+        throw;
+    }
+    char* p = data;
+    std::size_t k = 0;
+    for (const std::string& t : tokens) {
+        std::memcpy(p, t.c_str(), t.size() + 1);
+        strings[k++] = p;
+        p += t.size() + 1;
+    }
+    stringData_ = data;
+    strings_ = strings;
+    count_ = static_cast<std::int64_t>(tokens.size());
+}
+
+int TokenIndex::operator[](const char* text) const {
+    std::int64_t lo = 0;
+    std::int64_t hi = count_;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (stringLess(strings_[mid], text)) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo < count_ && stringsEqual(strings_[lo], text)) return static_cast<int>(lo);
+    return -1;
+}
+
+void TokenIndex::writeToOstream(std::ostream& out) const {
+    out << "Token index:" << std::endl;
+    for (std::int64_t k = 0; k < count_; ++k) out << "  " << strings_[k] << std::endl;
+}
+
+}  // namespace sievra
+}  // namespace onomix

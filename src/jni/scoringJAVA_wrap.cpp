@@ -1,0 +1,1287 @@
+#include "jni/scoringJAVA_wrap.h"
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Generated from the Java class by javac -h: every export below must match
+// its declaration there, so a signature that drifts from the Java side does
+// not compile.
+#include "com_tarvel_zyl_pxs_scoringSWIGJNI.h"
+#include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
+
+using onomix::FlatName;
+using onomix::JavaHandle;
+using onomix::ScoringDirector;
+using onomix::SwigDirector_ScoringDirector;
+using namespace onomix::jni;
+
+// ---------------------------------------------------------------------------
+// ScoringDirector: the callbacks do nothing until a subclass forwards them.
+
+namespace onomix {
+
+ScoringDirector::~ScoringDirector() {
+    // The service's teardown may fail (its locks); a destructor cannot pass
+    // that on, so it is kept for the code that ran the destruction.
+    Scoring* s = scoring.release();
+    if (s) {
+        try {
+            scoring.get_deleter()(s);
+        } catch (...) {
+            teardownFailure() = std::current_exception();
+        }
+    }
+}
+
+std::exception_ptr& ScoringDirector::teardownFailure() {
+    static thread_local std::exception_ptr failure;
+    return failure;
+}
+
+JavaHandle ScoringDirector::createQueryNameList(int) { return nullptr; }
+void ScoringDirector::setQueryName(JavaHandle, int, NameCategorySet, Culture, Culture, Culture, int64_t, int64_t,
+                                   int64_t, int, bool, const std::wstring&, const std::wstring&, const std::wstring&,
+                                   const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                                   ScriptType) {}
+JavaHandle ScoringDirector::createDatalistNameList(int) { return nullptr; }
+void ScoringDirector::setDatalistName(JavaHandle, int, const std::wstring&) {}
+JavaHandle ScoringDirector::createSearchStrategyNameList(int) { return nullptr; }
+void ScoringDirector::setSearchStrategyName(JavaHandle, int, const std::wstring&) {}
+JavaHandle ScoringDirector::createCategorizeData(int, const std::wstring&, int) { return nullptr; }
+JavaHandle ScoringDirector::createSearchResults(int, NameCategorySet, Culture, Culture, Culture, int64_t, int64_t,
+                                                int64_t, const std::wstring&, const std::wstring&, const std::wstring&,
+                                                const std::wstring&, const std::wstring&, ScriptType, int) {
+    return nullptr;
+}
+void ScoringDirector::setSearchMatch(JavaHandle, int, NameCategorySet, int, int, int, int, bool, bool,
+                                     const std::wstring&, const std::wstring&, const std::wstring&, Culture, Culture,
+                                     const std::wstring&, const std::wstring&) {}
+JavaHandle ScoringDirector::createOriginalNamesList(int) { return nullptr; }
+void ScoringDirector::setOriginalName(JavaHandle, int, NameCategorySet, bool, bool, const std::wstring&,
+                                      const std::wstring&, const std::wstring&, Culture, Culture, const std::wstring&) {
+}
+JavaHandle ScoringDirector::createCompareData(NameCategorySet, Culture, Culture, Culture, int64_t, int64_t, int64_t,
+                                              const std::wstring&, const std::wstring&, const std::wstring&,
+                                              const std::wstring&, const std::wstring&, const std::wstring&,
+                                              const std::wstring&, ScriptType, NameCategorySet, Culture, Culture,
+                                              Culture, int64_t, int64_t, int64_t, const std::wstring&,
+                                              const std::wstring&, const std::wstring&, const std::wstring&,
+                                              const std::wstring&, const std::wstring&, const std::wstring&, ScriptType,
+                                              int, int, int, bool, const std::wstring&) {
+    return nullptr;
+}
+JavaHandle ScoringDirector::createPreprocessedNameCompareData(int, int, int) { return nullptr; }
+JavaHandle ScoringDirector::createName(NameCategorySet, Culture, Culture, Culture, int64_t, int64_t, int64_t,
+                                       const std::wstring&, const std::wstring&, const std::wstring&,
+                                       const std::wstring&, const std::wstring&, const std::wstring&,
+                                       const std::wstring&, ScriptType) {
+    return nullptr;
+}
+
+JavaHandle ScoringDirector::createName(const FlatName& n) {
+    return createName(n.category, n.nameCulture, n.surnameCulture, n.givenNameCulture, n.nameCultureSet,
+                      n.surnameCultureSet, n.givenNameCultureSet, n.fullName, n.surname, n.givenName, n.givenNameTaq,
+                      n.surnameTaq, n.originalSurname, n.originalGivenName, n.scriptType);
+}
+
+JavaHandle ScoringDirector::createCompareData(const FlatName& a, const FlatName& b, int nameScore, int surnameScore,
+                                              int givenNameScore, bool sameCategory, const std::wstring& log) {
+    return createCompareData(a.category, a.nameCulture, a.surnameCulture, a.givenNameCulture, a.nameCultureSet,
+                             a.surnameCultureSet, a.givenNameCultureSet, a.fullName, a.surname, a.givenName,
+                             a.givenNameTaq, a.surnameTaq, a.originalSurname, a.originalGivenName, a.scriptType,
+                             b.category, b.nameCulture, b.surnameCulture, b.givenNameCulture, b.nameCultureSet,
+                             b.surnameCultureSet, b.givenNameCultureSet, b.fullName, b.surname, b.givenName,
+                             b.givenNameTaq, b.surnameTaq, b.originalSurname, b.originalGivenName, b.scriptType,
+                             nameScore, surnameScore, givenNameScore, sameCategory, log);
+}
+
+}  // namespace onomix
+
+// ---------------------------------------------------------------------------
+// Exceptions and strings.
+
+namespace {
+
+struct JavaExceptionClass {
+    SWIG_JavaExceptionCodes code;
+    const char* className;
+};
+
+const JavaExceptionClass java_exceptions[] = {
+    {SWIG_JavaOutOfMemoryError, "java/lang/OutOfMemoryError"},
+    {SWIG_JavaIOException, "java/io/IOException"},
+    {SWIG_JavaRuntimeException, "java/lang/RuntimeException"},
+    {SWIG_JavaIndexOutOfBoundsException, "java/lang/IndexOutOfBoundsException"},
+    {SWIG_JavaArithmeticException, "java/lang/ArithmeticException"},
+    {SWIG_JavaIllegalArgumentException, "java/lang/IllegalArgumentException"},
+    {SWIG_JavaNullPointerException, "java/lang/NullPointerException"},
+    {SWIG_JavaDirectorPureVirtual, "java/lang/RuntimeException"},
+    {SWIG_JavaUnknownError, "java/lang/UnknownError"},
+    {static_cast<SWIG_JavaExceptionCodes>(0), "java/lang/UnknownError"},
+};
+
+const char* const RUNTIME_EXCEPTION = "java/lang/RuntimeException";
+
+// Writes the UTF-16 form of s into out (room for 2 * s.size() units) and
+// returns the number of units.
+std::size_t encodeUtf16(const std::wstring& s, jchar* out) {
+    std::size_t n = 0;
+    for (wchar_t c : s) {
+        uint32_t u = static_cast<uint32_t>(c);
+        if (u <= 0xFFFF) {
+            out[n++] = static_cast<jchar>(u);
+        } else if (u <= 0x10FFFF) {
+            u -= 0x10000;
+            out[n++] = static_cast<jchar>(0xD800 + (u >> 10));
+            out[n++] = static_cast<jchar>(0xDC00 + (u & 0x3FF));
+        } else {
+            out[n++] = 0xFFFD;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+void SWIG_JavaThrowException(JNIEnv* env, SWIG_JavaExceptionCodes code, const char* msg) {
+    const JavaExceptionClass* row = java_exceptions;
+    while (row->code != code && row->code != 0) ++row;
+    env->ExceptionClear();
+    throwJava(env, row->className, msg ? msg : "");
+}
+
+namespace onomix {
+namespace jni {
+
+bool fromJava(JNIEnv* env, jstring s, std::wstring& out) {
+    if (!s) {
+        SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null std::wstring");
+        return false;
+    }
+    jsize n = env->GetStringLength(s);
+    const jchar* chars = env->GetStringChars(s, nullptr);
+    if (!chars) return false;
+    try {
+        out.assign(chars, chars + n);
+    } catch (...) {
+        env->ReleaseStringChars(s, chars);
+        throw;
+    }
+    env->ReleaseStringChars(s, chars);
+    return true;
+}
+
+jstring toJava(JNIEnv* env, const std::wstring& s) {
+    if (s.size() > static_cast<std::size_t>(INT_MAX / 2)) throw std::length_error("string too long for Java");
+    jchar small[256];
+    std::vector<jchar> large;
+    jchar* units = small;
+    if (2 * s.size() > sizeof small / sizeof small[0]) {
+        large.resize(2 * s.size());
+        units = large.data();
+    }
+    std::size_t n = encodeUtf16(s, units);
+    jstring js = env->NewString(units, static_cast<jsize>(n));
+    if (env->ExceptionCheck()) {
+        if (js) env->DeleteLocalRef(js);
+        return nullptr;
+    }
+    return js;
+}
+
+void throwJava(JNIEnv* env, const char* className, const std::string& text) {
+    if (env->ExceptionCheck()) return;
+    jclass cls = env->FindClass(className);
+    if (!cls) return;  // its own error stays pending
+    jmethodID ctor = env->GetMethodID(cls, "<init>", "(Ljava/lang/String;)V");
+    if (ctor) {
+        jstring message = nullptr;
+        try {
+            message = toJava(env, toWstring(text));
+        } catch (...) {
+            message = nullptr;
+        }
+        if (message) {
+            jobject ex = env->NewObject(cls, ctor, message);
+            bool failed = env->ExceptionCheck();
+            if (ex && !failed) env->Throw(static_cast<jthrowable>(ex));
+            if (ex) env->DeleteLocalRef(ex);
+            env->DeleteLocalRef(message);
+        }
+    }
+    env->DeleteLocalRef(cls);
+}
+
+void translateFailure(JNIEnv* env) {
+    try {
+        try {
+            throw;
+        } catch (const PxException& e) {
+            throwJava(env, RUNTIME_EXCEPTION, e.what());
+        } catch (const std::exception& e) {
+            ustring text;
+            text.format("QLMW000E: %s", e.what());
+            throwJava(env, RUNTIME_EXCEPTION, text);
+        } catch (...) {
+            throwJava(env, RUNTIME_EXCEPTION, "QLMW000E: [unknown C++ exception]");
+        }
+    } catch (...) {
+        // Nothing is left to report with; the export still returns normally.
+    }
+}
+
+void checkFlatName(FlatName& name) {
+    CultureSet nameSet(name.nameCultureSet);
+    CultureSet surnameSet(name.surnameCultureSet);
+    CultureSet givenNameSet(name.givenNameCultureSet);
+    name.category &= BOTHSET;
+}
+
+Name toName(FlatName flat) {
+    checkFlatName(flat);
+    return Name(flat.category, flat.fullName, flat.surname, flat.givenName, flat.givenNameTaq, flat.surnameTaq,
+                flat.originalSurname, flat.originalGivenName, flat.scriptType, flat.nameCulture, flat.surnameCulture,
+                flat.givenNameCulture, flat.nameCultureSet, flat.surnameCultureSet, flat.givenNameCultureSet);
+}
+
+FlatName toFlatName(const Name& name) {
+    FlatName flat;
+    flat.category = name.category;
+    flat.nameCulture = name.nameCulture;
+    flat.surnameCulture = name.surnameCulture;
+    flat.givenNameCulture = name.givenNameCulture;
+    flat.nameCultureSet = name.nameCultureSet.value();
+    flat.surnameCultureSet = name.surnameCultureSet.value();
+    flat.givenNameCultureSet = name.givenNameCultureSet.value();
+    flat.fullName = name.fullName;
+    flat.surname = name.surname;
+    flat.givenName = name.givenName;
+    flat.givenNameTaq = name.givenNameTaq;
+    flat.surnameTaq = name.surnameTaq;
+    flat.originalSurname = name.originalSurname;
+    flat.originalGivenName = name.originalGivenName;
+    flat.scriptType = name.scriptType;
+    return flat;
+}
+
+void nullDirector(JNIEnv* env) { SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null director"); }
+
+// ---------------------------------------------------------------------------
+// The registry of live directors.
+
+namespace {
+
+struct Entry {
+    int pins = 0;
+    bool deleted = false;
+};
+
+std::mutex registryMutex;
+
+// Never destroyed: directors may still be deleted while the process exits
+// (the Java cleaner thread), after static destructors have run.
+std::unordered_map<ScoringDirector*, Entry>& registry() {
+    static auto* live = new std::unordered_map<ScoringDirector*, Entry>();
+    return *live;
+}
+
+ScoringDirector* pin(jlong address) {
+    if (address == 0) return nullptr;
+    // Only a key until it is found: nothing is read through it before.
+    ScoringDirector* d = reinterpret_cast<ScoringDirector*>(address);
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto it = registry().find(d);
+    if (it == registry().end() || it->second.deleted) return nullptr;
+    ++it->second.pins;
+    return d;
+}
+
+// True when the caller held the last pin of a deleted director and must
+// destroy it.
+bool unpin(ScoringDirector* d) {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto it = registry().find(d);
+    if (it == registry().end()) return false;
+    if (--it->second.pins > 0 || !it->second.deleted) return false;
+    registry().erase(it);
+    return true;
+}
+
+void destroy(ScoringDirector* d) {
+    delete d;
+    std::exception_ptr failure = std::exchange(ScoringDirector::teardownFailure(), nullptr);
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+jlong registerDirector(ScoringDirector* director) {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().emplace(director, Entry());
+    return reinterpret_cast<jlong>(director);
+}
+
+void deleteDirector(jlong address) {
+    if (address == 0) return;
+    ScoringDirector* d = reinterpret_cast<ScoringDirector*>(address);
+    bool now = false;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        auto it = registry().find(d);
+        if (it == registry().end() || it->second.deleted) return;
+        it->second.deleted = true;
+        now = it->second.pins == 0;
+        if (now) registry().erase(it);
+    }
+    if (now) destroy(d);
+}
+
+DirectorRef::DirectorRef(JNIEnv* env, jlong address) : env_(env), director_(pin(address)) {}
+
+DirectorRef::~DirectorRef() {
+    if (director_ && unpin(director_)) {
+        try {
+            destroy(director_);
+        } catch (...) {
+            translateFailure(env_);
+        }
+    }
+}
+
+}  // namespace jni
+}  // namespace onomix
+
+// ---------------------------------------------------------------------------
+// Swig::Director: the reference to the Java object.
+
+namespace Swig {
+
+jclass jclass_scoringSWIGJNI = nullptr;
+jmethodID director_methids[14] = {};
+
+Director::Director(JNIEnv* env) : java_vm(nullptr), self_ref(nullptr), self_ref_is_weak(true) {
+    if (env && env->GetJavaVM(&java_vm) != JNI_OK) java_vm = nullptr;
+}
+
+Director::~Director() {
+    // Deleting references is allowed while a Java exception is pending. A
+    // weak reference is deleted also when its object has been collected:
+    // the reference itself still takes a slot of the VM.
+    if (self_ref) {
+        JNIEnv* env = attach();
+        if (env) {
+            if (self_ref_is_weak) {
+                env->DeleteWeakGlobalRef(self_ref);
+            } else {
+                env->DeleteGlobalRef(self_ref);
+            }
+        }
+    }
+    self_ref = nullptr;
+    self_ref_is_weak = true;
+}
+
+JNIEnv* Director::attach() const {
+    JNIEnv* env = nullptr;
+    if (!java_vm || java_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+    return env;
+}
+
+bool Director::swig_set_self(JNIEnv* env, jobject self, bool memOwn, bool weakGlobal) {
+    if (self_ref) return false;
+    if (self) {
+        bool weak = weakGlobal || !memOwn;
+        jobject ref = weak ? env->NewWeakGlobalRef(self) : env->NewGlobalRef(self);
+        if (env->ExceptionCheck()) {
+            if (ref) weak ? env->DeleteWeakGlobalRef(ref) : env->DeleteGlobalRef(ref);
+            return false;
+        }
+        self_ref = ref;
+        self_ref_is_weak = weak || !ref;
+    }
+    return true;
+}
+
+void Director::swig_java_change_ownership(JNIEnv* env, jobject self, bool take) {
+    // Nothing to switch before a reference is held: taking one here would
+    // make the later connection find the director connected already.
+    if (!self || !self_ref) return;
+    if (take) {
+        if (self_ref_is_weak) return;
+        jobject weak = env->NewWeakGlobalRef(self);
+        if (env->ExceptionCheck() || !weak) return;
+        env->DeleteGlobalRef(self_ref);
+        self_ref = weak;
+        self_ref_is_weak = true;
+    } else {
+        if (!self_ref_is_weak) return;
+        jobject strong = env->NewGlobalRef(self);
+        if (env->ExceptionCheck() || !strong) {
+            if (strong) env->DeleteGlobalRef(strong);
+            return;
+        }
+        env->DeleteWeakGlobalRef(self_ref);
+        self_ref = strong;
+        self_ref_is_weak = false;
+    }
+}
+
+}  // namespace Swig
+
+// ---------------------------------------------------------------------------
+// SwigDirector_ScoringDirector: connection, destruction and the upcalls.
+
+namespace {
+
+struct UpcallMethod {
+    const char* name;
+    const char* descriptor;
+};
+
+// The static methods of scoringSWIGJNI, in slot order.
+const UpcallMethod methods[onomix::SwigDirector_ScoringDirector::SLOTS] = {
+    {"SwigDirector_ScoringDirector_createQueryNameList", "(Lcom/tarvel/zyl/pxs/ScoringDirector;I)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_setQueryName",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;Ljava/lang/Object;IIIIIJJJIZLjava/lang/String;Ljava/lang/String;"
+     "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V"},
+    {"SwigDirector_ScoringDirector_createDatalistNameList",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;I)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_setDatalistName",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;Ljava/lang/Object;ILjava/lang/String;)V"},
+    {"SwigDirector_ScoringDirector_createSearchStrategyNameList",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;I)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_setSearchStrategyName",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;Ljava/lang/Object;ILjava/lang/String;)V"},
+    {"SwigDirector_ScoringDirector_createCategorizeData",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;ILjava/lang/String;I)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_createSearchResults",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;IIIIIJJJLjava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+     "Ljava/lang/String;Ljava/lang/String;II)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_setSearchMatch",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;Ljava/lang/Object;IIIIIIZZLjava/lang/String;Ljava/lang/String;"
+     "Ljava/lang/String;IILjava/lang/String;Ljava/lang/String;)V"},
+    {"SwigDirector_ScoringDirector_createOriginalNamesList",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;I)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_setOriginalName",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;Ljava/lang/Object;IIZZLjava/lang/String;Ljava/lang/String;"
+     "Ljava/lang/String;IILjava/lang/String;)V"},
+    {"SwigDirector_ScoringDirector_createCompareData",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;IIIIJJJLjava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+     "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;IIIIIJJJLjava/lang/String;"
+     "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+     "Ljava/lang/String;IIIIZLjava/lang/String;)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_createPreprocessedNameCompareData",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;III)Ljava/lang/Object;"},
+    {"SwigDirector_ScoringDirector_createName",
+     "(Lcom/tarvel/zyl/pxs/ScoringDirector;IIIIJJJLjava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+     "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)Ljava/lang/Object;"},
+};
+
+const char* const DIRECTOR_CLASS = "com/tarvel/zyl/pxs/ScoringDirector";
+
+// The instance methods of ScoringDirector, row i made from row i of the
+// static table: the name without its prefix, the descriptor without the
+// leading director parameter.
+struct ConnectMethod {
+    std::string name;
+    std::string descriptor;
+};
+
+const std::vector<ConnectMethod>& connectMethods() {
+    static const std::vector<ConnectMethod> rows = [] {
+        static const char prefix[] = "SwigDirector_ScoringDirector_";
+        static const char self[] = "Lcom/tarvel/zyl/pxs/ScoringDirector;";
+        std::vector<ConnectMethod> v;
+        for (const UpcallMethod& m : methods) {
+            v.push_back({m.name + (sizeof prefix - 1), "(" + std::string(m.descriptor + 1 + (sizeof self - 1))});
+        }
+        return v;
+    }();
+    return rows;
+}
+
+// Process-wide: the Java base class and its method ids, found at the first
+// connection. Every thread that finds them stores the same values.
+std::atomic<jclass> baseclass{nullptr};
+std::atomic<jmethodID> baseMethodIds[onomix::SwigDirector_ScoringDirector::SLOTS];
+
+// The local references an upcall makes, deleted on every way out, so that a
+// report of many results does not pile them up in the running export.
+class UpcallLocals {
+public:
+    explicit UpcallLocals(JNIEnv* env) : env_(env) {}
+    ~UpcallLocals() {
+        for (int i = 0; i < n_; ++i) env_->DeleteLocalRef(refs_[i]);
+    }
+    UpcallLocals(const UpcallLocals&) = delete;
+    UpcallLocals& operator=(const UpcallLocals&) = delete;
+
+    void keep(jobject ref) { refs_[n_++] = ref; }
+
+    bool put(jvalue& v, int x) {
+        v.i = x;
+        return true;
+    }
+    bool put(jvalue& v, int64_t x) {
+        v.j = x;
+        return true;
+    }
+    bool put(jvalue& v, bool x) {
+        v.z = x ? JNI_TRUE : JNI_FALSE;
+        return true;
+    }
+    bool put(jvalue& v, JavaHandle h) {
+        v.l = static_cast<jobject>(h);
+        return true;
+    }
+    bool put(jvalue& v, const std::wstring& s) {
+        jstring js = toJava(env_, s);
+        if (!js) return false;
+        keep(js);
+        v.l = js;
+        return true;
+    }
+
+private:
+    JNIEnv* env_;
+    jobject refs_[24];
+    int n_ = 0;
+};
+
+}  // namespace
+
+namespace onomix {
+
+SwigDirector_ScoringDirector::SwigDirector_ScoringDirector(JNIEnv* env) : ScoringDirector(), Swig::Director(env) {}
+
+SwigDirector_ScoringDirector::~SwigDirector_ScoringDirector() {
+    if (!self_ref) return;
+    JNIEnv* env = attach();
+    if (!env) return;
+    // A Java exception pending here (a deletion at the end of an export
+    // whose callback threw) is kept aside while the Java object is told, and
+    // raised again afterwards: it is the one the caller must see.
+    jthrowable pending = env->ExceptionOccurred();
+    if (pending) env->ExceptionClear();
+    jobject self = env->NewLocalRef(self_ref);  // null once the Java object is gone
+    if (self) {
+        jclass cls = env->GetObjectClass(self);
+        jmethodID disconnect = env->GetMethodID(cls, "swigDirectorDisconnect", "()V");
+        if (disconnect) {
+            env->CallVoidMethod(self, disconnect);
+            // What the Java side threw is the caller's, unless it already has one.
+            if (env->ExceptionCheck() && pending) env->ExceptionClear();
+        } else {
+            env->ExceptionClear();
+        }
+        env->DeleteLocalRef(cls);
+        env->DeleteLocalRef(self);
+    }
+    if (pending) {
+        env->Throw(pending);
+        env->DeleteLocalRef(pending);
+    }
+}
+
+void SwigDirector_ScoringDirector::swig_connect_director(JNIEnv* env, jobject self, jclass cls, bool memOwn,
+                                                         bool weakGlobal) {
+    if (!swig_set_self(env, self, memOwn, weakGlobal)) return;
+    jclass base = baseclass.load();
+    if (!base) {
+        jclass found = env->FindClass(DIRECTOR_CLASS);
+        if (!found) return;  // NoClassDefFoundError stays pending; the flags stay false
+        jclass global = static_cast<jclass>(env->NewGlobalRef(found));
+        env->DeleteLocalRef(found);
+        if (!global) return;
+        jclass expected = nullptr;
+        if (!baseclass.compare_exchange_strong(expected, global)) {
+            env->DeleteGlobalRef(global);
+            global = expected;
+        }
+        base = global;
+    }
+    bool derived = !env->IsSameObject(base, cls);
+    const std::vector<ConnectMethod>& rows = connectMethods();
+    for (int i = 0; i < SLOTS; ++i) {
+        jmethodID baseId = baseMethodIds[i].load();
+        if (!baseId) {
+            baseId = env->GetMethodID(base, rows[i].name.c_str(), rows[i].descriptor.c_str());
+            if (!baseId) return;  // the base class lacks a callback: its error stays pending
+            baseMethodIds[i].store(baseId);
+        }
+        overridden[i] = false;
+        if (derived) {
+            jmethodID id = env->GetMethodID(cls, rows[i].name.c_str(), rows[i].descriptor.c_str());
+            overridden[i] = id && id != baseId;
+            env->ExceptionClear();
+        }
+    }
+}
+
+template <typename... A>
+jobject SwigDirector_ScoringDirector::upcall(int slot, bool factory, const A&... args) {
+    // Not overridden: the base version's answer, without a VM call.
+    if (!overridden[slot - 1]) return nullptr;
+    jmethodID method = Swig::director_methids[slot - 1];
+    jclass cls = Swig::jclass_scoringSWIGJNI;
+    if (!method || !cls) return nullptr;
+    JNIEnv* env = attach();
+    // Once a Java exception is pending (an earlier callback of this export
+    // threw), nothing more goes to Java: the caller receives that exception.
+    if (!env || env->ExceptionCheck()) return nullptr;
+    jobject self = self_ref ? env->NewLocalRef(self_ref) : nullptr;
+    if (!self) {
+        SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null upcall object");
+        return nullptr;
+    }
+    UpcallLocals locals(env);
+    locals.keep(self);
+    jvalue values[1 + sizeof...(A)];
+    values[0].l = self;
+    std::size_t i = 1;
+    bool ok = true;
+    ((ok = ok && locals.put(values[i++], args)), ...);
+    if (!ok) return nullptr;  // a String could not be made: the VM's error is pending
+    jobject result = nullptr;
+    if (factory) {
+        result = env->CallStaticObjectMethodA(cls, method, values);
+    } else {
+        env->CallStaticVoidMethodA(cls, method, values);
+    }
+    if (env->ExceptionCheck()) {
+        if (result) env->DeleteLocalRef(result);
+        return nullptr;
+    }
+    return result;
+}
+
+JavaHandle SwigDirector_ScoringDirector::createQueryNameList(int count) { return upcall(1, true, count); }
+
+void SwigDirector_ScoringDirector::setQueryName(JavaHandle list, int index, NameCategorySet category,
+                                                Culture nameCulture, Culture surnameCulture, Culture givenNameCulture,
+                                                int64_t nameCultureSet, int64_t surnameCultureSet,
+                                                int64_t givenNameCultureSet, int parseScore, bool altParse,
+                                                const std::wstring& fullName, const std::wstring& surname,
+                                                const std::wstring& givenName, const std::wstring& givenNameTaq,
+                                                const std::wstring& surnameTaq, const std::wstring& originalSurname,
+                                                const std::wstring& originalGivenName, ScriptType scriptType) {
+    upcall(2, false, list, index, category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+           surnameCultureSet, givenNameCultureSet, parseScore, altParse, fullName, surname, givenName, givenNameTaq,
+           surnameTaq, originalSurname, originalGivenName, scriptType);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createDatalistNameList(int count) { return upcall(3, true, count); }
+
+void SwigDirector_ScoringDirector::setDatalistName(JavaHandle list, int index, const std::wstring& name) {
+    upcall(4, false, list, index, name);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createSearchStrategyNameList(int count) { return upcall(5, true, count); }
+
+void SwigDirector_ScoringDirector::setSearchStrategyName(JavaHandle list, int index, const std::wstring& name) {
+    upcall(6, false, list, index, name);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createCategorizeData(int category, const std::wstring& rule, int score) {
+    return upcall(7, true, category, rule, score);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createSearchResults(
+    int queryId, NameCategorySet category, Culture nameCulture, Culture surnameCulture, Culture givenNameCulture,
+    int64_t nameCultureSet, int64_t surnameCultureSet, int64_t givenNameCultureSet, const std::wstring& fullName,
+    const std::wstring& surname, const std::wstring& givenName, const std::wstring& originalSurname,
+    const std::wstring& originalGivenName, ScriptType scriptType, int matchCount) {
+    return upcall(8, true, queryId, category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+                  surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, originalSurname,
+                  originalGivenName, scriptType, matchCount);
+}
+
+void SwigDirector_ScoringDirector::setSearchMatch(JavaHandle results, int index, NameCategorySet category,
+                                                  int nameScore, int surnameScore, int givenNameScore, int nameCount,
+                                                  bool altParse, bool isReg, const std::wstring& fullName,
+                                                  const std::wstring& surname, const std::wstring& givenName,
+                                                  Culture surnameCulture, Culture givenNameCulture,
+                                                  const std::wstring& nameId, const std::wstring& datalist) {
+    upcall(9, false, results, index, category, nameScore, surnameScore, givenNameScore, nameCount, altParse, isReg,
+           fullName, surname, givenName, surnameCulture, givenNameCulture, nameId, datalist);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createOriginalNamesList(int count) { return upcall(10, true, count); }
+
+void SwigDirector_ScoringDirector::setOriginalName(JavaHandle list, int index, NameCategorySet category, bool altParse,
+                                                   bool isReg, const std::wstring& fullName,
+                                                   const std::wstring& surname, const std::wstring& givenName,
+                                                   Culture surnameCulture, Culture givenNameCulture,
+                                                   const std::wstring& nameId) {
+    upcall(11, false, list, index, category, altParse, isReg, fullName, surname, givenName, surnameCulture,
+           givenNameCulture, nameId);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createCompareData(
+    NameCategorySet category1, Culture nameCulture1, Culture surnameCulture1, Culture givenNameCulture1,
+    int64_t nameCultureSet1, int64_t surnameCultureSet1, int64_t givenNameCultureSet1, const std::wstring& fullName1,
+    const std::wstring& surname1, const std::wstring& givenName1, const std::wstring& givenNameTaq1,
+    const std::wstring& surnameTaq1, const std::wstring& originalSurname1, const std::wstring& originalGivenName1,
+    ScriptType scriptType1, NameCategorySet category2, Culture nameCulture2, Culture surnameCulture2,
+    Culture givenNameCulture2, int64_t nameCultureSet2, int64_t surnameCultureSet2, int64_t givenNameCultureSet2,
+    const std::wstring& fullName2, const std::wstring& surname2, const std::wstring& givenName2,
+    const std::wstring& givenNameTaq2, const std::wstring& surnameTaq2, const std::wstring& originalSurname2,
+    const std::wstring& originalGivenName2, ScriptType scriptType2, int nameScore, int surnameScore, int givenNameScore,
+    bool sameCategory, const std::wstring& log) {
+    return upcall(12, true, category1, nameCulture1, surnameCulture1, givenNameCulture1, nameCultureSet1,
+                  surnameCultureSet1, givenNameCultureSet1, fullName1, surname1, givenName1, givenNameTaq1, surnameTaq1,
+                  originalSurname1, originalGivenName1, scriptType1, category2, nameCulture2, surnameCulture2,
+                  givenNameCulture2, nameCultureSet2, surnameCultureSet2, givenNameCultureSet2, fullName2, surname2,
+                  givenName2, givenNameTaq2, surnameTaq2, originalSurname2, originalGivenName2, scriptType2, nameScore,
+                  surnameScore, givenNameScore, sameCategory, log);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createPreprocessedNameCompareData(int nameScore, int surnameScore,
+                                                                           int givenNameScore) {
+    return upcall(13, true, nameScore, surnameScore, givenNameScore);
+}
+
+JavaHandle SwigDirector_ScoringDirector::createName(NameCategorySet category, Culture nameCulture,
+                                                    Culture surnameCulture, Culture givenNameCulture,
+                                                    int64_t nameCultureSet, int64_t surnameCultureSet,
+                                                    int64_t givenNameCultureSet, const std::wstring& fullName,
+                                                    const std::wstring& surname, const std::wstring& givenName,
+                                                    const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+                                                    const std::wstring& originalSurname,
+                                                    const std::wstring& originalGivenName, ScriptType scriptType) {
+    return upcall(14, true, category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet, surnameCultureSet,
+                  givenNameCultureSet, fullName, surname, givenName, givenNameTaq, surnameTaq, originalSurname,
+                  originalGivenName, scriptType);
+}
+
+}  // namespace onomix
+
+// ---------------------------------------------------------------------------
+// The exports: lifetime, then the callback stubs.
+
+namespace {
+
+// Calls `call` on the live director at the address; NullPointerException
+// "null director" when there is none.
+template <typename F>
+jobject onDirector(JNIEnv* env, jlong address, F&& call) {
+    DirectorRef d(env, address);
+    if (!d) {
+        nullDirector(env);
+        return nullptr;
+    }
+    return static_cast<jobject>(call(*d));
+}
+
+// A stub's call of a callback: through the virtual table (first form, an
+// overriding Java class is reached) or the base version (explicit form).
+#define ONOMIX_CALLBACK(d, base, name, ...) ((base) ? (d).ScoringDirector::name(__VA_ARGS__) : (d).name(__VA_ARGS__))
+
+// The 15 values of a flat name as callback arguments.
+#define ONOMIX_FLAT(n)                                                                                                 \
+    (n).category, (n).nameCulture, (n).surnameCulture, (n).givenNameCulture, (n).nameCultureSet,                       \
+        (n).surnameCultureSet, (n).givenNameCultureSet, (n).fullName, (n).surname, (n).givenName, (n).givenNameTaq,    \
+        (n).surnameTaq, (n).originalSurname, (n).originalGivenName, (n).scriptType
+
+// The 15 values of a flat name; its seven Strings converted in order.
+bool readFlatName(JNIEnv* env, FlatName& n, jint category, jint nameCulture, jint surnameCulture, jint givenNameCulture,
+                  jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
+                  jstring surname, jstring givenName, jstring givenNameTaq, jstring surnameTaq, jstring originalSurname,
+                  jstring originalGivenName, jint scriptType) {
+    n.category = category;
+    n.nameCulture = nameCulture;
+    n.surnameCulture = surnameCulture;
+    n.givenNameCulture = givenNameCulture;
+    n.nameCultureSet = nameCultureSet;
+    n.surnameCultureSet = surnameCultureSet;
+    n.givenNameCultureSet = givenNameCultureSet;
+    n.scriptType = scriptType;
+    return fromJava(env, fullName, n.fullName) && fromJava(env, surname, n.surname) &&
+           fromJava(env, givenName, n.givenName) && fromJava(env, givenNameTaq, n.givenNameTaq) &&
+           fromJava(env, surnameTaq, n.surnameTaq) && fromJava(env, originalSurname, n.originalSurname) &&
+           fromJava(env, originalGivenName, n.originalGivenName);
+}
+
+jobject createQueryNameListStub(JNIEnv* env, jlong address, bool base, jint count) {
+    return guarded(env, jobject(nullptr), [&] {
+        return onDirector(env, address,
+                          [&](ScoringDirector& d) { return ONOMIX_CALLBACK(d, base, createQueryNameList, count); });
+    });
+}
+
+void setQueryNameStub(JNIEnv* env, jlong address, bool base, jobject list, jint index, jint category, jint nameCulture,
+                      jint surnameCulture, jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet,
+                      jlong givenNameCultureSet, jint parseScore, jboolean altParse, jstring fullName, jstring surname,
+                      jstring givenName, jstring givenNameTaq, jstring surnameTaq, jstring originalSurname,
+                      jstring originalGivenName, jint scriptType) {
+    guarded(env, jobject(nullptr), [&] {
+        FlatName n;
+        if (!readFlatName(env, n, category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+                          surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, givenNameTaq,
+                          surnameTaq, originalSurname, originalGivenName, scriptType))
+            return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            ONOMIX_CALLBACK(d, base, setQueryName, list, index, n.category, n.nameCulture, n.surnameCulture,
+                            n.givenNameCulture, n.nameCultureSet, n.surnameCultureSet, n.givenNameCultureSet,
+                            parseScore, altParse != 0, n.fullName, n.surname, n.givenName, n.givenNameTaq, n.surnameTaq,
+                            n.originalSurname, n.originalGivenName, n.scriptType);
+            return JavaHandle(nullptr);
+        });
+    });
+}
+
+jobject createDatalistNameListStub(JNIEnv* env, jlong address, bool base, jint count) {
+    return guarded(env, jobject(nullptr), [&] {
+        return onDirector(env, address,
+                          [&](ScoringDirector& d) { return ONOMIX_CALLBACK(d, base, createDatalistNameList, count); });
+    });
+}
+
+void setDatalistNameStub(JNIEnv* env, jlong address, bool base, jobject list, jint index, jstring jname) {
+    guarded(env, jobject(nullptr), [&] {
+        std::wstring name;
+        if (!fromJava(env, jname, name)) return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            ONOMIX_CALLBACK(d, base, setDatalistName, list, index, name);
+            return JavaHandle(nullptr);
+        });
+    });
+}
+
+jobject createSearchStrategyNameListStub(JNIEnv* env, jlong address, bool base, jint count) {
+    return guarded(env, jobject(nullptr), [&] {
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            return ONOMIX_CALLBACK(d, base, createSearchStrategyNameList, count);
+        });
+    });
+}
+
+void setSearchStrategyNameStub(JNIEnv* env, jlong address, bool base, jobject list, jint index, jstring jname) {
+    guarded(env, jobject(nullptr), [&] {
+        std::wstring name;
+        if (!fromJava(env, jname, name)) return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            ONOMIX_CALLBACK(d, base, setSearchStrategyName, list, index, name);
+            return JavaHandle(nullptr);
+        });
+    });
+}
+
+jobject createCategorizeDataStub(JNIEnv* env, jlong address, bool base, jint category, jstring jrule, jint score) {
+    return guarded(env, jobject(nullptr), [&] {
+        std::wstring rule;
+        if (!fromJava(env, jrule, rule)) return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            return ONOMIX_CALLBACK(d, base, createCategorizeData, category, rule, score);
+        });
+    });
+}
+
+jobject createSearchResultsStub(JNIEnv* env, jlong address, bool base, jint queryId, jint category, jint nameCulture,
+                                jint surnameCulture, jint givenNameCulture, jlong nameCultureSet,
+                                jlong surnameCultureSet, jlong givenNameCultureSet, jstring jfullName, jstring jsurname,
+                                jstring jgivenName, jstring joriginalSurname, jstring joriginalGivenName,
+                                jint scriptType, jint matchCount) {
+    return guarded(env, jobject(nullptr), [&] {
+        std::wstring fullName, surname, givenName, originalSurname, originalGivenName;
+        if (!fromJava(env, jfullName, fullName) || !fromJava(env, jsurname, surname) ||
+            !fromJava(env, jgivenName, givenName) || !fromJava(env, joriginalSurname, originalSurname) ||
+            !fromJava(env, joriginalGivenName, originalGivenName))
+            return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            return ONOMIX_CALLBACK(d, base, createSearchResults, queryId, category, nameCulture, surnameCulture,
+                                   givenNameCulture, nameCultureSet, surnameCultureSet, givenNameCultureSet, fullName,
+                                   surname, givenName, originalSurname, originalGivenName, scriptType, matchCount);
+        });
+    });
+}
+
+void setSearchMatchStub(JNIEnv* env, jlong address, bool base, jobject results, jint index, jint category,
+                        jint nameScore, jint surnameScore, jint givenNameScore, jint nameCount, jboolean altParse,
+                        jboolean isReg, jstring jfullName, jstring jsurname, jstring jgivenName, jint surnameCulture,
+                        jint givenNameCulture, jstring jnameId, jstring jdatalist) {
+    guarded(env, jobject(nullptr), [&] {
+        std::wstring fullName, surname, givenName, nameId, datalist;
+        if (!fromJava(env, jfullName, fullName) || !fromJava(env, jsurname, surname) ||
+            !fromJava(env, jgivenName, givenName) || !fromJava(env, jnameId, nameId) ||
+            !fromJava(env, jdatalist, datalist))
+            return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            ONOMIX_CALLBACK(d, base, setSearchMatch, results, index, category, nameScore, surnameScore, givenNameScore,
+                            nameCount, altParse != 0, isReg != 0, fullName, surname, givenName, surnameCulture,
+                            givenNameCulture, nameId, datalist);
+            return JavaHandle(nullptr);
+        });
+    });
+}
+
+jobject createOriginalNamesListStub(JNIEnv* env, jlong address, bool base, jint count) {
+    return guarded(env, jobject(nullptr), [&] {
+        return onDirector(env, address,
+                          [&](ScoringDirector& d) { return ONOMIX_CALLBACK(d, base, createOriginalNamesList, count); });
+    });
+}
+
+void setOriginalNameStub(JNIEnv* env, jlong address, bool base, jobject list, jint index, jint category,
+                         jboolean altParse, jboolean isReg, jstring jfullName, jstring jsurname, jstring jgivenName,
+                         jint surnameCulture, jint givenNameCulture, jstring jnameId) {
+    guarded(env, jobject(nullptr), [&] {
+        std::wstring fullName, surname, givenName, nameId;
+        if (!fromJava(env, jfullName, fullName) || !fromJava(env, jsurname, surname) ||
+            !fromJava(env, jgivenName, givenName) || !fromJava(env, jnameId, nameId))
+            return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            ONOMIX_CALLBACK(d, base, setOriginalName, list, index, category, altParse != 0, isReg != 0, fullName,
+                            surname, givenName, surnameCulture, givenNameCulture, nameId);
+            return JavaHandle(nullptr);
+        });
+    });
+}
+
+jobject createCompareDataStub(JNIEnv* env, jlong address, bool base, jint category1, jint nameCulture1,
+                              jint surnameCulture1, jint givenNameCulture1, jlong nameCultureSet1,
+                              jlong surnameCultureSet1, jlong givenNameCultureSet1, jstring fullName1, jstring surname1,
+                              jstring givenName1, jstring givenNameTaq1, jstring surnameTaq1, jstring originalSurname1,
+                              jstring originalGivenName1, jint scriptType1, jint category2, jint nameCulture2,
+                              jint surnameCulture2, jint givenNameCulture2, jlong nameCultureSet2,
+                              jlong surnameCultureSet2, jlong givenNameCultureSet2, jstring fullName2, jstring surname2,
+                              jstring givenName2, jstring givenNameTaq2, jstring surnameTaq2, jstring originalSurname2,
+                              jstring originalGivenName2, jint scriptType2, jint nameScore, jint surnameScore,
+                              jint givenNameScore, jboolean sameCategory, jstring jlog) {
+    return guarded(env, jobject(nullptr), [&] {
+        FlatName a, b;
+        std::wstring log;
+        if (!readFlatName(env, a, category1, nameCulture1, surnameCulture1, givenNameCulture1, nameCultureSet1,
+                          surnameCultureSet1, givenNameCultureSet1, fullName1, surname1, givenName1, givenNameTaq1,
+                          surnameTaq1, originalSurname1, originalGivenName1, scriptType1) ||
+            !readFlatName(env, b, category2, nameCulture2, surnameCulture2, givenNameCulture2, nameCultureSet2,
+                          surnameCultureSet2, givenNameCultureSet2, fullName2, surname2, givenName2, givenNameTaq2,
+                          surnameTaq2, originalSurname2, originalGivenName2, scriptType2) ||
+            !fromJava(env, jlog, log))
+            return jobject(nullptr);
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            return ONOMIX_CALLBACK(d, base, createCompareData, ONOMIX_FLAT(a), ONOMIX_FLAT(b), nameScore, surnameScore,
+                                   givenNameScore, sameCategory != 0, log);
+        });
+    });
+}
+
+jobject createPreprocessedNameCompareDataStub(JNIEnv* env, jlong address, bool base, jint nameScore, jint surnameScore,
+                                              jint givenNameScore) {
+    return guarded(env, jobject(nullptr), [&] {
+        return onDirector(env, address, [&](ScoringDirector& d) {
+            return ONOMIX_CALLBACK(d, base, createPreprocessedNameCompareData, nameScore, surnameScore, givenNameScore);
+        });
+    });
+}
+
+jobject createNameStub(JNIEnv* env, jlong address, bool base, jint category, jint nameCulture, jint surnameCulture,
+                       jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet,
+                       jstring fullName, jstring surname, jstring givenName, jstring givenNameTaq, jstring surnameTaq,
+                       jstring originalSurname, jstring originalGivenName, jint scriptType) {
+    return guarded(env, jobject(nullptr), [&] {
+        FlatName n;
+        if (!readFlatName(env, n, category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+                          surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, givenNameTaq,
+                          surnameTaq, originalSurname, originalGivenName, scriptType))
+            return jobject(nullptr);
+        return onDirector(env, address,
+                          [&](ScoringDirector& d) { return ONOMIX_CALLBACK(d, base, createName, ONOMIX_FLAT(n)); });
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_swig_1module_1init(JNIEnv* env, jclass cls) {
+    jclass global = static_cast<jclass>(env->NewGlobalRef(cls));
+    if (!global) return;
+    jclass old = Swig::jclass_scoringSWIGJNI;
+    Swig::jclass_scoringSWIGJNI = global;
+    if (old) env->DeleteGlobalRef(old);
+    for (int i = 0; i < SwigDirector_ScoringDirector::SLOTS; ++i) {
+        jmethodID id = env->GetStaticMethodID(cls, methods[i].name, methods[i].descriptor);
+        // A missing method leaves its NoSuchMethodError pending: the class
+        // fails to load, and the callbacks found so far keep working.
+        if (!id) return;
+        Swig::director_methids[i] = id;
+    }
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_new_1ScoringDirector(JNIEnv* env, jclass) {
+    return guarded(env, jlong(0), [&] {
+        std::unique_ptr<SwigDirector_ScoringDirector> d(new SwigDirector_ScoringDirector(env));
+        jlong address = registerDirector(d.get());
+        d.release();
+        return address;
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_delete_1ScoringDirector(JNIEnv* env, jclass,
+                                                                                      jlong address) {
+    guarded(env, 0, [&] {
+        deleteDirector(address);
+        return 0;
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1director_1connect(
+    JNIEnv* env, jclass, jobject self, jlong address, jboolean memOwn, jboolean weakGlobal) {
+    if (!self) return;
+    guarded(env, 0, [&] {
+        DirectorRef d(env, address);
+        SwigDirector_ScoringDirector* director = d ? dynamic_cast<SwigDirector_ScoringDirector*>(d.get()) : nullptr;
+        if (director) {
+            jclass cls = env->GetObjectClass(self);
+            director->swig_connect_director(env, self, cls, memOwn == JNI_TRUE, weakGlobal == JNI_TRUE);
+            env->DeleteLocalRef(cls);
+        }
+        return 0;
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1change_1ownership(JNIEnv* env, jclass,
+                                                                                                 jobject self,
+                                                                                                 jlong address,
+                                                                                                 jboolean take) {
+    guarded(env, 0, [&] {
+        DirectorRef d(env, address);
+        SwigDirector_ScoringDirector* director = d ? dynamic_cast<SwigDirector_ScoringDirector*>(d.get()) : nullptr;
+        if (director) director->swig_java_change_ownership(env, self, take != 0);
+        return 0;
+    });
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createQueryNameList(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createQueryNameListStub(env, address, false, count);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createQueryNameListSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createQueryNameListStub(env, address, true, count);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setQueryName(
+    JNIEnv* env, jclass, jlong address, jobject, jobject list, jint index, jint category, jint nameCulture,
+    jint surnameCulture, jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet,
+    jlong givenNameCultureSet, jint parseScore, jboolean altParse, jstring fullName, jstring surname, jstring givenName,
+    jstring givenNameTaq, jstring surnameTaq, jstring originalSurname, jstring originalGivenName, jint scriptType) {
+    setQueryNameStub(env, address, false, list, index, category, nameCulture, surnameCulture, givenNameCulture,
+                     nameCultureSet, surnameCultureSet, givenNameCultureSet, parseScore, altParse, fullName, surname,
+                     givenName, givenNameTaq, surnameTaq, originalSurname, originalGivenName, scriptType);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setQueryNameSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jobject list, jint index, jint category, jint nameCulture,
+    jint surnameCulture, jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet,
+    jlong givenNameCultureSet, jint parseScore, jboolean altParse, jstring fullName, jstring surname, jstring givenName,
+    jstring givenNameTaq, jstring surnameTaq, jstring originalSurname, jstring originalGivenName, jint scriptType) {
+    setQueryNameStub(env, address, true, list, index, category, nameCulture, surnameCulture, givenNameCulture,
+                     nameCultureSet, surnameCultureSet, givenNameCultureSet, parseScore, altParse, fullName, surname,
+                     givenName, givenNameTaq, surnameTaq, originalSurname, originalGivenName, scriptType);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createDatalistNameList(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createDatalistNameListStub(env, address, false, count);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createDatalistNameListSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createDatalistNameListStub(env, address, true, count);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setDatalistName(JNIEnv* env, jclass,
+                                                                                               jlong address, jobject,
+                                                                                               jobject list, jint index,
+                                                                                               jstring name) {
+    setDatalistNameStub(env, address, false, list, index, name);
+}
+
+JNIEXPORT void JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setDatalistNameSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jobject list, jint index, jstring name) {
+    setDatalistNameStub(env, address, true, list, index, name);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createSearchStrategyNameList(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createSearchStrategyNameListStub(env, address, false, count);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createSearchStrategyNameListSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createSearchStrategyNameListStub(env, address, true, count);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setSearchStrategyName(
+    JNIEnv* env, jclass, jlong address, jobject, jobject list, jint index, jstring name) {
+    setSearchStrategyNameStub(env, address, false, list, index, name);
+}
+
+JNIEXPORT void JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setSearchStrategyNameSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jobject list, jint index, jstring name) {
+    setSearchStrategyNameStub(env, address, true, list, index, name);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createCategorizeData(
+    JNIEnv* env, jclass, jlong address, jobject, jint category, jstring rule, jint score) {
+    return createCategorizeDataStub(env, address, false, category, rule, score);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createCategorizeDataSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint category, jstring rule, jint score) {
+    return createCategorizeDataStub(env, address, true, category, rule, score);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createSearchResults(
+    JNIEnv* env, jclass, jlong address, jobject, jint queryId, jint category, jint nameCulture, jint surnameCulture,
+    jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
+    jstring surname, jstring givenName, jstring originalSurname, jstring originalGivenName, jint scriptType,
+    jint matchCount) {
+    return createSearchResultsStub(env, address, false, queryId, category, nameCulture, surnameCulture,
+                                   givenNameCulture, nameCultureSet, surnameCultureSet, givenNameCultureSet, fullName,
+                                   surname, givenName, originalSurname, originalGivenName, scriptType, matchCount);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createSearchResultsSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint queryId, jint category, jint nameCulture, jint surnameCulture,
+    jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
+    jstring surname, jstring givenName, jstring originalSurname, jstring originalGivenName, jint scriptType,
+    jint matchCount) {
+    return createSearchResultsStub(env, address, true, queryId, category, nameCulture, surnameCulture, givenNameCulture,
+                                   nameCultureSet, surnameCultureSet, givenNameCultureSet, fullName, surname, givenName,
+                                   originalSurname, originalGivenName, scriptType, matchCount);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setSearchMatch(
+    JNIEnv* env, jclass, jlong address, jobject, jobject results, jint index, jint category, jint nameScore,
+    jint surnameScore, jint givenNameScore, jint nameCount, jboolean altParse, jboolean isReg, jstring fullName,
+    jstring surname, jstring givenName, jint surnameCulture, jint givenNameCulture, jstring nameId, jstring datalist) {
+    setSearchMatchStub(env, address, false, results, index, category, nameScore, surnameScore, givenNameScore,
+                       nameCount, altParse, isReg, fullName, surname, givenName, surnameCulture, givenNameCulture,
+                       nameId, datalist);
+}
+
+JNIEXPORT void JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setSearchMatchSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jobject results, jint index, jint category, jint nameScore,
+    jint surnameScore, jint givenNameScore, jint nameCount, jboolean altParse, jboolean isReg, jstring fullName,
+    jstring surname, jstring givenName, jint surnameCulture, jint givenNameCulture, jstring nameId, jstring datalist) {
+    setSearchMatchStub(env, address, true, results, index, category, nameScore, surnameScore, givenNameScore, nameCount,
+                       altParse, isReg, fullName, surname, givenName, surnameCulture, givenNameCulture, nameId,
+                       datalist);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createOriginalNamesList(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createOriginalNamesListStub(env, address, false, count);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createOriginalNamesListSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint count) {
+    return createOriginalNamesListStub(env, address, true, count);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setOriginalName(
+    JNIEnv* env, jclass, jlong address, jobject, jobject list, jint index, jint category, jboolean altParse,
+    jboolean isReg, jstring fullName, jstring surname, jstring givenName, jint surnameCulture, jint givenNameCulture,
+    jstring nameId) {
+    setOriginalNameStub(env, address, false, list, index, category, altParse, isReg, fullName, surname, givenName,
+                        surnameCulture, givenNameCulture, nameId);
+}
+
+JNIEXPORT void JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1setOriginalNameSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jobject list, jint index, jint category, jboolean altParse,
+    jboolean isReg, jstring fullName, jstring surname, jstring givenName, jint surnameCulture, jint givenNameCulture,
+    jstring nameId) {
+    setOriginalNameStub(env, address, true, list, index, category, altParse, isReg, fullName, surname, givenName,
+                        surnameCulture, givenNameCulture, nameId);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createCompareData(
+    JNIEnv* env, jclass, jlong address, jobject, jint category1, jint nameCulture1, jint surnameCulture1,
+    jint givenNameCulture1, jlong nameCultureSet1, jlong surnameCultureSet1, jlong givenNameCultureSet1,
+    jstring fullName1, jstring surname1, jstring givenName1, jstring givenNameTaq1, jstring surnameTaq1,
+    jstring originalSurname1, jstring originalGivenName1, jint scriptType1, jint category2, jint nameCulture2,
+    jint surnameCulture2, jint givenNameCulture2, jlong nameCultureSet2, jlong surnameCultureSet2,
+    jlong givenNameCultureSet2, jstring fullName2, jstring surname2, jstring givenName2, jstring givenNameTaq2,
+    jstring surnameTaq2, jstring originalSurname2, jstring originalGivenName2, jint scriptType2, jint nameScore,
+    jint surnameScore, jint givenNameScore, jboolean sameCategory, jstring log) {
+    return createCompareDataStub(env, address, false, category1, nameCulture1, surnameCulture1, givenNameCulture1,
+                                 nameCultureSet1, surnameCultureSet1, givenNameCultureSet1, fullName1, surname1,
+                                 givenName1, givenNameTaq1, surnameTaq1, originalSurname1, originalGivenName1,
+                                 scriptType1, category2, nameCulture2, surnameCulture2, givenNameCulture2,
+                                 nameCultureSet2, surnameCultureSet2, givenNameCultureSet2, fullName2, surname2,
+                                 givenName2, givenNameTaq2, surnameTaq2, originalSurname2, originalGivenName2,
+                                 scriptType2, nameScore, surnameScore, givenNameScore, sameCategory, log);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createCompareDataSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint category1, jint nameCulture1, jint surnameCulture1,
+    jint givenNameCulture1, jlong nameCultureSet1, jlong surnameCultureSet1, jlong givenNameCultureSet1,
+    jstring fullName1, jstring surname1, jstring givenName1, jstring givenNameTaq1, jstring surnameTaq1,
+    jstring originalSurname1, jstring originalGivenName1, jint scriptType1, jint category2, jint nameCulture2,
+    jint surnameCulture2, jint givenNameCulture2, jlong nameCultureSet2, jlong surnameCultureSet2,
+    jlong givenNameCultureSet2, jstring fullName2, jstring surname2, jstring givenName2, jstring givenNameTaq2,
+    jstring surnameTaq2, jstring originalSurname2, jstring originalGivenName2, jint scriptType2, jint nameScore,
+    jint surnameScore, jint givenNameScore, jboolean sameCategory, jstring log) {
+    return createCompareDataStub(env, address, true, category1, nameCulture1, surnameCulture1, givenNameCulture1,
+                                 nameCultureSet1, surnameCultureSet1, givenNameCultureSet1, fullName1, surname1,
+                                 givenName1, givenNameTaq1, surnameTaq1, originalSurname1, originalGivenName1,
+                                 scriptType1, category2, nameCulture2, surnameCulture2, givenNameCulture2,
+                                 nameCultureSet2, surnameCultureSet2, givenNameCultureSet2, fullName2, surname2,
+                                 givenName2, givenNameTaq2, surnameTaq2, originalSurname2, originalGivenName2,
+                                 scriptType2, nameScore, surnameScore, givenNameScore, sameCategory, log);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createPreprocessedNameCompareData(
+    JNIEnv* env, jclass, jlong address, jobject, jint nameScore, jint surnameScore, jint givenNameScore) {
+    return createPreprocessedNameCompareDataStub(env, address, false, nameScore, surnameScore, givenNameScore);
+}
+
+JNIEXPORT jobject JNICALL
+Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createPreprocessedNameCompareDataSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint nameScore, jint surnameScore, jint givenNameScore) {
+    return createPreprocessedNameCompareDataStub(env, address, true, nameScore, surnameScore, givenNameScore);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createName(
+    JNIEnv* env, jclass, jlong address, jobject, jint category, jint nameCulture, jint surnameCulture,
+    jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
+    jstring surname, jstring givenName, jstring givenNameTaq, jstring surnameTaq, jstring originalSurname,
+    jstring originalGivenName, jint scriptType) {
+    return createNameStub(env, address, false, category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+                          surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, givenNameTaq,
+                          surnameTaq, originalSurname, originalGivenName, scriptType);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tarvel_zyl_pxs_scoringSWIGJNI_ScoringDirector_1createNameSwigExplicitScoringDirector(
+    JNIEnv* env, jclass, jlong address, jobject, jint category, jint nameCulture, jint surnameCulture,
+    jint givenNameCulture, jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
+    jstring surname, jstring givenName, jstring givenNameTaq, jstring surnameTaq, jstring originalSurname,
+    jstring originalGivenName, jint scriptType) {
+    return createNameStub(env, address, true, category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
+                          surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, givenNameTaq,
+                          surnameTaq, originalSurname, originalGivenName, scriptType);
+}
+
+}  // extern "C"

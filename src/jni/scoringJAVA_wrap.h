@@ -1,0 +1,355 @@
+#ifndef ONOMIX_JNI_SCORINGJAVA_WRAP_H
+#define ONOMIX_JNI_SCORINGJAVA_WRAP_H
+
+// The Java binding: the native director that a Java ScoringDirector owns,
+// the machinery through which it hands results to Java (upcalls to static
+// methods of scoringSWIGJNI), and the conventions every JNI export follows:
+// strings in and out, flat names, the translation of native failures into
+// Java exceptions and the registry that tells live directors from stale
+// addresses.
+//
+// JNI discipline kept throughout: every call that can raise a Java exception
+// is followed by an exception test before any other JNI call, and once a Java
+// exception is pending only exception handling and the deletion of
+// references follow until the export returns to Java.
+
+#include <jni.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "runtime/export.h"
+#include "runtime/zylculture.h"
+#include "service/scoring.h"
+
+namespace onomix {
+
+class Scoring;
+
+// A Java object reference (a JNI local reference) that a factory callback
+// returns and the setters of the same export receive back. Native code never
+// looks into it.
+typedef void* JavaHandle;
+
+// A name as it crosses the JNI boundary: 15 values in this order. The short
+// form (additions and updates) leaves out the three culture sets.
+struct FlatName {
+    NameCategorySet category = UNKNOWNSET;
+    Culture nameCulture = -1;
+    Culture surnameCulture = -1;
+    Culture givenNameCulture = -1;
+    int64_t nameCultureSet = NOTSPECIFIEDSET;
+    int64_t surnameCultureSet = NOTSPECIFIEDSET;
+    int64_t givenNameCultureSet = NOTSPECIFIEDSET;
+    std::wstring fullName;
+    std::wstring surname;
+    std::wstring givenName;
+    std::wstring givenNameTaq;
+    std::wstring surnameTaq;
+    std::wstring originalSurname;
+    std::wstring originalGivenName;
+    ScriptType scriptType = NOSCRIPT;
+};
+
+// The native half of a Java director. It owns the service once an
+// initialisation has stored one, and never builds Java objects itself: every
+// result leaves through the callbacks below, which do nothing here (factories
+// return a null handle). SwigDirector_ScoringDirector forwards each to Java.
+class ONOMIX_API ScoringDirector {
+public:
+    // Deletes a Scoring; given together with the Scoring it deletes, so that
+    // this class needs no complete Scoring type.
+    typedef void (*ScoringDeleter)(Scoring*);
+
+    ScoringDirector() : scoring(nullptr, nullptr) {}
+    virtual ~ScoringDirector();
+    ScoringDirector(const ScoringDirector&) = delete;
+    ScoringDirector& operator=(const ScoringDirector&) = delete;
+
+    // Slots 1 to 14, in this order.
+    virtual JavaHandle createQueryNameList(int count);
+    virtual void setQueryName(JavaHandle list, int index, NameCategorySet category, Culture nameCulture,
+                              Culture surnameCulture, Culture givenNameCulture, int64_t nameCultureSet,
+                              int64_t surnameCultureSet, int64_t givenNameCultureSet, int parseScore, bool altParse,
+                              const std::wstring& fullName, const std::wstring& surname, const std::wstring& givenName,
+                              const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+                              const std::wstring& originalSurname, const std::wstring& originalGivenName,
+                              ScriptType scriptType);
+    virtual JavaHandle createDatalistNameList(int count);
+    virtual void setDatalistName(JavaHandle list, int index, const std::wstring& name);
+    virtual JavaHandle createSearchStrategyNameList(int count);
+    virtual void setSearchStrategyName(JavaHandle list, int index, const std::wstring& name);
+    virtual JavaHandle createCategorizeData(int category, const std::wstring& rule, int score);
+    virtual JavaHandle createSearchResults(int queryId, NameCategorySet category, Culture nameCulture,
+                                           Culture surnameCulture, Culture givenNameCulture, int64_t nameCultureSet,
+                                           int64_t surnameCultureSet, int64_t givenNameCultureSet,
+                                           const std::wstring& fullName, const std::wstring& surname,
+                                           const std::wstring& givenName, const std::wstring& originalSurname,
+                                           const std::wstring& originalGivenName, ScriptType scriptType,
+                                           int matchCount);
+    virtual void setSearchMatch(JavaHandle results, int index, NameCategorySet category, int nameScore,
+                                int surnameScore, int givenNameScore, int nameCount, bool altParse, bool isReg,
+                                const std::wstring& fullName, const std::wstring& surname,
+                                const std::wstring& givenName, Culture surnameCulture, Culture givenNameCulture,
+                                const std::wstring& nameId, const std::wstring& datalist);
+    virtual JavaHandle createOriginalNamesList(int count);
+    virtual void setOriginalName(JavaHandle list, int index, NameCategorySet category, bool altParse, bool isReg,
+                                 const std::wstring& fullName, const std::wstring& surname,
+                                 const std::wstring& givenName, Culture surnameCulture, Culture givenNameCulture,
+                                 const std::wstring& nameId);
+    virtual JavaHandle createCompareData(
+        NameCategorySet category1, Culture nameCulture1, Culture surnameCulture1, Culture givenNameCulture1,
+        int64_t nameCultureSet1, int64_t surnameCultureSet1, int64_t givenNameCultureSet1,
+        const std::wstring& fullName1, const std::wstring& surname1, const std::wstring& givenName1,
+        const std::wstring& givenNameTaq1, const std::wstring& surnameTaq1, const std::wstring& originalSurname1,
+        const std::wstring& originalGivenName1, ScriptType scriptType1, NameCategorySet category2, Culture nameCulture2,
+        Culture surnameCulture2, Culture givenNameCulture2, int64_t nameCultureSet2, int64_t surnameCultureSet2,
+        int64_t givenNameCultureSet2, const std::wstring& fullName2, const std::wstring& surname2,
+        const std::wstring& givenName2, const std::wstring& givenNameTaq2, const std::wstring& surnameTaq2,
+        const std::wstring& originalSurname2, const std::wstring& originalGivenName2, ScriptType scriptType2,
+        int nameScore, int surnameScore, int givenNameScore, bool sameCategory, const std::wstring& log);
+    virtual JavaHandle createPreprocessedNameCompareData(int nameScore, int surnameScore, int givenNameScore);
+    virtual JavaHandle createName(NameCategorySet category, Culture nameCulture, Culture surnameCulture,
+                                  Culture givenNameCulture, int64_t nameCultureSet, int64_t surnameCultureSet,
+                                  int64_t givenNameCultureSet, const std::wstring& fullName,
+                                  const std::wstring& surname, const std::wstring& givenName,
+                                  const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+                                  const std::wstring& originalSurname, const std::wstring& originalGivenName,
+                                  ScriptType scriptType);
+
+    // The callbacks that report one name, given its flat form.
+    JavaHandle createName(const FlatName& n);
+    JavaHandle createCompareData(const FlatName& n1, const FlatName& n2, int nameScore, int surnameScore,
+                                 int givenNameScore, bool sameCategory, const std::wstring& log);
+
+    // The owned service: null until an initialisation stores one. Deleted
+    // when the director is, after the Java half has been told.
+    std::unique_ptr<Scoring, ScoringDeleter> scoring;
+
+    // A failure of the service's teardown inside a destructor is kept here
+    // for the thread that runs the destruction, which raises it afterwards.
+    static std::exception_ptr& teardownFailure();
+};
+
+}  // namespace onomix
+
+namespace Swig {
+
+// The Java half of a director: the VM, and a reference to the Java object,
+// weak while the Java object owns the native one.
+class ONOMIX_API Director {
+public:
+    explicit Director(JNIEnv* env);
+    virtual ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    // The env of the calling thread, attaching it when needed (never
+    // detached); null when the VM refuses.
+    JNIEnv* attach() const;
+
+    // Takes the reference to the Java object once; false when one was held.
+    bool swig_set_self(JNIEnv* env, jobject self, bool memOwn, bool weakGlobal);
+    // take: the Java object owns the native director (weak reference);
+    // otherwise the native director keeps the Java object alive (strong).
+    void swig_java_change_ownership(JNIEnv* env, jobject self, bool take);
+
+    bool swig_is_weak() const { return self_ref_is_weak; }
+    jobject swig_self_ref() const { return self_ref; }
+
+protected:
+    JavaVM* java_vm;
+    jobject self_ref;
+    bool self_ref_is_weak;
+};
+
+// Set by module initialisation: the class scoringSWIGJNI and the ids of its
+// 14 static upcall methods, index = slot - 1.
+extern jclass jclass_scoringSWIGJNI;
+extern jmethodID director_methids[14];
+
+}  // namespace Swig
+
+namespace onomix {
+
+class ONOMIX_API SwigDirector_ScoringDirector : public ScoringDirector, public Swig::Director {
+public:
+    static constexpr int SLOTS = 14;
+
+    explicit SwigDirector_ScoringDirector(JNIEnv* env);
+    ~SwigDirector_ScoringDirector() override;
+
+    // Connects the Java object once and finds out which callbacks its class
+    // overrides; only those reach Java.
+    void swig_connect_director(JNIEnv* env, jobject self, jclass cls, bool memOwn, bool weakGlobal);
+    bool swig_overrides(int slot) const { return slot >= 1 && slot <= SLOTS && overridden[slot - 1]; }
+
+    JavaHandle createQueryNameList(int count) override;
+    void setQueryName(JavaHandle list, int index, NameCategorySet category, Culture nameCulture, Culture surnameCulture,
+                      Culture givenNameCulture, int64_t nameCultureSet, int64_t surnameCultureSet,
+                      int64_t givenNameCultureSet, int parseScore, bool altParse, const std::wstring& fullName,
+                      const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
+                      const std::wstring& surnameTaq, const std::wstring& originalSurname,
+                      const std::wstring& originalGivenName, ScriptType scriptType) override;
+    JavaHandle createDatalistNameList(int count) override;
+    void setDatalistName(JavaHandle list, int index, const std::wstring& name) override;
+    JavaHandle createSearchStrategyNameList(int count) override;
+    void setSearchStrategyName(JavaHandle list, int index, const std::wstring& name) override;
+    JavaHandle createCategorizeData(int category, const std::wstring& rule, int score) override;
+    JavaHandle createSearchResults(int queryId, NameCategorySet category, Culture nameCulture, Culture surnameCulture,
+                                   Culture givenNameCulture, int64_t nameCultureSet, int64_t surnameCultureSet,
+                                   int64_t givenNameCultureSet, const std::wstring& fullName,
+                                   const std::wstring& surname, const std::wstring& givenName,
+                                   const std::wstring& originalSurname, const std::wstring& originalGivenName,
+                                   ScriptType scriptType, int matchCount) override;
+    void setSearchMatch(JavaHandle results, int index, NameCategorySet category, int nameScore, int surnameScore,
+                        int givenNameScore, int nameCount, bool altParse, bool isReg, const std::wstring& fullName,
+                        const std::wstring& surname, const std::wstring& givenName, Culture surnameCulture,
+                        Culture givenNameCulture, const std::wstring& nameId, const std::wstring& datalist) override;
+    JavaHandle createOriginalNamesList(int count) override;
+    void setOriginalName(JavaHandle list, int index, NameCategorySet category, bool altParse, bool isReg,
+                         const std::wstring& fullName, const std::wstring& surname, const std::wstring& givenName,
+                         Culture surnameCulture, Culture givenNameCulture, const std::wstring& nameId) override;
+    JavaHandle createCompareData(
+        NameCategorySet category1, Culture nameCulture1, Culture surnameCulture1, Culture givenNameCulture1,
+        int64_t nameCultureSet1, int64_t surnameCultureSet1, int64_t givenNameCultureSet1,
+        const std::wstring& fullName1, const std::wstring& surname1, const std::wstring& givenName1,
+        const std::wstring& givenNameTaq1, const std::wstring& surnameTaq1, const std::wstring& originalSurname1,
+        const std::wstring& originalGivenName1, ScriptType scriptType1, NameCategorySet category2, Culture nameCulture2,
+        Culture surnameCulture2, Culture givenNameCulture2, int64_t nameCultureSet2, int64_t surnameCultureSet2,
+        int64_t givenNameCultureSet2, const std::wstring& fullName2, const std::wstring& surname2,
+        const std::wstring& givenName2, const std::wstring& givenNameTaq2, const std::wstring& surnameTaq2,
+        const std::wstring& originalSurname2, const std::wstring& originalGivenName2, ScriptType scriptType2,
+        int nameScore, int surnameScore, int givenNameScore, bool sameCategory, const std::wstring& log) override;
+    JavaHandle createPreprocessedNameCompareData(int nameScore, int surnameScore, int givenNameScore) override;
+    JavaHandle createName(NameCategorySet category, Culture nameCulture, Culture surnameCulture,
+                          Culture givenNameCulture, int64_t nameCultureSet, int64_t surnameCultureSet,
+                          int64_t givenNameCultureSet, const std::wstring& fullName, const std::wstring& surname,
+                          const std::wstring& givenName, const std::wstring& givenNameTaq,
+                          const std::wstring& surnameTaq, const std::wstring& originalSurname,
+                          const std::wstring& originalGivenName, ScriptType scriptType) override;
+    using ScoringDirector::createCompareData;
+    using ScoringDirector::createName;
+
+private:
+    template <typename... A>
+    jobject upcall(int slot, bool factory, const A&... args);
+
+    // Starts all false: a director that was never connected makes no Java call.
+    bool overridden[SLOTS] = {};
+};
+
+}  // namespace onomix
+
+// Codes of the Java exceptions the binding can raise; it raises only
+// SWIG_JavaNullPointerException.
+enum SWIG_JavaExceptionCodes {
+    SWIG_JavaOutOfMemoryError = 1,
+    SWIG_JavaIOException,
+    SWIG_JavaRuntimeException,
+    SWIG_JavaIndexOutOfBoundsException,
+    SWIG_JavaArithmeticException,
+    SWIG_JavaIllegalArgumentException,
+    SWIG_JavaNullPointerException,
+    SWIG_JavaDirectorPureVirtual,
+    SWIG_JavaUnknownError
+};
+
+// Discards any pending Java exception and raises one of the code's class with
+// the message (UTF-8). When the class cannot be found or built, the VM's own
+// error is left pending instead.
+void SWIG_JavaThrowException(JNIEnv* env, SWIG_JavaExceptionCodes code, const char* msg);
+
+namespace onomix {
+namespace jni {
+
+// Java String to wide string, one wide character per UTF-16 unit (surrogate
+// pairs stay two characters). A null String raises NullPointerException
+// "null std::wstring"; when the VM cannot provide the characters its error is
+// left pending. Either way false: the export returns its failure value.
+ONOMIX_API bool fromJava(JNIEnv* env, jstring s, std::wstring& out);
+
+// A new Java String (a local reference) of a wide string, in UTF-16:
+// characters up to U+FFFF pass unchanged (lone surrogates too), U+10000 to
+// U+10FFFF become surrogate pairs, anything else U+FFFD. Null with the VM's
+// error pending when it cannot be made.
+ONOMIX_API jstring toJava(JNIEnv* env, const std::wstring& s);
+
+// Raises a Java exception of the named class carrying the UTF-8 text.
+// Nothing is raised over a Java exception that is already pending; when the
+// class or the exception cannot be made, the VM's error is left pending.
+void throwJava(JNIEnv* env, const char* className, const std::string& text);
+
+// Inside a catch clause: raises the current native exception in Java as a
+// RuntimeException (PxException: its text; other standard exceptions:
+// "QLMW000E: " and their text; anything else "QLMW000E: [unknown C++
+// exception]"). A pending Java exception is left alone.
+void translateFailure(JNIEnv* env);
+
+// Runs body inside the failure translation; failure is the export's result
+// when a native exception leaves body.
+template <typename R, typename F>
+R guarded(JNIEnv* env, R failure, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        translateFailure(env);
+        return failure;
+    }
+}
+
+// Checks a flat name that came in from Java before a name is built from
+// it: each culture set must be a valid set (PxException 31 "invalid culture
+// set", so this error comes before any error of a culture code), and the
+// category keeps its two low bits.
+ONOMIX_API void checkFlatName(FlatName& name);
+
+// The Name a flat name from Java stands for: checked as above, then built by
+// Name's full constructor, which refuses a bad culture code (PxException 31
+// naming the field).
+ONOMIX_API Name toName(FlatName flat);
+
+// The flat form of a name going to Java (its category as stored).
+ONOMIX_API FlatName toFlatName(const Name& name);
+
+// Raises NullPointerException "null director": the address is 0 or names no
+// live director.
+void nullDirector(JNIEnv* env);
+
+// The registry of live directors. Creation registers a director, deletion
+// takes it out; every export that acts on a director pins it through a
+// DirectorRef for the length of the call, so an address of 0, of a deleted
+// director or of anything else is never dereferenced, and a director deleted
+// while another call still uses it (from another thread, or from a Java
+// callback of that very call) is destroyed when the last such call returns.
+jlong registerDirector(ScoringDirector* director);
+
+// Takes the director out of the registry and destroys it (now, or when the
+// last call using it returns). An address that names no live director does
+// nothing. A failure of the service's teardown is thrown.
+void deleteDirector(jlong address);
+
+class DirectorRef {
+public:
+    DirectorRef(JNIEnv* env, jlong address);
+    ~DirectorRef();
+    DirectorRef(const DirectorRef&) = delete;
+    DirectorRef& operator=(const DirectorRef&) = delete;
+
+    explicit operator bool() const { return director_ != nullptr; }
+    ScoringDirector* get() const { return director_; }
+    ScoringDirector* operator->() const { return director_; }
+    ScoringDirector& operator*() const { return *director_; }
+
+private:
+    JNIEnv* env_;
+    ScoringDirector* director_;
+};
+
+}  // namespace jni
+}  // namespace onomix
+
+#endif

@@ -1,0 +1,316 @@
+#include "parser/NameParser.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "parser/ParseNameImpl.h"
+#include "parser/TokenDatabase.h"
+#include "parser/Tokenizer.h"
+#include "runtime/version.h"
+
+namespace onomix {
+namespace parser {
+
+namespace {
+
+// What an initial weighs in a given-name field, and in a surname field (the
+// double nearest 1 - 0.8, as the subtraction gives it).
+const double INITIAL_AS_GIVEN_NAME = 0.8;
+const double INITIAL_AS_SURNAME = 1.0 - 0.8;
+const double NO_COUNTED_PHRASE = 0.5;
+const double MISPLACED_FACTOR = 0.65;
+
+std::string hyphenized(const Namephrase& phrase) {
+    std::string text;
+    phrase.appendText(text, false);
+    std::replace(text.begin(), text.end(), ' ', '-');
+    return text;
+}
+
+NamephrasePtr singleWordPhrase(const std::string& text) {
+    NameTokenVector tokens;
+    tokens.push_back(NameTokenPtr(new NameToken(text, TT_NAME)));
+    return NamephrasePtr(new Namephrase(tokens.begin(), tokens.end(), tokens.begin(), false, 0, 0));
+}
+
+bool hasVowel(const std::string& text) { return text.find_first_of("AEIOUY") != std::string::npos; }
+
+}  // namespace
+
+// ---- NameParser ----
+
+NameParser::NameParser() : tokenDatabase_(new TokenDatabase()), classifier_(nullptr) {}
+
+NameParser::NameParser(const classifier::Classifier& classifier)
+    : tokenDatabase_(new TokenDatabase()), classifier_(&classifier) {}
+
+NameParser::~NameParser() {}
+
+const char* NameParser::getVersion() { return versionText(); }
+
+void NameParser::setExternalTokenList(const TokenCountMap& tokens) {
+    TokenCountMap folded;
+    for (const auto& entry : tokens) {
+        NameTokenVector words;
+        Tokenizer::tokenize(entry.first, words);
+        std::string key;
+        for (const NameTokenPtr& w : words) {
+            if (w->type == TT_WHITESPACE) continue;
+            // A token that folds to nothing still costs its blank.
+            if (!key.empty()) key += ' ';
+            w->appendTransformedText(key, false);
+        }
+        if (key.empty()) continue;
+        TokenCounts counts = entry.second;
+        if (counts.type < 0 || counts.type > TT_NUMBER) counts.type = TT_NAME;
+        if (counts.snCount < 0) counts.snCount = 0;
+        if (counts.gnCount < 0) counts.gnCount = 0;
+        folded[key] = counts;
+    }
+    tokenDatabase_->setExternalTokenList(folded);
+}
+
+void NameParser::getExternalTokenList(TokenCountMap& tokens) const { tokenDatabase_->getExternalTokenList(tokens); }
+
+std::unique_ptr<ParsedNames> NameParser::parseName(const std::string& text, bool givenNameFirst, bool withValidity) {
+    ParseNameImpl impl(*tokenDatabase_, classifier_);
+    std::unique_ptr<ParsedNames> names = impl.doParseName(text, givenNameFirst, false, false);
+    if (withValidity)
+        for (ParsedName& name : names->names) name.validity = calculateValidity(name);
+    return names;
+}
+
+std::unique_ptr<ParsedNames> NameParser::parseName(const std::string& text1, const std::string& text2,
+                                                   bool withValidity) {
+    return parseName(text2 + " " + text1, true, withValidity);
+}
+
+std::unique_ptr<ParsedNames> NameParser::parseName(const std::string& text1, const std::string& text2,
+                                                   const std::string& text3, bool withValidity) {
+    return parseName(text1 + " " + text2 + " " + text3, true, withValidity);
+}
+
+std::unique_ptr<NameStats> NameParser::getNameStats(const std::string& text) {
+    ParseNameImpl impl(*tokenDatabase_, classifier_);
+    return impl.doGetNameStats(text);
+}
+
+std::unique_ptr<NameStats> NameParser::getNameStats(const std::string& text1, const std::string& text2) {
+    return getNameStats(text2 + " " + text1);
+}
+
+std::unique_ptr<NameStats> NameParser::getNameStats(const std::string& text1, const std::string& text2,
+                                                    const std::string& text3) {
+    return getNameStats(text1 + " " + text2 + " " + text3);
+}
+
+double NameParser::getValidityScore(ParsedName& name) {
+    if (name.validity == ParsedName::SCORE_NOT_AVAILABLE) name.validity = calculateValidity(name);
+    return name.validity;
+}
+
+std::unique_ptr<ParsedName> NameParser::reparse(ParsedName& name) {
+    const bool leadingConjunction = name.hasField(FT_LEADING_CONJUNCTION);
+    const double before = getValidityScore(name);
+    const std::string text = doReparse(name);
+    ParseNameImpl impl(*tokenDatabase_, classifier_);
+    // A leading conjunction keeps the re-read text one name.
+    std::unique_ptr<ParsedNames> parsed = impl.doParseName(text, true, true, leadingConjunction);
+    if (parsed->names.empty()) throw std::out_of_range("Out of range");
+    std::unique_ptr<ParsedName> fresh(new ParsedName(parsed->names[0]));
+    fresh->validity = calculateValidity(*fresh);
+    if (fresh->validity > before) {
+        // Offered only when it moves words between given names and surname.
+        if (fresh->field(FT_GIVEN_NAMES).getTransformedText() != name.field(FT_GIVEN_NAMES).getTransformedText())
+            return fresh;
+        if (fresh->field(FT_SURNAME).getTransformedText() != name.field(FT_SURNAME).getTransformedText()) return fresh;
+    }
+    return nullptr;
+}
+
+void NameParser::parseAndReparse(const std::string& text, std::unique_ptr<ParsedNames>& names, ParsedNameList& reparses,
+                                 double threshold, bool givenNameFirst) {
+    reparses.clear();
+    names = parseName(text, givenNameFirst, true);
+    reparses.reserve(names->names.size());
+    for (ParsedName& name : names->names) {
+        if (threshold > name.validity)
+            reparses.push_back(reparse(name));
+        else
+            reparses.push_back(nullptr);
+    }
+}
+
+void NameParser::parseAndReparse(const std::string& text, std::unique_ptr<ParsedName>& name,
+                                 std::unique_ptr<ParsedName>& reparsed, double threshold, bool givenNameFirst) {
+    reparsed.reset();
+    std::unique_ptr<ParsedNames> parsed = parseName(text, givenNameFirst, true);
+    if (parsed->names.size() >= 2) {
+        name.reset();
+        return;
+    }
+    if (parsed->names.empty()) throw std::out_of_range("Out of range");
+    name.reset(new ParsedName(parsed->names[0]));
+    if (threshold > name->validity) reparsed = reparse(*name);
+}
+
+// ---- validity ----
+
+double calculateValidity(ParsedName& name) {
+    int counted = 0, misplaced = 0;
+    double sum = 0.0;
+    checkFieldValidity(name.field(FT_GIVEN_NAMES), counted, misplaced, sum);
+    checkFieldValidity(name.field(FT_SURNAME), counted, misplaced, sum);
+    double validity = counted <= 0 ? NO_COUNTED_PHRASE : sum / counted;
+    if (misplaced > 0) validity *= MISPLACED_FACTOR;
+    return validity;
+}
+
+void checkFieldValidity(const NameField& field, int& counted, int& misplaced, double& sum) {
+    const bool surname = field.fieldType == FT_SURNAME;
+    const size_t n = field.phrases.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Namephrase& p = *field.phrases[i];
+        const int64_t total = int64_t(p.gnCount) + p.snCount;
+        const int64_t own = surname ? p.snCount : p.gnCount;
+        const std::string folded = p.getTransformedText();
+        if (folded.size() != 1) {
+            const TokenType stem = p.stem().type;
+            // A title is at home at the end of a field only when it may as
+            // well be a name (it has a vowel); MME and MLLE never are.
+            const bool misplacedTitle =
+                stem == TT_TITLE && (i + 1 < n || folded == "MME" || folded == "MLLE" || !hasVowel(folded));
+            if (stem == TT_QUALIFIER || misplacedTitle) {
+                ++misplaced;
+                continue;
+            }
+        }
+        if (total == 0) continue;
+        ++counted;
+        if (total < 0)
+            sum += surname ? INITIAL_AS_SURNAME : INITIAL_AS_GIVEN_NAME;
+        else
+            sum += static_cast<double>(own) / static_cast<double>(total);
+    }
+}
+
+// ---- second reading ----
+
+std::string doReparse(const ParsedName& name) {
+    NamephraseVector titles, stems, qualifiers;
+    const bool gnFirst = name.gnComesFirst();
+    if (name.hasField(FT_TITLE)) collectPhrases(name.field(FT_TITLE), titles, stems, qualifiers);
+    if (gnFirst && name.hasField(FT_GIVEN_NAMES)) collectPhrases(name.field(FT_GIVEN_NAMES), titles, stems, qualifiers);
+    if (name.hasField(FT_SURNAME)) collectPhrases(name.field(FT_SURNAME), titles, stems, qualifiers);
+    if (!gnFirst && name.hasField(FT_GIVEN_NAMES))
+        collectPhrases(name.field(FT_GIVEN_NAMES), titles, stems, qualifiers);
+    if (name.hasField(FT_QUALIFIER)) collectPhrases(name.field(FT_QUALIFIER), titles, stems, qualifiers);
+    rotateStemPhrases(stems);
+
+    std::string text;
+    if (name.hasField(FT_LEADING_CONJUNCTION)) {
+        name.field(FT_LEADING_CONJUNCTION).appendText(text, false);
+        text += ' ';
+    }
+    appendPhrases(titles, text);
+    appendPhrases(stems, text);
+    appendPhrases(qualifiers, text);
+    std::replace(text.begin(), text.end(), ',', ' ');
+    return text;
+}
+
+void collectPhrases(const NameField& field, NamephraseVector& titles, NamephraseVector& stems,
+                    NamephraseVector& qualifiers) {
+    const NamephraseVector& phrases = field.phrases;
+    const size_t n = phrases.size();
+    for (size_t i = 0; i < n;) {
+        const Namephrase& p = *phrases[i];
+        if (p.hyphenated) {
+            // A hyphenated run, and the phrase it joins, become one word
+            // again: JEAN- PIERRE reads JEAN-PIERRE.
+            NameTokenVector tokens;
+            for (; i < n && phrases[i]->hyphenated; ++i) {
+                tokens.push_back(NameTokenPtr(new NameToken(hyphenized(*phrases[i]), TT_NAME)));
+                tokens.push_back(NameTokenPtr(new NameToken("-", TT_HYPHEN)));
+            }
+            if (i < n) {
+                tokens.push_back(NameTokenPtr(new NameToken(hyphenized(*phrases[i]), TT_NAME)));
+                ++i;
+            }
+            Namephrase joined(tokens.begin(), tokens.end(), tokens.end() - 1, false, 0, 0);
+            stems.push_back(joined);
+            continue;
+        }
+        const TokenType stem = p.stem().type;
+        if (stem == TT_TITLE) {
+            titles.push_back(p);
+        } else if (stem == TT_QUALIFIER) {
+            qualifiers.push_back(p);
+        } else if (p.getTransformedText().find(' ') == std::string::npos) {
+            stems.push_back(p);
+        } else {
+            // A particle group (VAN DER BERG) stays one word: VAN-DER-BERG.
+            NamephrasePtr word = singleWordPhrase(hyphenized(p));
+            word->hyphenated = p.hyphenated;
+            word->snCount = p.snCount;
+            word->gnCount = p.gnCount;
+            stems.push_back(*word);
+        }
+        ++i;
+    }
+}
+
+void rotateStemPhrases(NamephraseVector& stems) {
+    // Rotation r reads the list from phrase r on. Its score is what each
+    // phrase contributes as a given name before the split point plus what it
+    // contributes as a surname from there on; the split point follows the
+    // last inner phrase that is more a given name than a surname. Prefix sums
+    // over the list taken twice give every rotation's score in one pass.
+    const size_t n = stems.size();
+    if (n == 0) return;
+    std::vector<int64_t> given(n), surname(n);
+    std::vector<bool> givenLike(n);
+    int64_t surnameTotal = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const Namephrase& p = *stems[k];
+        const int64_t total = int64_t(p.gnCount) + p.snCount;
+        given[k] = total == 0 ? 0 : total < 0 ? 1000 : int64_t(p.gnCount) * 1000 / total;
+        surname[k] = total <= 0 ? 0 : int64_t(p.snCount) * 1000 / total;
+        givenLike[k] = p.gnCount > p.snCount;
+        surnameTotal += surname[k];
+    }
+    // prefix[j]: sum of (given - surname) over positions 0 .. j-1 of the
+    // doubled list; lastGivenLike[j]: the last position <= j whose phrase is
+    // given-name-like, or -1.
+    std::vector<int64_t> prefix(2 * n + 1, 0);
+    std::vector<long> lastGivenLike(2 * n, -1);
+    for (size_t j = 0; j < 2 * n; ++j) {
+        prefix[j + 1] = prefix[j] + given[j % n] - surname[j % n];
+        lastGivenLike[j] = givenLike[j % n] ? static_cast<long>(j) : (j ? lastGivenLike[j - 1] : -1);
+    }
+    int64_t best = 0;
+    size_t bestRotation = 0;
+    for (size_t r = 0; r < n; ++r) {
+        size_t split = 1;
+        if (n >= 3) {
+            long j = lastGivenLike[r + n - 2];
+            if (j >= static_cast<long>(r + 1)) split = static_cast<size_t>(j) - r + 1;
+        }
+        const int64_t score = surnameTotal + prefix[r + split] - prefix[r];
+        if (score > best) {
+            best = score;
+            bestRotation = r;
+        }
+    }
+    std::rotate(stems.begin(), stems.begin() + bestRotation, stems.end());
+}
+
+void appendPhrases(const NamephraseVector& phrases, std::string& text) {
+    for (const NamephrasePtr& p : phrases) {
+        if (!text.empty()) text += ' ';
+        p->appendText(text, false);
+    }
+}
+
+}  // namespace parser
+}  // namespace onomix

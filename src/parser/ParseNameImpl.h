@@ -1,0 +1,89 @@
+#ifndef ONOMIX_PARSER_PARSENAMEIMPL_H
+#define ONOMIX_PARSER_PARSENAMEIMPL_H
+
+// The engine behind one parser call: segmentation, division into names at
+// conjunctions, commas, titles and qualifiers, and the assignment of each
+// name's phrases to its fields.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parser/ParseTree.h"
+#include "parser/Segmenter.h"
+#include "parser/TokenDatabase.h"
+#include "runtime/export.h"
+
+namespace onomix {
+namespace parser {
+
+typedef std::vector<NamephraseVector> PhraseGroups;
+
+// A surname-like phrase: an unknown word or a qualifier, or a name word with
+// at least as many surname as given-name occurrences. Initials, titles and
+// conjunctions never are.
+ONOMIX_API bool isSnDominant(const Namephrase& phrase);
+
+class ONOMIX_API ParseNameImpl {
+public:
+    // A text divides into at most this many names by conjunction rules
+    // applied one inside another; further conjunctions are read as words.
+    static const int MAX_DIVISIONS = 32;
+
+    explicit ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier = nullptr);
+    ParseNameImpl(const ParseNameImpl&) = delete;
+    ParseNameImpl& operator=(const ParseNameImpl&) = delete;
+
+    // ---- the driver ----
+    std::unique_ptr<ParsedNames> doParseName(const std::string& text, bool givenNameFirst, bool noAsianRules,
+                                             bool singleName);
+    std::unique_ptr<NameStats> doGetNameStats(const std::string& text);
+    // Rotates "SURNAME, GIVEN NAMES" into given names first (when `rotate`)
+    // and dissolves every comma phrase into its neighbour; true when rotated.
+    bool handleCommas(NamephraseVector& phrases, bool rotate);
+    // Qualifiers to the end, titles to the front.
+    void moveTitlesAndQualifiers(NamephraseVector& phrases);
+
+    // ---- field partition of one name ----
+    void stripTitlesAndQualifiers(const NamephraseVector& phrases, std::vector<NameField>& fields, size_t& first,
+                                  size_t& last);
+    void partitionIntoFields(const NamephraseVector& phrases, std::vector<NameField>& fields, CultureSet cultures,
+                             bool gnFirst, bool noAsianRules);
+    void partitionNameRange(const NamephraseVector& phrases, size_t first, size_t mid, size_t last, bool gnFirst,
+                            std::vector<NameField>& fields);
+    void doParseName1(const NamephraseVector& phrases, std::vector<NameField>& fields, size_t first, size_t last,
+                      CultureSet cultures);
+    void doParseName2(const NamephraseVector& phrases, std::vector<NameField>& fields, size_t first, size_t last,
+                      bool gnFirst);
+    void doParseName3(const NamephraseVector& phrases, std::vector<NameField>& fields, CultureSet cultures,
+                      size_t first, size_t last, bool gnFirst);
+    void doParseNameGeneral(const NamephraseVector& phrases, std::vector<NameField>& fields, CultureSet cultures,
+                            size_t first, size_t last, bool gnFirst);
+    void doParseAsianName2(const NamephraseVector& phrases, std::vector<NameField>& fields, size_t first, size_t last,
+                           bool gnFirst);
+    void doParseAsianName3(const NamephraseVector& phrases, std::vector<NameField>& fields, size_t first, size_t last,
+                           bool gnFirst);
+
+    // ---- conjunction grouping ----
+    void groupIntoNames(const NamephraseVector& phrases, PhraseGroups& groups);
+    bool splitAtConjunction(const NamephraseVector& phrases, PhraseGroups& groups, bool leadingConjunction);
+    bool splitAtNameDividingConjunction(const NamephraseVector& phrases, PhraseGroups& groups, bool leadingConjunction);
+    bool handleTitleJoiningConjunction(const NamephraseVector& phrases, PhraseGroups& groups, bool leadingConjunction);
+    bool handleGnJoiningConjunction(const NamephraseVector& phrases, PhraseGroups& groups, bool leadingConjunction);
+    bool handleParallelConstruction(const NamephraseVector& phrases, PhraseGroups& groups, size_t a, size_t b);
+    void generateNames(const NamephraseVector& phrases, PhraseGroups& groups, size_t a, size_t b,
+                       bool leadingConjunction);
+
+    Segmenter& segmenter() { return segmenter_; }
+
+private:
+    TokenDatabase& database_;
+    Segmenter segmenter_;
+    // Divisions made so far while grouping the current text.
+    int divisions_;
+};
+
+}  // namespace parser
+}  // namespace onomix
+
+#endif

@@ -1,0 +1,231 @@
+#include "service/CompParmsEx.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "runtime/ustring.h"
+#include "runtime/zylio.h"
+
+namespace onomix {
+
+using questor::CompParms;
+
+namespace {
+
+[[noreturn]] void refuse(int code, const std::string& key, const std::string& value) {
+    throw Exception(2, 'I', code, key + "=" + value);
+}
+
+// Row appliers: each binds one member of the record to its handler.
+template <double CompParms::*M>
+void applyNumber(CompParms& p, const std::string& k, const std::string& v) {
+    CompParmsEx::number(p.*M, k, v);
+}
+template <double CompParms::*M>
+void applyAdjust(CompParms& p, const std::string& k, const std::string& v) {
+    CompParmsEx::adjust(p.*M, k, v);
+}
+template <bool CompParms::*M>
+void applyBool(CompParms& p, const std::string& k, const std::string& v) {
+    CompParmsEx::atoBool(p.*M, k, v);
+}
+void applyAnchorType(CompParms& p, const std::string& k, const std::string& v) {
+    CompParmsEx::atoAnchorType(p.anchorType, k, v);
+}
+void applyScoreMode(CompParms& p, const std::string& k, const std::string& v) {
+    CompParmsEx::atoScoreMode(p.scoreMode, k, v);
+}
+void applyScoreType(CompParms& p, const std::string& k, const std::string& v) {
+    CompParmsEx::atoScoreType(p.scoreType, k, v);
+}
+
+// A numeric member: its upper-case key, its member-name key and its adjusting
+// key, the first two setting it and the third scaling it.
+#define NUMERIC_ROWS(upper, member)                                                                                    \
+    {upper, &applyNumber<&CompParms::member>}, {#member, &applyNumber<&CompParms::member>}, {                          \
+        upper "_ADJ", &applyAdjust<&CompParms::member>                                                                 \
+    }
+
+const questor::CompParmsWord boolWords[12] = {
+    {"T", 1},   {"F", 0},  {"TRUE", 1}, {"FALSE", 0}, {"Y", 1}, {"N", 0},
+    {"YES", 1}, {"NO", 0}, {"ON", 1},   {"OFF", 0},   {"1", 1}, {"0", 0},
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+const CompParmsEx::Att CompParmsEx::atts[] = {
+    {"nameThreshold", &applyNumber<&CompParms::nameThreshold>},
+    {"ANCHOR_TYPE", &applyAnchorType},
+    {"anchorType", &applyAnchorType},
+    {"SCORE_MODE", &applyScoreMode},
+    {"scoreMode", &applyScoreMode},
+    {"SCORE_TYPE", &applyScoreType},
+    {"scoreType", &applyScoreType},
+    {"DO_COMPRESSED_SCORE", &applyBool<&CompParms::doCompressedScore>},
+    {"doCompressedScore", &applyBool<&CompParms::doCompressedScore>},
+    {"LEFT_BIAS", &applyBool<&CompParms::leftBias>},
+    {"leftBias", &applyBool<&CompParms::leftBias>},
+    {"MATCH_INITIALS", &applyBool<&CompParms::matchInitials>},
+    {"matchInitials", &applyBool<&CompParms::matchInitials>},
+    {"MATCH_VARIANTS", &applyBool<&CompParms::matchVariants>},
+    {"matchVariants", &applyBool<&CompParms::matchVariants>},
+    NUMERIC_ROWS("ANCHOR_FACTOR", anchorFactor),
+    NUMERIC_ROWS("COMPRESSED_SCORE_MAX", compressedScoreMax),
+    NUMERIC_ROWS("COMPRESSED_SCORE_FACTOR", compressedScoreFactor),
+    NUMERIC_ROWS("FIELD_THRESH", threshold),
+    NUMERIC_ROWS("FIELD_WEIGHT", weight),
+    NUMERIC_ROWS("INITIAL_INITIAL_SCORE", initialOnInitialScore),
+    NUMERIC_ROWS("INITIAL_TOKEN_SCORE", initialOnTokenScore),
+    NUMERIC_ROWS("MISSING_STEM_FACTOR", missingStemFactor),
+    NUMERIC_ROWS("NAME_UNKNOWN_SCORE", nameUnknownScore),
+    NUMERIC_ROWS("NO_NAME_SCORE", noNameScore),
+    NUMERIC_ROWS("OOPS_FACTOR", oopsFactor),
+    NUMERIC_ROWS("REGULARIZE_SCORE_MAX", regularizeScoreMax),
+    {nullptr, nullptr},
+};
+
+#undef NUMERIC_ROWS
+
+const size_t CompParmsEx::attCount = sizeof(CompParmsEx::atts) / sizeof(CompParmsEx::atts[0]) - 1;
+
+CompParmsEx::CompParmsEx(Culture culture, NameFieldType fieldType, const WOverrides& overrides)
+    : CompParms(culture, fieldType) {
+    override(overrides);
+}
+
+void CompParmsEx::override(const Overrides& overrides, bool allowNameThreshold) {
+    for (const auto& entry : overrides) {
+        const Att* row = atts + (allowNameThreshold ? 0 : 1);
+        while (row->key && !equalsAsciiNocase(entry.first, row->key)) ++row;
+        if (!row->key) refuse(40, entry.first, entry.second);
+        row->apply(*this, entry.first, entry.second);
+    }
+}
+
+void CompParmsEx::override(const WOverrides& overrides) {
+    Overrides utf8;
+    for (const auto& entry : overrides) utf8[ustring(entry.first)] = ustring(entry.second);
+    override(utf8, false);
+}
+
+double CompParmsEx::parseNumber(const std::string& key, const std::string& value, bool capAtOne) {
+    size_t begin = 0, end = value.size();
+    while (begin < end && isBlank(value[begin])) ++begin;
+    while (end > begin && isBlank(value[end - 1])) --end;
+    if (begin == end) refuse(12, key, value);
+    int periods = 0;
+    for (size_t i = begin; i < end; ++i) {
+        char c = value[i];
+        if (c == '.') {
+            if (++periods > 1) refuse(12, key, value);
+        } else if (c < '0' || c > '9') {
+            refuse(12, key, value);
+        }
+    }
+    // A lone period has no digits to read and counts as 0.
+    if (end - begin == 1 && periods == 1) return 0.0;
+    double number = 0.0;
+    // from_chars reads the "C" notation whatever the process locale.
+    std::from_chars_result r = std::from_chars(value.data() + begin, value.data() + end, number);
+    // A digit string too long for a double would make a factor infinite, and
+    // infinity times a zero member is not a number.
+    if (r.ec != std::errc() || r.ptr != value.data() + end || !std::isfinite(number)) refuse(12, key, value);
+    if (capAtOne && number > 1.0) refuse(12, key, value);
+    return number;
+}
+
+void CompParmsEx::number(double& member, const std::string& key, const std::string& value) {
+    member = parseNumber(key, value, true);
+}
+
+void CompParmsEx::adjust(double& member, const std::string& key, const std::string& value) {
+    double product = member * parseNumber(key, value, false);
+    if (product < 0.0) refuse(12, key, value);
+    member = product > 1.0 ? 1.0 : product;
+}
+
+int CompParmsEx::atoType(const std::string& key, const std::string& value, const questor::CompParmsWord* table,
+                         size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (equalsAsciiNocase(value, table[i].word)) return table[i].value;
+    refuse(40, key, value);
+}
+
+void CompParmsEx::atoBool(bool& member, const std::string& key, const std::string& value) {
+    member = atoType(key, value, boolWords, sizeof boolWords / sizeof boolWords[0]) != 0;
+}
+
+void CompParmsEx::atoAnchorType(questor::AnchorType& member, const std::string& key, const std::string& value) {
+    member = static_cast<questor::AnchorType>(atoType(
+        key, value, questor::anchorTypeWords, sizeof questor::anchorTypeWords / sizeof(questor::CompParmsWord)));
+}
+
+void CompParmsEx::atoScoreType(questor::ScoreType& member, const std::string& key, const std::string& value) {
+    member = static_cast<questor::ScoreType>(
+        atoType(key, value, questor::scoreTypeWords, sizeof questor::scoreTypeWords / sizeof(questor::CompParmsWord)));
+}
+
+void CompParmsEx::atoScoreMode(questor::ScoreMode& member, const std::string& key, const std::string& value) {
+    member = static_cast<questor::ScoreMode>(
+        atoType(key, value, questor::scoreModeWords, sizeof questor::scoreModeWords / sizeof(questor::CompParmsWord)));
+}
+
+PxException CompParmsEx::publicError(const Exception& error) {
+    switch (error.code()) {
+    case 40:
+        return PxException(PX_OVERRIDE_REFUSED, std::string(error.what()));
+    case 12:
+        return PxException(PX_OVERRIDE_REFUSED_ENGINE, std::string(error.what()));
+    default:
+        return PxException(PX_INVALID_PARAMETER, std::string(error.what()));
+    }
+}
+
+namespace compparms {
+
+std::string sectionName(Culture culture, const char* suffix) {
+    std::string name = "parms";
+    name += info::Culture::cultureConfigName(culture);
+    name += suffix;
+    return name;
+}
+
+CompParmsEx::Overrides gatherEntries(const CfgReader::Entries& entries) {
+    CompParmsEx::Overrides gathered;
+    for (const CfgReader::Entry& e : entries)
+        if (!e.name.empty() && !e.value.empty()) gathered[e.name] = e.value;
+    return gathered;
+}
+
+void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries) {
+    CompParmsEx::Overrides gathered = gatherEntries(entries);
+    if (gathered.empty()) return;
+    CompParmsEx parms(culture, fieldType, CompParmsEx::WOverrides());
+    parms.override(gathered, true);
+    CompParms::overrideDefaultParms(parms);
+}
+
+void loadOverrides(const std::string& path, io::LogFile* log) {
+    CfgReader reader(path.c_str());
+    if (!reader.loaded) throw PxException(PX_COMP_PARMS_FILE, path);
+    if (log) log->log(("CompParmsDefaults=" + path).c_str());
+    CfgReader::Entries entries;
+    for (Culture c = 0; c <= 60; ++c) {
+        if (!info::Culture::isValid(c)) continue;
+        reader.entries(sectionName(c, "Sn").c_str(), entries);
+        overrideCompParms(c, 2, entries);
+        reader.entries(sectionName(c, "Gn").c_str(), entries);
+        overrideCompParms(c, 1, entries);
+        // Organisation names are compared under culture 0 only, so only its
+        // section counts here.
+        if (c == 0) {
+            reader.entries(sectionName(c, "On").c_str(), entries);
+            overrideCompParms(c, 3, entries);
+        }
+    }
+}
+
+}  // namespace compparms
+}  // namespace onomix

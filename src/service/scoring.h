@@ -1,0 +1,157 @@
+#ifndef ONOMIX_SERVICE_SCORING_H
+#define ONOMIX_SERVICE_SCORING_H
+
+// The values of the public scoring interface: the names a caller passes in
+// and the results it gets back. All are plain values owned by whoever holds
+// them; texts are wide strings holding one UTF-16 unit per wide character.
+
+#include <string>
+#include <vector>
+
+#include "runtime/export.h"
+#include "runtime/zylculture.h"
+
+namespace onomix {
+
+// A name as the caller gives it or as the service completes it.
+//
+// The constructors and set() take the cultures and culture sets in the order
+// whole name, surname, given name, and surname before given name, which is not
+// the order of the fields below.
+class ONOMIX_API Name {
+public:
+    NameCategorySet category;
+    std::wstring fullName;
+    std::wstring givenName;
+    std::wstring surname;
+    std::wstring givenNameTaq;     // title and affix words before the given name
+    std::wstring surnameTaq;       // affix and qualifier words after the surname
+    std::wstring originalSurname;  // original script; an organisation's whole name
+    std::wstring originalGivenName;
+    ScriptType scriptType;
+    Culture surnameCulture;  // -1: not given
+    Culture givenNameCulture;
+    Culture nameCulture;
+    CultureSet surnameCultureSet;
+    CultureSet givenNameCultureSet;
+    CultureSet nameCultureSet;
+
+    // Unknown category, empty texts, no script, cultures -1, empty sets.
+    Name();
+    Name(NameCategorySet category, const std::wstring& fullName, const std::wstring& surname,
+         const std::wstring& givenName, const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+         const std::wstring& originalSurname, const std::wstring& originalGivenName, ScriptType scriptType,
+         Culture nameCulture, Culture surnameCulture, Culture givenNameCulture, CultureSet nameCultureSet,
+         CultureSet surnameCultureSet, CultureSet givenNameCultureSet);
+    // A personal name: no full name (it is built from the parts), no TAQ
+    // parts, whole-name culture -1 and no whole-name set.
+    Name(const std::wstring& surname, const std::wstring& givenName, const std::wstring& originalSurname,
+         const std::wstring& originalGivenName, ScriptType scriptType, Culture surnameCulture, Culture givenNameCulture,
+         CultureSet surnameCultureSet, CultureSet givenNameCultureSet);
+    virtual ~Name();
+
+    Name(const Name&) = default;
+    Name& operator=(const Name&) = default;
+
+    // Replaces every field. Each culture must be -1, 0-20 or 41-60; a bad one
+    // raises PxException 31 naming the field ("invalid name culture code: 21"),
+    // the whole name checked first, then the surname, then the given name.
+    // All three are checked before anything is stored, so a refused set()
+    // leaves the name as it was. An empty fullName is built from
+    // givenNameTaq, givenName, surname and surnameTaq, one blank between
+    // non-empty parts; a non-empty one is kept as given.
+    void set(NameCategorySet category, const std::wstring& fullName, const std::wstring& surname,
+             const std::wstring& givenName, const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+             const std::wstring& originalSurname, const std::wstring& originalGivenName, ScriptType scriptType,
+             Culture nameCulture, Culture surnameCulture, Culture givenNameCulture, CultureSet nameCultureSet,
+             CultureSet surnameCultureSet, CultureSet givenNameCultureSet);
+};
+
+// One reading of a searched text: a personal name with the quality of the
+// parse behind it.
+class ONOMIX_API QueryName : public Name {
+public:
+    int parseScore;  // 0-100: the parser's validity times 100
+    bool altParse;   // an alternative parse rather than the primary reading
+
+    QueryName();
+    // Cultures and sets come in the order whole name, given name, surname
+    // (unlike Name's constructors).
+    QueryName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
+              const std::wstring& surnameTaq, const std::wstring& originalSurname,
+              const std::wstring& originalGivenName, ScriptType scriptType, Culture nameCulture,
+              Culture givenNameCulture, Culture surnameCulture, CultureSet nameCultureSet,
+              CultureSet givenNameCultureSet, CultureSet surnameCultureSet, int parseScore, bool altParse);
+    ~QueryName() override;
+
+    QueryName(const QueryName&) = default;
+    QueryName& operator=(const QueryName&) = default;
+};
+
+// A stored name as a fetch returns it. An organisation has its name in
+// fullName, empty givenName and surname and cultures 0.
+struct ONOMIX_API OriginalName {
+    NameCategorySet category = UNKNOWNSET;
+    std::wstring fullName;
+    std::wstring givenName;
+    std::wstring surname;
+    Culture surnameCulture = -1;
+    Culture givenNameCulture = -1;
+    std::wstring nameId;
+    bool altParse = false;  // the stored entry is an alternative parse
+    bool isReg = false;     // the score was reached on the regularised forms
+};
+
+// A stored name found by a search, with its scores (0-100).
+struct ONOMIX_API SearchMatch : OriginalName {
+    std::wstring datalist;
+    int nameScore = 0;
+    int surnameScore = 0;
+    int givenNameScore = 0;
+    int nameCount = 0;
+};
+
+struct ONOMIX_API SearchResults {
+    int queryId = -1;
+    Name queryName;  // the query as the search validated and completed it
+    std::vector<SearchMatch> matches;
+};
+
+// Scores are 0-1 values times 100, truncated toward zero.
+struct ONOMIX_API CompareData {
+    Name name1;
+    Name name2;
+    int nameScore = 0;
+    int surnameScore = 0;
+    int givenNameScore = 0;
+    bool sameCategory = false;
+    std::wstring log;  // the score explanation, when asked for
+};
+
+struct ONOMIX_API PreprocessedNameCompareData {
+    int nameScore = 0;
+    int surnameScore = 0;
+    int givenNameScore = 0;
+};
+
+struct ONOMIX_API CategorizeData {
+    int category = 0;   // 0 unknown, 1 person, 2 organisation, 3 both
+    std::wstring rule;  // label of the rule or reason that decided
+    int score = 0;
+};
+
+// A name prepared once for repeated comparison. The comparison engine defines
+// its bytes; callers keep them and hand them back unchanged.
+class ONOMIX_API PreprocessedName : public std::vector<unsigned char> {
+public:
+    using std::vector<unsigned char>::vector;
+    PreprocessedName() = default;
+    explicit PreprocessedName(const std::vector<unsigned char>& bytes) : std::vector<unsigned char>(bytes) {}
+
+    // The engine's format version of the bytes.
+    static int version();
+};
+
+}  // namespace onomix
+
+#endif

@@ -1,0 +1,493 @@
+// The culture decision: the steps of one phrase (classifier status, country
+// shares, partitions, the table that weighs them) and whole decisions over a
+// name-data fixture with overrides and rules.
+//
+// The classifier is the compiled-in one; where a test relies on its verdict
+// on a name, it checks that verdict first.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "coa_fixture.h"
+#include "culture/COATableData.h"
+#include "culture/Classifier.h"
+#include "culture/NC_COA.h"
+#include "culture/NC_COAImpl.h"
+#include "runtime/pxexcept.h"
+#include "runtime/version.h"
+#include "support/scratch_files.h"
+
+using namespace onomix;
+using namespace onomix::cc;
+using namespace coafixture;
+using onomix::coa::RawCOAStat;
+using onomix::coa::RawSegment;
+
+namespace {
+
+const int AL = 20, AD = 21, BG = 24, DK = 26, FI = 28;
+const int GB = 75, FR = 29, GD = 218;
+
+std::string errorText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// The voted cultures of a rollup, "xN" after a culture with N votes.
+std::string votes(const CultureRollup& r) {
+    std::string out;
+    for (int i = 0; i < ROLLUP_CULTURES; ++i) {
+        if (r.unionCults[i] == 0) continue;
+        out += (out.empty() ? "" : " ") + std::to_string(i);
+        if (r.unionCults[i] > 1) out += "x" + std::to_string(r.unionCults[i]);
+    }
+    return out;
+}
+
+std::string list(const std::vector<Culture>& cultures) {
+    std::string out;
+    for (Culture c : cultures) out += (out.empty() ? "" : " ") + std::to_string(c);
+    return out;
+}
+
+// What the classifier makes of a phrase: its decision code and the cultures
+// or groups it marked.
+std::string verdict(const char* text, NameFieldType field) {
+    const classifier::Classifier* c = classifier::Classifier::instance();
+    classifier::Results* r = c->allocate();
+    c->associate(text, r, false, field == 2, field == 1, true, false);
+    std::string out = std::to_string(r->decision(false)) + ":";
+    for (int i = 1; i <= 20; ++i) {
+        if (r->marked(i)) out += " " + std::to_string(i);
+    }
+    c->release(r);
+    return out;
+}
+
+// ---------------------------------------------------------------- partitions
+
+// A percentified phrase of the given countries and shares, sorted as the
+// decision sorts it.
+RawSegment shares(std::initializer_list<std::pair<int, int>> countries, std::initializer_list<int> rawCounts = {}) {
+    RawSegment s(2, "NAME");
+    auto raw = rawCounts.begin();
+    for (const auto& c : countries) {
+        s.stats[c.first].coaCode = c.first;
+        s.stats[c.first].percent = c.second;
+        s.stats[c.first].rawCnt = raw != rawCounts.end() ? *raw++ : 10;
+    }
+    s.percentified = true;
+    std::sort(s.stats.begin(), s.stats.end());
+    return s;
+}
+
+std::string partitions(const int* sums, const int* order) {
+    std::string out;
+    for (int i = 0; i < PARTITIONS && order[i] != -1; ++i) {
+        out += (out.empty() ? "" : " ") + std::to_string(order[i]) + "=" + std::to_string(sums[order[i]]);
+    }
+    return out;
+}
+
+TEST(NC_COAPartitions, SumsOrderAndStatus) {
+    struct Case {
+        RawSegment segment;
+        int status;
+        const char* order;
+    } cases[] = {
+        // Sums start at -1.
+        {shares({{GB, 50000}}), COA_PARTITION, "1=49999"},
+        {shares({{GB, 60000}, {FR, 40000}}), COA_PARTITIONS, "1=59999 7=39999"},
+        // A secondary culture gets half the share.
+        {shares({{GD, 40000}}), COA_PARTITIONS, "1=39999 7=19999"},
+        // Equal sums: the lower partition first. A share of 1 leaves a sum of
+        // 0, which takes no place.
+        {shares({{FR, 30000}, {GB, 30000}, {116, 1}}), COA_PARTITIONS, "1=29999 7=29999"},
+        // Countries without a culture lead with 31000 over 6 bearers.
+        {shares({{AL, 40001}, {GB, 30000}}, {6, 10}), COA_NO_CULTURE, "0=40000"},
+        {shares({{AL, 31001}, {GB, 30000}}, {6, 10}), COA_NO_CULTURE, "0=31000"},
+        {shares({{AL, 31000}, {GB, 30000}}, {6, 10}), COA_PARTITION, "1=29999"},
+        {shares({{AL, 40001}, {GB, 30000}}, {5, 10}), COA_PARTITION, "1=29999"},
+        // Only while they lead: behind a country with a culture they do not
+        // count at all.
+        {shares({{GB, 45000}, {AL, 40000}, {AD, 5000}}, {10, 50, 50}), COA_PARTITION, "1=44999"},
+        // Nothing left after the shares: no culture.
+        {shares({}), COA_NO_CULTURE, ""},
+    };
+    for (const Case& c : cases) {
+        int sums[PARTITIONS], order[PARTITIONS];
+        EXPECT_EQ(c.status, NC_COAImpl::getCOAStatus(c.segment, sums, order)) << c.order;
+        EXPECT_EQ(c.order, partitions(sums, order));
+        for (int i = 0; i < PARTITIONS; ++i) {
+            if (order[i] == -1) {
+                for (int j = i; j < PARTITIONS; ++j) EXPECT_EQ(-1, order[j]) << c.order;
+                break;
+            }
+        }
+    }
+    int sums[PARTITIONS], order[PARTITIONS];
+    RawSegment raw = shares({{GB, 50000}});
+    raw.percentified = false;
+    EXPECT_EQ(COA_NONE, NC_COAImpl::getCOAStatus(raw, sums, order));
+}
+
+// ---------------------------------------------------------------- the table
+
+struct Weighing {
+    int ncStatus;
+    Culture k;                // the classifier's culture (status 2)
+    Culture classifierGroup;  // the classifier's group (status 3)
+    int coaStatus;
+    std::vector<std::pair<int, int>> partitions;  // in order
+    const char* votes;
+};
+
+std::string weigh(const Weighing& w) {
+    int sums[PARTITIONS], order[PARTITIONS];
+    std::fill(sums, sums + PARTITIONS, -1);
+    std::fill(order, order + PARTITIONS, -1);
+    for (std::size_t i = 0; i < w.partitions.size(); ++i) {
+        order[i] = w.partitions[i].first;
+        sums[w.partitions[i].first] = w.partitions[i].second;
+    }
+    CultureRollup classifier;
+    if (w.ncStatus == NC_CULTURE) classifier.addCulture(w.k);
+    if (w.ncStatus == NC_GROUP) classifier.addGroup(w.classifierGroup);
+    CultureRollup rollup;
+    NC_COAImpl::weigh(w.ncStatus, w.k, w.coaStatus, sums, order, classifier, rollup);
+    return votes(rollup);
+}
+
+TEST(NC_COAWeighing, ClassifierAgainstPartitions) {
+    const Weighing cases[] = {
+        // No culture from the countries: Ambiguous whatever the classifier says.
+        {NC_NONE, 0, 0, COA_NO_CULTURE, {}, "0"},
+        {NC_CULTURE, 3, 0, COA_NO_CULTURE, {}, "0"},
+        {NC_GROUP, 0, 19, COA_NO_CULTURE, {}, "0"},
+        {NC_CULTURES, 0, 0, COA_NO_CULTURE, {}, "0"},
+        // No culture from the classifier: a strong top partition, or every
+        // partition within 90 % of it.
+        {NC_NONE, 0, 0, COA_PARTITION, {{6, 30000}}, "0"},
+        {NC_NONE, 0, 0, COA_PARTITION, {{6, 30001}}, "6"},
+        {NC_NONE, 0, 0, COA_PARTITION, {{16, 90000}}, "2 12 13 16"},  // Afghani stands for its group
+        {NC_NONE, 0, 0, COA_PARTITIONS, {{1, 50000}, {7, 45001}, {8, 45000}}, "1 7"},
+        {NC_NONE, 0, 0, COA_PARTITIONS, {{1, 30000}, {7, 29000}}, "0"},
+        // One culture k from the classifier, one partition: it must be k.
+        {NC_CULTURE, 3, 0, COA_PARTITION, {{3, 30000}}, "0"},
+        {NC_CULTURE, 3, 0, COA_PARTITION, {{3, 30001}}, "3"},
+        {NC_CULTURE, 3, 0, COA_PARTITION, {{5, 90000}}, "0"},
+        // ... several partitions, the second far behind: the first when it is
+        // k or strong.
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{4, 50000}, {7, 44999}}, "4"},
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{4, 30000}, {7, 10000}}, "0"},
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{1, 20000}, {7, 10000}}, "1"},
+        // ... close behind: one group of them, or all of them.
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{16, 50000}, {2, 46000}, {3, 45500}}, "2x2 3 12 13 16"},
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{16, 50000}, {12, 46000}, {3, 10000}}, "2 12 13 16"},
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{1, 50000}, {7, 46000}}, "1 4 7 8"},
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{6, 50000}, {9, 46000}}, "6 9"},
+        {NC_CULTURE, 1, 0, COA_PARTITIONS, {{6, 50000}, {1, 45000}}, "6"},  // 45000 is not above 0.9 x 50000
+        // One group from the classifier, one partition: its member, or a
+        // strong top.
+        {NC_GROUP, 0, 19, COA_PARTITION, {{7, 20000}}, "7"},
+        {NC_GROUP, 0, 19, COA_PARTITION, {{3, 50000}}, "3"},
+        {NC_GROUP, 0, 19, COA_PARTITION, {{3, 20000}}, "0"},
+        {NC_GROUP, 0, 18, COA_PARTITION, {{16, 20000}}, "16"},
+        {NC_GROUP, 0, 20, COA_PARTITION, {{17, 20000}}, "17"},
+        // ... several: two of the first three in its group give the group.
+        {NC_GROUP, 0, 19, COA_PARTITIONS, {{1, 50000}, {3, 20000}, {7, 10000}}, "1 4 7 8"},
+        {NC_GROUP, 0, 19, COA_PARTITIONS, {{1, 50000}, {7, 20000}}, "1 4 7 8"},
+        {NC_GROUP, 0, 19, COA_PARTITIONS, {{1, 50000}, {3, 46000}, {6, 45500}, {7, 45400}}, "1 3 6 7"},
+        {NC_GROUP, 0, 20, COA_PARTITIONS, {{1, 50000}, {7, 46000}}, "1 7"},
+        // Several cultures from the classifier: the countries decide.
+        {NC_CULTURES, 0, 0, COA_PARTITION, {{8, 30001}}, "8"},
+        {NC_CULTURES, 0, 0, COA_PARTITIONS, {{8, 60000}, {1, 54001}}, "1 8"},
+        {NC_CULTURES, 0, 0, COA_PARTITIONS, {{8, 60000}, {1, 54000}}, "8"},
+    };
+    for (const Weighing& w : cases) {
+        std::string in = std::to_string(w.ncStatus) + "/" + std::to_string(w.coaStatus) + ":";
+        for (const auto& p : w.partitions) in += " " + std::to_string(p.first) + "=" + std::to_string(p.second);
+        EXPECT_EQ(w.votes, weigh(w)) << in;
+    }
+}
+
+// ---------------------------------------------------------------- shares
+
+TEST(NC_COAShares, PopulationOverTotalOfNames) {
+    NC_COAImpl impl;
+    coa::COATableData t;
+    ASSERT_TRUE(withoutStatistics(AL));
+    RawSegment s(2, "NAME");
+    for (int n : {GB, FR, AL}) s.stats[n].coaCode = n;
+    s.stats[GB].rawCnt = 10;
+    s.stats[FR].rawCnt = 20;
+    s.stats[AL].rawCnt = 5;  // no names there: no share
+    s.stats[AL].frequency = 90;
+    impl.percentify(s);
+    EXPECT_TRUE(s.percentified);
+    const double gb = double(t.getPopulation(GB)) * 10 / double(t.getTotalCOACount(GB, 2));
+    const double fr = double(t.getPopulation(FR)) * 20 / double(t.getTotalCOACount(FR, 2));
+    EXPECT_EQ(static_cast<int>(gb / (gb + fr) * 100000), s.stats[GB].percent);
+    EXPECT_EQ(static_cast<int>(fr / (gb + fr) * 100000), s.stats[FR].percent);
+    EXPECT_NEAR(100000, s.stats[GB].percent + s.stats[FR].percent, 1);
+    EXPECT_EQ(10, s.stats[GB].rawCnt);
+    const RawCOAStat& al = s.stats[AL];
+    EXPECT_EQ(0, al.rawCnt + al.percent + al.frequency);
+    EXPECT_EQ(AL, al.coaCode);
+
+    RawSegment none(1, "NAME");
+    impl.percentify(none);
+    EXPECT_FALSE(none.percentified);
+    RawSegment nowhere(1, "NAME");
+    nowhere.stats[AL] = {0, AL, 30, 4, 2.0};
+    impl.percentify(nowhere);
+    EXPECT_TRUE(nowhere.percentified);
+    EXPECT_EQ(0, nowhere.stats[AL].rawCnt);
+    EXPECT_EQ(0, nowhere.stats[AL].significance);
+}
+
+TEST(NC_COAShares, SignificanceForTheRules) {
+    NC_COAImpl impl;
+    for (int n : {AL, AD, BG, DK, FI}) ASSERT_TRUE(withoutStatistics(n)) << n;
+    RawSegment s(2, "NAME");
+    // Significances n (ln n + 2): shares 0.6248, 0.3458, 0.0193, 0.0061, 0.0040.
+    const int counts[][2] = {{AL, 361}, {AD, 214}, {BG, 18}, {DK, 7}, {FI, 5}};
+    for (const auto& c : counts) {
+        s.stats[c[0]].coaCode = c[0];
+        s.stats[c[0]].rawCnt = c[1];
+    }
+    impl.signify(s);
+    const int expected[][2] = {{AL, 62}, {AD, 34}, {BG, 1}, {DK, 1}, {FI, 0}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(e[1], s.stats[e[0]].significance) << e[0];
+        EXPECT_EQ(90, s.stats[e[0]].frequency) << e[0];  // empty histograms rank every count 99
+    }
+    EXPECT_EQ(0, s.stats[GB].significance);
+}
+
+// ---------------------------------------------------------------- whole decisions
+
+ImageBuilder decisionBuilder() {
+    ImageBuilder b;
+    b.add("SMITH", image("CN"), surname(500));  // the dictionary knows better
+    b.add("HOOVERS KOVALENKOV", image("RU"), surname(40));
+    b.add("ZHANGWEI", image("CN"), surname(40));
+    b.add("ZHANGWEI", image("KR"), given(40));
+    b.add("BRANDSTETTER", image("DE"), surname(30));
+    b.add("BRANDSTETTER", image("CN"), given(30));
+    b.add("HOOVERS", image("GB"), surname(20));
+    // Clipped, still above every count of the country: frequency class 90.
+    b.add("QXZQ", image("FR"), surname(100000000));
+    b.add("QXZQ", image("GB"), given(100000000));
+    b.add("JEAN", image("CN"), given(30));
+    b.add("JEAN", image("CN"), surname(30));
+    b.add("HOOVER", image("CN"), surname(30));
+    b.add("VAN DER BERG", image("DE"), surname(30));
+    b.add("VAN", image("DE"), surname(30));
+    b.add("DER BERG", image("CN"), surname(30));
+    return b;
+}
+
+class NC_COATest : public ::testing::Test {
+protected:
+    void SetUp() override { useImage(files, decisionBuilder()); }
+    scratch::Files files{"nc_coa_", ".kdx"};
+};
+
+std::string decided(const NC_COA& d, const char* surname, const char* given) {
+    Decision one;
+    one.givenName = one.surname = one.wholeName = 99;
+    d.decide(surname, given, one);
+    DecisionVector lists;
+    lists.givenName = lists.surname = lists.wholeName = {99};
+    d.decide(surname, given, lists);
+    return std::to_string(one.givenName) + " " + std::to_string(one.surname) + " " + std::to_string(one.wholeName) +
+           " | " + list(lists.givenName) + " / " + list(lists.surname) + " / " + list(lists.wholeName);
+}
+
+TEST_F(NC_COATest, SourcesOfEachPhrase) {
+    // What the classifier says of the fixture's names, from their letters.
+    ASSERT_EQ("1: 1", verdict("SMITH", 2));             // a dictionary hit: certain
+    ASSERT_EQ("0:", verdict("HOOVERS KOVALENKOV", 2));  // two close rivals: nothing marked
+    ASSERT_EQ("1: 3", verdict("ZHANGWEI", 2));          // the letters only
+    ASSERT_EQ("1: 3", verdict("ZHANGWEI", 1));
+    ASSERT_EQ("2: 19", verdict("BRANDSTETTER", 2));
+    ASSERT_EQ("5: 1 4 7", verdict("BRANDSTETTER", 1));
+    ASSERT_EQ("2: 19", verdict("DER BERG", 2));
+    ASSERT_EQ("5: 1 8", verdict("HOOVERS", 2));
+    ASSERT_EQ("0:", verdict("QXZQ", 2));
+    ASSERT_EQ("0:", verdict("QXZQ", 1));
+    ASSERT_EQ("0:", verdict("QXZQX", 2));
+    ASSERT_EQ("1: 3", verdict("ZHANGWEIX", 2));
+
+    NC_COA d;
+    struct Case {
+        const char* surname;
+        const char* given;
+        const char* decision;  // given, surname, whole | their lists
+    } cases[] = {
+        {"Smith", "", "0 1 1 | 0 / 1 / 1"},               // the dictionary, whatever the countries
+        {"Hoovers Kovalenkov", "", "0 6 6 | 0 / 6 / 6"},  // no verdict: the countries (Russia)
+        {"Zhangwei", "", "0 3 3 | 0 / 3 / 3"},            // China agrees
+        {"", "Zhangwei", "0 0 0 | 0 / 0 / 0"},            // Korea does not
+        {"Brandstetter", "", "0 8 8 | 0 / 8 / 8"},        // Germany, within the group
+        {"", "Brandstetter", "3 0 3 | 3 / 0 / 3"},        // several cultures: the countries choose (China)
+        {"der Berg", "", "0 3 3 | 0 / 3 / 3"},            // the European group against China alone
+        {"Hoovers", "", "0 1 1 | 0 / 1 / 1"},             // several: the countries choose
+        {"Qxzq", "", "0 7 7 | 0 / 7 / 7"},
+        {"Qxzqx", "", "0 0 0 | 0 / 0 / 0"},           // nothing anywhere
+        {"Zhangwei", "Qxzq", "1 3 0 | 1 / 3 / 1 3"},  // two groups: no one culture for the whole name
+        {"Smith", "Brandstetter", "3 1 0 | 3 / 1 / 1 3"},
+        {"Zhangweix", "", "0 3 3 | 0 / 3 / 3"},  // unknown to the name data: the classifier
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.decision, decided(d, c.surname, c.given)) << c.surname << "," << c.given;
+}
+
+TEST_F(NC_COATest, ClassifierStatus) {
+    NC_COAImpl impl;
+    const classifier::Classifier* c = classifier::Classifier::instance();
+    classifier::Results* results = c->allocate();
+    struct Case {
+        const char* text;
+        NameFieldType field;
+        int status;
+        const char* votes;
+    } cases[] = {
+        {"SMITH", 2, NC_CERTAIN, "1"},
+        {"HOOVERS KOVALENKOV", 2, NC_NONE, "0"},  // the classifier fails on a close rival
+        {"QXZQ", 2, NC_NONE, "0"},
+        {"ZHANGWEI", 2, NC_CULTURE, "3"},
+        {"BRANDSTETTER", 2, NC_GROUP, "1 4 7 8"},
+        {"HOOVERS", 2, NC_CULTURES, "1 8"},
+        {"KIM", 2, NC_CERTAIN, "5 17"},  // several cultures, each a dictionary hit
+    };
+    for (const Case& k : cases) {
+        CultureRollup rollup;
+        EXPECT_EQ(k.status, impl.getNCStatus(RawSegment(k.field, k.text), results, rollup)) << k.text;
+        EXPECT_EQ(k.votes, votes(rollup)) << k.text;
+    }
+    c->release(results);
+}
+
+TEST_F(NC_COATest, BuiltInNamesNullsAndInitials) {
+    NC_COA d;
+    // JEAN is Anglo and French, HOOVER Anglo, whatever the statistics (China)
+    // and the classifier (French for JEAN) say.
+    EXPECT_EQ("19 1 1 | 1 7 / 1 / 1", decided(d, "Hoover", "Jean"));  // Anglo is shared
+    EXPECT_EQ("0 19 19 | 0 / 1 7 / 1 7", decided(d, "Jean", ""));
+    EXPECT_EQ("0 0 0 | 0 / 0 / 0", decided(d, nullptr, nullptr));
+    EXPECT_EQ("0 0 0 | 0 / 0 / 0", decided(d, "", ""));
+    EXPECT_EQ("0 1 1 | 0 / 1 / 1", decided(d, "Hoover", nullptr));
+    EXPECT_EQ("19 0 19 | 1 7 / 0 / 1 7", decided(d, nullptr, "Jean"));
+    // Initials say nothing.
+    EXPECT_EQ("0 1 1 | 0 / 1 / 1", decided(d, "Hoover", "J. K."));
+    EXPECT_EQ("0 1 1 | 0 / 1 / 1", decided(d, "Mr. Hoover", "Dr"));
+
+    Decision strings;
+    d.decide(std::string("Zhangwei"), std::string("Jean"), strings);
+    EXPECT_EQ(19, strings.givenName);
+    EXPECT_EQ(3, strings.surname);
+    EXPECT_EQ(0, strings.wholeName);
+    EXPECT_EQ("5.0.0.1-KQ-VRX-uPak005", NC_COA::version());
+    EXPECT_EQ(versionText(), NC_COA::version());
+}
+
+TEST_F(NC_COATest, OverridesSplitTheField) {
+    NC_COAImpl impl;
+    auto segments = [&](const char* text) {
+        std::vector<RawSegment> out;
+        impl.parseField(text, out, 2);
+        std::string s;
+        for (const RawSegment& r : out) {
+            s += (s.empty() ? "" : " | ") + r.text;
+            if (r.overrides.value()) s += "=" + std::to_string(r.overrides.value());
+            bool counts = false;
+            for (const RawCOAStat& st : r.stats) counts = counts || st.rawCnt > 0;
+            if (counts) s += "+";
+        }
+        return s;
+    };
+    EXPECT_EQ("VAN DER BERG+", segments("van der Berg"));
+    impl.setOverride("Der Berg", 2, CultureSet(1LL << 41));
+    impl.setOverride("  mr. Qxzq  ", 2, CultureSet(1LL << 42));
+    impl.setOverride("Hoover", 1, CultureSet(1LL << 43));  // a given name only
+    EXPECT_EQ("VAN+ | DER BERG=2199023255552", segments("van der Berg"));
+    EXPECT_EQ("SMITH+ | QXZQ=4398046511104 | VAN+ | DER BERG=2199023255552 | HOOVER+",
+              segments("Smith Qxzq van der Berg Hoover"));
+    EXPECT_EQ("HOOVER+ | VAN+ | ZZZ", segments("Hoover Van Zzz"));
+    EXPECT_EQ("", segments("Dr."));
+
+    std::vector<ParseInfo> pieces;
+    impl.parseOverrides("A DER BERG DER BERG B", pieces, 2);
+    std::string p;
+    for (const ParseInfo& i : pieces) p += "[" + i.text + (i.overrides.value() ? "*" : "") + "]";
+    EXPECT_EQ("[A][DER BERG*][DER BERG*][B]", p);
+
+    Decision one;
+    impl.decide("van der Berg", "Hoover", one);
+    EXPECT_EQ(43, one.givenName);
+    EXPECT_EQ(0, one.surname);  // VAN German and Vietnamese by the dictionary, DER BERG Custom1
+    DecisionVector lists;
+    impl.decide("van der Berg", "Hoover", lists);
+    EXPECT_EQ("43", list(lists.givenName));
+    EXPECT_EQ("8 17 41", list(lists.surname));
+    EXPECT_EQ("8 17 41 43", list(lists.wholeName));
+    impl.decide("Hoover", "", one);
+    EXPECT_EQ(1, one.surname) << "a given-name override is no surname override";
+    EXPECT_EQ(STANDARD | (1LL << 41) | (1LL << 42) | (1LL << 43), impl.getDefinedCultures().value());
+}
+
+TEST_F(NC_COATest, RulesComeBeforeTheClassifier) {
+    NC_COA d;
+    // A surname found only in GB, and only there: 100 percent, class 90.
+    d.setRule({"GB"}, CultureSet(1LL << 44), 1, 50, 50, -1);
+    EXPECT_EQ("44 7 0 | 44 / 7 / 7 44", decided(d, "Qxzq", "Qxzq"));
+    d.setRule({"FR", "DE"}, CultureSet(1LL << 45), 2, 90, 90, 0);
+    EXPECT_EQ("44 45 0 | 44 / 45 / 44 45", decided(d, "Qxzq", "Qxzq"));
+    // Where no rule fires the other sources decide as before: SMITH in China
+    // fires nothing, and the dictionary still knows it.
+    EXPECT_EQ("0 1 1 | 0 / 1 / 1", decided(d, "Smith", ""));
+    d.setRule({"CN"}, CultureSet(1LL << 46), 2, 100, 10, -1);
+    EXPECT_EQ("0 46 46 | 0 / 46 / 46", decided(d, "Smith", ""));
+    EXPECT_EQ(STANDARD | (7LL << 44), d.getDefinedCultures().value());
+}
+
+TEST_F(NC_COATest, RefusedEntriesChangeNothing) {
+    NC_COA d;
+    EXPECT_EQ(STANDARD, d.getDefinedCultures().value());
+    const CultureSet custom1(1LL << 41);
+    struct Case {
+        std::function<void()> call;
+        const char* error;
+    } cases[] = {
+        {[&] { d.setOverride("Qxzq", 3, custom1); }, "QLMN067E 3:Invalid NameFieldType value."},
+        {[&] { d.setRule({"XX"}, custom1, 2, 50, 50, -1); }, "QLMA067E XX"},
+        {[&] {
+             d.setRule({"GB", "gb"}, custom1, 2, 50, 50, -1);
+         },
+         "QLMA067E gb"},
+        {[&] { d.setRule({"FR"}, custom1, 2, 0, 50, -1); }, "QLMN067E 0:Invalid significance value."},
+        {[&] { d.setRule({"FR"}, custom1, 2, 50, 50, 10001); }, "QLMN067E 10001:Invalid marginalPercent value."},
+        {[&] { d.setRule({"FR"}, custom1, 3, 50, 50, -1); }, "QLMN067E 3:Invalid rule NameFieldType."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error, errorText(c.call));
+        EXPECT_EQ(STANDARD, d.getDefinedCultures().value()) << c.error;
+    }
+    // None of them was stored.
+    EXPECT_EQ("0 7 7 | 0 / 7 / 7", decided(d, "Qxzq", ""));
+
+    d.setOverride("Qxzq", 2, custom1);
+    EXPECT_EQ(STANDARD | custom1, d.getDefinedCultures().value());
+    EXPECT_EQ("0 41 41 | 0 / 41 / 41", decided(d, "Qxzq", ""));
+}
+
+}  // namespace

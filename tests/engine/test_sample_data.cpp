@@ -1,0 +1,181 @@
+// The shipped sample reference data (data/sample) loaded into the engine as
+// a first user loads it: legal forms, name variants and organisation terms
+// give the scores one expects of them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Questor.h"
+#include "engine/QuestorImpl.h"
+#include "support/names.h"
+
+using namespace onomix::questor;
+using nametest::organisation;
+using nametest::person;
+
+namespace {
+
+std::string sample(const char* file) { return std::string(ONOMIX_SAMPLE_DIR) + "/" + file; }
+
+// Which reference files an engine gets.
+enum Files { Taqs = 1, GivenNames = 2, Surnames = 4, Organisations = 8, Terms = 16, Native = 32, All = 63 };
+
+void load(Questor& engine, int files) {
+    if (files & Taqs) engine.loadTaqs(sample("taqs.txt"));
+    if (files & GivenNames) engine.loadVariants(sample("given_names.txt"), 1);
+    if (files & Surnames) engine.loadVariants(sample("surnames.txt"), 2);
+    if (files & Organisations) engine.loadVariants(sample("organisations.txt"), 3);
+    if (files & Terms) engine.loadTerms(sample("organisation_terms.txt"), 3);
+    if (files & Native) engine.loadNativeVariants(sample("native_variants.txt"), 1);
+}
+
+struct Pair {
+    Name query;
+    Name data;
+    const char* why;
+};
+
+TEST(SampleData, AllFilesLoadIntoOneEngine) {
+    Questor engine;
+    ASSERT_NO_THROW(load(engine, All));
+    const QuestorImpl& ctx = engine.engine();
+    // A legal form holds for culture 0, the culture of organisation names.
+    TokenPosition pos = 'E';
+    TokenType type = 0;
+    EXPECT_TRUE(ctx.taqs().isTaqAnyPos("GMBH", 2, 0, pos, type));
+    EXPECT_EQ(10, type);
+    EXPECT_EQ('L', pos);
+    EXPECT_TRUE(ctx.taqs().isTaqAnyPos("OOO", 2, 0, pos, type));
+    EXPECT_EQ('E', pos);
+    EXPECT_TRUE(ctx.taqs().isTaqAnyPos("S A R L", 2, 0, pos, type));
+    // Legal forms are no person TAQs.
+    EXPECT_FALSE(ctx.taqs().isTaqAnyPos("GMBH", 1, 0, pos, type));
+}
+
+// Organisation names that differ only in their legal form, or in how it is
+// written, are one organisation: with the legal forms a missing form costs
+// little (the factor for a TAQ only one name carries) and an abbreviation
+// against its long form nothing.
+TEST(SampleData, LegalForms) {
+    Questor withForms;
+    load(withForms, All);
+    Questor without;
+    load(without, All & ~Taqs);
+    const std::vector<Pair> same = {
+        {organisation("ACME TRADING GMBH"), organisation("ACME TRADING"), "a form against none"},
+        {organisation("ACME TRADING GMBH"), organisation("ACME TRADING GESELLSCHAFT MIT BESCHRANKTER HAFTUNG"),
+         "abbreviation and long form"},
+        {organisation("ACME LTD"), organisation("ACME LIMITED"), "abbreviation and long form"},
+        {organisation("ACME S.A."), organisation("ACME SOCIEDAD ANONIMA"), "S.A. with full stops"},
+        {organisation("ACME L.L.C."), organisation("ACME LIMITED LIABILITY COMPANY"), "L.L.C. with full stops"},
+        {organisation("ACME CO PVT LTD"), organisation("ACME PRIVATE LIMITED"), "two forms at the end"},
+        {organisation("PT MAJU JAYA"), organisation("MAJU JAYA TBK"), "a form before the name"},
+        {organisation("OOO ROMASHKA"), organisation("ROMASHKA LLC"), "the Russian form and its English name"},
+        {organisation("ACME AB"), organisation("ACME AKTIEBOLAG"), "Swedish"},
+        {organisation("ACME KK"), organisation("ACME KABUSHIKI KAISHA"), "Japanese"},
+    };
+    for (const Pair& p : same) {
+        ScoreInfo with;
+        EXPECT_TRUE(withForms.nameMatch(p.query, p.data, nullptr, nullptr, &with)) << p.why;
+        const ScoreInfo base = without.nameScore(p.query, p.data, nullptr, nullptr);
+        EXPECT_GE(with.nmScore, 0.95) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+        EXPECT_GT(with.nmScore, base.nmScore) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+    }
+    // Written the same way, the forms are equal.
+    EXPECT_DOUBLE_EQ(
+        1.0, withForms.nameScore(organisation("ACME LTD"), organisation("ACME LIMITED"), nullptr, nullptr).nmScore);
+    // Two different forms of one name: still the name, a little lower.
+    const double differentForms =
+        withForms.nameScore(organisation("ACME TRADING GMBH"), organisation("ACME TRADING AG"), nullptr, nullptr)
+            .nmScore;
+    EXPECT_GT(differentForms, 0.9);
+    EXPECT_LT(
+        differentForms,
+        withForms.nameScore(organisation("ACME TRADING GMBH"), organisation("ACME TRADING"), nullptr, nullptr).nmScore);
+    // A shared legal form does not make two names one.
+    EXPECT_FALSE(withForms.nameMatch(organisation("ACME TRADING GMBH"), organisation("BLUE RIVER GMBH"), nullptr,
+                                     nullptr, nullptr));
+}
+
+// Organisation words in other languages and abbreviated.
+TEST(SampleData, OrganisationWords) {
+    Questor withWords;
+    load(withWords, All);
+    Questor without;
+    load(without, All & ~Organisations);
+    const std::vector<Pair> same = {
+        {organisation("NORTHWIND GRUPO"), organisation("NORTHWIND GROUP"), "Spanish"},
+        {organisation("ACME MANAGEMENT"), organisation("ACME MGMT"), "abbreviation"},
+        {organisation("ACME BROTHERS"), organisation("ACME HERMANOS"), "Spanish"},
+        {organisation("FIRST NATIONAL BANK"), organisation("1ST NATIONAL BANK"), "number"},
+    };
+    for (const Pair& p : same) {
+        const ScoreInfo with = withWords.nameScore(p.query, p.data, nullptr, nullptr);
+        const ScoreInfo base = without.nameScore(p.query, p.data, nullptr, nullptr);
+        EXPECT_GE(with.nmScore, 0.9) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+        EXPECT_GT(with.nmScore, base.nmScore) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+    }
+}
+
+// Short forms, spellings and romanizations of given names and surnames,
+// among them the spellings the sample transliteration modules write
+// (DMITRIY, YULIYA, SOLOVYEV) against those of passports.
+TEST(SampleData, NameVariants) {
+    Questor withVariants;
+    load(withVariants, All);
+    Questor without;
+    load(without, All & ~GivenNames & ~Surnames);
+    const std::vector<Pair> same = {
+        {person("BILL", "HARRIS"), person("WILLIAM", "HARRIS"), "English short form"},
+        {person("PEGGY", "HARRIS"), person("MARGARET", "HARRIS"), "English nickname"},
+        {person("SASHA", "IVANOV"), person("ALEKSANDR", "IVANOV"), "Russian short form, culture unknown"},
+        {person("SASHA", "IVANOV", 6), person("ALEKSANDR", "IVANOV", 6), "Russian short form"},
+        {person("DMITRIY", "SOLOVYEV"), person("DMITRY", "SOLOVIEV"), "BGN and other spellings"},
+        {person("YULIYA", "PETROVA", 6), person("IULIIA", "PETROVA", 6), "BGN and passport spelling"},
+        {person("PEPE", "GARCIA", 4), person("JOSE", "GARCIA", 4), "Spanish short form"},
+        {person("MOHAMMED", "HUSSEIN", 2), person("MUHAMMAD", "HUSSAIN", 2), "Arabic romanizations"},
+        {person("FATEMEH", "HOSSEINI", 12), person("FATIMA", "HUSSEINI", 12), "Farsi romanizations"},
+        {person("WEI", "ZHANG", 3), person("WEI", "CHEUNG", 3), "pinyin and Cantonese"},
+        {person("HANAKO", "SATO", 15), person("HANAKO", "SATOH", 15), "Japanese long vowel"},
+        {person("PRIYA", "CHATTERJEE", 14), person("PRIYA", "CHATTOPADHYAY", 14), "Bengali surname forms"},
+        {person("SOMCHAI", "JAIDEE", 9), person("SOMCHAY", "JAIDI", 9), "Thai spellings"},
+    };
+    for (const Pair& p : same) {
+        ScoreInfo with;
+        const bool match = withVariants.nameMatch(p.query, p.data, nullptr, nullptr, &with);
+        const ScoreInfo base = without.nameScore(p.query, p.data, nullptr, nullptr);
+        const std::string what =
+            std::string(p.why) + ": " + p.query.gn + " " + p.query.sn + " / " + p.data.gn + " " + p.data.sn;
+        EXPECT_TRUE(match) << what;
+        EXPECT_GE(with.nmScore, 0.85) << what;
+        EXPECT_GT(with.nmScore, base.nmScore) << what;
+    }
+}
+
+// Groups relate the names they mean to relate, and no more: a nickname
+// shared by two names (HARRY for HAROLD and HENRY) does not make the names
+// one, and a culture's groups stay within that culture (and culture 0).
+TEST(SampleData, VariantGroupsAreNarrow) {
+    Questor engine;
+    load(engine, All);
+    const Variants& v = engine.engine().variants();
+    EXPECT_DOUBLE_EQ(0.9, v.score("HAROLD", "HARRY", 1, 0));
+    EXPECT_DOUBLE_EQ(0.9, v.score("HENRY", "HARRY", 1, 0));
+    EXPECT_DOUBLE_EQ(0.0, v.score("HAROLD", "HENRY", 1, 0));
+    EXPECT_DOUBLE_EQ(0.0, v.score("ALBERTO", "ROBERTO", 1, 4));
+    // Russian short forms hold for Russian names and names of no known
+    // culture, not for names of another culture.
+    EXPECT_DOUBLE_EQ(0.9, v.score("SASHA", "ALEKSANDR", 1, 6));
+    EXPECT_DOUBLE_EQ(0.9, v.score("SASHA", "ALEKSANDR", 1, 0));
+    EXPECT_DOUBLE_EQ(0.0, v.score("SASHA", "ALEKSANDR", 1, 4));
+    // The same name in another language holds everywhere, a little lower.
+    EXPECT_DOUBLE_EQ(0.8, v.score("PETER", "PEDRO", 1, 4));
+    // Given-name groups are no surname groups.
+    EXPECT_DOUBLE_EQ(0.0, v.score("BILL", "WILLIAM", 2, 0));
+    // Arabic groups hold for the Farsi, Pakistani and Afghani cultures too.
+    EXPECT_DOUBLE_EQ(0.95, v.score("AHMED", "AHMAD", 1, 13));
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#ifndef ONOMIX_TESTS_FILTER_FILTER_FIXTURE_H
+#define ONOMIX_TESTS_FILTER_FILTER_FIXTURE_H
+
+// The name data of the filter tests: a small image (tests/data/filter/
+// names.csv, built by kdxbuild) that the name-data library reads instead of
+// the corpus. The library reads its setting once per process; every test
+// case runs in a process of its own (tests/CMakeLists.txt).
+
+#include <cstdlib>
+
+namespace filtertest {
+
+inline void useFixtureNameData() { setenv("ONOMIX_KDX_IMAGE", ONOMIX_FILTER_KDX_FIXTURE, 1); }
+
+}  // namespace filtertest
+
+#endif

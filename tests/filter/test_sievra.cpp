@@ -1,0 +1,366 @@
+#include "filter/Sievra.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "filter/SievraImplementation.h"
+#include "filter/TracingCallbacks.h"
+#include "filter/filter_fixture.h"
+#include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
+#include "runtime/version.h"
+#include "runtime/zylio.h"
+#include "support/scratch_files.h"
+
+using namespace onomix::sievra;
+
+namespace {
+
+struct Answer {
+    int category;
+    std::string label;
+    int score;
+};
+
+Answer answer(const Sievra& f, const char* name) {
+    CategoryData d;
+    f.categorize(name, d);
+    return Answer{d.category, d.label, d.score};
+}
+
+class SievraTest : public ::testing::Test {
+protected:
+    void SetUp() override { filtertest::useFixtureNameData(); }
+
+    std::string file(const std::string& text) { return files_.write(text); }
+    // Paths joined into one path text.
+    static std::string joined(const std::vector<std::string>& paths) {
+        std::string text;
+        for (const std::string& p : paths) text += (text.empty() ? "" : ":") + p;
+        return text;
+    }
+    // The error text of building a filter from the path text.
+    std::string buildError(const std::string& paths, const char* mainName = "<main>") {
+        try {
+            Sievra f(paths.c_str(), mainName);
+        } catch (const onomix::Exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    scratch::Files files_{"sievra_", ".rules"};
+};
+
+const char* const BASIC = "<main> ==\n"
+                          "titled: <title> <pn>+ == PERSON,90\n"
+                          "company: * <legal> == ORGANIZATION,95\n"
+                          "pair: <gn> <sn> == PERSON,80\n"
+                          "\n"
+                          "<title> ==\n"
+                          "mr\n"
+                          "dr: doctor == BOTH,3\n"
+                          "\n"
+                          "<legal> ==\n"
+                          "ltd\n"
+                          "inc\n";
+
+TEST_F(SievraTest, CategorisesByTheDecidingRule) {
+    Sievra f(file(BASIC).c_str());
+    const struct {
+        const char* name;
+        int category;
+        const char* label;
+        int score;
+    } cases[] = {
+        {"Mr. John Smith", PERSON, "titled", 90},
+        {"Doctor Mary", BOTH, "dr", 3},  // the inner rule fills every value it has first
+        {"ACME Ltd.", ORGANIZATION, "company", 95},
+        {"mary smith", PERSON, "pair", 80},
+        {"smith mary", UNKNOWN, "no match", 0},
+        {"", UNKNOWN, "no match", 0},
+    };
+    for (const auto& c : cases) {
+        const Answer a = answer(f, c.name);
+        EXPECT_EQ(c.category, a.category) << c.name;
+        EXPECT_EQ(c.label, a.label) << c.name;
+        EXPECT_EQ(c.score, a.score) << c.name;
+        EXPECT_EQ(c.category, f.categorize(c.name));
+        const std::wstring wide = onomix::ustring(c.name).toWstring();
+        EXPECT_EQ(c.category, f.categorize(wide.c_str()));
+        CategoryData w;
+        f.categorize(wide.c_str(), w);
+        EXPECT_STREQ(c.label, w.label);
+    }
+    EXPECT_STREQ("no match", NOT_FOUND.label);
+    EXPECT_EQ(0, NOT_FOUND.score);
+}
+
+TEST_F(SievraTest, VersionText) {
+    EXPECT_STREQ("5.0.0.1-KQ-VRX-uPak005", Sievra::version());
+    EXPECT_STREQ(onomix::versionText(), Sievra::version());
+}
+
+TEST_F(SievraTest, RuleFilesAreOneStreamOfLines) {
+    // The main list in the second file refers to lists of the first; line
+    // numbers start again in each file.
+    const std::string words = file("<t> ==\nmr\nmrs\n");
+    const std::string main = file("// main\n<main> ==\nm: <t> <pn> == PERSON,1\n");
+    Sievra f(joined({words, main}).c_str());
+    EXPECT_EQ(PERSON, f.categorize("mrs smith"));
+    Sievra g(std::vector<std::string>{words, main});
+    EXPECT_EQ(PERSON, g.categorize("mr jones"));
+
+    const std::string bad = file("// one\n<x> ==\nab*c*d\n");
+    const std::string error = buildError(joined({words, bad}));
+    EXPECT_EQ("QLMS052E 3", error);
+    try {
+        Sievra h(joined({words, bad}).c_str());
+    } catch (const onomix::Exception& e) {
+        EXPECT_EQ(3, e.detail());
+        EXPECT_EQ("", e.message());
+        EXPECT_EQ(1, e.level());
+    }
+}
+
+TEST_F(SievraTest, PathsThatCannotBeRead) {
+    const std::string good = file(BASIC);
+    try {
+        Sievra f((good + "::" + good).c_str());
+        FAIL();
+    } catch (const onomix::Exception& e) {
+        EXPECT_EQ(51, e.code());
+        EXPECT_EQ('S', e.module());
+        EXPECT_EQ(2, e.level());
+        EXPECT_EQ("", e.message());
+    }
+    EXPECT_EQ("QLMS051E /no/such/file.rules", buildError("/no/such/file.rules"));
+    try {
+        Sievra f(std::vector<std::string>{});
+        FAIL();
+    } catch (const onomix::Exception& e) {
+        EXPECT_EQ(51, e.code());
+        EXPECT_EQ("", e.message());
+    }
+}
+
+TEST_F(SievraTest, ConstructionErrors) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"<Main> ==\nm: smith == PERSON,1\n", "QLMS053E <main>"},
+        {"<main> ==\nm: smith == PERSON,1\n\n<gn> ==\nx\n", "QLMS052E can't override built-in rule <gn>"},
+        {"<main> ==\nm: smith == PERSON,1\n\n<any> +=\nx\n", "QLMS052E can't override built-in rule <any>"},
+        {"<main> ==\nm: <other> smith == PERSON,1\n", "QLMS052E <other>"},
+        {"<main> ==\nm: <loop> == PERSON,1\n\n<loop> ==\n<loop> *\n", "QLMS052E <loop>"},
+        {"<main> ==\nm: smith == PERSON\n", "QLMS052E main rule list doesn't always return results"},
+        {"<main> ==\nsmith == PERSON,1\n", "QLMS052E main rule list doesn't always return results"},
+        // Two literal rules become a phrase table, which answers for every
+        // row only when each row has a category, a label and a score.
+        {"<main> ==\na: smith == PERSON,1\njones == PERSON,2\n",
+         "QLMS052E main rule list doesn't always return results"},
+        {"<main> ==\na: smith == PERSON,1\nb: jones == PERSON,2\n", ""},
+        {"<main> =\nm: x == PERSON,1\n", "QLMS052E Missing rule-name line: <main> ="},
+        {"<main> ==\nm: x == person\n", "QLMS052E bad category string"},
+        {"<main> ==\nm: x == 99999999999\n", "QLMS052E bad score string"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.error, buildError(file(c.text))) << c.text;
+    EXPECT_EQ("QLMS053E <people>", buildError(file(BASIC), "<people>"));
+}
+
+TEST_F(SievraTest, ListPathsSkipTheMainListCheck) {
+    // A main rule without a score: refused from a path text, accepted from a
+    // list of paths, where the answer then lacks what no matched rule gave.
+    const std::string rules = file("<main> ==\n"
+                                   "m: <t> <pn> == PERSON\n"
+                                   "n: <pn> <pn> == PERSON\n"
+                                   "\n"
+                                   "<t> ==\n"
+                                   "mr == 60\n"
+                                   "sir\n");
+    EXPECT_EQ("QLMS052E main rule list doesn't always return results", buildError(rules));
+    Sievra f(std::vector<std::string>{rules});
+    const Answer mr = answer(f, "mr smith");
+    EXPECT_EQ(PERSON, mr.category);
+    EXPECT_EQ("m", mr.label);
+    EXPECT_EQ(60, mr.score);
+    const Answer sir = answer(f, "sir smith");
+    EXPECT_EQ("m", sir.label);
+    EXPECT_EQ(-1, sir.score);
+    // A main matcher that is not a rule list passes.
+    Sievra g(std::vector<std::string>{rules}, "<pn>");
+    EXPECT_EQ(-1, g.categorize("smith"));
+    EXPECT_EQ(UNKNOWN, g.categorize("nobody"));
+}
+
+TEST_F(SievraTest, HeadersReplaceAddAndRemove) {
+    const std::string rules = file("<main> ==\n"
+                                   "m: <w> == ORGANIZATION,9\n"
+                                   "\n"
+                                   "<w> ==\n"
+                                   "first\n"
+                                   "\n"
+                                   "<w> ==\n"
+                                   "alpha\n"
+                                   "beta\n"
+                                   "b1: gamma\n"
+                                   "b1: delta\n"
+                                   "epsilon\n"
+                                   "\n"
+                                   "<w> +=\n"
+                                   "zeta\n"
+                                   "\n"
+                                   "<w> -=\n"
+                                   "b1: whatever\n"
+                                   "beta\n"
+                                   "removedonly\n");
+    Sievra f(rules.c_str());
+    EXPECT_EQ(UNKNOWN, f.categorize("first"));  // emptied by the second "=="
+    EXPECT_EQ(ORGANIZATION, f.categorize("alpha"));
+    EXPECT_EQ(UNKNOWN, f.categorize("beta"));   // removed by body
+    EXPECT_EQ(UNKNOWN, f.categorize("gamma"));  // removed by label
+    EXPECT_EQ(UNKNOWN, f.categorize("delta"));
+    EXPECT_EQ(ORGANIZATION, f.categorize("epsilon"));
+    EXPECT_EQ(ORGANIZATION, f.categorize("zeta"));
+    // Rules under "-=" add nothing to the token index.
+    const TokenIndex& index = f.implementation().tokenIndex();
+    EXPECT_EQ(-1, index["removedonly"]);
+    EXPECT_EQ(-1, index["whatever"]);
+    EXPECT_NE(-1, index["zeta"]);
+}
+
+TEST_F(SievraTest, EmptyNames) {
+    const std::string rules = file("<main> ==\n"
+                                   "one: <word> == PERSON,1\n"
+                                   "any: * == BOTH,2\n");
+    Sievra f(rules.c_str());
+    const Answer empty = answer(f, " , ");
+    EXPECT_EQ(BOTH, empty.category);
+    EXPECT_EQ("any", empty.label);
+    Sievra g(file(BASIC).c_str());
+    EXPECT_EQ("no match", answer(g, "").label);
+}
+
+TEST_F(SievraTest, NoNameDataNoFilter) {
+    setenv("ONOMIX_KDX_IMAGE", "", 1);
+    EXPECT_EQ("QLMN056E Could not load KDX Library", buildError(file(BASIC)));
+}
+
+TEST_F(SievraTest, ObserversSeeTheMatch) {
+    const std::string rules = file("<main> ==\n"
+                                   "two: <nm> <nm> == PERSON,70\n"
+                                   "\n"
+                                   "<nm> ==\n"
+                                   "<pn>\n");
+    Sievra f(rules.c_str());
+    const SievraImplementation& impl = f.implementation();
+    // The innermost rules are "<pn>", which is filler: the enclosing body is
+    // recorded.
+    MatchingRuleCallback matching;
+    CategoryData d;
+    impl.categorize("John Smith", d, matching);
+    EXPECT_EQ("<nm> <nm>", matching.matchingRule());
+    EXPECT_EQ(PERSON, d.category);
+    EXPECT_STREQ("two", d.label);
+    EXPECT_EQ(70, d.score);
+
+    DebuggingCallback debug(false);
+    ::testing::internal::CaptureStdout();
+    impl.categorize(L"Mary Nobody", d, debug);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(UNKNOWN, d.category);
+    EXPECT_EQ(std::string::npos, out.find("No match:"));
+    EXPECT_NE(std::string::npos,
+              out.find("Begin match: rule = two: <nm> <nm> == PERSON,70, token sequence = mary nobody"));
+}
+
+TEST_F(SievraTest, DumpOfTheCatalogue) {
+    const std::string rules = file("<main> ==\n"
+                                   "m: <t> <initial> == PERSON,5\n"
+                                   "\n"
+                                   "<t> ==\n"
+                                   "mr\n"
+                                   "dr: dr == BOTH,1\n");
+    Sievra f(rules.c_str());
+    std::ostringstream out;
+    f.implementation().dumpMatchers(out);
+    const std::string dump = out.str();
+    EXPECT_NE(std::string::npos, dump.find("<main> ==\n    m: <t> <initial> == PERSON,5\n\n\n"));
+    EXPECT_NE(
+        std::string::npos,
+        dump.find("<t> ==\n    (SortedPhraseList: 1 tokens, 2 entries)\n      dr: dr  == BOTH,1\n      mr \n\n\n"));
+    EXPECT_NE(std::string::npos, dump.find("<gn500!> ==\n    AttributeMatcher\n\n"));
+    EXPECT_EQ(0u, dump.find("<all-consonants> ==\n"));
+    EXPECT_NE(std::string::npos, dump.find("\n\nMain matcher is <main>\n"));
+}
+
+TEST_F(SievraTest, ManyThreadsShareOneFilter) {
+    Sievra f(file(BASIC).c_str());
+    const std::vector<std::string> names = {"Mr. John Smith", "ACME Ltd.", "mary smith", "smith mary", "Doctor Mary"};
+    std::vector<int> expected;
+    for (const std::string& n : names) expected.push_back(f.categorize(n.c_str()));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 500; ++round) {
+                for (size_t i = 0; i < names.size(); ++i) {
+                    if (f.categorize(names[i].c_str()) != expected[i]) ++wrong[t];
+                }
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(std::vector<int>(4, 0), wrong);
+}
+
+// The shipped sample rules, plain and scrambled.
+class SampleRules : public SievraTest {
+protected:
+    static std::string sample(const char* name) { return std::string(ONOMIX_SAMPLE_DIR) + "/" + name; }
+    std::string scrambledCopy(const char* name) {
+        std::ifstream in(sample(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string path = file("");
+        EXPECT_TRUE(onomix::io::writeScrambledFile(path.c_str(), text.str()));
+        return path;
+    }
+};
+
+TEST_F(SampleRules, PersonsAndOrganisations) {
+    const std::string plain = sample("filter_words.rules") + ":" + sample("filter_main.rules");
+    const std::string scrambled = scrambledCopy("filter_words.rules") + ":" + scrambledCopy("filter_main.rules");
+    for (const std::string& paths : {plain, scrambled}) {
+        Sievra f(paths.c_str());
+        const struct {
+            const char* name;
+            int category;
+        } cases[] = {
+            {"ACME TRADING LTD", ORGANIZATION},
+            {"BANK OF SMITHFIELD", ORGANIZATION},
+            {"Dr. John Smith", PERSON},
+            {"SMITH, JOHN A", PERSON},
+            {"Mary-Ann O'Brien, Jr.", PERSON},
+            {"PT JOHN SMITH", ORGANIZATION},
+            {"Smith & Jones", ORGANIZATION},
+            {"John Smith", PERSON},
+            {"J. R. Smith", PERSON},
+            {"Smith", ORGANIZATION},
+        };
+        for (const auto& c : cases) {
+            const Answer a = answer(f, c.name);
+            EXPECT_EQ(c.category, a.category) << c.name << " (" << a.label << ")";
+            EXPECT_FALSE(a.label.empty()) << c.name;
+            EXPECT_GE(a.score, 0) << c.name;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "fake_classifier.h"
+#include "parser/ParseNameImpl.h"
+#include "parser_test_util.h"
+#include "runtime/pxexcept.h"
+
+using namespace onomix;
+using namespace onomix::parser;
+using namespace parsertest;
+
+namespace {
+
+// Names as "T:MR | G:JOHN | S:SMITH || C:AND | ...".
+std::string describe(const ParsedNames& names) {
+    static const char letters[] = "-GSTQC";
+    std::string s;
+    for (const ParsedName& name : names.names) {
+        if (!s.empty()) s += " || ";
+        std::string n;
+        for (const NameField& f : name.fields) {
+            if (!n.empty()) n += " | ";
+            n += letters[f.fieldType];
+            n += ':';
+            n += f.getTransformedText();
+        }
+        s += n;
+    }
+    return s;
+}
+
+std::string describe(const PhraseGroups& groups) {
+    std::string s;
+    for (const NamephraseVector& g : groups) {
+        if (!s.empty()) s += " || ";
+        std::string n;
+        for (const NamephrasePtr& p : g) n += (n.empty() ? "" : " ") + p->getTransformedText();
+        s += n;
+    }
+    return s;
+}
+
+NamephrasePtr w(const char* text, TokenType type = TT_NAME, int gn = 0, int sn = 0) { return word(text, type, gn, sn); }
+
+class ParseDriverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { useFixtureNameData(); }
+    void SetUp() override {
+        db.reset(new TokenDatabase());
+        classifier.words = {{"GARCIA", {4}}, {"KIM", {5}}, {"AHMED", {2}}};
+        impl.reset(new ParseNameImpl(*db, &classifier));
+    }
+
+    std::string parse(const std::string& text, bool gnFirst = true, bool noAsianRules = false, bool single = false) {
+        std::unique_ptr<ParsedNames> names = impl->doParseName(text, gnFirst, noAsianRules, single);
+        EXPECT_EQ(text, names->text);
+        return describe(*names);
+    }
+
+    std::unique_ptr<TokenDatabase> db;
+    FakeClassifier classifier;
+    std::unique_ptr<ParseNameImpl> impl;
+};
+
+}  // namespace
+
+TEST_F(ParseDriverTest, CommasTitlesAndQualifiers) {
+    struct Case {
+        const char* text;
+        bool gnFirst;
+        const char* names;
+    } cases[] = {
+        {"MR SMITH, JOHN A", true, "T:MR | G:JOHN A | S:SMITH"},
+        {"SMITH, JOHN", true, "G:JOHN | S:SMITH"},
+        {"SMITH, JOHN", false, "G:JOHN | S:SMITH"},
+        // A comma after a title, or before a qualifier, does not rotate.
+        {"DR, JOHN SMITH", true, "T:DR | G:JOHN | S:SMITH"},
+        {"SMITH, PHD", true, "S:SMITH | Q:PHD"},
+        // A final prefix takes in the surname that moves to the end.
+        {"SMITH, JOHN VAN", true, "G:JOHN | S:VAN SMITH"},
+        // So does an opening suffix.
+        {"UDDIN, AHMED SMITH", true, "G:AHMED | S:SMITH UDDIN"},
+        // A qualifier before the comma goes to the end with the comma.
+        {"JR, JOHN SMITH", true, "G:JOHN | S:SMITH | Q:JR"},
+        // Surname first: qualifiers to the end, titles to the front.
+        {"JOHN PHD SMITH DR", false, "T:DR | S:JOHN | G:SMITH | Q:PHD"},
+        {"JOHN PHD SMITH DR", true, "G:JOHN | S:PHD SMITH DR"},
+        {"JOHN SMITH PHD", true, "G:JOHN | S:SMITH | Q:PHD"},
+        {"SMITH JOHN PHD", false, "S:SMITH | G:JOHN | Q:PHD"},
+        {"MARIA GARCIA LOPEZ", true, "G:MARIA | S:GARCIA LOPEZ"},
+        {"KIM SUNG", true, "S:KIM | G:SUNG"},
+        {"", true, ""},
+        {" , ", true, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.names, parse(c.text, c.gnFirst)) << c.text;
+
+    std::unique_ptr<ParsedNames> empty = impl->doParseName("", true, false, false);
+    ASSERT_EQ(1u, empty->names.size());
+    EXPECT_TRUE(empty->names[0].fields.empty());
+    EXPECT_EQ(ParsedName::SCORE_NOT_AVAILABLE, empty->names[0].validity);
+}
+
+TEST_F(ParseDriverTest, ConjunctionsDivideTheText) {
+    struct Case {
+        const char* text;
+        const char* names;
+    } cases[] = {
+        {"JOHN SMITH AND MARY JONES", "G:JOHN | S:SMITH || C:AND | G:MARY | S:JONES"},
+        {"JOHN AND MARY SMITH", "G:JOHN | S:SMITH || C:AND | G:MARY | S:SMITH"},
+        {"MR AND MRS JOHN SMITH", "T:MR | G:JOHN | S:SMITH || C:AND | T:MRS | G:JOHN | S:SMITH"},
+        {"MR AND MRS JOHN AND MARY SMITH", "T:MR | G:JOHN | S:SMITH || C:AND | T:MRS | G:MARY | S:SMITH"},
+        // Nothing to divide: the conjunction is a word of the name.
+        {"JOHN SMITH AND", "G:JOHN | S:SMITH AND"},
+        // Commas on both sides divide even between given-name-like words.
+        {"SMITH, JOHN AND MARY, JEAN", "G:JOHN | S:SMITH || C:AND | G:JEAN | S:MARY"},
+        // A shared surname with its comma: the comma dissolved in the first
+        // name is still a comma in the second.
+        {"SMITH, JOHN AND MARY", "G:JOHN | S:SMITH || C:AND | G:MARY | S:SMITH"},
+        {"JOHN SMITH & MARY JONES OR JEAN PIERRE",
+         "G:JOHN | S:SMITH || C:& | G:MARY | S:JONES || C:OR | G:JEAN | S:PIERRE"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.names, parse(c.text)) << c.text;
+}
+
+TEST_F(ParseDriverTest, SingleNameKeepsConjunctions) {
+    EXPECT_EQ("C:AND | G:MARY | S:SMITH", parse("AND MARY SMITH", true, false, true));
+    std::unique_ptr<ParsedNames> names = impl->doParseName("JOHN AND MARY SMITH", true, false, true);
+    EXPECT_EQ("G:JOHN AND MARY | S:SMITH", describe(*names));
+    EXPECT_EQ(TT_CONJUNCTION, names->names[0].fields[0].phrases[1]->stemType());
+    // Without it the East Asian rules still apply; the re-parse switch
+    // turns them off.
+    EXPECT_EQ("G:KIM | S:SUNG", parse("KIM SUNG", true, true));
+}
+
+TEST_F(ParseDriverTest, NameStatsKeepOneListWithoutCommas) {
+    std::unique_ptr<NameStats> stats = impl->doGetNameStats("SMITH, JOHN AND MARY");
+    EXPECT_EQ("SMITH, JOHN AND MARY", stats->text);
+    EXPECT_EQ("SMITH | JOHN | AND | MARY", texts(stats->phrases));
+    EXPECT_EQ(900000, stats->phrases[0]->snCount);
+    EXPECT_EQ(TT_CONJUNCTION, stats->phrases[2]->stemType());
+    std::string plain;
+    stats->phrases[0]->appendText(plain, true);
+    EXPECT_EQ("SMITH, ", plain);
+}
+
+TEST_F(ParseDriverTest, MalformedTextIsRejected) {
+    try {
+        impl->doParseName("ABC\x80", true, false, false);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string("QLMP026E 3:ABC\x80"), e.what());
+    }
+    EXPECT_EQ("G:JOHN | S:SMITH", parse("JOHN SMITH"));
+}
+
+TEST_F(ParseDriverTest, GroupingRules) {
+    NamephrasePtr john = w("JOHN", TT_NAME, 300, 100), mary = w("MARY", TT_NAME, 300000, 100),
+                  smith = w("SMITH", TT_NAME, 1000, 900000), jones = w("JONES", TT_NAME, 500, 400000),
+                  jean = w("JEAN", TT_NAME, 80000, 3000), pierre = w("PIERRE", TT_NAME, 60000, 8000),
+                  AND = w("AND", TT_CONJUNCTION), OR = w("OR", TT_CONJUNCTION), mr = w("MR", TT_TITLE),
+                  mrs = w("MRS", TT_TITLE), dr = w("DR", TT_TITLE), comma = w(",", TT_COMMA),
+                  a = w("A", TT_INITIAL, 0, -1);
+    struct Case {
+        NamephraseVector phrases;
+        const char* groups;
+    } cases[] = {
+        {{john, smith, AND, mary, jones}, "JOHN SMITH || AND MARY JONES"},
+        {{john, AND, mary, smith}, "JOHN SMITH || AND MARY SMITH"},
+        {{mr, AND, mrs, john, smith}, "MR JOHN SMITH || AND MRS JOHN SMITH"},
+        {{mr, AND, mrs, john, AND, mary, smith}, "MR JOHN SMITH || AND MRS MARY SMITH"},
+        // Two conjunctions in a row: the first stays with its chunk, the
+        // second opens the next.
+        {{john, AND, OR, mary, smith}, "JOHN AND SMITH || OR MARY SMITH"},
+        // A one-word name after a conjunction divides only before another
+        // conjunction with something after it.
+        {{john, smith, AND, mary, OR, jean, pierre}, "JOHN SMITH || AND MARY || OR JEAN PIERRE"},
+        {{john, smith, AND, mary}, "JOHN SMITH AND MARY"},
+        // Given names without any surname-like word share nothing.
+        {{john, mary, AND, jean, pierre}, "JOHN MARY || AND JEAN PIERRE"},
+        {{john, smith, AND}, "JOHN SMITH AND"},
+        {{a, AND, mary, smith}, "A SMITH || AND MARY SMITH"},
+        {{smith, comma, john, AND, mary}, "SMITH , JOHN || AND SMITH , MARY"},
+    };
+    for (const Case& c : cases) {
+        PhraseGroups groups;
+        impl->groupIntoNames(c.phrases, groups);
+        EXPECT_EQ(c.groups, describe(groups)) << texts(c.phrases);
+    }
+
+    // The conjunction that divides nothing becomes a name word; a leading
+    // one is kept.
+    PhraseGroups groups;
+    impl->groupIntoNames({john, smith, AND}, groups);
+    EXPECT_EQ(TT_NAME, groups[0][2]->stemType());
+    EXPECT_EQ(TT_CONJUNCTION, AND->stemType());  // the phrase handed in is unchanged
+    groups.clear();
+    impl->splitAtConjunction({AND, mary, smith}, groups, true);
+    EXPECT_EQ(TT_CONJUNCTION, groups[0][0]->stemType());
+}
+
+TEST_F(ParseDriverTest, SurnameDominance) {
+    struct Case {
+        NamephrasePtr p;
+        bool dominant;
+    } cases[] = {
+        {w("A", TT_INITIAL, 0, -1), false}, {w("MR", TT_TITLE, 0, 9), false}, {w("AND", TT_CONJUNCTION, 0, 9), false},
+        {w("QXQ", TT_UNKNOWN), true},       {w("JR", TT_QUALIFIER), true},    {w("X", TT_NAME, 5, 5), true},
+        {w("X", TT_NAME, 6, 5), false},     {w("X", TT_PREFIX, 0, 0), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.dominant, isSnDominant(*c.p)) << c.p->getTransformedText();
+}
