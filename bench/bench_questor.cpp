@@ -4,13 +4,19 @@
 // - Questor::compare on preprocessed blobs of the same pairs (no parsing);
 // - the native-script score of 2- and 40-character Chinese names, in place
 //   and in another character order.
-// Comparisons per second are reported as items_per_second.
+// Comparisons per second are reported as items_per_second, and the heap
+// allocations of a comparison once the engine is warm as
+// allocations_per_call. The /threads:8 runs compare on eight threads at once
+// over one engine (items_per_second over all of them).
 //
 // The sample data is found beside this source file; ONOMIX_SAMPLE_DATA may
 // name another folder.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,23 @@
 #include "bench_support.h"
 
 using namespace onomix::questor;
+
+namespace {
+std::atomic<unsigned long> allocations(0);
+}
+
+void* operator new(size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replacement new takes its memory from malloc, so free is the matching
+// release; the compiler cannot see that pairing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -80,14 +103,25 @@ Engine& engine() {
     return e;
 }
 
+// Allocations per iteration, counted once every pair has been compared (on
+// one thread: with several the count would take in the other threads').
+void reportAllocations(benchmark::State& state, unsigned long before) {
+    if (state.threads() != 1) return;
+    state.counters["allocations_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+
 void runNameScore(benchmark::State& state, const std::vector<Pair>& pairs) {
     Questor& q = engine().questor;
-    size_t i = 0;
+    for (const Pair& p : pairs) benchmark::DoNotOptimize(q.nameScore(p.q, p.d, nullptr, nullptr));  // warm
+    size_t i = static_cast<size_t>(state.thread_index()) % pairs.size();
+    const unsigned long before = allocations.load();
     for (auto _ : state) {
         const Pair& p = pairs[i];
         benchmark::DoNotOptimize(q.nameScore(p.q, p.d, nullptr, nullptr));
         if (++i == pairs.size()) i = 0;
     }
+    reportAllocations(state, before);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -98,11 +132,14 @@ void runCompare(benchmark::State& state, const std::vector<Pair>& pairs) {
         qb.push_back(q.createPreprocessedName(p.q));
         db.push_back(q.createPreprocessedName(p.d));
     }
-    size_t i = 0;
+    for (size_t k = 0; k < qb.size(); ++k) benchmark::DoNotOptimize(q.compare(qb[k], db[k], nullptr, nullptr));
+    size_t i = static_cast<size_t>(state.thread_index()) % qb.size();
+    const unsigned long before = allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(q.compare(qb[i], db[i], nullptr, nullptr));
         if (++i == qb.size()) i = 0;
     }
+    reportAllocations(state, before);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -148,9 +185,11 @@ void BM_OrigScore_40_Rotated(benchmark::State& state) { runOrigScore(state, 40, 
 }  // namespace
 
 BENCHMARK(BM_NameScore_Person);
+BENCHMARK(BM_NameScore_Person)->Threads(8)->UseRealTime();
 BENCHMARK(BM_NameScore_Organisation);
 BENCHMARK(BM_NameScore_Chinese);
 BENCHMARK(BM_Compare_Person);
+BENCHMARK(BM_Compare_Person)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Compare_Organisation);
 BENCHMARK(BM_OrigScore_2_InPlace);
 BENCHMARK(BM_OrigScore_2_Swapped);

@@ -5,7 +5,9 @@
 //
 // BM_LoadList: the adds, once.
 //   names_per_second; rss_bytes_per_name (growth of the resident set over the
-//   adds); store_bytes_per_name and index_bytes_per_name (live records as
+//   adds), rss_bytes_per_person and rss_bytes_per_organisation (over the
+//   persons' adds, then the organisations'); store_bytes_per_name and
+//   index_bytes_per_name (live records as
 //   the storage statistics count them); reserved_bytes_per_name (everything
 //   the statistics count as allocated).
 // BM_SearchPersons / BM_SearchOrganisations: 1,000 queries each, one thread,
@@ -17,6 +19,9 @@
 //   candidates_per_query: distinct live candidates scored; matches_per_query;
 //   index_mean_ms, index_p50_ms, index_ids_per_query: the candidate step alone
 //   (the index search of the packed query, ids with repeats).
+// BM_SearchPersonsThreads/threads:N: the person queries on N threads at once,
+//   each with a searcher of its own over the one list; items_per_second is
+//   queries per second over all threads (8 threads against 1: the scaling).
 // BM_BruteForcePersons / BM_BruteForceOrganisations: a random subset of the
 //   same queries (ONOMIX_BRUTE_QUERIES, default 60) answered twice: by the
 //   list search and by scoring every stored name of the category with the
@@ -139,6 +144,7 @@ struct Fixture {
     std::vector<Query> personQueries, organisationQueries;
     double loadSeconds = 0;
     size_t rssBytes = 0;
+    size_t rssPersonBytes = 0;
 };
 
 // A corpus record as a caller hands the name in.
@@ -183,6 +189,7 @@ Fixture* build() {
     const size_t rssBefore = residentBytes();
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < f->persons.size(); ++i) f->list->add(f->persons[i], "P" + std::to_string(i), 0, false);
+    f->rssPersonBytes = residentBytes() - rssBefore;
     for (size_t i = 0; i < f->organisations.size(); ++i)
         f->list->add(f->organisations[i], "O" + std::to_string(i), 0, false);
     f->loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -218,6 +225,9 @@ void BM_LoadList(benchmark::State& state) {
     state.counters["names"] = names;
     state.counters["names_per_second"] = names / f.loadSeconds;
     state.counters["rss_bytes_per_name"] = double(f.rssBytes) / names;
+    state.counters["rss_bytes_per_person"] = double(f.rssPersonBytes) / double(f.persons.size());
+    state.counters["rss_bytes_per_organisation"] =
+        double(f.rssBytes - f.rssPersonBytes) / double(std::max<size_t>(1, f.organisations.size()));
     state.counters["store_bytes_per_name"] = double(store) / names;
     state.counters["index_bytes_per_name"] = double(index) / names;
     state.counters["reserved_bytes_per_name"] = double(reserved) / names;
@@ -295,6 +305,20 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
 void BM_SearchPersons(benchmark::State& state) { searchAll(state, fixture().personQueries, 1); }
 
 void BM_SearchOrganisations(benchmark::State& state) { searchAll(state, fixture().organisationQueries, 2); }
+
+void BM_SearchPersonsThreads(benchmark::State& state) {
+    Fixture& f = fixture();
+    SearcherImpl searcher(f.engine.engine());
+    setThresholds(searcher);
+    const std::vector<Query>& queries = f.personQueries;
+    size_t i = static_cast<size_t>(state.thread_index()) * 97;
+    for (auto _ : state) {
+        SearchMatchList matches;
+        searcher.search(f.list->impl(), matches, queries[i++ % queries.size()].name, 1, nullptr);
+        benchmark::DoNotOptimize(matches.matches.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 
 // Every stored name of the category scored as the list search scores a
 // candidate; the ids of the matches.
@@ -401,6 +425,7 @@ void BM_BruteForceOrganisations(benchmark::State& state) { bruteForceAll(state, 
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_SearchPersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_SearchOrganisations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_SearchPersonsThreads)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_BruteForcePersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_BruteForceOrganisations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

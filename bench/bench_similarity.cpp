@@ -69,6 +69,30 @@ void BM_JaroWinklerNames(benchmark::State& state) {
 }
 BENCHMARK(BM_JaroWinklerNames);
 
+// Organisation texts without their blanks, as the compressed score compares
+// them: 15 to 40 bytes.
+void BM_JaroWinklerOrganisations(benchmark::State& state) {
+    static const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"ACMEINTERNATIONALLTD", "ACMEINTLLIMITED"},
+        {"THENORTHWINDTRADINGCOMPANY", "NORTHWINDTRADINGCO"},
+        {"BLUERIVERHOLDINGSGROUP", "BLUERIVERHLDGS"},
+        {"GLOBALTECHNOLOGIESCORPORATION", "GLOBALTECHCORP"},
+        {"FIRSTNATIONALBANKOFSPRINGFIELD", "FIRSTNATLBANKSPRINGFIELD"},
+        {"SMITH&SONSMANUFACTURINGINC", "SMITHANDSONSMFG"},
+        {"NORTHERNLIGHTSCONSULTINGLLC", "SOUTHERNCROSSSHIPPING"},
+        {"DEUTSCHEHANDELSGESELLSCHAFTMBH", "DEUTSCHEHANDELSGESMBH"},
+    };
+    JaroWinkler jw;
+    size_t i = 0;
+    const unsigned long before = allocations.load();
+    for (auto _ : state) {
+        const auto& p = pairs[i++ % pairs.size()];
+        benchmark::DoNotOptimize(jw.diff(p.first.data(), p.first.size(), p.second.data(), p.second.size()));
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_JaroWinklerOrganisations);
+
 // The longest strings compared (256 bytes), differing so that the second
 // pass searches its whole radius.
 void BM_JaroWinkler256(benchmark::State& state) {
