@@ -13,6 +13,11 @@
 //   are stored names, half carry a one-letter typo. items_per_second is
 //   searches per second per thread; candidates_per_query the mean number of
 //   candidate ids returned (repeats included, as the index returns them).
+// BM_Intersect/list:N/form:F: the intersection step of the person index
+//   alone, on the given-name and surname ids the person queries find in a
+//   list of the first N persons (100,000 or 1,000,000); form 1 marks the
+//   smaller side in a bitset over the locations, form 2 merges the sorted
+//   sides (the index chooses form 1 for ids of one list). Time per query.
 // BM_WriterWaitUnderSearches/R: R threads search the person index without
 //   pause while one writer adds and removes names; writer_wait_ms_mean /
 //   _p50 / _p99 / _max is the time an add or remove spends in the lock queue
@@ -317,6 +322,56 @@ void BM_SearchOrganisations(benchmark::State& state) {
         benchmark::Counter(double(candidates) / double(searches), benchmark::Counter::kAvgThreads);
 }
 
+// The two sides' ids of every person query over the first n persons.
+struct SideIds {
+    std::vector<std::vector<uint32_t>> gn, sn;
+};
+
+SideIds* collectSides(size_t n) {
+    Corpus& c = corpus();
+    StorageStats stats;
+    std::unique_ptr<PnBitmapList> small;
+    const PnBitmapList* index = &static_cast<const PnBitmapList&>(*persons().index);
+    if (n < c.packedPersons.size()) {
+        small.reset(new PnBitmapList(&c.variants, true, true, stats, pnIndexKey, pnIndexId));
+        for (size_t i = 0; i < n; ++i) small->add(c.packedPersons[i], PackedName(), false, static_cast<unsigned>(i));
+        index = small.get();
+    }
+    SideIds* sides = new SideIds;
+    BitmapSearch s;
+    for (size_t i = 0; i < QueryCount; ++i) {
+        preparePerson(s, c.personQueries[i].culture);
+        index->givenNames().addSearchKeys(c.packedPersonQueries[i], s.fields[0]);
+        index->surnames().addSearchKeys(c.packedPersonQueries[i], s.fields[1]);
+        index->givenNames().getMatches(s.fields[0]);
+        index->surnames().getMatches(s.fields[1]);
+        sides->gn.push_back(s.fields[0].ids);
+        sides->sn.push_back(s.fields[1].ids);
+    }
+    return sides;
+}
+
+void BM_Intersect(benchmark::State& state) {
+    static SideIds* small = collectSides(100000);
+    static SideIds* large = collectSides(PersonCount);
+    const SideIds& sides = state.range(0) == 100000 ? *small : *large;
+    const PnBitmapList::IntersectForm form =
+        state.range(1) == 1 ? PnBitmapList::IntersectBitset : PnBitmapList::IntersectMerge;
+    BitmapSearch s;
+    size_t q = 0, ids = 0;
+    for (auto _ : state) {
+        const size_t i = q++ % QueryCount;
+        s.fields[0].ids = sides.gn[i];
+        s.fields[1].ids = sides.sn[i];
+        s.ids.clear();
+        ids += sides.gn[i].size() + sides.sn[i].size();
+        const auto t0 = std::chrono::steady_clock::now();
+        PnBitmapList::intersect(s, form);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["side_ids_per_query"] = double(ids) / double(q);
+}
+
 // Latency of each writer operation: an add and the remove of the same name,
 // under a fresh id beyond the stored ones.
 std::vector<double> writerLatencies(BitmapNameList& index, const Corpus& c, size_t operations, unsigned firstId) {
@@ -398,6 +453,14 @@ BENCHMARK(BM_SearchPersons)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SearchPersons)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(4);
 BENCHMARK(BM_SearchOrganisations)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SearchOrganisations)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(4);
+BENCHMARK(BM_Intersect)
+    ->ArgNames({"list", "form"})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Args({1000000, 1})
+    ->Args({1000000, 2})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 BENCHMARK(BM_WriterWaitUnderSearches)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

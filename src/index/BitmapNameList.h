@@ -21,6 +21,15 @@ struct BitmapSearch {
     // person search uses all four, an organisation search the first only.
     BitmapFieldSearch fields[4];
     std::vector<unsigned> ids;
+
+    // Working storage of the intersection and filtering steps, kept from
+    // search to search so that a warm search allocates nothing: a bit a
+    // location (all clear between searches), the ids found, and room for
+    // sorting.
+    std::vector<uint64_t> marks;
+    std::vector<uint32_t> found;
+    std::vector<uint32_t> scratch;
+    std::vector<BitmapIdInfo> recordScratch;
 };
 
 // A candidate index: which stored names of a list can possibly match a
@@ -37,6 +46,14 @@ public:
     virtual void clear() = 0;
     virtual ~BitmapNameList();
 };
+
+// Sorts ids ascending in time linear in their number (a radix sort on the
+// bits the ids use; short vectors by comparison). scratch is working room.
+ONOMIX_API void sortIds(std::vector<uint32_t>& ids, std::vector<uint32_t>& scratch);
+
+// Sorts match records as sortBitmapInfoIdStem orders them (by id, then by
+// stem ordinal, both descending), in linear time; scratch is working room.
+ONOMIX_API void sortIdInfos(std::vector<BitmapIdInfo>& records, std::vector<BitmapIdInfo>& scratch);
 
 // Whether value occurs in ids[from, to) of an ascending vector.
 ONOMIX_API bool s_search(const std::vector<unsigned>& ids, unsigned value, unsigned long from, unsigned long to);

@@ -48,7 +48,7 @@ void OnBitmapList::search(const PackedName& name, const PackedName&, bool, Bitma
 void OnBitmapList::filter(BitmapSearch& search) {
     std::vector<BitmapIdInfo>& records = search.fields[BitmapSearch::GivenName].idInfos;
     if (records.empty()) return;
-    std::sort(records.begin(), records.end(), sortBitmapInfoIdStem);
+    sortIdInfos(records, search.recordScratch);
     std::vector<unsigned>& out = search.ids;
     if (search.fields[BitmapSearch::GivenName].stems < 2) {
         for (const BitmapIdInfo& r : records) out.push_back(r.id);

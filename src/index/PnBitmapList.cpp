@@ -69,7 +69,9 @@ void PnBitmapList::search(const PackedName& name, const PackedName& regName, boo
     intersect(search);
 }
 
-void PnBitmapList::intersect(BitmapSearch& search) {
+void PnBitmapList::intersect(BitmapSearch& search) { intersect(search, IntersectAuto); }
+
+void PnBitmapList::intersect(BitmapSearch& search, IntersectForm form) {
     BitmapFieldSearch* f = search.fields;
     std::vector<uint32_t>& g = f[BitmapSearch::GivenName].ids;
     std::vector<uint32_t>& s = f[BitmapSearch::Surname].ids;
@@ -79,28 +81,42 @@ void PnBitmapList::intersect(BitmapSearch& search) {
     s.insert(s.end(), rs.begin(), rs.end());
     if (g.empty() || s.empty()) return;
 
-    // Only the smaller side is sorted; every id of the other side probes it.
+    // The smaller side is sorted; every id of the other side, in its order,
+    // is looked up in it. The finds (repeats of the other side included)
+    // are appended ascending.
     const bool givenSmaller = g.size() <= s.size();
     std::vector<uint32_t>& sorted = givenSmaller ? g : s;
     const std::vector<uint32_t>& probes = givenSmaller ? s : g;
-    std::sort(sorted.begin(), sorted.end());
+    sortIds(sorted, search.scratch);
+    std::vector<uint32_t>& found = search.found;
+    found.clear();
 
-    std::vector<unsigned> found;
-    found.reserve(sorted.size());
-    const unsigned long size = sorted.size();
-    const unsigned long mid = size / 2;
-    const uint32_t middle = sorted[mid];
-    for (uint32_t id : probes) {
-        bool hit;
-        if (id == middle)
-            hit = true;
-        else if (id < middle)
-            hit = s_search(sorted, id, 0, mid);
-        else
-            hit = s_search(sorted, id, mid + 1, size);
-        if (hit) found.push_back(id);
+    // Locations are dense, so a bitset over them costs a few bits a
+    // location; ids far apart (not from one list) are merged instead.
+    const size_t words = (static_cast<size_t>(sorted.back()) >> 6) + 1;
+    if (form == IntersectAuto)
+        form = words <= 1024 + 2 * (sorted.size() + probes.size()) ? IntersectBitset : IntersectMerge;
+    if (form == IntersectBitset) {
+        std::vector<uint64_t>& marks = search.marks;
+        if (marks.size() < words) marks.resize(words, 0);
+        for (uint32_t id : sorted) marks[id >> 6] |= uint64_t(1) << (id & 63);
+        for (uint32_t id : probes) {
+            const size_t w = id >> 6;
+            if (w < words && (marks[w] >> (id & 63) & 1)) found.push_back(id);
+        }
+        for (uint32_t id : sorted) marks[id >> 6] = 0;
+        sortIds(found, search.scratch);
+    } else {
+        found.assign(probes.begin(), probes.end());
+        sortIds(found, search.scratch);
+        size_t kept = 0, k = 0;
+        for (uint32_t id : found) {
+            while (k < sorted.size() && sorted[k] < id) ++k;
+            if (k == sorted.size()) break;
+            if (sorted[k] == id) found[kept++] = id;
+        }
+        found.resize(kept);
     }
-    std::sort(found.begin(), found.end());
     search.ids.insert(search.ids.end(), found.begin(), found.end());
 }
 

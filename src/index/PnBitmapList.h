@@ -45,9 +45,15 @@ public:
     const BitmapSimpleFieldList& regSurnames() const { return regSn_; }
 
     // The intersection step of a search: unites each side with its
-    // regularized ids, then appends the ids of the one side found in the
-    // other, ascending.
+    // regularized ids, sorts the smaller side in place, then appends the ids
+    // of the other side found in it, ascending (an id repeated on the other
+    // side stays repeated). Linear in the number of ids.
     static void intersect(BitmapSearch& search);
+    // The same in a chosen form (the benchmark compares them): a bitset over
+    // the locations, or a merge of the sorted sides; the automatic choice
+    // takes the bitset unless the ids lie far apart.
+    enum IntersectForm { IntersectAuto, IntersectBitset, IntersectMerge };
+    static void intersect(BitmapSearch& search, IntersectForm form);
 
 private:
     qsLockQueue lock_;

@@ -221,5 +221,7 @@ TEST(SearchTable, CorpusQueriesFindAsRecorded) {
         }
         described.clear();
     }
-    if (!write) EXPECT_EQ(failures, 0u);
+    if (!write) {
+        EXPECT_EQ(failures, 0u);
+    }
 }
