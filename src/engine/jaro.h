@@ -7,8 +7,13 @@
 // onomix.
 //
 // Each string is read up to its first 256 bytes (the size of the matched-flag
-// arrays); a longer string is compared by that prefix. diff allocates nothing
-// and costs O(n x radius) for strings of n bytes.
+// arrays); a longer string is compared by that prefix. diff allocates nothing.
+// When the longer string has at most 64 bytes (every name token, most whole
+// names) the matching runs on bit masks, one bit a position, and costs
+// O(n); longer strings take the matched-flag arrays at O(n x radius). Both
+// find the same partners: in-place pairs first, then, for each unmatched
+// byte of the shorter string in turn, the nearest free equal byte of the
+// other within the radius, left before right at equal distance.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +59,9 @@ public:
     std::uint64_t searchRadius() const { return radius_; }
 
 protected:
+    // The Jaro score of diff, for this class and its derived ones.
+    int jaro(const char* s1, size_t len1, const char* s2, size_t len2);
+
     int w1_;
     int w2_;
     int w3_;
@@ -66,6 +74,17 @@ protected:
     unsigned char matchedShort_[MAX_LENGTH];
     unsigned char matchedLong_[MAX_LENGTH];
     int radiusAdjustment_;
+
+private:
+    // The mask path for a longer string of at most 64 bytes; s is the
+    // shorter string, radius_ is set.
+    std::int64_t diffMasks(const unsigned char* s, size_t ls, const unsigned char* t, size_t lt);
+    // The flag-array path for any length.
+    std::int64_t diffFlags(const unsigned char* s, size_t ls, const unsigned char* t, size_t lt);
+
+    // Positions of each byte value in the longer string, as a bit mask;
+    // all zero between calls.
+    std::uint64_t positions_[256];
 };
 
 #endif

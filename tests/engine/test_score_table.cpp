@@ -164,8 +164,35 @@ std::vector<std::string> readTable(const std::string& path, size_t blocks) {
     return lines;
 }
 
+bool sameParms(const CompParms& a, const CompParms& b) {
+    return a.nameThreshold == b.nameThreshold && a.threshold == b.threshold && a.weight == b.weight &&
+           a.scoreType == b.scoreType && a.leftBias == b.leftBias && a.noNameScore == b.noNameScore &&
+           a.nameUnknownScore == b.nameUnknownScore && a.matchVariants == b.matchVariants &&
+           a.matchInitials == b.matchInitials && a.initialOnTokenScore == b.initialOnTokenScore &&
+           a.initialOnInitialScore == b.initialOnInitialScore && a.oopsFactor == b.oopsFactor &&
+           a.anchorType == b.anchorType && a.anchorFactor == b.anchorFactor &&
+           a.doCompressedScore == b.doCompressedScore && a.compressedScoreMax == b.compressedScoreMax &&
+           a.compressedScoreFactor == b.compressedScoreFactor && a.scoreMode == b.scoreMode &&
+           a.missingStemFactor == b.missingStemFactor && a.regularizeScoreMax == b.regularizeScoreMax;
+}
+
+// The process-wide default parameters as compiled in (cultures 21-40 repeat
+// culture 20): another case of the same process may have overridden them.
+bool compiledInDefaults() {
+    for (int culture = 0; culture <= 60; ++culture) {
+        for (int type = 1; type <= 3; ++type) {
+            CompParms compiled;
+            compiled.setHCDefaults(culture >= 21 && culture <= 40 ? 20 : culture, type);
+            if (!sameParms(CompParms::getDefaultParms(culture, type), compiled)) return false;
+        }
+    }
+    return true;
+}
+
 // Scores count pairs from the seed and checks (or writes) the table.
 void runTable(const std::string& file, std::uint64_t seed, size_t count) {
+    if (!compiledInDefaults())
+        GTEST_SKIP() << "the default parameters were overridden earlier in this process: run this case alone";
     Engines engines;
     namepairs::PairMaker maker(ONOMIX_NAME_CORPUS_DIR, ONOMIX_SAMPLE_DIR, seed);
     const size_t blocks = count / BlockSize;
