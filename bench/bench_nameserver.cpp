@@ -3,7 +3,7 @@
 //   connections (1 and 4 calling threads): one small request, one small
 //   reply each;
 // - a search reply of 1,000 NAME elements: received (bytes per second of
-//   the exchange), read into fetched names (parsing alone), and both
+//   the exchange), read into raw matches (parsing alone), and both
 //   together. Goal: at least 50 MB/s for receiving and reading.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 
 #include "fakens.h"
 #include "service/ExternalDatalist.h"
+#include "service/searcher.h"
 
 using namespace onomix;
 using fakens::Action;
@@ -112,29 +113,28 @@ BENCHMARK(BM_ReceiveSearchReply)->UseRealTime();
 // Reading the reply alone: elements, attributes, unescaping, numbers.
 void BM_ReadSearchReply(benchmark::State& state) {
     const std::string& text = bigReply();
-    std::vector<OriginalName> names;
+    std::vector<MatchedName> matches;
     for (auto _ : state) {
-        names.clear();
+        matches.clear();
         ServerReply r(text);
-        readOriginalNames(r, names);
-        benchmark::DoNotOptimize(names.data());
+        readSearchMatches(r, "bench", 2, matches);
+        benchmark::DoNotOptimize(matches.data());
     }
-    if (names.size() != 1000) state.SkipWithError("unexpected reading");
+    if (matches.size() != 1000) state.SkipWithError("unexpected reading");
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadSearchReply);
 
-// Both: what a search of one server costs beyond the server's own work.
+// Both, as a searcher does it: what a search of one server costs beyond the
+// server's own work.
 void BM_ReceiveAndReadSearchReply(benchmark::State& state) {
     Served& s = served(1, bigReply());
-    const std::string message = ExternalDatalist::fetchMessage("7");
-    std::string reply;
-    std::vector<OriginalName> names;
+    const CompParmsOverrides none;
     for (auto _ : state) {
-        if (s.datalist.servers[0]->exchange(message, reply) != 0) state.SkipWithError("exchange failed");
-        names.clear();
-        ServerReply r(std::move(reply));
-        readOriginalNames(r, names);
+        ExternalSearcher searcher(s.datalist.servers[0].get(), 2, 42, "bench", none, 0.97, BOTHSET, 1000, 50,
+                                  PERSONALSET, "SMITH", "JOHN", "JOHN SMITH", 1, 1, 0, "Smith", "John", NOSCRIPT);
+        searcher.search();
+        if (searcher.results.size() != 1000) state.SkipWithError(searcher.error.c_str());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bigReply().size() + 1));
 }

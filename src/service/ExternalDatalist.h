@@ -94,6 +94,11 @@ private:
     std::vector<Element> elements_;
 };
 
+// The raw matches of a search reply, appended in reply order; the name
+// count is read for type 2 only.
+struct MatchedName;
+ONOMIX_API void readSearchMatches(const ServerReply& reply, const std::string& datalistName, int datalistType,
+                                  std::vector<MatchedName>& matches);
 // The names of a fetch reply, appended in reply order.
 ONOMIX_API void readOriginalNames(const ServerReply& reply, std::vector<OriginalName>& names);
 

@@ -17,6 +17,7 @@
 #include "runtime/pxexcept.h"
 #include "service/ExternalDatalist.h"
 #include "service/nameserver_fixture.h"
+#include "service/searcher.h"
 
 using namespace onomix;
 using fakens::Action;
@@ -497,4 +498,142 @@ TEST(NameServerExchange, ConcurrentRequestsShareThePool) {
         EXPECT_EQ(server.connectionsAccepted(), std::max(threads, 1)) << threads;
         EXPECT_EQ(s.pool.idle(), static_cast<size_t>(std::max(threads, 1)));
     }
+}
+
+// ---- the searcher of one server ----
+
+namespace {
+
+const CompParmsOverrides NO_OVERRIDES;
+
+std::unique_ptr<ExternalSearcher> searcherOf(ExternalDatalist& d, const CompParmsOverrides& o = NO_OVERRIDES,
+                                             const std::string& surname = "O'BRIEN") {
+    return std::make_unique<ExternalSearcher>(d.servers[0].get(), d.type, 42, "people", o, 0.5, BOTHSET, 10, 70,
+                                              PERSONALSET, surname, "JOHN", "JOHN " + surname, 1, 19, 0, "O'Brien",
+                                              "John", NOSCRIPT);
+}
+
+const char* TWO_MATCHES =
+    "<QSServerMessage protocol_version='3.2'>\n<REQUEST_ID value='{request_id}'/>\n"
+    "<NAME GN='JOHN' SN='O&apos;BRIEN' NAME='JOHN O&apos;BRIEN' NEC='P' NAME_ID='a&amp;1' NAME_CNT='4' "
+    "FULL_NAME_SCORE='0.87' GN_SCORE='0.9' SN_SCORE='0.85' ALT_PARSE='Y' IS_REG='N' CULTURE_SN='1' CULTURE_GN='19'/>\n"
+    "<NAME GN='' SN='' NAME='ACME' NEC='O' NAME_ID='b2' NAME_CNT='2' FULL_NAME_SCORE='0.58' GN_SCORE='0.58' "
+    "SN_SCORE='0' ALT_PARSE='N' IS_REG='Y' CULTURE_SN='0' CULTURE_GN='0'/>\n"
+    "</QSServerMessage>";
+
+}  // namespace
+
+TEST(ExternalSearcher, SearchesItsServer) {
+    for (int type : {1, 2}) {
+        FakeNameServer server({Action::reply(TWO_MATCHES)});
+        auto d = nsfix::datalistOn({server.port()}, type);
+        CompParmsOverrides o;
+        o.gnOverrides[L"WEIGHT"] = L"0.4";
+        auto s = searcherOf(*d, o);
+        s->search();
+        EXPECT_EQ(s->error, "");
+        EXPECT_EQ(s->queryId, 42);
+
+        ASSERT_EQ(server.messages().size(), 1u);
+        EXPECT_EQ(server.messages()[0],
+                  "<QSServerMessage protocol_version='3.2'>\n<BASIC_REQUEST_INFO request_type='S' request_id='42'/>\n"
+                  "<SEARCH_NAME GN='JOHN' SN='O&apos;BRIEN' NAME='JOHN O&apos;BRIEN' ORIG_GN='John' "
+                  "ORIG_SN='O&apos;Brien' ORIG_NAME='O&apos;Brien' ORIG_TYPE='0' CULTURE_SN='1' CULTURE_GN='19' "
+                  "NEC='P' SRCH_OPT='3'/>\n<GENERAL_PARMS RETURN_ORIG_NAMES='" +
+                      std::string(type == 1 ? "Y" : "N") +
+                      "' NAME_THRESH='0.7' MAX_RETURN_NAMES='10' ALT_SCORE_FACTOR='0.5'/>\n"
+                      "<COMP_PARMS_GN WEIGHT='0.4'/>\n</QSServerMessage>\n");
+
+        ASSERT_EQ(s->results.size(), 2u);
+        const MatchedName& p = s->results[0];
+        EXPECT_EQ(p.givenName, "JOHN");
+        EXPECT_EQ(p.surname, "O'BRIEN");
+        EXPECT_EQ(p.fullName, "JOHN O'BRIEN");
+        EXPECT_EQ(p.category, "P");
+        EXPECT_EQ(p.nameId, "a&1");
+        EXPECT_EQ(p.datalist, "people");
+        EXPECT_EQ(p.nameCount, type == 2 ? 4 : 0);  // counts come from type 2 only
+        EXPECT_EQ(p.score, 87);
+        EXPECT_EQ(p.givenNameScore, 90);
+        EXPECT_EQ(p.surnameScore, 85);
+        EXPECT_TRUE(p.altParse);
+        EXPECT_FALSE(p.isReg);
+        EXPECT_EQ(p.surnameCulture, 1);
+        EXPECT_EQ(p.givenNameCulture, 19);
+        const MatchedName& o2 = s->results[1];
+        EXPECT_EQ(o2.category, "O");
+        EXPECT_EQ(o2.fullName, "ACME");
+        EXPECT_EQ(o2.score, 57);  // 0.58 times 100, truncated
+        EXPECT_TRUE(o2.isReg);
+    }
+}
+
+TEST(ExternalSearcher, ReplyNumbersOutOfRange) {
+    FakeNameServer server({Action::badNumbers()});
+    auto d = nsfix::datalistOn({server.port()}, 2);
+    auto s = searcherOf(*d);
+    s->search();
+    ASSERT_EQ(s->error, "");
+    ASSERT_EQ(s->results.size(), 3u);
+    struct Expected {
+        int score, gnScore, snScore, snCulture, gnCulture, count;
+    } expected[] = {{100, 0, 0, -1, -1, 2147483647}, {0, 0, 0, -1, -1, -2147483647 - 1}, {87, 90, 85, 1, 41, 3}};
+    for (size_t i = 0; i < 3; ++i) {
+        const MatchedName& m = s->results[i];
+        EXPECT_EQ(m.score, expected[i].score) << i;
+        EXPECT_EQ(m.givenNameScore, expected[i].gnScore) << i;
+        EXPECT_EQ(m.surnameScore, expected[i].snScore) << i;
+        EXPECT_EQ(m.surnameCulture, expected[i].snCulture) << i;
+        EXPECT_EQ(m.givenNameCulture, expected[i].gnCulture) << i;
+        EXPECT_EQ(m.nameCount, expected[i].count) << i;
+    }
+}
+
+TEST(ExternalSearcher, FailuresBecomeItsErrorText) {
+    nsfix::ScopedEnv env("ONOMIX_NAMESERVER_TIMEOUT", "1");
+    struct Case {
+        Action action;
+        const char* error;
+        int queryId;
+    } cases[] = {
+        {Action::reply("<R><ERROR error_code='E1'/></R>"), "E1:", 42},
+        {Action::reply("<R><ERROR error_code='E2' error_msg='busy &amp; tired'/></R>"), "E2:busy & tired", 42},
+        // An empty code is no error in a search; without REQUEST_ID the id
+        // becomes -1.
+        {Action::reply("<R error_code=''><NAME NEC='P' SN='X' FULL_NAME_SCORE='0.9'/></R>"), "", -1},
+        // Half a reply is no reply: its names are not taken.
+        {Action::partial(std::string(TWO_MATCHES).substr(0, 300)), "104", 42},
+        {Action::stall(), "110", 42},
+    };
+    for (const Case& c : cases) {
+        FakeNameServer server({c.action});
+        server.holdLimitMs = 5000;
+        auto d = nsfix::datalistOn({server.port()}, 2);
+        auto s = searcherOf(*d);
+        s->search();
+        EXPECT_EQ(s->error, c.error);
+        EXPECT_EQ(s->queryId, c.queryId) << c.error;
+        EXPECT_EQ(s->results.size(), c.error[0] ? 0u : 1u) << c.error;
+        server.stop();
+    }
+
+    auto down = nsfix::datalistOn({nsfix::closedPort()}, 1);
+    auto s = searcherOf(*down);
+    s->search();
+    EXPECT_EQ(s->error, "111");
+
+    // Texts the request cannot carry fail the searcher before anything is
+    // sent.
+    FakeNameServer server({}, Action::reply(TWO_MATCHES));
+    auto d = nsfix::datalistOn({server.port()}, 2);
+    auto control = searcherOf(*d, NO_OVERRIDES, std::string("O\0BRIEN", 7));
+    control->search();
+    EXPECT_EQ(control->error, "QLMW031E: control character in name");
+    CompParmsOverrides bad;
+    bad.snOverrides[L"NAME THRESH"] = L"0.8";
+    auto badKey = searcherOf(*d, bad);
+    badKey->search();
+    EXPECT_EQ(badKey->error, "QLMW037E: NAME THRESH=0.8");
+    EXPECT_EQ(server.messages().size(), 0u);
+    EXPECT_TRUE(control->results.empty() && badKey->results.empty());
 }
