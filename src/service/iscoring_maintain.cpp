@@ -3,6 +3,7 @@
 
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
+#include "service/EmbeddedDatalist.h"
 #include "service/ExternalDatalist.h"
 #include "service/iscoring.h"
 
@@ -42,15 +43,41 @@ ExternalDatalist& served(Datalist& d) {
     return *x;
 }
 
-// Embedded datalists arrive with their own unit.
-void addEmbedded(Datalist&, const Name&, const ExternalDatalist::NameTexts&, const std::wstring&, bool) {
-    throw PxException(PX_NOT_IMPLEMENTED, nullptr);
+// The embedded datalist behind a catalogue entry of type 0; null for an
+// entry that holds no names of its own.
+EmbeddedDatalist* embedded(Datalist& d) { return dynamic_cast<EmbeddedDatalist*>(&d); }
+
+// The form of the addition follows the validated name: validation turns a
+// Chinese-script organisation into a person, whose full name it empties.
+void addEmbedded(Datalist& d, const Name& validated, const ExternalDatalist::NameTexts& texts,
+                 const std::wstring& nameId, bool altParse) {
+    EmbeddedDatalist* e = embedded(d);
+    if (!e) throw PxException(PX_DATALIST_ADD, nullptr);
+    if (validated.category & PERSONALSET)
+        e->addName(ustring(nameId), texts.surname, texts.givenName, validated.surnameCulture,
+                   validated.givenNameCulture, texts.originalSurname, texts.originalGivenName, validated.scriptType,
+                   altParse);
+    else
+        e->addName(ustring(nameId), texts.fullName, texts.originalSurname);
 }
-void updateEmbedded(Datalist&, const std::string&, const Name&, const ExternalDatalist::NameTexts&, const std::wstring&,
-                    bool) {
-    throw PxException(PX_NOT_IMPLEMENTED, nullptr);
+
+// Whatever the addition would refuse is refused before the old record goes:
+// no list to add to (27), no text for the form the addition uses (31).
+void updateEmbedded(Datalist& d, const std::string& recordId, const Name& validated,
+                    const ExternalDatalist::NameTexts& texts, const std::wstring& nameId, bool altParse) {
+    const bool blank =
+        (validated.category & PERSONALSET) ? texts.surname.empty() && texts.givenName.empty() : texts.fullName.empty();
+    if (blank) throw PxException(PX_INVALID_PARAMETER, std::string("blank name"));
+    EmbeddedDatalist* e = embedded(d);
+    if (!e) throw PxException(PX_DATALIST_ADD, nullptr);
+    e->findAddList();
+    e->deleteName(recordId);
+    addEmbedded(d, validated, texts, nameId, altParse);
 }
-void deleteEmbedded(Datalist&, const std::string&) { throw PxException(PX_NOT_IMPLEMENTED, nullptr); }
+
+void deleteEmbedded(Datalist& d, const std::string& recordId) {
+    if (EmbeddedDatalist* e = embedded(d)) e->deleteName(recordId);
+}
 
 }  // namespace
 

@@ -13,10 +13,12 @@
 
 #include "fakens.h"
 #include "runtime/pxexcept.h"
+#include "service/EmbeddedDatalist.h"
 #include "service/ExternalDatalist.h"
 #include "service/iscoring.h"
 #include "service/nameserver_fixture.h"
 #include "service/scoring.h"
+#include "service/searcher.h"
 #include "service/service_fixture.h"
 #include "support/scratch_files.h"
 
@@ -68,6 +70,40 @@ std::string element(const std::string& message, const std::string& name) {
     size_t at = message.find("<" + name + " ");
     if (at == std::string::npos) return "";
     return message.substr(at, message.find("/>", at) + 2 - at);
+}
+
+// Enters an embedded datalist of that name with `lists` empty lists, the
+// first `addable` of them taking additions.
+EmbeddedDatalist& enterEmbedded(const std::wstring& name, size_t lists = 1, size_t addable = 1,
+                                bool includeTaqs = false) {
+    auto d = std::make_unique<EmbeddedDatalist>(0, includeTaqs);
+    for (size_t i = 0; i < lists; ++i) {
+        d->addList();
+        d->lists.back()->addable = i < addable;
+    }
+    EmbeddedDatalist& made = *d;
+    impl().catalog.add(name, std::move(d));
+    return made;
+}
+
+// The matches of every list for a query of that surname and given name
+// (an organisation when the given name is null).
+std::vector<MatchedName> stored(EmbeddedDatalist& d, const char* surname, const char* givenName) {
+    std::vector<MatchedName> out;
+    const CompParmsOverrides none;
+    const bool person = givenName != nullptr;
+    const std::string full = person ? std::string(givenName) + " " + surname : surname;
+    for (unsigned i = 0; i < d.lists.size(); ++i)
+        d.search("local", i, none, -1, person ? PERSONALSET : ORGANIZATIONSET, -1, 90,
+                 person ? PERSONALSET : ORGANIZATIONSET, person ? surname : "", person ? givenName : "", full,
+                 person ? 1 : 0, person ? 1 : 0, 0, surname, person ? givenName : "", 0, out);
+    return out;
+}
+
+std::vector<std::string> ids(const std::vector<MatchedName>& matches) {
+    std::vector<std::string> out;
+    for (const MatchedName& m : matches) out.push_back(m.nameId);
+    return out;
 }
 
 const char* OK = "<QSServerMessage protocol_version='3.2'>\n</QSServerMessage>\n";
@@ -317,4 +353,76 @@ TEST(MaintainServed, CreatedAtStartUp) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find(" External=broken\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(" External=people\n"), std::string::npos) << text.str();
+}
+
+// ---- embedded datalists ----
+
+TEST(MaintainEmbedded, AddUpdateDelete) {
+    EmbeddedDatalist& d = enterEmbedded(L"local", 2, 1, true);
+    Name n(PERSONALSET, L"", L"Smith", L"John", L"Dr", L"", L"", L"", NOSCRIPT, -1, 1, 1, NOTSPECIFIEDSET,
+           NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    scoring().addName(L"local", n, L"1", false);
+    std::vector<MatchedName> found = stored(d, "SMITH", "DR JOHN");
+    ASSERT_EQ(ids(found), std::vector<std::string>{"1"});
+    EXPECT_EQ(d.lists[0]->list.size(), 1u);  // the addable list
+
+    scoring().updateName(L"local", L"1", person(L"Jones", L"Mary"), L"2", true);
+    EXPECT_TRUE(stored(d, "SMITH", "DR JOHN").empty());
+    found = stored(d, "JONES", "MARY");
+    ASSERT_EQ(ids(found), std::vector<std::string>{"2"});
+    EXPECT_TRUE(found[0].altParse);
+
+    scoring().addName(L"local", organisation(L"Acme Trading"), L"3", false);
+    EXPECT_EQ(ids(stored(d, "ACME TRADING", nullptr)), std::vector<std::string>{"3"});
+
+    scoring().deleteName(L"local", L"2");
+    scoring().deleteName(L"local", L"no such id");
+    EXPECT_TRUE(stored(d, "JONES", "MARY").empty());
+    EXPECT_EQ(ids(stored(d, "ACME TRADING", nullptr)), std::vector<std::string>{"3"});
+
+    std::vector<OriginalName> fetched;
+    EXPECT_EQ(errorText([&] { scoring().dataFetch(L"local", L"3", fetched); }), "QLMW039E: local");
+}
+
+TEST(MaintainEmbedded, ChineseScriptOrganisationIsAddedAsThePersonValidationMakesOfIt) {
+    EmbeddedDatalist& d = enterEmbedded(L"local");
+    Name n(ORGANIZATIONSET, L"\u5f20\u4f1f", L"", L"", L"", L"", L"", L"", NOSCRIPT, -1, -1, -1, NOTSPECIFIEDSET,
+           NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    scoring().addName(L"local", n, L"zw", false);
+    std::vector<MatchedName> found = stored(d, "ZHANG", "WEI");
+    ASSERT_EQ(ids(found), std::vector<std::string>{"zw"});
+    EXPECT_EQ(found[0].category, "P");
+}
+
+TEST(MaintainEmbedded, UpdateRefusesBeforeTheOldRecordGoes) {
+    // No list takes additions (two lists, neither addable): the add would
+    // fail, so the record to replace stays.
+    EmbeddedDatalist& d = enterEmbedded(L"local", 2, 2);
+    scoring().addName(L"local", person(L"Smith", L"John"), L"1", false);
+    d.lists[0]->addable = false;
+    d.lists[1]->addable = false;
+    EXPECT_EQ(errorText([] { scoring().addName(L"local", person(L"Jones", L"Mary"), L"2", false); }),
+              "QLMW027E: Datalist add");
+    EXPECT_EQ(errorText([] { scoring().updateName(L"local", L"1", person(L"Jones", L"Mary"), L"2", false); }),
+              "QLMW027E: Datalist add");
+    EXPECT_EQ(ids(stored(d, "SMITH", "JOHN")), std::vector<std::string>{"1"});
+
+    // No text for the form the addition would use.
+    d.lists[0]->addable = true;
+    EXPECT_EQ(errorText([] { scoring().updateName(L"local", L"1", person(L"", L""), L"2", false); }),
+              "QLMW031E: blank name");
+    // An organisation is stored by its full name, whatever its surname says.
+    Name emptyOrganisation = organisation(L"Acme");
+    emptyOrganisation.fullName.clear();
+    EXPECT_EQ(errorText([&] { scoring().updateName(L"local", L"1", emptyOrganisation, L"2", false); }),
+              "QLMW031E: blank name");
+    EXPECT_EQ(ids(stored(d, "SMITH", "JOHN")), std::vector<std::string>{"1"});
+
+    // An organisation whose text stands in its full name alone is no blank
+    // name to a datalist that stores organisations by their full name.
+    const Name fullNameOnly(ORGANIZATIONSET, L"Acme Trading", L"", L"", L"", L"", L"", L"", NOSCRIPT, -1, -1, -1,
+                            NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    scoring().updateName(L"local", L"1", fullNameOnly, L"2", false);
+    EXPECT_TRUE(stored(d, "SMITH", "JOHN").empty());
+    EXPECT_EQ(ids(stored(d, "ACME TRADING", nullptr)), std::vector<std::string>{"2"});
 }
