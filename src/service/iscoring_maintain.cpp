@@ -27,7 +27,8 @@ ExternalDatalist::NameTexts storedTexts(const Name& name, bool includeTaqs, bool
     t.fullName = ustring(name.fullName);
     t.originalSurname = ustring(name.originalSurname);
     t.originalGivenName = ustring(name.originalGivenName);
-    t.nec = name.category == BOTHSET ? "A" : (name.category & PERSONALSET) ? "P" : "O";
+    const bool personal = (name.category & PERSONALSET) != 0;
+    t.nec = personal && (name.category & ORGANIZATIONSET) ? "A" : personal ? "P" : "O";
     t.surnameCulture = name.surnameCulture;
     t.givenNameCulture = name.givenNameCulture;
     t.scriptType = name.scriptType;
