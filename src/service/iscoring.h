@@ -25,6 +25,7 @@
 #include "service/QuestorEx.h"
 #include "service/isshared.h"
 #include "service/scoring.h"
+#include "service/searcher.h"
 
 namespace onomix {
 
@@ -98,6 +99,55 @@ public:
     // An engine score (0-1) as the public interface gives it: times 100,
     // truncated toward zero (0.999 is 99).
     static int percent(double score);
+
+    // ---- search ----
+
+    // Searches the datalists (in the order given) for the query and fills
+    // `results`: its query id (-1 asks for the next one of the process), the
+    // validated query, and the matches at or above the threshold, merged,
+    // duplicates dropped, best first, cut to the maximum.
+    //
+    // Under a strategy: categories 0 take its SearchOpt, a maximum of 0 or
+    // less its MaxReplies, a threshold below 0 its MinScore; its cultures are
+    // the query's defaults and its IncludeTAQs folds titles and affixes in.
+    // Errors: 24 unknown strategy, 21 unknown datalist (before any search
+    // runs), 31 a threshold outside -1..100, 26 any datalist failing
+    // ("QLMW026E: people|111;" names each failed list or server).
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
+    // With explicit overrides: both categories unless one is asked for, titles
+    // and affixes folded in, the default alternative-score factor, and the
+    // maximum and threshold as given (0 or less: no cut).
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const CompParmsOverrides& overrides, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
+    // The part both forms share, on the query standing in the results.
+    void searchCore(const std::vector<std::wstring>& datalists, Culture surnameCulture, Culture givenNameCulture,
+                    const CompParmsOverrides& overrides, double altScoreFactor, NameCategorySet categories,
+                    int maxResults, int threshold, bool foldTaqs, SearchResults& results);
+
+    // The next query id of the process: 0, 1, ... up to the largest int, then
+    // 0 again.
+    static int nextQueryId();
+    // The id that follows `id` in that count.
+    static int queryIdAfter(int id);
+
+    // The body of every worker thread: runs queued searchers for ever. `arg`
+    // carries the worker's index among those its service started.
+    static int runSearches(void* arg);
+    // Starts `count` workers into the pool (indexes 0 to count - 1) and
+    // returns how many of them started; a thread that does not start stays
+    // in the pool, is written to the debug log and is not counted.
+    static int startWorkers(int count);
+    // Workers of the process that started. Searches are queued only when
+    // there is at least one.
+    static int runningWorkers();
+
+    // The process-wide search queue and worker threads: they serve every
+    // service of the process and are never stopped, deleted or joined.
+    static SearcherQueue& searcherQueue;
+    static std::vector<Thread*>& threadPool;
 
     // ---- datalist maintenance ----
 

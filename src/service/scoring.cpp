@@ -204,6 +204,18 @@ void Scoring::compare(const PreprocessedName& name1, const PreprocessedName& nam
     impl_->compareCore(name1, name2, impl_->findStrategy(strategy).overrides, result);
 }
 
+void Scoring::search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                     const CompParmsOverrides& overrides, NameCategorySet categories, int maxResults, int threshold,
+                     SearchResults& results) {
+    impl_->search(queryId, query, datalists, overrides, categories, maxResults, threshold, results);
+}
+
+void Scoring::search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                     const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold,
+                     SearchResults& results) {
+    impl_->search(queryId, query, datalists, strategy, categories, maxResults, threshold, results);
+}
+
 void Scoring::addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse) {
     impl_->addName(datalist, name, nameId, altParse);
 }

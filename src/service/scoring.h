@@ -227,7 +227,18 @@ public:
     void compare(const PreprocessedName& name1, const PreprocessedName& name2, const std::wstring& strategy,
                  PreprocessedNameCompareData& result);
 
-    // Searching datalists comes with the datalists.
+    // ---- search ----
+
+    // Searches the named datalists for the query (see IScoring::search):
+    // queryId -1 takes the next id of the process; results receive the
+    // validated query and the matches, best first. With a configured
+    // strategy (L"" the default one), or with explicit overrides.
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const CompParmsOverrides& overrides, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
 
     // ---- datalist maintenance ----
 
