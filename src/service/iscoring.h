@@ -201,9 +201,19 @@ public:
 private:
     void initialize();
     void loadComparisonFiles();
-    // The datalists of the configuration, their loaders and the worker
-    // threads. Until datalists are built the catalogue stays empty.
+    // The datalists of the configuration in ascending name order, then the
+    // loaders of the embedded ones (each datalist, and each list file of a
+    // datalist, on a thread of its own when there are several), then
+    // MaxThreads workers. Failures pass unchanged: list files 32 and 33,
+    // the datalist's own comparison files 31 ("TAQ=path"), its defaults
+    // file 35.
     void startDatalists();
+
+    // Loads one embedded datalist: its own comparison files, its engine's
+    // switches, then its list files (or one empty list for additions).
+    class EdLoader;
+    // Loads one list file into its reserved place among the datalist's lists.
+    class SubLoader;
 
     void appendReading(const parser::ParsedName& reading, const std::wstring& text, bool altParse,
                        std::vector<QueryName>& result);

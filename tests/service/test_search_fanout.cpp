@@ -535,9 +535,11 @@ TEST(SearchWorkers, SearchesFromSeveralThreadsEachGetTheirOwnResults) {
     for (const auto& e : expected) ASSERT_EQ(e.size(), 5u);  // the five JOHNs of that surname
 
     setenv("DEBUGLOG", log.c_str(), 1);
-    IScoring s(configuration());
+    Configuration c = configuration();
+    c.maxThreads = 2;
+    IScoring s(c);
     unsetenv("DEBUGLOG");
-    ASSERT_EQ(IScoring::startWorkers(2), 2);
+    ASSERT_EQ(IScoring::runningWorkers(), 2);
     fill(s);
     std::vector<std::thread> callers;
     std::vector<int> wrong(queries.size(), 0);
@@ -558,8 +560,11 @@ TEST(SearchWorkers, SearchesFromSeveralThreadsEachGetTheirOwnResults) {
 }
 
 TEST(SearchWorkers, AServiceWithoutWorkersOfItsOwnUsesThoseOfAnother) {
-    IScoring::startWorkers(2);
+    Configuration c = configuration();
+    c.maxThreads = 2;
+    std::unique_ptr<IScoring> owner(new IScoring(c));
     IScoring s(configuration());  // starts none itself
+    owner.reset();                // the workers stay
     EmbeddedDatalist& d = datalist(s, L"people", 2);
     person(d, 0, "1", "SMITH", "JOHN");
     person(d, 1, "2", "SMITH", "JOHN");

@@ -28,7 +28,8 @@ MatchedName match(const char* id, const char* datalist, const char* code, const 
 
 std::vector<std::string> describe(const std::vector<MatchedName>& v) {
     std::vector<std::string> out;
-    for (const MatchedName& m : v) out.push_back(m.datalist + "/" + m.nameId + "/" + std::to_string(m.score));
+    for (const MatchedName& m : v)
+        out.push_back(std::string(m.datalist) + "/" + std::string(m.nameId) + "/" + std::to_string(m.score));
     return out;
 }
 
