@@ -101,16 +101,18 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
     for (const std::wstring& name : datalists) {
         Datalist& datalist = catalog.find(name);
         const ustring datalistName(name);
-        if (datalist.isEmbedded()) {
-            EmbeddedDatalist& embedded = static_cast<EmbeddedDatalist&>(datalist);
+        // The catalogue holds the two kinds only; anything else has nothing
+        // to search.
+        if (EmbeddedDatalist* e = dynamic_cast<EmbeddedDatalist*>(&datalist)) {
+            EmbeddedDatalist& embedded = *e;
             for (size_t i = 0; i < embedded.listCount(); ++i)
                 searchers.emplace_back(new InternalSearcher(&embedded, static_cast<unsigned>(i), results.queryId,
                                                             datalistName, overrides, altScoreFactor, categories,
                                                             maxResults, threshold, query.category, surname, givenName,
                                                             fullName, query.surnameCulture, query.givenNameCulture, 0,
                                                             originalSurname, originalGivenName, query.scriptType));
-        } else {
-            ExternalDatalist& external = static_cast<ExternalDatalist&>(datalist);
+        } else if (ExternalDatalist* x = dynamic_cast<ExternalDatalist*>(&datalist)) {
+            ExternalDatalist& external = *x;
             for (const std::unique_ptr<ExternalDatalist::Server>& server : external.servers)
                 searchers.emplace_back(new ExternalSearcher(
                     server.get(), external.type, results.queryId, datalistName, overrides, altScoreFactor, categories,
