@@ -1,5 +1,5 @@
 // Search fan-out through the scoring service (IScoring::search, explicit
-// overrides, threshold 80).
+// overrides, threshold 80, no maximum).
 //
 // BM_OneListInline: 1,000,000 generator persons in one embedded list, so a
 //   search is one searcher on the calling thread; 1,000 queries drawn from
@@ -95,7 +95,9 @@ Fixture& fixture() {
 
 size_t searchOnce(IScoring& s, const std::wstring& datalist, const Name& q) {
     SearchResults r;
-    s.search(1, q, {datalist}, CompParmsOverrides(), BOTHSET, 0, Threshold, r);
+    // No cut: one list and four lists then return the same matches (a list's
+    // own cut of 100 would make them differ).
+    s.search(1, q, {datalist}, CompParmsOverrides(), BOTHSET, 1000000, Threshold, r);
     return r.matches.size();
 }
 
