@@ -170,9 +170,12 @@ class IScoring;
 // Failures are PxException (QLMWnnnE). Building fails with the first error
 // of the configuration: 1 the file cannot be read, 2 transliteration
 // modules, 5 custom tokens, 12 the culture decision, 41 and 31 custom-culture
-// files, 19 comparison-parameter defaults and comparison files. Services are
-// built and destroyed one at a time in a process; once built, one may be used
-// from several threads (comparisons run one at a time).
+// files, 19 comparison-parameter defaults and comparison files; then the
+// datalists: 32 a list file that cannot be opened, 33 a refused record
+// ("QLMW033E: 12:7,X,SMITH"), 31 a datalist's own comparison file, 35 its
+// defaults file. Services are built and destroyed one at a time in a process;
+// once built, one may be used from several threads (comparisons run one at a
+// time, searches side by side on the process's worker threads).
 class ONOMIX_API Scoring {
 public:
     explicit Scoring(const Configuration& configuration);
