@@ -208,16 +208,19 @@ bool fromJava(JNIEnv* env, jstring s, std::wstring& out) {
         SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null std::wstring");
         return false;
     }
-    jsize n = env->GetStringLength(s);
-    const jchar* chars = env->GetStringChars(s, nullptr);
-    if (!chars) return false;
-    try {
-        out.assign(chars, chars + n);
-    } catch (...) {
-        env->ReleaseStringChars(s, chars);
-        throw;
+    // Copied into a buffer of our own: a VM that keeps strings compact
+    // would otherwise build (and free) a UTF-16 copy on every call.
+    const jsize n = env->GetStringLength(s);
+    jchar small[256];
+    std::vector<jchar> large;
+    jchar* units = small;
+    if (n > static_cast<jsize>(sizeof small / sizeof small[0])) {
+        large.resize(static_cast<std::size_t>(n));
+        units = large.data();
     }
-    env->ReleaseStringChars(s, chars);
+    env->GetStringRegion(s, 0, n, units);
+    if (env->ExceptionCheck()) return false;
+    out.assign(units, units + n);
     return true;
 }
 
