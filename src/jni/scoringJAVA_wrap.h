@@ -168,7 +168,7 @@ public:
     // Appends the files of a comparison-files text: eight sections separated
     // by "?": TAQ, ONTERM, SNV, GNV and ONV files separated by "*", then
     // PNREG and ONREG items CULTURE=FILE and NativeVar items SCRIPT=FILE,
-    // separated by "*".
+    // separated by "*". A refused text leaves the record as it was.
     static void parseComparisonFiles(const std::wstring& text, Configuration::ComparisonFiles& files);
 
     // The date rule of that exact name ("EEE" to "IEE"); PxException 31
