@@ -6,6 +6,8 @@ import com.tarvel.zyl.pxs.Name;
 import com.tarvel.zyl.pxs.PreprocessedNameCompareData;
 import com.tarvel.zyl.pxs.ScoringDirector;
 import com.tarvel.zyl.pxs.scoringSWIGJNI;
+import java.lang.management.ManagementFactory;
+import java.lang.management.ThreadMXBean;
 import java.util.Arrays;
 import java.util.List;
 
@@ -57,18 +59,26 @@ public final class CompareThroughput {
         for (int i = 0; i < n; i++) sink += c.run(i % PAIRS.size());
     }
 
+    static final ThreadMXBean THREADS = ManagementFactory.getThreadMXBean();
+
+    // Wall time and the calling thread's CPU time per call (the CPU time, as
+    // Google Benchmark's CPU column, suffers less from a busy machine).
     static void measure(String label, Compare c, int rounds, int perRound) {
         calls(c, 20_000);  // warm-up: compiled code, steady heap
         double[] ns = new double[rounds];
+        double[] cpu = new double[rounds];
         for (int r = 0; r < rounds; r++) {
+            long c0 = THREADS.getCurrentThreadCpuTime();
             long t0 = System.nanoTime();
             calls(c, perRound);
             ns[r] = (System.nanoTime() - t0) / (double) perRound;
+            cpu[r] = (THREADS.getCurrentThreadCpuTime() - c0) / (double) perRound;
         }
         Arrays.sort(ns);
+        Arrays.sort(cpu);
         double median = ns[rounds / 2];
-        System.out.printf("%-44s %9.0f compares/s   median %7.2f us   min %7.2f us   max %7.2f us%n", label,
-                1e9 / median, median / 1000, ns[0] / 1000, ns[rounds - 1] / 1000);
+        System.out.printf("%-44s %9.0f compares/s   median %7.2f us (CPU %7.2f us)   min %7.2f us   max %7.2f us%n",
+                label, 1e9 / median, median / 1000, cpu[rounds / 2] / 1000, ns[0] / 1000, ns[rounds - 1] / 1000);
     }
 
     public static void main(String[] args) {
@@ -85,6 +95,23 @@ public final class CompareThroughput {
             CompareData r = d.compare(PAIRS.get(i)[0], PAIRS.get(i)[1], "", false);
             return r.nameScore();
         }, rounds, perRound);
+        // The same through a director that overrides no callback: Strings
+        // go in, nothing comes back to Java.
+        ScoringDirector plain = new ScoringDirector();
+        plain.initialize("data/sample/onomix.cfg");
+        measure("directorCompare, flat names, no callback", i -> {
+            Name a = PAIRS.get(i)[0];
+            Name b = PAIRS.get(i)[1];
+            Object r = plain.directorCompare(a.category(), a.nameCulture(), a.surnameCulture(),
+                    a.givenNameCulture(), a.nameCultureSet(), a.surnameCultureSet(), a.givenNameCultureSet(),
+                    a.fullName(), a.surname(), a.givenName(), a.givenNameTaq(), a.surnameTaq(), a.originalSurname(),
+                    a.originalGivenName(), a.scriptType(), b.category(), b.nameCulture(), b.surnameCulture(),
+                    b.givenNameCulture(), b.nameCultureSet(), b.surnameCultureSet(), b.givenNameCultureSet(),
+                    b.fullName(), b.surname(), b.givenName(), b.givenNameTaq(), b.surnameTaq(), b.originalSurname(),
+                    b.originalGivenName(), b.scriptType(), "", false);
+            return r == null ? 0 : 1;
+        }, rounds, perRound);
+        plain.delete();
         measure("directorCompare, flat names, overrides", i -> {
             CompareData r = d.compare(PAIRS.get(i)[0], PAIRS.get(i)[1], "", "", "", false);
             return r.nameScore();
