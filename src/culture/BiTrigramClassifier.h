@@ -30,7 +30,7 @@ const int KIND_HALF = 2;        // a culture won half of them, best confidence, 
 const int KIND_GROUP = 3;       // a group won two thirds of the tokens
 const int KIND_UNDECIDED = 4;
 
-class BiTrigramTokenCursor : public TokenCursor {
+class ONOMIX_API BiTrigramTokenCursor : public TokenCursor {
 public:
     explicit BiTrigramTokenCursor(const std::vector<data::TokenRecord>& records) : records_(records) {}
 
@@ -48,7 +48,7 @@ private:
     const std::vector<data::TokenRecord>& records_;
 };
 
-class BiTrigramResults : public data::Scratch, public Results {
+class ONOMIX_API BiTrigramResults : public data::Scratch, public Results {
 public:
     explicit BiTrigramResults(const data::ModelView& model);
     BiTrigramResults(const BiTrigramResults&) = delete;
@@ -96,7 +96,7 @@ private:
     void rank(bool ignoreLookup);
 };
 
-class BiTrigramClassifier : public Classifier {
+class ONOMIX_API BiTrigramClassifier : public Classifier {
 public:
     // The model must outlive the classifier and every result object it
     // allocates.

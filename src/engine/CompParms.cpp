@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "engine/EngineErrors.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -139,7 +140,7 @@ std::vector<CompParms>* tableOf(NameFieldType fieldType) {
 // The culture goes into the message, not the detail number, so that -1
 // (no culture) still shows in the text.
 void checkCulture(Culture culture) {
-    if (culture < 0 || culture >= CultureCount) throw Exception(2, 'H', 15, std::to_string(culture));
+    if (culture < 0 || culture >= CultureCount) throw Exception(CultureRefused, std::to_string(culture));
 }
 
 // Every field but message.
@@ -163,7 +164,7 @@ CompParms::CompParms(Culture c, NameFieldType ft) : CompParms() { setDefaults(c,
 
 void CompParms::setDefaults(Culture c, NameFieldType ft) {
     std::vector<CompParms>* table = tableOf(ft);
-    if (!table) throw Exception(1, 'H', 14, "", ft);
+    if (!table) throw Exception(ParmsFieldTypeRefused, "", ft);
     checkCulture(c);
     std::shared_lock<std::shared_mutex> reading(tablesLock());
     copyValues(*this, (*table)[static_cast<size_t>(c)]);
@@ -171,7 +172,7 @@ void CompParms::setDefaults(Culture c, NameFieldType ft) {
 
 CompParms CompParms::getDefaultParms(Culture c, NameFieldType ft) {
     std::vector<CompParms>* table = tableOf(ft);
-    if (!table) throw Exception(2, 'H', 14, "", ft);
+    if (!table) throw Exception(DefaultParmsFieldTypeRefused, "", ft);
     checkCulture(c);
     std::shared_lock<std::shared_mutex> reading(tablesLock());
     return (*table)[static_cast<size_t>(c)];
@@ -188,8 +189,8 @@ void CompParms::overrideDefaultParms(const CompParms& parms) {
 void CompParms::setInitialDefaults() { tables(); }
 
 void CompParms::setHCDefaults(Culture c, NameFieldType ft) {
-    if (ft < 1 || ft > 3) throw Exception(1, 'H', 14, "", ft);
-    if (!isValidCulture(c)) throw Exception(2, 'H', 15, "", c);
+    if (ft < 1 || ft > 3) throw Exception(ParmsFieldTypeRefused, "", ft);
+    if (!isValidCulture(c)) throw Exception(CultureRefused, "", c);
     culture = c;
     fieldType = ft;
     // Custom cultures hold the generic values.
@@ -256,7 +257,7 @@ void CompParms::setHCDefaults(Culture c, NameFieldType ft) {
 bool validateFactor(double value, const std::string& name, std::string& out) {
     // Written as two comparisons so that a value that is not a number passes.
     if (!(value < 0.0) && !(value > 1.0)) return true;
-    out = Exception::formatMessage('H', 12, name);
+    out = Exception::formatMessage(ValueOutOfRange, name);
     return false;
 }
 

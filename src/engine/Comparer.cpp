@@ -1,5 +1,6 @@
 #include "engine/Comparer.h"
 
+#include "engine/EngineErrors.h"
 #include "engine/QuestorImpl.h"
 #include "runtime/pxexcept.h"
 
@@ -8,12 +9,10 @@ namespace questor {
 
 namespace {
 
-const int CultureError = 15;  // QLMH015E
-
 // Culture of a parameter record: -1 (not given) takes the generic defaults.
 Culture parmsCulture(Culture culture) {
     if (culture == -1) return 0;
-    if (culture < 0 || culture > 60) throw Exception(2, 'H', CultureError, "", culture);
+    if (culture < 0 || culture > 60) throw Exception(CultureRefused, "", culture);
     return culture;
 }
 
@@ -47,8 +46,14 @@ ScoreInfo Comparer::score(const Name& query, const Name& data) {
     pnScorer_.parmsGn(&gnParms_);
     pnScorer_.parmsSn(&snParms_);
     ScoreInfo result = pnScorer_.nameScore(q, d, qReg, dReg, qHasReg && dHasReg);
-    if (query.scriptType == CHINESESCRIPT && data.scriptType == CHINESESCRIPT)
-        checkOriginal(query.origGn, query.origSn, data.origGn, data.origSn, result);
+    if (query.scriptType == CHINESESCRIPT && data.scriptType == CHINESESCRIPT) {
+        // As the blobs of the two names would hold them, so that two names
+        // and their blobs score alike.
+        std::string qGn = query.origGn, qSn = query.origSn, dGn = data.origGn, dSn = data.origSn;
+        PackedOrigName::cutToRecord(qSn, qGn);
+        PackedOrigName::cutToRecord(dSn, dGn);
+        checkOriginal(qGn, qSn, dGn, dSn, result);
+    }
     return result;
 }
 

@@ -34,7 +34,9 @@ public:
     void loggingOff() { log_.disable(); }
     void clearLog() { log_.clear(); }
 
-    // Scores of two names; organisation scoring when either is one.
+    // Scores of two names; organisation scoring when either is one. Two
+    // Chinese-script names have their original texts compared as their
+    // preprocessed-name blobs would hold them (PackedOrigName::cutToRecord).
     ScoreInfo score(const Name& query, const Name& data);
     // The same on packed forms, as a preprocessed-name blob carries them.
     ScoreInfo score(const PackedName& q, const PackedName& qReg, const PackedOrigName& qOrig, const PackedName& d,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/EngineErrors.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "runtime/zylio.h"
@@ -65,10 +66,10 @@ void OrigVariants::load(const std::string& path) {
     try {
         stream.reset(new io::xistream(path.c_str()));
     } catch (const std::exception&) {
-        throw Exception(1, 'H', 2, path);
+        throw Exception(FileUnreadable, path);
     }
     io::xistream& in = *stream;
-    if (!in.good()) throw Exception(1, 'H', 2, path);
+    if (!in.good()) throw Exception(FileUnreadable, path);
     std::string line, cultureField, piece;
     std::vector<std::string> words;
     std::vector<Culture> cultures;
@@ -82,13 +83,13 @@ void OrigVariants::load(const std::string& path) {
         cultures.clear();
         size_t cpos = 0;
         while (getToken(cultureField, cpos, piece, ':')) {
-            if (!isCulture(piece)) throw Exception(2, 'H', 15, line);
+            if (!isCulture(piece)) throw Exception(CultureRefused, line);
             // "A" reads as the number 0: culture 0 only.
             cultures.push_back(decimalValue(piece));
         }
         add(words, cultures, s);
     }
-    if (in.bad()) throw Exception(1, 'H', 2, path);
+    if (in.bad()) throw Exception(FileUnreadable, path);
 }
 
 }  // namespace questor

@@ -14,7 +14,7 @@ PackedData::~PackedData() {}
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& what) { ZylThrowInput('H', PackedRecordRefused, -1, what.c_str()); }
+[[noreturn]] void refuse(const std::string& what) { throw Exception(PackedRecordRefused, what); }
 
 // Appends one byte of a record being written. A value that does not fit is
 // refused rather than wrapped: a wrapped position would send a reader to the

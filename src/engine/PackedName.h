@@ -33,17 +33,13 @@
 #include <iosfwd>
 #include <string>
 
+#include "engine/EngineErrors.h"
 #include "engine/NameInfo.h"
 #include "engine/qsMisc.h"
 #include "runtime/export.h"
 
 namespace onomix {
 namespace questor {
-
-// Engine error numbers (component letter H) of the packed forms.
-const int PackedRecordRefused =
-    80;  // QLMH080E: bytes that are not a well-formed record, or a record that cannot be written
-const int NameTooLongForBlob = 81;  // QLMH081E: a packed name too long for a preprocessed-name blob
 
 // Abstract byte record: the list search stores and re-attaches every packed
 // kind through this interface alone.

@@ -1,6 +1,5 @@
 #include "engine/PackedOrigName.h"
 
-#include <algorithm>
 #include <ostream>
 
 #include "runtime/pxexcept.h"
@@ -52,11 +51,39 @@ size_t PackedOrigName::cutLength(const std::string& text, size_t limit) {
     return n;
 }
 
+namespace {
+
+// How many bytes of each part a record keeps; the same for (second, first).
+void partLengths(const std::string& first, const std::string& second, size_t& n1, size_t& n2) {
+    const bool blank = !first.empty() && !second.empty();
+    const size_t room = PackedOrigName::MaxTextBytes - (blank ? 1 : 0);
+    n1 = PackedOrigName::cutLength(first, PackedOrigName::MaxPartBytes);
+    n2 = PackedOrigName::cutLength(second, PackedOrigName::MaxPartBytes);
+    if (n1 + n2 <= room) return;
+    const size_t half = room / 2;
+    if (n1 <= half) {
+        n2 = PackedOrigName::cutLength(second, room - n1);
+    } else if (n2 <= half) {
+        n1 = PackedOrigName::cutLength(first, room - n2);
+    } else {
+        n1 = PackedOrigName::cutLength(first, half);
+        n2 = PackedOrigName::cutLength(second, half);
+    }
+}
+
+}  // namespace
+
+void PackedOrigName::cutToRecord(std::string& first, std::string& second) {
+    size_t n1 = 0, n2 = 0;
+    partLengths(first, second, n1, n2);
+    first.resize(n1);
+    second.resize(n2);
+}
+
 void PackedOrigName::pack(const std::string& first, const std::string& second, NameCategory nameCategory) {
     const bool blank = !first.empty() && !second.empty();
-    const size_t n1 = cutLength(first, MaxPartBytes);
-    const size_t room = MaxTextBytes - n1 - (blank ? 1 : 0);
-    const size_t n2 = cutLength(second, std::min(MaxPartBytes, room));
+    size_t n1 = 0, n2 = 0;
+    partLengths(first, second, n1, n2);
 
     std::vector<unsigned char> buf;
     buf.reserve(1024);
@@ -95,7 +122,7 @@ const char* PackedOrigName::check(const unsigned char* b, size_t available, size
 void PackedOrigName::pack(unsigned char* bytes) {
     size_t recordSize = 0;
     if (const char* why = check(bytes, MaxSize, &recordSize))
-        ZylThrowInput('H', PackedRecordRefused, -1, (std::string("bad packed original name: ") + why).c_str());
+        throw Exception(PackedRecordRefused, std::string("bad packed original name: ") + why);
     bytes_ = bytes;
     size_ = recordSize;
 }
@@ -103,7 +130,7 @@ void PackedOrigName::pack(unsigned char* bytes) {
 void PackedOrigName::pack(const unsigned char* bytes, size_t available) {
     size_t recordSize = 0;
     if (const char* why = check(bytes, available, &recordSize))
-        ZylThrowInput('H', PackedRecordRefused, -1, (std::string("bad packed original name: ") + why).c_str());
+        throw Exception(PackedRecordRefused, std::string("bad packed original name: ") + why);
     bytes_ = bytes;
     size_ = recordSize;
 }

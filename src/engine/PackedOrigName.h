@@ -12,12 +12,21 @@
 //   6   length of the second part
 //   7   the text (t bytes), then a 0 byte; the record is t + 8 bytes long.
 //
-// Lengths are single bytes, so the text never exceeds 255 bytes: the first
-// part keeps at most 240 bytes, the second at most 240 bytes and no more than
-// what is left of the 255 after the first part and the blank. Every part is
-// cut at a UTF-8 character boundary, never inside a sequence; the bytes are
-// not otherwise checked, so text that is not UTF-8 is stored as it is (its
-// cut backs off at most three continuation bytes).
+// Lengths are single bytes, so the text never exceeds 255 bytes: each part
+// keeps at most 240 bytes, and when the two (with the blank) still exceed
+// 255, the shorter part keeps up to half of the room (127 bytes) and the
+// longer one takes what is left (both parts over half: 127 bytes each). The
+// cut does not depend on which part comes first, so the records of the same
+// two texts hold the same bytes of each part whichever part they put first
+// (the preprocessed-name blob puts the surname first, the list's name store
+// the given name). Every part is cut at a UTF-8 character boundary, never
+// inside a sequence; the bytes are not otherwise checked, so text that is not
+// UTF-8 is stored as it is (its cut backs off at most three continuation
+// bytes).
+//
+// A record may thus hold less than the name did. The engine compares
+// original-script texts as a record holds them on every path (two names, two
+// blobs, a list search), so that the paths score a pair alike: cutToRecord.
 
 #include <cstddef>
 #include <iosfwd>
@@ -73,6 +82,9 @@ public:
     // Length of the longest beginning of `text` of at most `limit` bytes that
     // does not end inside a UTF-8 sequence.
     static size_t cutLength(const std::string& text, size_t limit);
+    // Cuts two parts in place to what a record packed from them holds (in
+    // either order).
+    static void cutToRecord(std::string& first, std::string& second);
 
 private:
     size_t size_;

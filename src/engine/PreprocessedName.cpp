@@ -12,13 +12,13 @@ namespace {
 const size_t LengthByteMax = 255;
 
 [[noreturn]] void refuseBlob(const std::string& why) {
-    ZylThrowInput('H', PackedRecordRefused, -1, ("bad preprocessed name: " + why).c_str());
+    throw Exception(PackedRecordRefused, "bad preprocessed name: " + why);
 }
 
 void putSmall(PreprocessedName& out, int value, const char* what) {
     if (value < -1 || value > 255)
-        ZylThrowInput('H', PackedRecordRefused, value,
-                      (std::string("cannot write preprocessed name: ") + what + " does not fit a byte").c_str());
+        throw Exception(PackedRecordRefused,
+                        std::string("cannot write preprocessed name: ") + what + " does not fit a byte", value);
     out.push_back(static_cast<unsigned char>(value));
 }
 
@@ -74,14 +74,15 @@ std::string locate(const unsigned char* b, size_t length, Layout& at) {
 PreprocessedName PreprocessedName::write(NameCategory category, Culture snCulture, Culture gnCulture,
                                          const PackedName& packed, const PackedName* regularized,
                                          const PackedOrigName* original) {
-    if (packed.empty()) ZylThrowInput('H', PackedRecordRefused, -1, "cannot write preprocessed name: no packed name");
+    if (packed.empty()) throw Exception(PackedRecordRefused, "cannot write preprocessed name: no packed name");
     if (packed.size() > LengthByteMax)
-        ZylThrowInput('H', NameTooLongForBlob, static_cast<int>(packed.size()),
-                      "name too long for a preprocessed name: packed name exceeds 255 bytes");
+        throw Exception(NameTooLongForBlob, "name too long for a preprocessed name: packed name exceeds 255 bytes",
+                        static_cast<int>(packed.size()));
     const bool hasReg = regularized && !regularized->empty();
     if (hasReg && regularized->size() > LengthByteMax)
-        ZylThrowInput('H', NameTooLongForBlob, static_cast<int>(regularized->size()),
-                      "name too long for a preprocessed name: regularized packed name exceeds 255 bytes");
+        throw Exception(NameTooLongForBlob,
+                        "name too long for a preprocessed name: regularized packed name exceeds 255 bytes",
+                        static_cast<int>(regularized->size()));
     const bool hasOrig = original && !original->empty();
 
     PreprocessedName out;

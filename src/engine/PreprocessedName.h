@@ -21,8 +21,11 @@
 // two fields are both long and have many tokens) is refused with QLMH081E:
 // shortening it would change how the name scores, and a caller is better
 // served by an error than by a blob that compares differently from the name.
-// The original-script record always fits, since it keeps its text within 255
-// bytes itself, cut at character boundaries.
+// The original-script record always fits its length byte because it cuts
+// long texts itself (at most 255 bytes in all, at character boundaries; see
+// PackedOrigName). A blob can therefore hold less of a long original than the
+// name had, and the engine compares originals as the record holds them on
+// every path, so that a blob compares as its name does.
 //
 // Reading checks the whole blob before anything is attached: the version,
 // the total length, L1, L2, the original-record flag and, inside each record,

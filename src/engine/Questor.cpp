@@ -13,7 +13,7 @@ namespace questor {
 
 Questor::Questor() : impl_(new QuestorImpl()) {}
 
-Questor::~Questor() { delete impl_; }
+Questor::~Questor() = default;
 
 std::string Questor::version() const { return versionText(); }
 

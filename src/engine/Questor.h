@@ -20,6 +20,7 @@
 // except that a logged comparison stores its explanation in the engine, so
 // logged comparisons are serialized by the caller.
 
+#include <memory>
 #include <string>
 
 #include "engine/CompParms.h"
@@ -111,7 +112,7 @@ public:
     const QuestorImpl& engine() const { return *impl_; }
 
 private:
-    QuestorImpl* impl_;
+    std::unique_ptr<QuestorImpl> impl_;
 };
 
 }  // namespace questor

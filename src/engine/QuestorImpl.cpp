@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/CompParms.h"
+#include "engine/EngineErrors.h"
 #include "engine/PackedOrigName.h"
 #include "runtime/pxexcept.h"
 
@@ -10,14 +10,6 @@ namespace onomix {
 namespace questor {
 
 namespace {
-
-// The default comparison-parameter tables are filled without a lock, so they
-// must be filled on the thread that builds the first engine, before anything
-// else of the engine runs.
-QuestorImpl& withDefaultParms(QuestorImpl& engine) {
-    for (NameFieldType type = 1; type <= 3; ++type) CompParms parms(0, type);
-    return engine;
-}
 
 bool singleTokenKeysDisabled() {
     const char* value = std::getenv("ZYL_DISABLE_COMP_SINGLE_TOKEN");
@@ -27,9 +19,8 @@ bool singleTokenKeysDisabled() {
 }  // namespace
 
 QuestorImpl::QuestorImpl()
-    : parser_(withDefaultParms(*this)), regularize_(false), compressedBitsig_(true),
-      compressedSingleToken_(!singleTokenKeysDisabled()), onToPNListSearch_(false), mapBlanksToUnknown_(false),
-      scoreLogging_(false) {}
+    : parser_(*this), regularize_(false), compressedBitsig_(true), compressedSingleToken_(!singleTokenKeysDisabled()),
+      onToPNListSearch_(false), mapBlanksToUnknown_(false), scoreLogging_(false) {}
 
 QuestorImpl::~QuestorImpl() {}
 
@@ -49,7 +40,7 @@ int QuestorImpl::loadRegRules(const std::string& path, Culture culture, NameCate
 }
 
 void QuestorImpl::loadNativeVariants(const std::string& path, ScriptType scriptType) {
-    if (scriptType != CHINESESCRIPT) throw Exception(2, 'H', UnsupportedNativeScript, "", scriptType);
+    if (scriptType != CHINESESCRIPT) throw Exception(UnsupportedNativeScript, "", scriptType);
     origVariants_.load(path);
 }
 

@@ -18,20 +18,25 @@
 namespace onomix {
 namespace questor {
 
-// Engine error number (component letter H) of a native-script variant file
-// offered for a script other than Chinese.
-const int UnsupportedNativeScript = 68;  // QLMH068E
-
 // The engine context: the reference tables, the name parser, the
 // regularizer, the flags and the stored explanation of the last logged
-// comparison of one engine. Everything that parses or scores is bound to a
-// context and reads it without locks, so tables and flags are filled before
-// comparisons and searches start and are left alone while they run.
+// comparison of one engine.
+//
+// Locking contract: nothing here takes a lock of its own (the regularizer's
+// pools excepted, see TransliteratorIfc). Everything that parses or scores
+// (comparers, searchers, search lists, the parser) is bound to a context and
+// reads its tables and flags without locks. So:
+// - the loaders (loadTaqs, loadVariants, loadTerms, loadRegRules,
+//   loadNativeVariants), the single-entry adds and the flag setters must not
+//   overlap each other or any comparison, search or list build over this
+//   context: fill the context first, then compare from any number of
+//   threads;
+// - the stored explanation (clearLog, storeLog, logString) is written by a
+//   logged comparison, so logged comparisons are serialized by the caller.
 class ONOMIX_API QuestorImpl {
 public:
-    // Fills the process-wide default comparison parameters (if no engine did
-    // before) and reads ZYL_DISABLE_COMP_SINGLE_TOKEN: set to a non-empty
-    // value, compressed keys for one-token fields are off for this context.
+    // Reads ZYL_DISABLE_COMP_SINGLE_TOKEN: set to a non-empty value, compressed
+    // keys for one-token fields are off for this context.
     QuestorImpl();
     ~QuestorImpl();
     QuestorImpl(const QuestorImpl&) = delete;

@@ -1,5 +1,6 @@
 #include "engine/RefFile.h"
 
+#include "engine/EngineErrors.h"
 #include "engine/qsMisc.h"
 #include "runtime/pxexcept.h"
 
@@ -74,11 +75,12 @@ bool RefFile::getline(std::string& line, std::uint64_t& lineCount, const std::st
         if (raw.empty() || raw[0] == '#') continue;
         if (inSection_) {
             if (isHeader(raw)) {
-                if (headerless_)
+                if (headerless_) {
                     // The fall-back also serves a file whose [version] section is
                     // empty, so the text names what is missing: the version line.
-                    throw Exception(1, 'H', 3,
+                    throw Exception(RefFileNoVersionLine,
                                     path_ + ": section header " + raw + " found, but no version line under [version]");
+                }
                 sectionEnded_ = true;
                 return false;
             }

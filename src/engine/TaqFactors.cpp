@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/EngineErrors.h"
 #include "engine/RefFile.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
@@ -10,10 +11,10 @@ namespace onomix {
 namespace questor {
 
 bool TaqFactors::validateEntry(TokenType, TaqFactorType, double factor, Culture culture) {
-    if (!isValidCulture(culture)) throw Exception(2, 'H', 15, "", culture);
+    if (!isValidCulture(culture)) throw Exception(CultureRefused, "", culture);
     // Written so that a value that is not a number is refused as well.
     if (!(factor >= 0.0 && factor <= 1.0)) {
-        errorCode_ = 12;
+        error_ = ValueOutOfRange;
         return false;
     }
     return true;
@@ -33,7 +34,7 @@ double TaqFactors::factor(TokenType type, TaqFactorType kind, Culture culture) c
 
 void TaqFactors::load(const std::string& path) {
     RefFile file;
-    if (!file.open(path)) throw Exception(1, 'H', 2, path);
+    if (!file.open(path)) throw Exception(FileUnreadable, path);
     std::string line, typeField, kindField, factorField, cultureField;
     std::uint64_t lineCount = 0;
     std::vector<Culture> cultures;
@@ -44,16 +45,16 @@ void TaqFactors::load(const std::string& path) {
         getToken(line, pos, factorField, ',');
         getToken(line, pos, cultureField, ',');
 
-        if (!isTaqType(typeField)) throw Exception(2, 'H', 16, line);
+        if (!isTaqType(typeField)) throw Exception(TaqTypeRefused, line);
         TokenType type = decimalValue(typeField);
         TaqFactorType kind = decimalValue(kindField);
-        if (kind != TaqFactorDiffer && kind != TaqFactorUnpaired) throw Exception(2, 'H', 20, line);
-        if (!isFactor(factorField)) throw Exception(2, 'H', 12, line);
+        if (kind != TaqFactorDiffer && kind != TaqFactorUnpaired) throw Exception(TaqFactorKindRefused, line);
+        if (!isFactor(factorField)) throw Exception(ValueOutOfRange, line);
         double value = io::natof(factorField.c_str());
         parseCultureField(cultureField, line, cultures);
 
         for (Culture c : cultures)
-            if (!add(type, kind, value, c)) throw Exception(2, 'H', errorCode_, "");
+            if (!add(type, kind, value, c)) throw Exception(error_);
     }
 }
 
@@ -62,7 +63,7 @@ void TaqFactors::dump(std::ostream& out) const {
         out << e.first.type << "," << e.first.kind << "," << e.first.culture << "," << e.second << "\n";
 }
 
-std::string TaqFactors::errorText() const { return Exception::formatMessage('H', errorCode_, errorMessage_); }
+std::string TaqFactors::errorText() const { return Exception::formatMessage(error_, errorMessage_); }
 
 }  // namespace questor
 }  // namespace onomix

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/EngineErrors.h"
 #include "engine/qsMisc.h"
 #include "runtime/export.h"
 
@@ -36,7 +37,7 @@ struct TaqFactorKey {
 // factor kind and culture. Lookups are exact: no group or culture-0 fall-back.
 class ONOMIX_API TaqFactors {
 public:
-    TaqFactors() : errorCode_(0) {}
+    TaqFactors() : error_(NoTableError) {}
 
     // Inserts or overwrites. False with error 12 for a factor outside 0-1;
     // throws QLMH015E for a culture outside 0-20 and 41-60.
@@ -50,14 +51,14 @@ public:
     bool validateEntry(TokenType type, TaqFactorType kind, double factor, Culture culture);
 
     size_t size() const { return factors_.size(); }
-    int errorCode() const { return errorCode_; }
+    int errorCode() const { return error_.code; }
     const std::string& errorMessage() const { return errorMessage_; }
     std::string errorText() const;
 
 private:
     std::map<TaqFactorKey, double> factors_;
     std::string errorMessage_;
-    int errorCode_;
+    MessageId error_;
 };
 
 }  // namespace questor

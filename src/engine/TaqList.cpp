@@ -1,12 +1,13 @@
 #include "engine/TaqList.h"
 
+#include "engine/EngineErrors.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
 namespace questor {
 
 TaqList::TaqList(Culture culture) : culture_(culture) {
-    if (!isValidCulture(culture)) throw Exception(2, 'H', 15, "", culture);
+    if (!isValidCulture(culture)) throw Exception(CultureRefused, "", culture);
 }
 
 bool TaqList::add(const std::string& cleanedText, TokenType type, TokenPosition position) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/EngineErrors.h"
 #include "engine/RefFile.h"
 #include "runtime/pxexcept.h"
 
@@ -17,11 +18,11 @@ NameCategory Taqs::categoryOf(TokenType type) {
 bool Taqs::validateEntry(const std::string& cleanedText, Culture culture, TokenType, TokenPosition) {
     errorMessage_.clear();
     if (cleanedText.empty()) {
-        errorCode_ = 21;
+        error_ = TaqBlank;
         errorMessage_ = "," + std::to_string(culture);
         return false;
     }
-    if (!isValidCulture(culture)) throw Exception(2, 'H', 15, "", culture);
+    if (!isValidCulture(culture)) throw Exception(CultureRefused, "", culture);
     return true;
 }
 
@@ -89,7 +90,7 @@ bool Taqs::isTaqAnyPos(const std::string& text, NameCategory category, Culture c
 
 void Taqs::load(const std::string& path) {
     RefFile file;
-    if (!file.open(path)) throw Exception(1, 'H', 2, path);
+    if (!file.open(path)) throw Exception(FileUnreadable, path);
     std::string line, text, typeField, posField, cultureField;
     std::uint64_t lineCount = 0;
     std::vector<Culture> cultures;
@@ -100,15 +101,15 @@ void Taqs::load(const std::string& path) {
         getToken(line, pos, posField, ',');
         getToken(line, pos, cultureField, ',');
 
-        if (!isTaqType(typeField)) throw Exception(2, 'H', 16, line);
+        if (!isTaqType(typeField)) throw Exception(TaqTypeRefused, line);
         TokenType type = decimalValue(typeField);
         TokenPosition position = common::PositionAny;
-        if (!isTokenPosition(posField, position)) throw Exception(2, 'H', 60, line);
+        if (!isTokenPosition(posField, position)) throw Exception(TokenPositionRefused, line);
         parseCultureField(cultureField, line, cultures);
 
         for (Culture c : cultures) {
             if (type != 0) {
-                if (!add(text, c, type, position)) throw Exception(2, 'H', errorCode_, errorMessage_);
+                if (!add(text, c, type, position)) throw Exception(error_, errorMessage_);
             } else {
                 remove(text, c, 1);
                 remove(text, c, 2);
@@ -130,7 +131,7 @@ void Taqs::dump(std::ostream& out) const {
     }
 }
 
-std::string Taqs::errorText() const { return Exception::formatMessage('H', errorCode_, errorMessage_); }
+std::string Taqs::errorText() const { return Exception::formatMessage(error_, errorMessage_); }
 
 }  // namespace questor
 }  // namespace onomix

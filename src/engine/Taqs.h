@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/BufString.h"
+#include "engine/EngineErrors.h"
 #include "engine/TaqList.h"
 #include "engine/qsMisc.h"
 #include "runtime/export.h"
@@ -27,7 +28,7 @@ public:
         }
     };
 
-    Taqs() : errorCode_(0) {}
+    Taqs() : error_(NoTableError) {}
 
     // Name category of a TAQ type: 1 for 3-6, 2 for 7 and 9-12, else 0.
     static NameCategory categoryOf(TokenType type);
@@ -57,7 +58,7 @@ public:
     void dump(std::ostream& out) const;
     bool validateEntry(const std::string& cleanedText, Culture culture, TokenType type, TokenPosition position);
 
-    int errorCode() const { return errorCode_; }
+    int errorCode() const { return error_.code; }
     const std::string& errorMessage() const { return errorMessage_; }
     // The last error as a component-H message text.
     std::string errorText() const;
@@ -68,7 +69,7 @@ private:
 
     std::map<TaqKey, TaqList> lists_;
     std::string errorMessage_;
-    int errorCode_;
+    MessageId error_;
 };
 
 }  // namespace questor

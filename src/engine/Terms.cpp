@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/EngineErrors.h"
 #include "engine/RefFile.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
@@ -14,17 +15,17 @@ bool Terms::validateEntry(const std::string& cleanedText, NameFieldType, Culture
     if (!isValidCulture(culture)) {
         std::ostringstream msg;
         msg << cleanedText << "," << weight << "," << culture;
-        throw Exception(2, 'H', 15, msg.str());
+        throw Exception(CultureRefused, msg.str());
     }
     errorMessage_.clear();
     if (cleanedText.empty()) {
-        errorCode_ = 65;
+        error_ = TermBlank;
         errorMessage_ = "," + std::to_string(culture);
         return false;
     }
     // Written so that a weight that is not a number is refused as well.
     if (!(weight >= 0.0 && weight <= 1.0)) {
-        errorCode_ = 12;
+        error_ = ValueOutOfRange;
         return false;
     }
     return true;
@@ -49,7 +50,7 @@ void Terms::addGroup(const std::string& cleanedText, NameFieldType fieldType, Cu
 }
 
 void Terms::remove(const std::string& text, NameFieldType fieldType, Culture culture) {
-    if (!isValidCulture(culture)) throw Exception(2, 'H', 15, text + ",0," + std::to_string(culture));
+    if (!isValidCulture(culture)) throw Exception(CultureRefused, text + ",0," + std::to_string(culture));
     auto it = lists_.find(TermKey{fieldType, culture});
     if (it != lists_.end()) it->second.remove(clean(text, categoryOf(fieldType)));
 }
@@ -79,7 +80,7 @@ bool Terms::isTerm(const std::string& text, NameFieldType fieldType, Culture cul
 
 void Terms::load(const std::string& path, NameFieldType fieldType) {
     RefFile file;
-    if (!file.open(path)) throw Exception(1, 'H', 2, path);
+    if (!file.open(path)) throw Exception(FileUnreadable, path);
     std::string line, term, weightField, rest, piece;
     std::uint64_t lineCount = 0;
     std::vector<Culture> cultures;
@@ -87,7 +88,7 @@ void Terms::load(const std::string& path, NameFieldType fieldType) {
         size_t pos = 0;
         getToken(line, pos, term, ',');
         getToken(line, pos, weightField, ',');
-        if (!isFactor(weightField)) throw Exception(2, 'H', 12, line);
+        if (!isFactor(weightField)) throw Exception(ValueOutOfRange, line);
         double w = io::natof(weightField.c_str());
 
         // The rest of the line is the culture list; a ',' inside it belongs
@@ -95,7 +96,7 @@ void Terms::load(const std::string& path, NameFieldType fieldType) {
         getRest(line, pos, rest);
         cultures.clear();
         size_t cpos = 0;
-        if (!getToken(rest, cpos, piece, ':') || piece.empty()) throw Exception(2, 'H', 15, line);
+        if (!getToken(rest, cpos, piece, ':') || piece.empty()) throw Exception(CultureRefused, line);
         if (piece == AllCultures) {
             cultures = validCultures();
         } else {
@@ -105,16 +106,16 @@ void Terms::load(const std::string& path, NameFieldType fieldType) {
                 allTrim(t);
                 // Only a first piece that is exactly "A" stands for every
                 // culture; "A" anywhere else is refused, not read as 0.
-                if (!isCulture(piece) || t == AllCultures) throw Exception(2, 'H', 15, line);
+                if (!isCulture(piece) || t == AllCultures) throw Exception(CultureRefused, line);
                 Culture c = decimalValue(piece);
-                if (!isValidCulture(c)) throw Exception(2, 'H', 15, line);
+                if (!isValidCulture(c)) throw Exception(CultureRefused, line);
                 cultures.push_back(c);
             } while (getToken(rest, cpos, piece, ':'));
         }
 
         for (Culture c : cultures) {
             if (w > 0.0) {
-                if (!add(term, fieldType, c, w)) throw Exception(2, 'H', errorCode_, errorMessage_);
+                if (!add(term, fieldType, c, w)) throw Exception(error_, errorMessage_);
             } else {
                 remove(term, fieldType, c);
             }
@@ -131,7 +132,7 @@ void Terms::dump(std::ostream& out) const {
     }
 }
 
-std::string Terms::errorText() const { return Exception::formatMessage('H', errorCode_, errorMessage_); }
+std::string Terms::errorText() const { return Exception::formatMessage(error_, errorMessage_); }
 
 }  // namespace questor
 }  // namespace onomix

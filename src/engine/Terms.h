@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/BufString.h"
+#include "engine/EngineErrors.h"
 #include "engine/TermList.h"
 #include "engine/qsMisc.h"
 #include "runtime/export.h"
@@ -26,7 +27,7 @@ public:
         }
     };
 
-    Terms() : errorCode_(0) {}
+    Terms() : error_(NoTableError) {}
 
     // Name category whose characters a term of the field type keeps.
     static NameCategory categoryOf(NameFieldType fieldType) { return fieldType == 3 ? 2 : 1; }
@@ -51,7 +52,7 @@ public:
     bool validateEntry(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight);
     void addGroup(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight);
 
-    int errorCode() const { return errorCode_; }
+    int errorCode() const { return error_.code; }
     const std::string& errorMessage() const { return errorMessage_; }
     std::string errorText() const;
 
@@ -60,7 +61,7 @@ private:
 
     std::map<TermKey, TermList> lists_;
     std::string errorMessage_;
-    int errorCode_;
+    MessageId error_;
 };
 
 }  // namespace questor

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/EngineErrors.h"
 #include "runtime/pxexcept.h"
 #include "transliteration/FileBasedTransliteratorModule.h"
 #include "transliteration/NameTransliterator.h"
@@ -32,36 +33,21 @@ bool TransliteratorIfc::RegCacheKey::operator<(const RegCacheKey& o) const {
     return text.compare(o.text) < 0;
 }
 
-TransliteratorIfc::Regularizer::Regularizer(FileBasedTransliteratorModule* m) : module(m) {}
+TransliteratorIfc::Regularizer::Regularizer(std::unique_ptr<FileBasedTransliteratorModule> m) : module(std::move(m)) {}
 
-TransliteratorIfc::Regularizer::~Regularizer() {
-    delete module;
-    module = nullptr;
-    MutexGuard guard(mutex);
-    for (NameTransliterator* t : transliterators) delete t;
-    transliterators.clear();
-}
+TransliteratorIfc::Regularizer::~Regularizer() = default;
 
-TransliteratorIfc::TransliteratorIfc() {
-    for (auto& row : table_)
-        for (Regularizer*& cell : row) cell = nullptr;
-}
+TransliteratorIfc::TransliteratorIfc() = default;
 
-TransliteratorIfc::~TransliteratorIfc() {
-    for (auto& row : table_)
-        for (Regularizer*& cell : row) {
-            delete cell;
-            cell = nullptr;
-        }
-}
+TransliteratorIfc::~TransliteratorIfc() = default;
 
 TransliteratorIfc::Regularizer* TransliteratorIfc::entry(NameCategory category, Culture culture) const {
-    return inTable(category, culture) ? table_[category][culture] : nullptr;
+    return inTable(category, culture) ? table_[category][culture].get() : nullptr;
 }
 
 void TransliteratorIfc::loadRegRules(const std::string& path, NameCategory category, Culture culture) {
     std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe == nullptr) throw Exception(0, 'H', 2, path);
+    if (probe == nullptr) throw Exception(RuleFileUnreadable, path);
     std::fclose(probe);
 
     // A pair that can never be regularized keeps no rule set.
@@ -71,27 +57,25 @@ void TransliteratorIfc::loadRegRules(const std::string& path, NameCategory categ
     std::unique_ptr<FileBasedTransliteratorModule> module(new FileBasedTransliteratorModule(path));
     NameTransliterator::installModule(*module);
 
-    Regularizer*& cell = table_[category][culture];
-    delete cell;
-    cell = nullptr;
-    cell = new Regularizer(module.get());
-    module.release();
+    std::unique_ptr<Regularizer> loaded(new Regularizer(std::move(module)));
+    table_[category][culture] = std::move(loaded);
 }
 
 NameTransliterator* TransliteratorIfc::acquire(Regularizer& rules) {
     if (rules.idle.isEmpty()) {
-        {
-            MutexGuard guard(rules.mutex);
-            if (rules.transliterators.size() < MaxTransliterators) {
-                std::unique_ptr<NameTransliterator> fresh(
-                    new NameTransliterator(rules.module->getName(), NameTransliterator::LEAVE));
-                rules.transliterators.push_back(fresh.get());
-                return fresh.release();
-            }
+        MutexGuard guard(rules.mutex);
+        if (rules.transliterators.size() < MaxTransliterators) {
+            std::unique_ptr<NameTransliterator> fresh(
+                new NameTransliterator(rules.module->getName(), NameTransliterator::LEAVE));
+            rules.transliterators.push_back(std::move(fresh));
+            return rules.transliterators.back().get();
         }
-        return rules.idle.take();
     }
-    return rules.idle.take();
+    // The pool is full (or another thread took the idle one first): wait.
+    ++rules.waiting;
+    NameTransliterator* t = rules.idle.take();
+    --rules.waiting;
+    return t;
 }
 
 bool TransliteratorIfc::regularize(std::string& text, NameCategory category, Culture culture) {
@@ -137,6 +121,11 @@ size_t TransliteratorIfc::transliteratorCount(NameCategory category, Culture cul
     if (rules == nullptr) return 0;
     MutexGuard guard(rules->mutex);
     return rules->transliterators.size();
+}
+
+size_t TransliteratorIfc::waitingCount(NameCategory category, Culture culture) const {
+    Regularizer* rules = entry(category, culture);
+    return rules == nullptr ? 0 : rules->waiting.load();
 }
 
 }  // namespace questor

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_ENGINE_TRANSLITERATORIFC_H
 #define ONOMIX_ENGINE_TRANSLITERATORIFC_H
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -28,6 +29,20 @@ namespace questor {
 // A pair outside the table (a category other than 0-2, a culture other than
 // 0-20 and 41-60, such as -1 for "not given" or 21 for "Invalid") never has a
 // rule set: regularize leaves such texts untouched.
+//
+// Locking contract:
+// - The rule table (table_) has no lock. regularize, transliteratorCount and
+//   waitingCount read it; loadRegRules replaces a cell and frees the rule set
+//   it held. So loadRegRules must not run while any other operation of the
+//   same object runs: load every rule set first, then regularize from as many
+//   threads as wanted. (mLoadMutex does not guard the table: it only keeps
+//   the loads of all regularizers of the process, and with them the
+//   transliteration registry, one at a time.)
+// - Each rule set's pool is safe for concurrent regularize calls: its mutex
+//   guards the list of created transliterators, its queue hands idle ones
+//   out, and a transliterator serves one thread at a time.
+// - The cache and its on/off switch are guarded by cacheMutex_; regCache may
+//   run at any time.
 class ONOMIX_API TransliteratorIfc {
 public:
     static constexpr int NumCategories = 3;
@@ -44,17 +59,20 @@ public:
         bool operator<(const RegCacheKey& o) const;
     };
 
-    // One loaded rule set.
+    // One loaded rule set with its pool.
     struct Regularizer {
-        explicit Regularizer(xlit::FileBasedTransliteratorModule* m);
+        explicit Regularizer(std::unique_ptr<xlit::FileBasedTransliteratorModule> m);
         ~Regularizer();
         Regularizer(const Regularizer&) = delete;
         Regularizer& operator=(const Regularizer&) = delete;
 
-        xlit::FileBasedTransliteratorModule* module;
-        std::vector<xlit::NameTransliterator*> transliterators;
+        std::unique_ptr<xlit::FileBasedTransliteratorModule> module;
+        // Every transliterator created for the rule set, busy or idle.
+        std::vector<std::unique_ptr<xlit::NameTransliterator>> transliterators;
         Mutex mutex;  // guards transliterators
         SafeQueue<xlit::NameTransliterator*> idle;
+        // Threads waiting for an idle transliterator at this moment.
+        std::atomic<size_t> waiting{0};
     };
 
     TransliteratorIfc();
@@ -80,6 +98,9 @@ public:
 
     // Transliterators created so far for the pair's rule set (0 without one).
     size_t transliteratorCount(NameCategory category, Culture culture) const;
+    // Threads waiting at this moment for one of those transliterators to come
+    // back (0 without a rule set).
+    size_t waitingCount(NameCategory category, Culture culture) const;
 
     // The load lock of the whole process: rule files are read and installed
     // one at a time across all regularizers.
@@ -89,7 +110,7 @@ private:
     Regularizer* entry(NameCategory category, Culture culture) const;
     xlit::NameTransliterator* acquire(Regularizer& rules);
 
-    Regularizer* table_[NumCategories][NumCultures];
+    std::unique_ptr<Regularizer> table_[NumCategories][NumCultures];
     std::unique_ptr<std::map<RegCacheKey, std::string>> cache_;
     Mutex cacheMutex_;
 };

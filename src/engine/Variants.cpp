@@ -1,5 +1,6 @@
 #include "engine/Variants.h"
 
+#include "engine/EngineErrors.h"
 #include "engine/RefFile.h"
 #include "runtime/pxexcept.h"
 
@@ -16,22 +17,22 @@ bool Variants::validateEntries(const std::vector<std::string>& names, CultureBit
                                double score) {
     errorMessage_.clear();
     if (cultures == 0) {
-        errorCode_ = 63;
+        error_ = VariantNoCulture;
         return false;
     }
     if (names.empty()) {
-        errorCode_ = 62;
+        error_ = VariantNoNames;
         return false;
     }
     for (const std::string& n : names) {
         if (BufString(n).empty()) {
-            errorCode_ = 61;
+            error_ = VariantBlankName;
             return false;
         }
     }
     // Written so that a score that is not a number is refused as well.
     if (!(score >= 0.0 && score <= 1.0)) {
-        errorCode_ = 12;
+        error_ = ValueOutOfRange;
         return false;
     }
     return true;
@@ -41,7 +42,7 @@ bool Variants::add(const std::vector<std::string>& names, NameFieldType fieldTyp
                    double score) {
     CultureBits set = 0;
     for (Culture c : cultures) {
-        if (!isValidCulture(c)) throw Exception(2, 'H', 15, "", c);
+        if (!isValidCulture(c)) throw Exception(CultureRefused, "", c);
         set |= cultureBit(c);
     }
     if (!validateEntries(names, set, fieldType, score)) return false;
@@ -146,7 +147,7 @@ bool Variants::hasVariants(const std::string& name, NameFieldType fieldType, Cul
 
 void Variants::load(const std::string& path, NameFieldType fieldType) {
     RefFile file;
-    if (!file.open(path)) throw Exception(1, 'H', 2, path);
+    if (!file.open(path)) throw Exception(FileUnreadable, path);
     std::string line, cultureField;
     std::uint64_t lineCount = 0;
     std::vector<std::string> names;
@@ -157,7 +158,7 @@ void Variants::load(const std::string& path, NameFieldType fieldType) {
         for (std::string& name : names) name = clean(name, 2);
 
         parseCultureField(cultureField, line, cultures);
-        if (!add(names, fieldType, cultures, s)) throw Exception(2, 'H', errorCode_, line);
+        if (!add(names, fieldType, cultures, s)) throw Exception(error_, line);
     }
 }
 
@@ -189,7 +190,7 @@ void Variants::dump(std::ostream& out) const {
     out << "mGroupCount = " << mGroupCount << std::endl;
 }
 
-std::string Variants::errorText() const { return Exception::formatMessage('H', errorCode_, errorMessage_); }
+std::string Variants::errorText() const { return Exception::formatMessage(error_, errorMessage_); }
 
 }  // namespace questor
 }  // namespace onomix

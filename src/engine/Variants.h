@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/BufString.h"
+#include "engine/EngineErrors.h"
 #include "engine/qsMisc.h"
 #include "runtime/export.h"
 
@@ -30,7 +31,7 @@ public:
         double score;
     };
 
-    Variants() : mGroupCount(0), errorCode_(0) {}
+    Variants() : mGroupCount(0), error_(NoTableError) {}
 
     // One group of the names, stored as given. False with error 63 (no
     // culture), 62 (no names), 61 (an empty name) or 12 (score outside 0-1);
@@ -66,7 +67,7 @@ public:
 
     int groupCount() const { return mGroupCount; }
     const VariantInfo& group(int number) const { return groups_.at(static_cast<size_t>(number)); }
-    int errorCode() const { return errorCode_; }
+    int errorCode() const { return error_.code; }
     const std::string& errorMessage() const { return errorMessage_; }
     std::string errorText() const;
 
@@ -77,7 +78,7 @@ private:
     std::vector<VariantInfo> groups_;
     std::map<BufString, std::set<int>> names_;
     std::string errorMessage_;
-    int errorCode_;
+    MessageId error_;
 };
 
 }  // namespace questor

@@ -3,8 +3,8 @@
 
 // Jaro similarity of two byte strings, computed in integers: the three terms
 // of the formula are weighted on a scale whose sum is 1000000 and the result
-// is cut down to 0..1000. The classes stand outside namespace onomix so that
-// their names stay the short ones callers have always used.
+// is cut down to 0..1000. Jaro and JaroWinkler stand outside namespace
+// onomix.
 //
 // Each string is read up to its first 256 bytes (the size of the matched-flag
 // arrays); a longer string is compared by that prefix. diff allocates nothing

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/EngineErrors.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
 
@@ -179,7 +180,7 @@ void parseCultureField(const std::string& field, const std::string& line, std::v
     size_t pos = 0;
     std::string piece;
     while (getToken(field, pos, piece, ':')) {
-        if (!isCulture(piece) || trimmed(piece) == AllCultures) throw Exception(2, 'H', 15, line);
+        if (!isCulture(piece) || trimmed(piece) == AllCultures) throw Exception(CultureRefused, line);
         cultures.push_back(decimalValue(piece));
     }
 }
@@ -191,13 +192,13 @@ double parseVariantLine(const std::string& line, std::vector<std::string>& words
     getToken(line, pos, wordsField, ',');
     getToken(line, pos, cultureField, ',');
 
-    if (!isFactor(scoreField)) throw Exception(2, 'H', 12, line);
+    if (!isFactor(scoreField)) throw Exception(ValueOutOfRange, line);
     const double score = io::natof(scoreField.c_str());
 
     words.clear();
     size_t wpos = 0;
     while (getToken(wordsField, wpos, piece, ':')) words.push_back(piece);
-    if (words.size() < 2) throw Exception(2, 'H', 64, line);
+    if (words.size() < 2) throw Exception(VariantTooFewNames, line);
     return score;
 }
 

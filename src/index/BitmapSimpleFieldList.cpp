@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "index/IndexErrors.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -11,7 +12,7 @@ namespace questor {
 PackedField::PackedField(const PackedName& name, NameFieldType fieldType) : name_(name) {
     // An empty record has no field to read; refuse it rather than read
     // through a null record.
-    if (name.empty()) throw Exception(0, 'H', PackedRecordRefused, "no packed name record to index");
+    if (name.empty()) throw Exception(NoRecordToIndex, "no packed name record to index");
     const NameFieldType recordType = fieldType == 2 ? 2 : (fieldType == 3 ? 3 : 1);
     record_ = name.field(recordType);
     tokens_ = name.tokens(fieldType == 2 ? 2 : 1);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/ShortNames.h"
+#include "index/IndexErrors.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -85,7 +86,7 @@ inline int countBits(const Tables& t, uint64_t key) {
 std::vector<std::string> rowsOf(const char* const (&rows)[64]) { return std::vector<std::string>(rows, rows + 64); }
 
 [[noreturn]] void rowFailure(const char* what, size_t row, const std::string& piece, const std::string& line) {
-    throw Exception(0, 'H', 66, std::string(what) + std::to_string(row) + ", val = " + piece + ", line = " + line);
+    throw Exception(InvalidDigraph, std::string(what) + std::to_string(row) + ", val = " + piece + ", line = " + line);
 }
 
 // Any of the key records of a signature: the signature with its bit count.
@@ -137,7 +138,7 @@ void DigraphBitmapArray::invalidDigraph(unsigned char a, unsigned char b) {
     std::string text = "invalid digraph = ";
     text += static_cast<char>(a);
     text += static_cast<char>(b);
-    throw Exception(0, 'H', 66, text);
+    throw Exception(InvalidDigraph, text);
 }
 
 uint64_t DigraphBitmapArray::bit(unsigned char a, unsigned char b) const {
@@ -231,7 +232,7 @@ std::string DigraphBitmapArray::prettyKey(unsigned long key) {
 
 void DigraphBitmapArray::addDigraphs(const std::vector<std::string>& rows, DigraphMap& map) {
     // A row index is a bit number: more than 64 rows cannot be masks.
-    if (rows.size() > 64) throw Exception(0, 'H', 66, "invalid digraph row count = " + std::to_string(rows.size()));
+    if (rows.size() > 64) throw Exception(InvalidDigraph, "invalid digraph row count = " + std::to_string(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string& line = rows[i];
         size_t pos = 0;

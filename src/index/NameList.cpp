@@ -78,7 +78,7 @@ void NameDeleteMap::remove(const char* id) {
 }
 
 NameList::NameList(StorageStats& stats, bool keepOrig)
-    : stats_(stats), locations_(stats, location, LocationChunkSize), names_(stats, qsName, ArenaChunkSize),
+    : locations_(stats, location, LocationChunkSize), names_(stats, qsName, ArenaChunkSize),
       regNames_(stats, regName, ArenaChunkSize), origNames_(stats, origName, ArenaChunkSize),
       ids_(stats, origId, ArenaChunkSize), keepOrig_(keepOrig) {}
 

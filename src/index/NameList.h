@@ -101,7 +101,6 @@ public:
     bool keepOrig() const { return keepOrig_; }
 
 private:
-    StorageStats& stats_;
     NameLocationList locations_;
     PackedList names_;
     PackedList regNames_;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "index/IndexErrors.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -35,7 +36,7 @@ bool NameLocationList::canGrow() const {
 
 void NameLocationList::checkAdd() const {
     if (freeSlots_.empty() && chunks_.back().size() >= chunkSize_ && !canGrow())
-        throw Exception(0, 'H', StoreFull, "the location store is full");
+        throw Exception(StoreFull, "the location store is full");
 }
 
 bool NameLocationList::reuse(const NameLocationInfo& info, uint32_t& slot) {
@@ -69,7 +70,7 @@ void NameLocationList::remove(uint32_t slot) {
 }
 
 void NameLocationList::grow() {
-    if (!canGrow()) throw Exception(0, 'H', StoreFull, "the location store is full");
+    if (!canGrow()) throw Exception(StoreFull, "the location store is full");
     std::vector<NameLocationInfo> chunk;
     chunk.reserve(chunkSize_);
     chunks_.push_back(std::move(chunk));

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "index/IndexErrors.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -51,12 +52,12 @@ bool PackedList::canGrow() const {
 
 void PackedList::checkAdd(size_t size) const {
     if (size > static_cast<size_t>(chunkSize_) - 1)
-        throw Exception(2, 'H', StoreRecordTooLarge,
-                        "record too large for the " + typeName(type_) + " store: " + std::to_string(size) +
-                            " bytes, at most " + std::to_string(chunkSize_ - 1));
+        throw Exception(StoreRecordTooLarge, "record too large for the " + typeName(type_) +
+                                                 " store: " + std::to_string(size) + " bytes, at most " +
+                                                 std::to_string(chunkSize_ - 1));
     if (freeBySize_.count(static_cast<uint32_t>(size))) return;
     if (chunks_.back().size() + size + 1 > chunkSize_ && !canGrow())
-        throw Exception(0, 'H', StoreFull, "the " + typeName(type_) + " store is full");
+        throw Exception(StoreFull, "the " + typeName(type_) + " store is full");
 }
 
 bool PackedList::reuse(const PackedData* record, uint32_t& offset) {
@@ -95,7 +96,7 @@ void PackedList::remove(uint32_t offset, PackedData* view) {
 }
 
 void PackedList::grow() {
-    if (!canGrow()) throw Exception(0, 'H', StoreFull, "the " + typeName(type_) + " store is full");
+    if (!canGrow()) throw Exception(StoreFull, "the " + typeName(type_) + " store is full");
     std::vector<unsigned char> chunk;
     chunk.reserve(chunkSize_);
     chunks_.push_back(std::move(chunk));  // moving keeps the chunk's bytes where they are

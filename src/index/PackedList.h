@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "engine/PackedName.h"
+
+#include "index/IndexErrors.h"
 #include "index/StorageStats.h"
 #include "runtime/export.h"
 
 namespace onomix {
 namespace questor {
-
-// Engine error numbers (component letter H) of the name store.
-const int StoreRecordTooLarge = 69;  // QLMH069E: a record longer than a chunk can hold
-const int StoreFull = 70;            // QLMH070E: offsets or slots would pass 32 bits
 
 // Offsets and slot numbers are 32 bits wide.
 const uint64_t StoreAddressRange = uint64_t(1) << 32;

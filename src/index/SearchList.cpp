@@ -8,7 +8,7 @@ namespace questor {
 
 SearchList::SearchList(Questor* engine) : impl_(new SearchListImpl(&engine->engine())) {}
 
-SearchList::~SearchList() { delete impl_; }
+SearchList::~SearchList() = default;
 
 bool SearchList::add(const Name& name, const std::string& id, int scriptType, bool altParse) {
     return impl_->add(name, id, scriptType, altParse);

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_INDEX_SEARCHLIST_H
 #define ONOMIX_INDEX_SEARCHLIST_H
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -48,11 +49,11 @@ public:
     // Memory held by the list's store and indexes.
     const StorageStats& stats() const;
 
-    SearchListImpl* impl() { return impl_; }
-    const SearchListImpl* impl() const { return impl_; }
+    SearchListImpl* impl() { return impl_.get(); }
+    const SearchListImpl* impl() const { return impl_.get(); }
 
 private:
-    SearchListImpl* impl_;
+    std::unique_ptr<SearchListImpl> impl_;
 };
 
 }  // namespace questor

@@ -74,7 +74,7 @@ bool SearchListImpl::addCommon(const PackedName& name, const PackedName& regName
                                bool chineseOrig) {
     if (name.empty() || name.store()[PackedName::nameTextBeg] == name.store()[PackedName::nameTextEnd]) {
         errCode_ = BlankNameCode;
-        errMsg_ = Exception::identifier('H', ListBlankName);
+        errMsg_ = Exception::identifier(ListBlankName);
         return false;
     }
 
@@ -96,7 +96,7 @@ bool SearchListImpl::addCommon(const PackedName& name, const PackedName& regName
         }
     } catch (...) {
         if (stored) undoAdd(location, name, regName, withReg, organisation);
-        throw Exception(0, 'H', ListAddFailed, "", detailCount(added_));
+        throw Exception(ListAddFailed, "", detailCount(added_));
     }
 
     ++added_;

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "engine/NameInfo.h"
+
 #include "engine/PackedName.h"
 #include "engine/Parser.h"
 #include "engine/qsMisc.h"
+#include "index/IndexErrors.h"
 #include "index/NameList.h"
 #include "index/OnBitmapList.h"
 #include "index/PnBitmapList.h"
@@ -19,10 +21,6 @@ namespace onomix {
 namespace questor {
 
 class QuestorImpl;
-
-// Engine error numbers (component letter H) of a search list.
-const int ListAddFailed = 7;  // QLMH007E: storing or indexing a name failed
-const int ListBlankName = 8;  // QLMH008E: a blank name was refused
 
 // One searchable in-memory list of names: the packed names and ids in a name
 // store, filed under their location numbers in a person index, an

@@ -10,7 +10,7 @@ namespace questor {
 
 Searcher::Searcher(Questor* engine) : impl_(new SearcherImpl(engine->engine())) {}
 
-Searcher::~Searcher() { delete impl_; }
+Searcher::~Searcher() = default;
 
 void Searcher::compParmsGn(CompParms* parms) { impl_->compParmsGn(parms); }
 

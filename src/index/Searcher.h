@@ -2,6 +2,7 @@
 #define ONOMIX_INDEX_SEARCHER_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ public:
     void search(SearchList& list, SearchMatchList& matches, const Name& query, int categoryMask);
 
 private:
-    SearcherImpl* impl_;
+    std::unique_ptr<SearcherImpl> impl_;
 };
 
 }  // namespace questor

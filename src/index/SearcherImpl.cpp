@@ -8,6 +8,7 @@
 #include "engine/NameScorer.h"
 #include "engine/PackedOrigName.h"
 #include "engine/QuestorImpl.h"
+#include "index/IndexErrors.h"
 #include "index/PackedId.h"
 #include "index/SearchListImpl.h"
 #include "runtime/pxexcept.h"
@@ -49,7 +50,7 @@ void SearcherImpl::altScoreFactor(double factor) {
     // A NaN would make every later score comparison false and the order of
     // the matches undefined, so only finite values in range are taken.
     if (!std::isfinite(factor) || factor < 0.0 || factor > 1.0)
-        throw Exception(2, 'H', AltScoreFactorRefused, "alternate score factor");
+        throw Exception(AltScoreFactorRefused, "alternate score factor");
     altScoreFactor_ = factor;
 }
 
@@ -58,9 +59,13 @@ void SearcherImpl::search(SearchListImpl* list, SearchMatchList& matches, const 
     PackedName packed, regQuery;
     bool hasReg = false;
     parser_.createPackedName(query, packed, regQuery, hasReg);
-    if (query.scriptType == CHINESESCRIPT)
-        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, query.origGn, query.origSn, true, stats);
-    else
+    if (query.scriptType == CHINESESCRIPT) {
+        // The query's originals are compared as a stored entry's are: cut as
+        // the name store's record would hold them.
+        std::string origGn = query.origGn, origSn = query.origSn;
+        PackedOrigName::cutToRecord(origGn, origSn);
+        searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, origGn, origSn, true, stats);
+    } else
         searchCommon(list, matches, packed, regQuery, hasReg, categoryMask, std::string(), std::string(), false, stats);
 }
 

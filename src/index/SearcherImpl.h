@@ -13,6 +13,7 @@
 #include "engine/PnScorer.h"
 #include "engine/ScoreLog.h"
 #include "index/BitmapNameList.h"
+#include "index/IndexErrors.h"
 #include "index/NameList.h"
 #include "index/Searcher.h"
 #include "runtime/export.h"
@@ -22,10 +23,6 @@ namespace questor {
 
 class QuestorImpl;
 class SearchListImpl;
-
-// Engine error number (component letter H) of a refused alternative-parse
-// factor.
-const int AltScoreFactorRefused = 12;  // QLMH012E
 
 // The work of a Searcher: packs the query, collects candidate locations from
 // the list's indexes, scores each live candidate once, then merges

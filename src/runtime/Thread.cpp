@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace onomix {
 
@@ -63,21 +64,25 @@ void* Thread::ThreadController::thunk(void* controller) {
 int Thread::ThreadController::runner(void* runnable) { return static_cast<Runnable*>(runnable)->run(); }
 
 Thread::Thread(Callback cb, void* user) : controller_(new ThreadController(cb, user)) {
-    controller_->started = pthread_create(&controller_->thread, nullptr, &ThreadController::thunk, controller_) == 0;
+    controller_->started =
+        pthread_create(&controller_->thread, nullptr, &ThreadController::thunk, controller_.get()) == 0;
 }
 
-Thread::Thread(Thread& other) : controller_(other.controller_) { other.controller_ = nullptr; }
+Thread::Thread(Thread& other) noexcept : controller_(std::move(other.controller_)) {}
 
-Thread& Thread::operator=(Thread& other) {
-    if (this != &other) {
-        delete controller_;
-        controller_ = other.controller_;
-        other.controller_ = nullptr;
-    }
+Thread::Thread(Thread&& other) noexcept : controller_(std::move(other.controller_)) {}
+
+Thread& Thread::operator=(Thread& other) noexcept {
+    if (this != &other) controller_ = std::move(other.controller_);
     return *this;
 }
 
-Thread::~Thread() { delete controller_; }
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) controller_ = std::move(other.controller_);
+    return *this;
+}
+
+Thread::~Thread() = default;
 
 bool Thread::join() {
     if (!started()) return false;
@@ -107,11 +112,13 @@ struct GroupSlot {
 
 RunnableGroup::RunnableGroup(size_t reserve) { runnables_.reserve(reserve); }
 
-RunnableGroup::~RunnableGroup() {
-    for (Runnable* r : runnables_) delete r;
-}
+RunnableGroup::~RunnableGroup() = default;
 
-void RunnableGroup::append(Runnable* r) { runnables_.push_back(r); }
+void RunnableGroup::append(Runnable* r) {
+    // Owned before the vector may grow, so a failed growth frees it.
+    std::unique_ptr<Runnable> owned(r);
+    runnables_.push_back(std::move(owned));
+}
 
 void RunnableGroup::run() {
     if (runnables_.empty()) return;
@@ -124,7 +131,7 @@ void RunnableGroup::run() {
     threads.reserve(runnables_.size());
     bool createFailed = false;
     for (size_t i = 0; i < runnables_.size() && !createFailed; ++i) {
-        slots[i].runnable = runnables_[i];
+        slots[i].runnable = runnables_[i].get();
         threads.emplace_back(new Thread(&GroupSlot::entry, &slots[i]));
         if (!threads.back()->started()) createFailed = true;
     }

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "runtime/export.h"
@@ -60,8 +61,9 @@ public:
     virtual int run() = 0;
 };
 
-// A started thread. Copying moves ownership of the controller; neither the
-// copy nor the destructor joins or detaches the thread.
+// A started thread. Copying (from a non-const handle) moves ownership of the
+// controller and empties the source, as moving does; neither the copy nor the
+// destructor joins or detaches the thread.
 class ONOMIX_API Thread {
 public:
     typedef int (*Callback)(void*);
@@ -81,8 +83,10 @@ public:
     };
 
     Thread(Callback cb, void* user);
-    Thread(Thread& other);
-    Thread& operator=(Thread& other);
+    Thread(Thread& other) noexcept;
+    Thread(Thread&& other) noexcept;
+    Thread& operator=(Thread& other) noexcept;
+    Thread& operator=(Thread&& other) noexcept;
     ~Thread();
 
     bool started() const { return controller_ && controller_->started; }
@@ -90,7 +94,7 @@ public:
     bool join();
 
 private:
-    ThreadController* controller_;
+    std::unique_ptr<ThreadController> controller_;
 };
 
 // Owns its runnables. One runnable runs on the calling thread; two or more
@@ -104,12 +108,13 @@ public:
     RunnableGroup(const RunnableGroup&) = delete;
     RunnableGroup& operator=(const RunnableGroup&) = delete;
 
+    // Takes ownership of r, also when appending fails.
     void append(Runnable* r);
     size_t size() const { return runnables_.size(); }
     void run();
 
 private:
-    std::vector<Runnable*> runnables_;
+    std::vector<std::unique_ptr<Runnable>> runnables_;
 };
 
 // Blocking first-in-first-out queue. Items are not deleted by the queue.

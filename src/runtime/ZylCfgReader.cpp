@@ -80,15 +80,12 @@ bool toInt(const char* s, int& out) {
 
 }  // namespace
 
-CfgReader::CfgReader(const char* path) : loaded(false), buffer(nullptr) { load(path); }
-
-CfgReader::~CfgReader() { clear(); }
+CfgReader::CfgReader(const char* path) : loaded(false) { load(path); }
 
 void CfgReader::clear() {
-    delete[] buffer;
-    buffer = nullptr;
     lines.clear();
     sections.clear();
+    buffer.reset();
 }
 
 void CfgReader::load(const char* path) {
@@ -99,13 +96,13 @@ void CfgReader::load(const char* path) {
     loaded = true;
     if (data.empty()) return;
 
-    buffer = new char[data.size() + 1];
-    std::memcpy(buffer, data.data(), data.size());
+    buffer.reset(new char[data.size() + 1]);
+    std::memcpy(buffer.get(), data.data(), data.size());
     buffer[data.size()] = 0;
 
     // A NUL byte inside the file ends the text there.
-    char* const end = buffer + std::strlen(buffer);
-    char* p = buffer;
+    char* const end = buffer.get() + std::strlen(buffer.get());
+    char* p = buffer.get();
     if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
         static_cast<unsigned char>(p[2]) == 0xBF)
         p += 3;

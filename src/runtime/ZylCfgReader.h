@@ -1,6 +1,7 @@
 #ifndef ONOMIX_RUNTIME_ZYLCFGREADER_H
 #define ONOMIX_RUNTIME_ZYLCFGREADER_H
 
+#include <memory>
 #include <vector>
 
 #include "runtime/export.h"
@@ -39,7 +40,6 @@ public:
     };
 
     explicit CfgReader(const char* path);
-    ~CfgReader();
     CfgReader(const CfgReader&) = delete;
     CfgReader& operator=(const CfgReader&) = delete;
 
@@ -75,7 +75,9 @@ private:
     const char* findLine(const Section& s, const char* key) const;
     void clear();
 
-    char* buffer;
+    // The file's text, cut into lines in place; lines and sections point
+    // into it.
+    std::unique_ptr<char[]> buffer;
     std::vector<const char*> lines;
     std::vector<Section> sections;
 };

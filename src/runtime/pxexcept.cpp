@@ -55,6 +55,9 @@ Exception::Exception(int level, char module, int code, const std::string& messag
     setWhat();
 }
 
+Exception::Exception(const MessageId& id, const std::string& message, int detail)
+    : Exception(id.level, id.module, id.code, message, detail) {}
+
 Exception::~Exception() = default;
 
 std::string Exception::identifier(char module, int code) {

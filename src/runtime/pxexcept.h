@@ -11,12 +11,26 @@ namespace onomix {
 // Every message id starts with these three letters.
 extern const char prefix[4];
 
+// A message identifier as the layer that raises it names it: component
+// letter, number and the level it is raised at (0 to 2). Each layer lists its
+// own in one header (engine/EngineErrors.h, index/IndexErrors.h) and raises
+// them by name: throw Exception(CultureRefused, line).
+struct MessageId {
+    char module;
+    int code;
+    int level;
+};
+
 // Internal error of every component below the public interface. Its text is
 // "QLM" + component letter + code (at least three digits) + "E", then a blank,
-// then "detail:" when a detail number is given, then the message.
+// then the detail number when one is given (not -1) followed by ':' when a
+// message follows, then the message: "QLMS052E 12:bad category string",
+// "QLMT033E 17", "QLML001E ".
 class ONOMIX_API Exception : public std::exception {
 public:
     Exception(int level, char module, int code, const std::string& message, int detail = -1);
+    // The same with letter, code and level from a named identifier.
+    explicit Exception(const MessageId& id, const std::string& message = std::string(), int detail = -1);
     ~Exception() override;
 
     const char* what() const noexcept override;
@@ -26,11 +40,18 @@ public:
     int code() const { return code_; }
     const std::string& message() const { return message_; }
     int detail() const { return detail_; }
+    // Whether this is the error named by id (letter and code; the level is
+    // not compared).
+    bool is(const MessageId& id) const { return module_ == id.module && code_ == id.code; }
 
     // Identifier plus, for a non-empty text, one blank and the text.
     static std::string formatMessage(char module, int code, const std::string& text);
+    static std::string formatMessage(const MessageId& id, const std::string& text) {
+        return formatMessage(id.module, id.code, text);
+    }
     // "QLM" + module + code padded to three digits + "E".
     static std::string identifier(char module, int code);
+    static std::string identifier(const MessageId& id) { return identifier(id.module, id.code); }
 
 protected:
     void setWhat();

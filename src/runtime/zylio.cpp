@@ -174,31 +174,35 @@ xistreambuf::int_type xistreambuf::underflow() {
 }
 
 xistream::xistream(const char* path) : std::istream(nullptr), buf_(new xistreambuf(path)) {
-    rdbuf(buf_);
+    rdbuf(buf_.get());
     if (!buf_->isOpen()) setstate(std::ios::badbit);
 }
 
-xistream::~xistream() { delete buf_; }
+xistream::~xistream() = default;
 
 xifstream::xifstream(const char* path, std::ios_base::openmode) : std::ifstream(), buf_(new xistreambuf(path)) {
-    std::ios::rdbuf(buf_);
+    std::ios::rdbuf(buf_.get());
     if (!buf_->isOpen()) setstate(std::ios::badbit);
 }
 
 xifstream::~xifstream() {
     // Hand the stream its own (never opened) buffer back before ours goes.
     std::ios::rdbuf(std::ifstream::rdbuf());
-    delete buf_;
 }
 
 CsvReader::CsvReader(const char* path, bool multiLine) : in_(new xifstream(path)), multiLine_(multiLine) {}
 
-CsvReader::~CsvReader() { delete in_; }
+CsvReader::CsvReader(CsvReader&& other) noexcept = default;
 
-bool CsvReader::good() { return in_->good(); }
+CsvReader& CsvReader::operator=(CsvReader&& other) noexcept = default;
+
+CsvReader::~CsvReader() = default;
+
+bool CsvReader::good() { return in_ && in_->good(); }
 
 bool CsvReader::readRecord(std::vector<std::string>& fields) {
     fields.clear();
+    if (!in_) return false;
     std::string field;
     bool quoting = false;
     for (;;) {
@@ -232,11 +236,16 @@ CsvWriter::CsvWriter(const char* path, bool) : out_(new std::ofstream()) {
     if (!out_->is_open()) out_->setstate(std::ios::badbit);
 }
 
-CsvWriter::~CsvWriter() { delete out_; }
+CsvWriter::CsvWriter(CsvWriter&& other) noexcept = default;
 
-bool CsvWriter::good() { return out_->good(); }
+CsvWriter& CsvWriter::operator=(CsvWriter&& other) noexcept = default;
+
+CsvWriter::~CsvWriter() = default;
+
+bool CsvWriter::good() { return out_ && out_->good(); }
 
 bool CsvWriter::writeRecord(std::vector<std::string>& fields) {
+    if (!out_) return false;
     std::ofstream& out = *out_;
     if (fields.empty()) {
         out << '\n';

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ public:
     bool isScrambled() const { return buf_->isScrambled(); }
 
 private:
-    xistreambuf* buf_;
+    std::unique_ptr<xistreambuf> buf_;
 };
 
 // File-stream interface over xistream: readers that expect a file stream read
@@ -72,30 +73,37 @@ public:
     bool isScrambled() const { return buf_->isScrambled(); }
 
 private:
-    xistreambuf* buf_;
+    std::unique_ptr<xistreambuf> buf_;
 };
 
+// Reader and writer own their stream: they move (a moved-from one is not
+// good() and reads or writes nothing) but never copy, so a stream is closed
+// and freed exactly once.
 class ONOMIX_API CsvReader {
 public:
     CsvReader(const char* path, bool multiLine);
+    CsvReader(CsvReader&& other) noexcept;
+    CsvReader& operator=(CsvReader&& other) noexcept;
     virtual ~CsvReader();
     virtual bool good();
     virtual bool readRecord(std::vector<std::string>& fields);
 
 private:
-    xifstream* in_;
+    std::unique_ptr<xifstream> in_;
     bool multiLine_;
 };
 
 class ONOMIX_API CsvWriter {
 public:
     CsvWriter(const char* path, bool unused);
+    CsvWriter(CsvWriter&& other) noexcept;
+    CsvWriter& operator=(CsvWriter&& other) noexcept;
     virtual ~CsvWriter();
     virtual bool good();
     virtual bool writeRecord(std::vector<std::string>& fields);
 
 private:
-    std::ofstream* out_;
+    std::unique_ptr<std::ofstream> out_;
 };
 
 // Append-only log; whole lines never interleave between threads. A file that

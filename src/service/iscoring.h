@@ -99,6 +99,26 @@ public:
     // truncated toward zero (0.999 is 99).
     static int percent(double score);
 
+    // ---- datalist maintenance ----
+
+    // The name is validated (no default cultures) and stored under nameId;
+    // a server-backed datalist sends it to its first server that accepts
+    // additions. Errors: 21 unknown datalist, 23 no servers, 27 refused
+    // (with "name|code" entries for failed servers), 31 a control character
+    // in a text.
+    void addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse);
+    // Replaces the record with the name under nameId, on every server. 31
+    // "blank name" before anything changes when the name has no text to
+    // store; 28 for failed servers.
+    void updateName(const std::wstring& datalist, const std::wstring& recordId, const Name& name,
+                    const std::wstring& nameId, bool altParse);
+    // 29 for failed servers.
+    void deleteName(const std::wstring& datalist, const std::wstring& recordId);
+    // The names stored under the id on every server of a type-2 datalist,
+    // replacing the vector's content. 39 for any other datalist, 30 for
+    // failed servers.
+    void dataFetch(const std::wstring& datalist, const std::wstring& recordId, std::vector<OriginalName>& result);
+
     // ---- small operations ----
 
     void dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) const;

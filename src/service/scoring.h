@@ -227,7 +227,21 @@ public:
     void compare(const PreprocessedName& name1, const PreprocessedName& name2, const std::wstring& strategy,
                  PreprocessedNameCompareData& result);
 
-    // Searching and maintaining datalists come with the datalists.
+    // Searching datalists comes with the datalists.
+
+    // ---- datalist maintenance ----
+
+    // Adds, replaces, deletes and fetches the names stored under an id in a
+    // configured datalist. Embedded datalists change in memory; server-backed
+    // ones send the request to their name servers (plain TCP). Fetching works
+    // on type-2 datalists only (39). Failures: 21 unknown datalist, 23 no
+    // servers, 27-30 with "datalist|code" per failed server, 31 "blank name"
+    // or "control character in name".
+    void addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse);
+    void updateName(const std::wstring& datalist, const std::wstring& recordId, const Name& name,
+                    const std::wstring& nameId, bool altParse);
+    void deleteName(const std::wstring& datalist, const std::wstring& recordId);
+    void dataFetch(const std::wstring& datalist, const std::wstring& recordId, std::vector<OriginalName>& result);
 
     // ---- dates and information ----
 

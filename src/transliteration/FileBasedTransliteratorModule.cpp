@@ -21,14 +21,13 @@ void registerCreated(icu::Transliterator* t) {
 
 }  // namespace
 
-FileBasedTransliteratorModule::FileBasedTransliteratorModule(const std::string& path)
-    : rulesFile(new TransliteratorRulesFile(path, false)) {}
+FileBasedTransliteratorModule::FileBasedTransliteratorModule(const std::string& path) : rulesFile(path, false) {}
 
-FileBasedTransliteratorModule::~FileBasedTransliteratorModule() { delete rulesFile; }
+FileBasedTransliteratorModule::~FileBasedTransliteratorModule() = default;
 
 icu::Transliterator* FileBasedTransliteratorModule::createMainTransliterator(const std::string& id) const {
-    const std::string& type = rulesFile->getSectionTypes().back();
-    const std::string& text = rulesFile->getSectionTexts().back();
+    const std::string& type = rulesFile.getSectionTypes().back();
+    const std::string& text = rulesFile.getSectionTexts().back();
     if (TransliteratorRulesFile::isType(type, "Alias")) return TranslitUtils::createTransliteratorFromID(text);
     if (isLookup(type)) return TranslitUtils::createTransliteratorFromLookupList(id, text, isFuzzy(type));
     return TranslitUtils::createTransliteratorFromRules(id, text);
@@ -36,13 +35,13 @@ icu::Transliterator* FileBasedTransliteratorModule::createMainTransliterator(con
 
 std::string FileBasedTransliteratorModule::getLongID() const {
     if (!isAlias()) throw std::logic_error("getLongID() called on rule set that isn't an alias");
-    return rulesFile->getSectionTexts().back();
+    return rulesFile.getSectionTexts().back();
 }
 
 void FileBasedTransliteratorModule::installSubTransliterators() const {
-    const std::vector<std::string>& names = rulesFile->getSectionNames();
-    const std::vector<std::string>& types = rulesFile->getSectionTypes();
-    const std::vector<std::string>& texts = rulesFile->getSectionTexts();
+    const std::vector<std::string>& names = rulesFile.getSectionNames();
+    const std::vector<std::string>& types = rulesFile.getSectionTypes();
+    const std::vector<std::string>& texts = rulesFile.getSectionTexts();
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         if (TransliteratorRulesFile::isType(types[i], "Alias")) {
             TranslitUtils::registerTransliteratorAlias(names[i], texts[i]);
@@ -55,16 +54,16 @@ void FileBasedTransliteratorModule::installSubTransliterators() const {
 }
 
 bool FileBasedTransliteratorModule::isAlias() const {
-    return TransliteratorRulesFile::isType(rulesFile->getSectionTypes().back(), "Alias");
+    return TransliteratorRulesFile::isType(rulesFile.getSectionTypes().back(), "Alias");
 }
 
-std::string FileBasedTransliteratorModule::getName() const { return rulesFile->getTransliteratorId(); }
+std::string FileBasedTransliteratorModule::getName() const { return rulesFile.getTransliteratorId(); }
 
-std::string FileBasedTransliteratorModule::getCharactersHandled() const { return rulesFile->getCharsHandled(); }
+std::string FileBasedTransliteratorModule::getCharactersHandled() const { return rulesFile.getCharsHandled(); }
 
-std::string FileBasedTransliteratorModule::getCharactersTolerated() const { return rulesFile->getCharsTolerated(); }
+std::string FileBasedTransliteratorModule::getCharactersTolerated() const { return rulesFile.getCharsTolerated(); }
 
-bool FileBasedTransliteratorModule::allowsAutoDetect() const { return rulesFile->getAutoDetect(); }
+bool FileBasedTransliteratorModule::allowsAutoDetect() const { return rulesFile.getAutoDetect(); }
 
 }  // namespace xlit
 }  // namespace onomix

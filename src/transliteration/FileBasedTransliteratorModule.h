@@ -30,13 +30,13 @@ public:
     std::string getCharactersTolerated() const override;
     bool allowsAutoDetect() const override;
 
-    const TransliteratorRulesFile& getRulesFile() const { return *rulesFile; }
+    const TransliteratorRulesFile& getRulesFile() const { return rulesFile; }
 
 private:
     FileBasedTransliteratorModule(const FileBasedTransliteratorModule&) = delete;
     FileBasedTransliteratorModule& operator=(const FileBasedTransliteratorModule&) = delete;
 
-    TransliteratorRulesFile* rulesFile;
+    TransliteratorRulesFile rulesFile;
 };
 
 }  // namespace xlit

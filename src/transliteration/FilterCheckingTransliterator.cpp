@@ -37,7 +37,7 @@ FilterCheckingTransliterator::FilterCheckingTransliterator(const FilterCheckingT
     : icu::Transliterator(other), wrapped(other.wrapped != nullptr ? other.wrapped->clone() : nullptr),
       tolerated(other.tolerated), unknownCharAction(other.unknownCharAction) {}
 
-FilterCheckingTransliterator::~FilterCheckingTransliterator() { delete wrapped; }
+FilterCheckingTransliterator::~FilterCheckingTransliterator() = default;
 
 FilterCheckingTransliterator* FilterCheckingTransliterator::clone() const {
     return new FilterCheckingTransliterator(*this);

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_TRANSLITERATION_FILTERCHECKINGTRANSLITERATOR_H
 #define ONOMIX_TRANSLITERATION_FILTERCHECKINGTRANSLITERATOR_H
 
+#include <memory>
 #include <string>
 
 #include <unicode/translit.h>
@@ -37,7 +38,7 @@ protected:
 private:
     FilterCheckingTransliterator& operator=(const FilterCheckingTransliterator&) = delete;
 
-    icu::Transliterator* wrapped;
+    std::unique_ptr<icu::Transliterator> wrapped;
     icu::UnicodeSet tolerated;
     NameTransliterator::UnknownCharAction unknownCharAction;
 };

@@ -20,15 +20,15 @@ bool isSeparator(char16_t unit) { return unit < 0x80 && u_isWhitespace(unit); }
 LookupListTransliterator::LookupListTransliterator(const std::string& id,
                                                    const std::vector<std::pair<std::string, std::string>>& entries,
                                                    const std::string& fallbackId)
-    : icu::Transliterator(TranslitUtils::stdStringToUString(id), nullptr), fallback(nullptr) {
-    fallback = TranslitUtils::createTransliteratorFromID(fallbackId);
+    : icu::Transliterator(TranslitUtils::stdStringToUString(id), nullptr),
+      fallback(TranslitUtils::createTransliteratorFromID(fallbackId)) {
     for (const auto& e : entries) lookupTable[e.first] = e.second;
 }
 
 LookupListTransliterator::LookupListTransliterator(const std::string& id, const char** pairs,
                                                    const std::string& fallbackId)
-    : icu::Transliterator(TranslitUtils::stdStringToUString(id), nullptr), fallback(nullptr) {
-    fallback = TranslitUtils::createTransliteratorFromID(fallbackId);
+    : icu::Transliterator(TranslitUtils::stdStringToUString(id), nullptr),
+      fallback(TranslitUtils::createTransliteratorFromID(fallbackId)) {
     for (size_t i = 0; pairs != nullptr && pairs[i] != nullptr && pairs[i][0] != '\0'; i += 2)
         lookupTable[pairs[i]] = pairs[i + 1] != nullptr ? pairs[i + 1] : "";
 }
@@ -37,7 +37,7 @@ LookupListTransliterator::LookupListTransliterator(const LookupListTransliterato
     : icu::Transliterator(other), lookupTable(other.lookupTable),
       fallback(other.fallback != nullptr ? other.fallback->clone() : nullptr) {}
 
-LookupListTransliterator::~LookupListTransliterator() { delete fallback; }
+LookupListTransliterator::~LookupListTransliterator() = default;
 
 LookupListTransliterator* LookupListTransliterator::clone() const { return new LookupListTransliterator(*this); }
 

@@ -2,6 +2,7 @@
 #define ONOMIX_TRANSLITERATION_LOOKUPLISTTRANSLITERATOR_H
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     static UClassID getStaticClassID();
 
     const std::map<std::string, std::string>& getLookupTable() const { return lookupTable; }
-    const icu::Transliterator* getFallback() const { return fallback; }
+    const icu::Transliterator* getFallback() const { return fallback.get(); }
 
 protected:
     void handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const override;
@@ -43,7 +44,9 @@ private:
     void transliterateRange(icu::Replaceable& text, UTransPosition& pos) const;
 
     std::map<std::string, std::string> lookupTable;
-    icu::Transliterator* fallback;
+    // Owned from the moment it is created, so a constructor that fails while
+    // it fills the table frees it.
+    std::unique_ptr<icu::Transliterator> fallback;
 };
 
 }  // namespace xlit

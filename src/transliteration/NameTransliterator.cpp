@@ -84,6 +84,8 @@ std::string moduleFingerprint(const TransliteratorModule& module) {
 void NameTransliterator::startUp() {
     MutexGuard guard(installMutex());
     if (autoDetect != nullptr) return;
+    // ICU classes allocate through ICU's own operator new, which returns null
+    // instead of throwing when memory runs out; hence the checks after new.
     AutoDetectTransliterator* prototype = new AutoDetectTransliterator();
     if (prototype == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     autoDetect = prototype;
@@ -147,22 +149,18 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
 
 std::string NameTransliterator::getVersion() { return versionText(); }
 
-NameTransliterator::NameTransliterator(const std::string& id, UnknownCharAction action) : instance(nullptr) {
+NameTransliterator::NameTransliterator(const std::string& id, UnknownCharAction action) {
     UErrorCode status = U_ZERO_ERROR;
-    instance = icu::Transliterator::createInstance(TranslitUtils::stdStringToUString(id), UTRANS_FORWARD, status);
-    if (U_FAILURE(status) || instance == nullptr) {
-        delete instance;
-        instance = nullptr;
-        throw Exception(2, 'T', 47, id);
-    }
+    instance.reset(icu::Transliterator::createInstance(TranslitUtils::stdStringToUString(id), UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !instance) throw Exception(2, 'T', 47, id);
     UClassID cls = instance->getDynamicClassID();
     if (cls == FilterCheckingTransliterator::getStaticClassID())
-        static_cast<FilterCheckingTransliterator*>(instance)->setUnknownCharAction(action);
+        static_cast<FilterCheckingTransliterator*>(instance.get())->setUnknownCharAction(action);
     else if (cls == AutoDetectTransliterator::getStaticClassID())
-        static_cast<AutoDetectTransliterator*>(instance)->setUnknownCharAction(action);
+        static_cast<AutoDetectTransliterator*>(instance.get())->setUnknownCharAction(action);
 }
 
-NameTransliterator::~NameTransliterator() { delete instance; }
+NameTransliterator::~NameTransliterator() = default;
 
 void NameTransliterator::transliterate(std::string& text) {
     TranslitUtils::clearPendingFailure();
@@ -178,7 +176,7 @@ void NameTransliterator::transliterate(std::string& text) {
 
 std::string NameTransliterator::lastTransliteratorIDUsed() const {
     if (instance->getDynamicClassID() == AutoDetectTransliterator::getStaticClassID())
-        return static_cast<const AutoDetectTransliterator*>(instance)->lastTransliteratorIDUsed();
+        return static_cast<const AutoDetectTransliterator*>(instance.get())->lastTransliteratorIDUsed();
     return getTranslitName();
 }
 

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_TRANSLITERATION_NAMETRANSLITERATOR_H
 #define ONOMIX_TRANSLITERATION_NAMETRANSLITERATOR_H
 
+#include <memory>
 #include <string>
 
 #include <unicode/rep.h>
@@ -72,7 +73,7 @@ private:
     NameTransliterator(const NameTransliterator&) = delete;
     NameTransliterator& operator=(const NameTransliterator&) = delete;
 
-    icu::Transliterator* instance;
+    std::unique_ptr<icu::Transliterator> instance;
 };
 
 // Common part of the UTF-8 adapters below, through which ICU transliterates

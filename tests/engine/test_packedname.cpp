@@ -10,12 +10,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/NameInfo.h"
 #include "engine/PackedName.h"
 #include "engine/PackedOrigName.h"
 #include "engine/PreprocessedName.h"
+#include "engine/Questor.h"
 #include "runtime/pxexcept.h"
 #include "support/packed_names.h"
 
@@ -289,7 +291,7 @@ TEST(PackedName, ParseRecordsThatDoNotFitAreRefused) {
         PackedName p;
         p.pack(johnDoe());
         std::string text;
-        EXPECT_EQ(engineError([&] { p.pack(info); }, &text), PackedRecordRefused);
+        EXPECT_EQ(engineError([&] { p.pack(info); }, &text), PackedRecordRefused.code);
         EXPECT_EQ(text.rfind("QLMH080E ", 0), 0u) << text;
         // The record keeps what it held.
         EXPECT_EQ(bytesOf(p), JohnDoeBytes);
@@ -387,7 +389,7 @@ TEST(PackedName, ForgedOrCutRecordsAreRefused) {
         PackedName p;
         p.pack(good.data());
         EXPECT_EQ(engineError([&] { p.pack(static_cast<const unsigned char*>(bytes.p.get()), bytes.n); }),
-                  PackedRecordRefused);
+                  PackedRecordRefused.code);
         EXPECT_EQ(p.store(), good.data()) << "a refused attach keeps the previous record";
         EXPECT_NE(PackedName::check(bytes.p.get(), bytes.n, nullptr), nullptr);
     }
@@ -395,8 +397,95 @@ TEST(PackedName, ForgedOrCutRecordsAreRefused) {
     std::vector<unsigned char> v = JohnDoeBytes;
     v[43] = 60;
     PackedName p;
-    EXPECT_EQ(engineError([&] { p.pack(v.data()); }), PackedRecordRefused);
+    EXPECT_EQ(engineError([&] { p.pack(v.data()); }), PackedRecordRefused.code);
     EXPECT_TRUE(p.empty());
+}
+
+// The bytes of a person record as a caller would hand them in: a given name
+// and a surname of one-letter words, every position consistent, whatever
+// the number of tokens.
+std::vector<unsigned char> personRecord(size_t gnWords, size_t snWords) {
+    auto words = [](size_t n, char first) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) {
+            if (i) t += ' ';
+            t += static_cast<char>(first + i % 20);
+        }
+        return t;
+    };
+    const std::string gn = words(gnWords, 'A'), sn = words(snWords, 'F');
+    const size_t g = gn.size(), s0 = 4 + g, zero = s0 + sn.size();
+    std::vector<unsigned char> b = {1, 3, static_cast<unsigned char>(zero)};
+    b.insert(b.end(), gn.begin(), gn.end());
+    b.push_back(' ');
+    b.insert(b.end(), sn.begin(), sn.end());
+    b.push_back(0);
+    auto fieldRecord = [&b](size_t tokens, size_t beg, size_t end) {
+        const unsigned char n = static_cast<unsigned char>(tokens);
+        const unsigned char bg = static_cast<unsigned char>(beg), e = static_cast<unsigned char>(end);
+        b.insert(b.end(), {0, 1, 0, n, n, bg, e, bg, e, n});
+    };
+    fieldRecord(gnWords, 3, 3 + g);
+    fieldRecord(snWords, s0, zero);
+    fieldRecord(gnWords + snWords, 3, zero);
+    for (size_t i = 0; i < gnWords; ++i)
+        b.insert(b.end(), {static_cast<unsigned char>(3 + 2 * i), static_cast<unsigned char>(4 + 2 * i), 1, 0, 0});
+    for (size_t i = 0; i < snWords; ++i)
+        b.insert(b.end(),
+                 {static_cast<unsigned char>(s0 + 2 * i), static_cast<unsigned char>(s0 + 1 + 2 * i), 1, 0, 0});
+    return b;
+}
+
+// Sixteen tokens a field is what the parser keeps and what the TAQ
+// comparison's arrays hold: a record with more must be refused before a
+// scorer reads it, whether it is attached directly or arrives in a blob.
+TEST(PackedName, MoreThanSixteenTokensInAFieldAreRefusedFromOutside) {
+    Questor engine;
+    Name wei;
+    wei.category = 1;
+    wei.gn = "A B";
+    wei.sn = "F";
+    const PreprocessedName other = engine.createPreprocessedName(wei);
+    struct Case {
+        const char* what;
+        size_t gnWords, snWords;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"sixteen given names", 16, 1, true},
+        {"sixteen surnames", 1, 16, true},
+        {"seventeen given names", 17, 1, false},
+        {"seventeen surnames", 1, 17, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> record = personRecord(c.gnWords, c.snWords);
+        const ExactBytes bytes(record);
+        const char* why = PackedName::check(bytes.p.get(), bytes.n, nullptr);
+        PackedName p;
+        std::vector<unsigned char> blobBytes = {1, 1, 0, 0, static_cast<unsigned char>(record.size())};
+        blobBytes.insert(blobBytes.end(), record.begin(), record.end());
+        blobBytes.insert(blobBytes.end(), {0, 0});
+        const PreprocessedName blob(blobBytes.begin(), blobBytes.end());
+        if (c.accepted) {
+            EXPECT_EQ(why, nullptr) << why;
+            p.pack(bytes.p.get(), bytes.n);
+            EXPECT_EQ(p.numTokens(1) + p.numTokens(2), c.gnWords + c.snWords);
+            const ScoreInfo s = engine.compare(blob, other, nullptr, nullptr);
+            EXPECT_GE(s.nmScore, 0.0);
+            EXPECT_LE(s.nmScore, 1.0);
+        } else {
+            ASSERT_NE(why, nullptr);
+            EXPECT_STREQ(why, "more than 16 tokens in a field");
+            EXPECT_EQ(engineError([&] { p.pack(bytes.p.get(), bytes.n); }), PackedRecordRefused.code);
+            EXPECT_TRUE(p.empty());
+            std::string text;
+            EXPECT_EQ(engineError([&] { engine.compare(blob, other, nullptr, nullptr); }, &text),
+                      PackedRecordRefused.code);
+            EXPECT_EQ(engineError([&] { engine.compare(other, blob, nullptr, nullptr); }), PackedRecordRefused.code);
+            EXPECT_NE(text.find("more than 16 tokens"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST(PackedName, EveryCutOfAValidRecordIsRefused) {
@@ -404,7 +493,7 @@ TEST(PackedName, EveryCutOfAValidRecordIsRefused) {
         ExactBytes bytes(std::vector<unsigned char>(JohnDoeBytes.begin(), JohnDoeBytes.begin() + n));
         PackedName p;
         EXPECT_EQ(engineError([&] { p.pack(static_cast<const unsigned char*>(bytes.p.get()), bytes.n); }),
-                  PackedRecordRefused)
+                  PackedRecordRefused.code)
             << n;
     }
 }
@@ -482,9 +571,14 @@ TEST(PackedOrigName, LongPartsAreCutAtCharacterBoundariesWithinTheLengthByte) {
         {"aligned first part", repeat(cjk, 100), "", 240, 0},
         // One ASCII byte shifts the characters: the 80th ends at 241.
         {"first part cut back", "A" + repeat(cjk, 100), "", 238, 0},
-        // Second part gets what the length byte leaves: 255 - 238 - 1 = 16.
-        {"both long", "A" + repeat(cjk, 100), repeat(cjk, 100), 238, 15},
+        // Both over half of the 254 bytes left by the blank: 127 bytes each.
+        {"both long", "A" + repeat(cjk, 100), repeat(cjk, 100), 127, 126},
+        // The shorter part is kept whole, the longer takes what is left.
         {"short first, long second", repeat(cjk, 10), repeat(cjk, 100), 30, 222},
+        {"long first, short second", repeat(cjk, 100), repeat(cjk, 10), 222, 30},
+        {"shorter part of exactly half", repeat("A", 127), repeat(cjk, 100), 127, 126},
+        {"shorter part one past half", repeat("A", 128), repeat(cjk, 100), 127, 126},
+        {"both fit", repeat(cjk, 40), repeat(cjk, 44), 120, 132},
         {"four-byte characters", repeat("\xF0\xA0\x80\x80", 70), "", 240, 0},
         {"four-byte characters shifted", "AB" + repeat("\xF0\xA0\x80\x80", 70), "", 238, 0},
     };
@@ -504,6 +598,36 @@ TEST(PackedOrigName, LongPartsAreCutAtCharacterBoundariesWithinTheLengthByte) {
     }
 }
 
+// The blob puts the surname first, the name store the given name: both must
+// keep the same bytes of each part, or a blob and a list entry of one name
+// would compare differently.
+TEST(PackedOrigName, TheCutDoesNotDependOnWhichPartComesFirst) {
+    const std::string cjk = "\xE4\xB8\xAD";
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {repeat(cjk, 90), repeat(cjk, 10)},
+        {repeat(cjk, 90), repeat(cjk, 85)},
+        {"A" + repeat(cjk, 90), repeat(cjk, 90)},
+        {repeat(cjk, 80), "B"},
+        {repeat(cjk, 200), ""},
+        {repeat("\xF0\xA0\x80\x80", 70), repeat(cjk, 5)},
+        {repeat(cjk, 43), repeat(cjk, 42)},
+        {std::string(300, '\x80'), "AB"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::to_string(p.first.size()) + "+" + std::to_string(p.second.size()));
+        PackedOrigName ab, ba;
+        ab.pack(p.first, p.second, 1);
+        ba.pack(p.second, p.first, 1);
+        EXPECT_EQ(ab.first(), ba.second());
+        EXPECT_EQ(ab.second(), ba.first());
+        EXPECT_LE(ab.text().size(), 255u);
+        std::string first = p.first, second = p.second;
+        PackedOrigName::cutToRecord(first, second);
+        EXPECT_EQ(first, ab.first());
+        EXPECT_EQ(second, ab.second());
+    }
+}
+
 TEST(PackedOrigName, InvalidUtf8IsStoredAsAWellFormedRecord) {
     const std::vector<std::string> texts = {std::string(300, '\x80'), std::string(300, '\xFF'),
                                             "\xE4\xB8" + std::string(298, 'A'), std::string(239, 'A') + "\xE4\xB8"};
@@ -513,7 +637,7 @@ TEST(PackedOrigName, InvalidUtf8IsStoredAsAWellFormedRecord) {
         size_t size = 0;
         EXPECT_EQ(PackedOrigName::check(o.store(), o.size(), &size), nullptr);
         EXPECT_EQ(size, o.size());
-        EXPECT_GE(o.first().size(), 237u);  // backs off at most three bytes
+        EXPECT_GE(o.first().size(), 124u);  // half of the room, backed off at most three bytes
         EXPECT_LE(o.text().size(), 255u);
     }
 }
@@ -539,7 +663,7 @@ TEST(PackedOrigName, AttachChecksTheRecord) {
         PackedOrigName o;
         o.pack("X", "", 2);
         EXPECT_EQ(engineError([&] { o.pack(static_cast<const unsigned char*>(bytes.p.get()), bytes.n); }),
-                  PackedRecordRefused);
+                  PackedRecordRefused.code);
         EXPECT_EQ(o.text(), "X");
     }
     std::vector<unsigned char> v = good;
@@ -628,13 +752,14 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     p.pack(personInfo(gn, sn));
     ASSERT_GT(p.size(), 255u);
     std::string text;
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, p, nullptr, nullptr); }, &text), NameTooLongForBlob);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, p, nullptr, nullptr); }, &text),
+              NameTooLongForBlob.code);
     EXPECT_EQ(text.rfind("QLMH081E " + std::to_string(p.size()) + ":", 0), 0u) << text;
 
     // A name that fits keeps fitting when only its regularized form is long.
     PackedName small;
     small.pack(johnDoe());
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, small, &p, nullptr); }), NameTooLongForBlob);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, small, &p, nullptr); }), NameTooLongForBlob.code);
 
     // The largest packed name that fits is written with its length byte 255.
     NameFieldInfo g2 = field(1, 4, words(8, 10));  // 87 bytes, 8 tokens
@@ -648,7 +773,7 @@ TEST(PreprocessedName, LongMultiTokenPersonIsRefusedNotWrapped) {
     PackedName over;
     over.pack(personInfo(g3, s2));
     ASSERT_EQ(over.size(), 256u);
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, over, nullptr, nullptr); }), NameTooLongForBlob);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 4, 4, over, nullptr, nullptr); }), NameTooLongForBlob.code);
     NameFieldInfo g4 = field(1, 4, words(8, 12).substr(0, 101));
     PackedName at;
     at.pack(personInfo(g4, s2));
@@ -668,8 +793,8 @@ TEST(PreprocessedName, LongCjkNameIsShortenedToFit) {
     bool hasReg = false, hasOrig = false;
     PreprocessedName::attach(blob, q, reg, hasReg, qo, hasOrig);
     ASSERT_TRUE(hasOrig);
-    EXPECT_EQ(qo.first().size(), 238u);
-    EXPECT_EQ(qo.second().size(), 15u);
+    EXPECT_EQ(qo.first().size(), 127u);
+    EXPECT_EQ(qo.second().size(), 126u);
     EXPECT_TRUE(validUtf8(qo.first()));
     EXPECT_TRUE(validUtf8(qo.second()));
     EXPECT_EQ(blob.size(), 7 + p.size() + 254 + 8);
@@ -677,10 +802,10 @@ TEST(PreprocessedName, LongCjkNameIsShortenedToFit) {
 
 TEST(PreprocessedName, WriteRefusesWhatHasNoByte) {
     PackedName none;
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 0, 0, none, nullptr, nullptr); }), PackedRecordRefused);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 0, 0, none, nullptr, nullptr); }), PackedRecordRefused.code);
     PackedName p;
     p.pack(johnDoe());
-    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 300, 0, p, nullptr, nullptr); }), PackedRecordRefused);
+    EXPECT_EQ(engineError([&] { PreprocessedName::write(1, 300, 0, p, nullptr, nullptr); }), PackedRecordRefused.code);
     EXPECT_EQ(PreprocessedName::write(1, -1, 0, p, nullptr, nullptr)[2], 255);
 }
 
@@ -725,7 +850,7 @@ TEST(PreprocessedName, ForgedOrCutBlobsAreRefused) {
         std::string text;
         EXPECT_EQ(
             engineError([&] { PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig); }, &text),
-            PackedRecordRefused);
+            PackedRecordRefused.code);
         EXPECT_EQ(text.rfind("QLMH080E bad preprocessed name: ", 0), 0u) << text;
         EXPECT_EQ(q.store(), kept.data()) << "a refused blob leaves the records alone";
         EXPECT_TRUE(qr.empty());
@@ -765,7 +890,7 @@ TEST(PreprocessedName, EveryCutIsRefusedAndNoMutationReadsPastTheEnd) {
         try {
             PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig);
         } catch (const Exception& e) {
-            EXPECT_EQ(e.code(), PackedRecordRefused);
+            EXPECT_EQ(e.code(), PackedRecordRefused.code);
             ++refused;
             continue;
         }

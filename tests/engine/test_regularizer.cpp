@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unicode/translit.h>
 
 #include "engine/TransliteratorIfc.h"
 #include "runtime/pxexcept.h"
@@ -196,6 +202,105 @@ TEST(Regularizer, FortyThreadsShareAtMostThirtyTwoTransliterators) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GE(reg.transliteratorCount(1, 1), 1u);
     EXPECT_LE(reg.transliteratorCount(1, 1), TransliteratorIfc::MaxTransliterators);
+}
+
+namespace {
+
+// A transliterator that changes nothing but keeps every thread that runs it
+// until the test releases them all.
+class Hold : public icu::Transliterator {
+public:
+    Hold() : icu::Transliterator(icu::UnicodeString(u"Test-Hold"), nullptr) {}
+    Hold(const Hold& other) : icu::Transliterator(other) {}
+    Hold* clone() const override { return new Hold(*this); }
+    UClassID getDynamicClassID() const override {
+        static char id = 0;
+        return &id;
+    }
+
+    static int inside() {
+        std::lock_guard<std::mutex> lock(mutex());
+        return state().inside;
+    }
+    static int entered() {
+        std::lock_guard<std::mutex> lock(mutex());
+        return state().entered;
+    }
+    static void releaseAll() {
+        std::lock_guard<std::mutex> lock(mutex());
+        state().released = true;
+        cond().notify_all();
+    }
+
+protected:
+    void handleTransliterate(icu::Replaceable&, UTransPosition& pos, UBool) const override {
+        std::unique_lock<std::mutex> lock(mutex());
+        ++state().inside;
+        ++state().entered;
+        cond().wait(lock, [] { return state().released; });
+        --state().inside;
+        pos.start = pos.limit;
+    }
+
+private:
+    struct State {
+        int inside = 0, entered = 0;
+        bool released = false;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& cond() {
+        static std::condition_variable c;
+        return c;
+    }
+};
+
+// Polls until the condition holds; the deadline only keeps a broken build
+// from hanging.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
+// With all 32 transliterators of a rule set busy, a 33rd thread waits for
+// one to come back instead of creating another.
+TEST(Regularizer, AFullPoolMakesTheNextThreadWait) {
+    icu::Transliterator::registerInstance(new Hold());  // ICU owns the prototype
+    TransliteratorIfc reg;
+    reg.loadRegRules(rules("hold.txt"), 1, 1);
+    const int cap = static_cast<int>(TransliteratorIfc::MaxTransliterators);
+    std::atomic<int> done(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t <= cap; ++t)
+        threads.emplace_back([&] {
+            std::string text = "ANNA";
+            if (reg.regularize(text, 1, 1) && text == "ANNA") ++done;
+        });
+    const bool settled =
+        eventually([&] { return Hold::inside() > cap || (Hold::inside() == cap && reg.waitingCount(1, 1) == 1); });
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(Hold::inside(), cap);
+    EXPECT_EQ(reg.waitingCount(1, 1), 1u);
+    EXPECT_EQ(reg.transliteratorCount(1, 1), TransliteratorIfc::MaxTransliterators);
+
+    Hold::releaseAll();
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(done.load(), cap + 1);
+    EXPECT_EQ(Hold::entered(), cap + 1);
+    EXPECT_EQ(reg.waitingCount(1, 1), 0u);
+    EXPECT_EQ(reg.transliteratorCount(1, 1), TransliteratorIfc::MaxTransliterators);
 }
 
 TEST(Regularizer, CacheAnswersSeenTextsPerCategoryAndCulture) {

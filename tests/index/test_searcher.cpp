@@ -358,6 +358,83 @@ TEST_F(SearcherTest, ChineseScriptQueriesAreCheckedAgainstChineseOriginals) {
     }
 }
 
+// n distinct CJK characters from U+4E00 + base, three bytes each.
+std::string han(int base, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        const unsigned cp = 0x4E00u + static_cast<unsigned>(base + i);
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+// Long originals are cut where the packed original record cuts them (at most
+// 255 bytes in all). A pair of names is scored the same whether it is
+// compared as two names, as two preprocessed-name blobs, or by a search of a
+// list that holds one of them: all three paths see the originals as the
+// record holds them.
+TEST_F(SearcherTest, LongOriginalsScoreAlikeAsNamesBlobsAndListEntries) {
+    // expected: the whole-name score all three paths must give; -1 where
+    // only their agreement is asked for.
+    struct Case {
+        const char* what;
+        Name query, data;
+        double expected;
+    };
+    const Case cases[] = {
+        // 80 + 10 and 80 + 5 characters: the records keep the first 80 of each.
+        {"surnames that differ only past the cut", chinese(han(900, 1), han(0, 80) + han(500, 10)),
+         chinese(han(900, 1), han(0, 80) + han(600, 5)), 1.0},
+        {"given names that differ only past the cut", chinese(han(0, 80) + han(500, 10), han(900, 1)),
+         chinese(han(0, 80) + han(600, 5), han(900, 1)), 1.0},
+        // Both parts long: each keeps 127 bytes (42 characters).
+        {"both parts differ only past half of the room", chinese(han(0, 60), han(100, 60) + han(500, 3)),
+         chinese(han(0, 60) + han(300, 2), han(100, 60)), 1.0},
+        // The longer part gives way to the shorter one, whose length differs:
+        // the two records keep 74 and 79 surname characters.
+        {"given names of other lengths beside a long surname", chinese(han(300, 10), han(0, 80)),
+         chinese(han(300, 5), han(0, 80)), -1},
+        // Texts of other lengths inside the cut are ruled out.
+        {"surnames of other lengths inside the cut", chinese(han(900, 1), han(0, 20)), chinese(han(900, 1), han(0, 21)),
+         0.0},
+    };
+    CompParms gn(3, 1), sn(3, 2);  // the culture of the names (WEI ZHANG, Chinese)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScoreInfo named = engine.nameScore(c.query, c.data, nullptr, nullptr);
+        const ScoreInfo blobs = engine.compare(engine.createPreprocessedName(c.query),
+                                               engine.createPreprocessedName(c.data), nullptr, nullptr);
+        EXPECT_EQ(named.nmScore, blobs.nmScore);
+        EXPECT_EQ(named.gnScore, blobs.gnScore);
+        EXPECT_EQ(named.snScore, blobs.snScore);
+        if (c.expected >= 0) {
+            EXPECT_EQ(named.nmScore, c.expected);
+        }
+
+        SearchList list(&engine);
+        ASSERT_TRUE(list.add(c.data, "D", 1, false));
+        Searcher searcher(&engine);
+        searcher.compParmsGn(&gn);
+        searcher.compParmsSn(&sn);
+        SearchMatchList matches;
+        searcher.search(list, matches, c.query, 1);
+        if (matches.empty()) {
+            // Dropped by the original-script check: the score fell below the
+            // surname threshold.
+            EXPECT_LT(named.nmScore, sn.nameThreshold);
+        } else {
+            EXPECT_EQ(matches[0].score, named.nmScore);
+            EXPECT_EQ(matches[0].gnScore, named.gnScore);
+            EXPECT_EQ(matches[0].snScore, named.snScore);
+        }
+        if (c.expected == 1.0) {
+            EXPECT_EQ(matches.size(), 1u);
+        }
+    }
+}
+
 TEST_F(SearcherTest, RegularizedFormsAreComparedWhenBothSidesHaveOne) {
     engine.loadRegRules(std::string(ONOMIX_TEST_DATA) + "/index/search/ph_v_to_f.txt", 0, 1);
     engine.regularize(true);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PackedNames.h"
@@ -15,6 +19,7 @@
 #include "index/PackedId.h"
 #include "index/SearchList.h"
 #include "index/SearchListImpl.h"
+#include "index/Searcher.h"
 #include "runtime/pxexcept.h"
 
 using namespace onomix::questor;
@@ -331,6 +336,50 @@ TEST_F(SearchListTest, AFailedFilingIsUndoneAndRaisedWithTheCountOfNamesAdded) {
     EXPECT_EQ(impl.stats().activeCount(qsName), 0u);
 }
 
+// A removal that fails halfway (here: the index cannot unfile an entry whose
+// stored bytes no longer give valid digraphs) must leave the delete map with
+// only the entries still stored; otherwise a pair of the entry removed before
+// the failure outlives its freed slot and id record.
+TEST_F(SearchListTest, AFailedRemovalRepairsTheDeleteMap) {
+    SearchList list(&engine);
+    SearchListImpl& impl = *list.impl();
+    ASSERT_TRUE(list.add(person("ANNA", "BERG"), "Q", 0, false));
+    ASSERT_TRUE(list.add(person("CARL", "DUNN"), "R", 0, false));
+    ASSERT_TRUE(list.add(person("EVA", "FOX"), "Q", 0, false));
+    std::vector<uint32_t> order;
+    impl.names().deleteMap().get("Q", order);
+    ASSERT_EQ(order.size(), 2u);
+    const uint32_t removedFirst = order[0], failing = order[1];
+
+    // Spoil one byte of the stored surname of the entry removed second.
+    PackedName stored;
+    impl.names().getPackedName(impl.names().getInfo(failing), stored);
+    unsigned char* letter = const_cast<unsigned char*>(stored.store()) + stored.fieldByte(2, PackedName::fieldTextBeg);
+    const unsigned char kept = *letter;
+    *letter = static_cast<unsigned char>(kept + ('a' - 'A'));
+
+    EXPECT_EQ(errorOf([&] { list.remove("Q"); }).rfind("QLMH066E", 0), 0u);
+    EXPECT_EQ(locationsOf(impl, "Q"), std::vector<uint32_t>{failing});
+    std::vector<uint32_t> filed;
+    impl.names().deleteMap().get("Q", filed);
+    EXPECT_EQ(filed, std::vector<uint32_t>{failing}) << "only the entry still stored stays filed";
+
+    // The freed slot goes to WW, the freed id record to the next id of its
+    // size, Q again: no pair of the removed entry may make a removal of Q
+    // reach WW.
+    ASSERT_TRUE(list.add(person("GUS", "HALE"), "WW", 0, false));
+    EXPECT_EQ(locationsOf(impl, "WW"), std::vector<uint32_t>{removedFirst});
+    ASSERT_TRUE(list.add(person("IDA", "JUNG"), "Q", 0, false));
+    *letter = kept;
+    ASSERT_TRUE(list.remove("Q"));
+    EXPECT_TRUE(locationsOf(impl, "Q").empty());
+    EXPECT_EQ(locationsOf(impl, "WW"), std::vector<uint32_t>{removedFirst});
+    EXPECT_EQ(locationsOf(impl, "R"), std::vector<uint32_t>{1});
+    ASSERT_TRUE(list.remove("WW"));
+    ASSERT_TRUE(list.remove("R"));
+    EXPECT_EQ(impl.stats().activeCount(qsName), 0u);
+}
+
 TEST_F(SearchListTest, ClearKeepsTheCountOfNamesAddedAndTheLastError) {
     SearchList list(&engine);
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "C1", 0, false));
@@ -419,3 +468,62 @@ TEST_F(SearchListTest, StatisticsAccountForTheStoreAndTheIndexes) {
 }
 
 }  // namespace
+
+// The list has no lock of its own: its owner runs adds and removes alone and
+// searches side by side (as the scoring service does with a reader/writer
+// lock). Under that rule, searches on several threads share the list, the
+// engine and the indexes' own lock with a writer that keeps changing the
+// list, and always find the entries that stay.
+TEST_F(SearchListTest, SearchesRunBesideAddsAndRemovesUnderTheOwnersLock) {
+    SearchList list(&engine);
+    const char* const stable[] = {"ANNA BERG", "CARL DUNN", "EVA FOX"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = stable[i];
+        ASSERT_TRUE(list.add(person(text.substr(0, text.find(' ')), text.substr(text.find(' ') + 1)),
+                             "S" + std::to_string(i), 0, false));
+    }
+    ASSERT_TRUE(list.add(organisation("ACME TRADING"), "O", 0, false));
+    std::shared_mutex owner;
+    std::atomic<int> misses(0), searches(0);
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&, r] {
+            Searcher searcher(&engine);
+            for (int n = 0; n < 20; ++n) {
+                const int i = (n + r) % 3;
+                const std::string text = stable[i];
+                SearchMatchList matches;
+                {
+                    std::shared_lock<std::shared_mutex> read(owner);
+                    searcher.search(list, matches,
+                                    person(text.substr(0, text.find(' ')), text.substr(text.find(' ') + 1)), 3);
+                }
+                bool found = false;
+                for (const SearchMatch& m : matches) found = found || m.id == "S" + std::to_string(i);
+                if (!found) ++misses;
+                ++searches;
+            }
+        });
+    std::thread writer([&] {
+        for (int k = 0; k < 60; ++k) {
+            std::unique_lock<std::shared_mutex> write(owner);
+            list.add(person("JOHN", "SMITH" + std::string(1, static_cast<char>('A' + k % 26))), "M" + std::to_string(k),
+                     0, false);
+            list.add(organisation("MOVING CO " + std::to_string(k)), "N" + std::to_string(k), 0, false);
+            if (k % 3 == 0) list.remove("M" + std::to_string(k / 2));
+            if (k % 4 == 0) list.remove("N" + std::to_string(k / 2));
+        }
+    });
+    writer.join();
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(misses.load(), 0);
+    EXPECT_EQ(searches.load(), 60);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(locationsOf(*list.impl(), "S" + std::to_string(i)).size(), 1u);
+    // The writer removed M(k / 2) at every third k and N(k / 2) at every fourth.
+    for (int j = 0; j < 60; ++j) {
+        const bool mRemoved = (2 * j) % 3 == 0 || (2 * j + 1) % 3 == 0;
+        const bool nRemoved = (2 * j) % 4 == 0 || (2 * j + 1) % 4 == 0;
+        EXPECT_EQ(locationsOf(*list.impl(), "M" + std::to_string(j)).size(), mRemoved && j < 30 ? 0u : 1u) << j;
+        EXPECT_EQ(locationsOf(*list.impl(), "N" + std::to_string(j)).size(), nRemoved && j < 30 ? 0u : 1u) << j;
+    }
+}

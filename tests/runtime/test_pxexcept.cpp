@@ -28,6 +28,23 @@ TEST(Exception, TextLayout) {
     }
 }
 
+TEST(Exception, NamedIdentifierGivesLetterCodeAndLevel) {
+    const MessageId culture{'H', 15, 2};
+    const MessageId full{'H', 70, 0};
+    const Exception a(culture, "1,X", 3);
+    EXPECT_STREQ("QLMH015E 3:1,X", a.what());
+    EXPECT_EQ(2, a.level());
+    EXPECT_TRUE(a.is(culture));
+    EXPECT_FALSE(a.is(full));
+    EXPECT_FALSE(a.is(MessageId{'T', 15, 2}));  // another component's 15
+    const Exception b(full);
+    EXPECT_STREQ("QLMH070E ", b.what());
+    EXPECT_EQ(0, b.level());
+    EXPECT_EQ(-1, b.detail());
+    EXPECT_EQ("QLMH070E", Exception::identifier(full));
+    EXPECT_EQ("QLMH015E 1,X", Exception::formatMessage(culture, "1,X"));
+}
+
 TEST(Exception, FormatMessageHasNoTrailingBlank) {
     EXPECT_EQ("QLMH012E", Exception::formatMessage('H', 12, ""));
     EXPECT_EQ("QLMH012E threshold", Exception::formatMessage('H', 12, "threshold"));

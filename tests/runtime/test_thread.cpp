@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "runtime/Thread.h"
+#include "support/failing_alloc.h"
 
 using namespace onomix;
 
@@ -87,6 +91,27 @@ TEST(RunnableGroup, DeletesRunnablesEvenWhenNotRun) {
     EXPECT_EQ(0, finished.load());
 }
 
+TEST(RunnableGroup, AppendFreesTheRunnableWhenTheGroupCannotGrow) {
+    int destroyed = 0;
+    pthread_t t{};
+    std::atomic<int> finished{0};
+    RunnableGroup group;
+    Recorder* r = new Recorder(&t, &finished, 0, false, &destroyed);
+    bool threw = false;
+    {
+        failalloc::FailAfter fail(0);  // the group's first growth
+        try {
+            group.append(r);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        EXPECT_TRUE(failalloc::FailAfter::fired());
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(0u, group.size());
+    EXPECT_EQ(1, destroyed) << "the group took the runnable and must free it";
+}
+
 TEST(Mutex, RecursiveAndExclusive) {
     Mutex m;
     m.lock();
@@ -149,4 +174,16 @@ TEST(Thread, CopyMovesOwnership) {
     EXPECT_TRUE(b.join());
     EXPECT_FALSE(a.join());
     EXPECT_EQ(1, ran.load());
+
+    // Handles also move, so they can live in a vector.
+    std::vector<Thread> handles;
+    handles.push_back(Thread([](void* p) -> int { return ++*static_cast<std::atomic<int>*>(p); }, &ran));
+    Thread moved(std::move(handles[0]));
+    EXPECT_FALSE(handles[0].started());
+    Thread assigned([](void*) -> int { return 0; }, nullptr);
+    EXPECT_TRUE(assigned.join());
+    assigned = std::move(moved);
+    EXPECT_FALSE(moved.started());
+    EXPECT_TRUE(assigned.join());
+    EXPECT_EQ(2, ran.load());
 }

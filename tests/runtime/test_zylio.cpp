@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/zylio.h"
@@ -218,6 +220,49 @@ TEST(Csv, WriteQuotesOnlyWhereNeeded) {
     std::vector<std::string> rec{"a"};
     EXPECT_FALSE(bad.good());
     EXPECT_FALSE(bad.writeRecord(rec));
+}
+
+// Reader and writer own their stream: a copy would close and free it twice.
+static_assert(!std::is_copy_constructible<io::CsvReader>::value && !std::is_copy_assignable<io::CsvReader>::value,
+              "a CsvReader must not be copyable");
+static_assert(!std::is_copy_constructible<io::CsvWriter>::value && !std::is_copy_assignable<io::CsvWriter>::value,
+              "a CsvWriter must not be copyable");
+static_assert(std::is_nothrow_move_constructible<io::CsvReader>::value &&
+                  std::is_nothrow_move_constructible<io::CsvWriter>::value,
+              "reader and writer move");
+
+TEST(Csv, ReaderAndWriterMoveTheirStream) {
+    const std::string out = tempPath("move.csv");
+    io::CsvWriter first(out.c_str(), false);
+    std::vector<std::string> row = {"a", "b"};
+    ASSERT_TRUE(first.writeRecord(row));
+    io::CsvWriter writer(std::move(first));
+    EXPECT_FALSE(first.good());
+    EXPECT_FALSE(first.writeRecord(row));
+    row = {"c"};
+    EXPECT_TRUE(writer.writeRecord(row));
+    io::CsvWriter other(nullptr, false);
+    other = std::move(writer);  // closes nothing twice: the old stream of `other` goes
+    row = {"d"};
+    EXPECT_TRUE(other.writeRecord(row));
+    EXPECT_FALSE(writer.good());
+    other = io::CsvWriter(nullptr, false);  // flushes and closes the file
+    EXPECT_EQ(readFile(out), "a,b\nc\nd\n");
+
+    io::CsvReader opened(out.c_str(), false);
+    std::vector<std::string> fields;
+    ASSERT_TRUE(opened.readRecord(fields));
+    io::CsvReader reader(std::move(opened));
+    EXPECT_FALSE(opened.good());
+    EXPECT_FALSE(opened.readRecord(fields));
+    EXPECT_TRUE(fields.empty());
+    ASSERT_TRUE(reader.readRecord(fields));  // goes on where the first left off
+    EXPECT_EQ(fields, std::vector<std::string>{"c"});
+    io::CsvReader later(nullptr, false);
+    later = std::move(reader);
+    ASSERT_TRUE(later.readRecord(fields));
+    EXPECT_EQ(fields, std::vector<std::string>{"d"});
+    std::remove(out.c_str());
 }
 
 TEST(LogFile, TimeStampLayout) {

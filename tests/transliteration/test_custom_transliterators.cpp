@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,6 +10,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include "support/failing_alloc.h"
 #include "transliteration/AutoDetectTransliterator.h"
 #include "transliteration/FilterCheckingTransliterator.h"
 #include "transliteration/LookupListTransliterator.h"
@@ -203,6 +206,49 @@ TEST(LookupList, NullFallbackKeepsWordsAndBlanks) {
     std::unique_ptr<LookupListTransliterator> t = abdLookup("Null");
     EXPECT_EQ("FOO  ABDUL\tBAR ABDALLAH", run(*t, "FOO  ABD\tBAR ABD ALLAH"));
     EXPECT_EQ("", run(*t, ""));
+}
+
+// A transliterator that changes nothing and counts its live instances.
+class Counted : public icu::Transliterator {
+public:
+    static std::atomic<int> alive;
+    Counted() : icu::Transliterator(icu::UnicodeString(u"Test-Counted"), nullptr) { ++alive; }
+    Counted(const Counted& other) : icu::Transliterator(other) { ++alive; }
+    ~Counted() override { --alive; }
+    Counted* clone() const override { return new Counted(*this); }
+    UClassID getDynamicClassID() const override {
+        static char id = 0;
+        return &id;
+    }
+
+protected:
+    void handleTransliterate(icu::Replaceable&, UTransPosition& pos, UBool) const override { pos.start = pos.limit; }
+};
+std::atomic<int> Counted::alive{0};
+
+TEST(LookupList, AConstructionThatFailsFreesItsFallback) {
+    icu::Transliterator::registerInstance(new Counted());  // ICU owns the prototype
+    const int before = Counted::alive;
+    const std::vector<std::pair<std::string, std::string>> entries = {{"ABD ALLAH", "ABDALLAH"}, {"ABD", "ABDUL"}};
+    // Let each allocation of the constructor fail in turn, until one
+    // construction gets through.
+    int failures = 0;
+    for (long n = 0; n < 1000; ++n) {
+        bool failed = false;
+        {
+            failalloc::FailAfter fail(n);
+            try {
+                LookupListTransliterator t("Test-Abd", entries, "Test-Counted");
+                EXPECT_NE(t.getFallback(), nullptr);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+        }
+        EXPECT_EQ(before, Counted::alive) << "allocation " << n << " failed and the fallback stayed";
+        if (!failed) break;
+        ++failures;
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST(LookupList, ValuesOfOtherLengthsShiftTheRest) {

@@ -1,0 +1,54 @@
+// The INI-style reader: any file reads into sections and entries that every
+// lookup and typed reader can walk without fault; typed readers refuse bad
+// values only with the public interface's coded error.
+
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "runtime/ZylCfgReader.h"
+#include "runtime/pxexcept.h"
+
+using onomix::CfgReader;
+using onomix::PxException;
+using onomix::ustring;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static fuzz::MemFile file("cfgreader");
+    CfgReader reader(file.write(data, size).c_str());
+    FUZZ_CHECK(reader.loaded);
+
+    std::vector<ustring> sections;
+    reader.sectionNames(sections);
+    for (const ustring& section : sections) {
+        CfgReader::Entries entries;
+        reader.entries(section.c_str(), entries);
+        // An empty section name ("[]") is listed but never looked up.
+        FUZZ_CHECK(reader.exists(section.c_str(), "") == !section.empty());
+        for (const CfgReader::Entry& e : entries) {
+            std::vector<ustring> values;
+            reader.values(section.c_str(), e.name.c_str(), values);
+            FUZZ_CHECK(!values.empty());
+            const char* raw = reader.rawValue(section.c_str(), e.name.c_str());
+            if (raw && !section.empty()) FUZZ_CHECK(reader.exists(section.c_str(), e.name.c_str()));
+            (void)reader.value(section.c_str(), e.name.c_str(), 7);
+            (void)reader.value(section.c_str(), e.name.c_str(), "default");
+            try {
+                (void)onomix::validInt(reader, section, e.name.c_str(), 1);
+            } catch (const PxException& x) {
+                FUZZ_CHECK(x.code() == onomix::PX_INVALID_PARAMETER);
+            }
+            try {
+                (void)onomix::validDouble(reader, section, e.name.c_str(), 0.5);
+            } catch (const PxException& x) {
+                FUZZ_CHECK(x.code() == onomix::PX_INVALID_PARAMETER);
+            }
+            try {
+                (void)onomix::validBool(reader, section, e.name.c_str(), true);
+            } catch (const PxException& x) {
+                FUZZ_CHECK(x.code() == onomix::PX_INVALID_PARAMETER);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,301 @@
+// Embedded datalists: the lists and their gate, additions, deletions, the
+// search of one list and the datalist's own parameter defaults. The list-file
+// loader is in EmbeddedListLoader.cpp.
+
+#include "service/EmbeddedDatalist.h"
+
+#include <memory>
+
+#include "index/Searcher.h"
+#include "runtime/ZylCfgReader.h"
+#include "runtime/pxexcept.h"
+#include "runtime/zylio.h"
+#include "service/CompParmsEx.h"
+#include "service/isshared.h"
+
+namespace onomix {
+
+// ---- the gate ----
+
+EmbeddedDatalist::NameList::NameList(QuestorEx& engine, bool addable_)
+    : readers(0), writing(false), list(&engine), addable(addable_) {}
+
+EmbeddedDatalist::NameList::~NameList() {}
+
+// Every leaving party wakes all waiters and each re-tests: with a single
+// wake-up, readers queued behind a writer would come back in one at a time.
+void EmbeddedDatalist::NameList::beginRead() {
+    MutexGuard g(mutex);
+    while (writing) condition.wait(mutex);
+    ++readers;
+}
+
+void EmbeddedDatalist::NameList::endRead() {
+    MutexGuard g(mutex);
+    --readers;
+    condition.broadcast();
+}
+
+void EmbeddedDatalist::NameList::beginWrite() {
+    MutexGuard g(mutex);
+    while (readers > 0 || writing) condition.wait(mutex);
+    writing = true;
+}
+
+void EmbeddedDatalist::NameList::endWrite() {
+    MutexGuard g(mutex);
+    writing = false;
+    condition.broadcast();
+}
+
+namespace {
+
+// Leaves the gate on every path out of a read or a write.
+class ReadPass {
+public:
+    explicit ReadPass(EmbeddedDatalist::NameList& l) : list_(l) { list_.beginRead(); }
+    ~ReadPass() { list_.endRead(); }
+
+private:
+    EmbeddedDatalist::NameList& list_;
+};
+
+class WritePass {
+public:
+    explicit WritePass(EmbeddedDatalist::NameList& l) : list_(l) { list_.beginWrite(); }
+    ~WritePass() { list_.endWrite(); }
+
+private:
+    EmbeddedDatalist::NameList& list_;
+};
+
+int percent(double score) { return static_cast<int>(score * 100); }
+
+// The column of a query culture in the default table. Names of Chinese
+// script may keep -1, which stands for no culture; anything outside the
+// engine's cultures would read past the tables.
+Culture parmsCulture(Culture culture, const char* field) {
+    if (culture == -1) return 0;
+    if (culture < 0 || culture > 60) {
+        ustring message;
+        message.format("invalid %s culture code: %d", field, culture);
+        throw PxException(PX_INVALID_PARAMETER, std::string(message));
+    }
+    return culture;
+}
+
+const NameFieldType rowFieldType[EmbeddedDatalist::ROWS] = {2, 1, 3};
+const char* const rowSuffix[EmbeddedDatalist::ROWS] = {"Sn", "Gn", "On"};
+
+}  // namespace
+
+// ---- the datalist ----
+
+EmbeddedDatalist::EmbeddedDatalist(int type_, bool includeTaqs_) : Datalist(type_, includeTaqs_) {
+    for (auto& row : defaults)
+        for (auto& record : row) record = nullptr;
+}
+
+EmbeddedDatalist::~EmbeddedDatalist() {
+    {
+        MutexGuard g(mutex);
+        for (NameList* l : lists) delete l;
+        lists.clear();
+    }
+    for (int r = ROWS - 1; r >= 0; --r)
+        for (int c = COLUMNS - 1; c >= 0; --c) delete defaults[r][c];
+}
+
+void EmbeddedDatalist::addList() {
+    std::unique_ptr<NameList> list(new NameList(engine, true));
+    MutexGuard g(mutex);
+    lists.push_back(list.get());
+    list.release();
+}
+
+size_t EmbeddedDatalist::reserveLists(size_t count) {
+    MutexGuard g(mutex);
+    const size_t first = lists.size();
+    lists.resize(first + count, nullptr);
+    return first;
+}
+
+void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
+    if (path.empty()) return;
+    ISShared::log("CompParmsDefaults=", path);
+    CfgReader reader(path.c_str());
+    if (!reader.loaded) throw PxException(PX_COMP_PARMS_FILE, std::string(path));
+    CfgReader::Entries entries;
+    for (int row = 0; row < ROWS; ++row) {
+        for (Culture c = 0; c <= 60; ++c) {
+            if (!info::Culture::isValid(c)) continue;
+            reader.entries(compparms::sectionName(c, rowSuffix[row]).c_str(), entries);
+            const CompParmsEx::Overrides map = compparms::gatherEntries(entries);
+            if (map.empty()) continue;
+            try {
+                // Starts from the engine's defaults as the global file left
+                // them.
+                CompParmsEx record(c, rowFieldType[row], CompParmsEx::WOverrides());
+                record.override(map, true);
+                std::unique_ptr<questor::CompParms> kept(new questor::CompParms(record));
+                delete defaults[row][c];
+                defaults[row][c] = kept.release();
+            } catch (const std::exception& e) {
+                throw PxException(PX_COMP_PARMS_FILE, std::string(path) + ": " + e.what());
+            }
+        }
+    }
+}
+
+EmbeddedDatalist::NameList* EmbeddedDatalist::findAddList() const {
+    if (lists.size() == 1 && lists[0]) return lists[0];
+    for (NameList* l : lists)
+        if (l && l->addable) return l;
+    throw PxException(PX_DATALIST_ADD, nullptr);
+}
+
+bool EmbeddedDatalist::coreAddName(NameList* list, const questor::Name& name, const ustring& id, int scriptType,
+                                   bool altParse) {
+    WritePass pass(*list);
+    return list->list.add(name, id, scriptType, altParse);
+}
+
+void EmbeddedDatalist::addName(const ustring& id, const ustring& name, const ustring& originalName) {
+    try {
+        NameList* list = findAddList();
+        questor::Name n;
+        n.gn = name;
+        n.gnCulture = n.snCulture = 0;
+        n.category = 2;
+        n.origGn = originalName;
+        n.scriptType = 0;
+        if (coreAddName(list, n, id, 0, false)) return;
+    } catch (...) {
+    }
+    throw PxException(PX_DATALIST_ADD, nullptr);
+}
+
+void EmbeddedDatalist::addName(const ustring& id, const ustring& surname, const ustring& givenName,
+                               Culture surnameCulture, Culture givenNameCulture, const ustring& originalSurname,
+                               const ustring& originalGivenName, ScriptType scriptType, bool altParse) {
+    try {
+        NameList* list = findAddList();
+        questor::Name n;
+        n.gn = givenName;
+        n.sn = surname;
+        n.gnCulture = givenNameCulture;
+        n.snCulture = surnameCulture;
+        n.category = 1;
+        n.origGn = originalGivenName;
+        n.origSn = originalSurname;
+        n.scriptType = scriptType;
+        if (coreAddName(list, n, id, scriptType, altParse)) return;
+    } catch (...) {
+    }
+    throw PxException(PX_DATALIST_ADD, nullptr);
+}
+
+void EmbeddedDatalist::deleteName(const ustring& id) {
+    try {
+        for (NameList* l : lists) {
+            if (!l) continue;
+            WritePass pass(*l);
+            l->list.remove(id);
+        }
+    } catch (...) {
+        throw PxException(PX_DATALIST_DELETE, std::string(id));
+    }
+}
+
+void EmbeddedDatalist::search(const ustring& datalistName, unsigned listIndex, const CompParmsOverrides& overrides,
+                              double altScoreFactor, NameCategorySet categories, int maxResults, int threshold,
+                              NameCategorySet queryCategory, const ustring& surname, const ustring& givenName,
+                              const ustring& fullName, Culture surnameCulture, Culture givenNameCulture,
+                              Culture orgCulture, const ustring& originalSurname, const ustring& originalGivenName,
+                              unsigned char scriptType, std::vector<MatchedName>& results) {
+    if (listIndex >= lists.size() || !lists[listIndex]) return;
+    NameList& list = *lists[listIndex];
+
+    const Culture sc = parmsCulture(surnameCulture, "surname");
+    const Culture gc = parmsCulture(givenNameCulture, "given name");
+    const Culture oc = parmsCulture(orgCulture, "organisation");
+    const CompParmsEx::WOverrides none;
+    CompParmsEx sn(sc, 2, none), gn(gc, 1, none), on(oc, 3, none);
+    if (defaults[SURNAME_ROW][sc]) static_cast<questor::CompParms&>(sn) = *defaults[SURNAME_ROW][sc];
+    if (defaults[GIVEN_NAME_ROW][gc]) static_cast<questor::CompParms&>(gn) = *defaults[GIVEN_NAME_ROW][gc];
+    if (defaults[ORGANISATION_ROW][oc]) static_cast<questor::CompParms&>(on) = *defaults[ORGANISATION_ROW][oc];
+    try {
+        sn.override(overrides.snOverrides);
+        gn.override(overrides.gnOverrides);
+        on.override(overrides.onOverrides);
+    } catch (const Exception& e) {
+        throw CompParmsEx::publicError(e);
+    }
+    if (threshold >= 0) sn.nameThreshold = gn.nameThreshold = on.nameThreshold = threshold / 100.0;
+
+    questor::Searcher searcher(&engine);
+    searcher.compParmsGn(&gn);
+    searcher.compParmsSn(&sn);
+    searcher.compParmsOn(&on);
+    if (maxResults > 1) searcher.maxResults(static_cast<unsigned long>(maxResults));
+    if (altScoreFactor >= 0) searcher.altScoreFactor(altScoreFactor);
+
+    try {
+        questor::Name query;
+        if (queryCategory & PERSONALSET) {
+            query.gn = givenName;
+            query.sn = surname;
+            query.gnCulture = givenNameCulture;
+            query.snCulture = surnameCulture;
+            query.category = 1;
+            query.origGn = originalGivenName;
+            query.origSn = originalSurname;
+            query.scriptType = scriptType;
+        } else {
+            query.gn = fullName;
+            query.gnCulture = query.snCulture = 0;
+            query.category = 2;
+            query.origGn = originalSurname + " " + originalGivenName;
+            query.scriptType = 0;
+        }
+
+        questor::SearchMatchList found;
+        {
+            ReadPass pass(list);
+            searcher.search(list.list, found, query, categories & 3);
+        }
+
+        results.reserve(results.size() + found.size());
+        for (const questor::SearchMatch& m : found) {
+            MatchedName r;
+            r.givenName = m.name.gn;
+            r.surname = m.name.sn;
+            r.givenNameCulture = m.name.gnCulture;
+            r.surnameCulture = m.name.snCulture;
+            if (m.name.category == 2)
+                r.fullName = m.name.gn;
+            else if (m.name.gn.empty())
+                r.fullName = m.name.sn;
+            else if (m.name.sn.empty())
+                r.fullName = m.name.gn;
+            else
+                r.fullName = m.name.gn + " " + m.name.sn;
+            r.category = m.name.category == 1 ? "P" : "O";
+            r.nameId = m.id;
+            r.datalist = datalistName;
+            r.nameCount = 0;
+            r.score = percent(m.score);
+            r.givenNameScore = percent(m.gnScore);
+            r.surnameScore = percent(m.snScore);
+            r.altParse = m.altParse;
+            r.isReg = m.regUsed;
+            results.push_back(r);
+        }
+    } catch (const std::exception& e) {
+        throw PxException(PX_SEARCH_FAILURE, std::string(e.what()));
+    } catch (...) {
+        throw PxException(PX_SEARCH_FAILURE, nullptr);
+    }
+}
+
+}  // namespace onomix

@@ -1,0 +1,369 @@
+// The list-file loader of embedded datalists: reading list files record by
+// record, and turning each record into one or more entries of a new list.
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filter/RuleCatInfo.h"
+#include "runtime/pxexcept.h"
+#include "service/EmbeddedDatalist.h"
+#include "service/isshared.h"
+
+namespace onomix {
+
+namespace {
+
+// Reads a list file as comma-separated records. A carriage return is dropped
+// wherever it stands; a double quote toggles quoting and two of them inside
+// quotes keep one; a line feed ends the record, except inside quotes in
+// multi-line mode. The end of the file ends the input, keeping a last field
+// only when it is not empty.
+//
+// A NUL byte ends the input too when nothing but NUL bytes follows it (files
+// padded to a block size); with data after it the file is refused rather
+// than losing the rest of it without a word.
+class CsvFileReader : public std::ifstream {
+public:
+    enum Result { RECORD, END, DATA_AFTER_NUL };
+
+    CsvFileReader(const char* path, bool multiLine)
+        : std::ifstream(path, std::ios::in | std::ios::binary), multiLine_(multiLine), ended_(false) {}
+    ~CsvFileReader() override {}
+
+    // The next record's fields. With DATA_AFTER_NUL, the fields read before
+    // the NUL.
+    Result readRecord(std::vector<std::string>& fields) {
+        fields.clear();
+        if (ended_) return END;
+        std::streambuf& in = *rdbuf();
+        std::string field;
+        bool quoting = false;
+        for (;;) {
+            const int c = in.sbumpc();
+            if (c == EOF || c == 0) {
+                ended_ = true;
+                if (!field.empty()) fields.push_back(field);
+                if (c == 0 && !onlyNulsFollow(in)) return DATA_AFTER_NUL;
+                return fields.empty() ? END : RECORD;
+            }
+            switch (c) {
+            case '\r':
+                break;
+            case '"':
+                if (quoting && in.sgetc() == '"') {
+                    in.sbumpc();
+                    field += '"';
+                } else {
+                    quoting = !quoting;
+                }
+                break;
+            case ',':
+                if (quoting) {
+                    field += ',';
+                } else {
+                    fields.push_back(field);
+                    field.clear();
+                }
+                break;
+            case '\n':
+                if (multiLine_ && quoting) {
+                    field += '\n';
+                } else {
+                    fields.push_back(field);
+                    return RECORD;
+                }
+                break;
+            default:
+                field += static_cast<char>(c);
+            }
+        }
+    }
+
+private:
+    static bool onlyNulsFollow(std::streambuf& in) {
+        for (int c = in.sbumpc(); c != EOF; c = in.sbumpc())
+            if (c != 0) return false;
+        return true;
+    }
+
+    bool multiLine_;
+    bool ended_;
+};
+
+const int PARSE_THRESHOLD = 70;
+const Culture CHINESE = 3;
+
+// A decimal number as the list file writes it: white space, a sign, digits up
+// to the first other character (none: 0). False when it lies beyond the int
+// range: such a number must not wrap into a valid culture.
+bool readNumber(const std::string& text, int& value) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + (text[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    if (negative) n = -n;
+    if (n > INT_MAX || n < INT_MIN) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+bool validCulture(const std::string& text, int& culture) {
+    return readNumber(text, culture) && ((culture >= 0 && culture <= 20) || (culture >= 41 && culture <= 60));
+}
+
+std::string fieldText(const parser::ParsedName& name, parser::FieldType type) {
+    return name.field(type).getTransformedText();
+}
+
+// A record the loader refuses; the caller reports it with the record's text.
+struct Refused {};
+
+// Turns the records of one file into entries of one list.
+class RecordLoader {
+public:
+    RecordLoader(bool includeTaqs, ISShared& shared, const EmbeddedDatalist::EntrySink& sink)
+        : includeTaqs_(includeTaqs), shared_(shared), sink_(sink) {}
+
+    void load(const std::vector<std::string>& f) {
+        const size_t n = f.size();
+        if (n < 3 || n > 11) throw Refused();
+        const std::string& id = f[0];
+        std::string code = f[1];
+        if (code.empty())
+            code = n < 4 || f[3].empty() ? std::string(EmbeddedDatalist::getCategory(shared_, f[2])) : "P";
+        if (code.size() != 1) throw Refused();
+        const char c = static_cast<char>(code[0] & ~0x20);  // ASCII upper case
+        if (c != 'B' && c != 'P' && c != 'O') throw Refused();
+
+        if (c == 'B' || c == 'O') organisation(f, id);
+        if ((c == 'B' || c == 'P') && !(n == 11 && f[10] == "1")) {
+            if (n == 3)
+                wholeName(f, id);
+            else
+                person(f, id);
+        }
+    }
+
+private:
+    void add(const questor::Name& name, const std::string& id, bool altParse) {
+        if (!sink_(name, id, altParse)) throw Refused();
+    }
+
+    static questor::Name personName(const std::string& gn, const std::string& sn, Culture gnCulture, Culture snCulture,
+                                    const std::string& origGn, const std::string& origSn, int script) {
+        questor::Name name;
+        name.gn = gn;
+        name.sn = sn;
+        name.gnCulture = gnCulture;
+        name.snCulture = snCulture;
+        name.category = 1;
+        name.origGn = origGn;
+        name.origSn = origSn;
+        name.scriptType = script;
+        return name;
+    }
+
+    // Surname and given-name cultures of a Latin pair; a field the decision
+    // leaves Ambiguous takes the whole name's culture.
+    void classify(const std::string& sn, const std::string& gn, Culture& snCulture, Culture& gnCulture) {
+        NCData d;
+        shared_.classify(sn, gn, d);
+        snCulture = d.surnameCulture == 0 ? d.nameCulture : d.surnameCulture;
+        gnCulture = d.givenNameCulture == 0 ? d.nameCulture : d.givenNameCulture;
+    }
+
+    void organisation(const std::vector<std::string>& f, const std::string& id) {
+        std::string latin, second;
+        bool split = false;
+        shared_.transliterateCore(toWstring(f[2]), latin, second, split);
+        if (split) throw Refused();
+        questor::Name name;
+        name.gn = latin;
+        name.gnCulture = name.snCulture = 0;
+        name.category = 2;
+        name.origGn = f.size() >= 4 ? f[3] : f[2];
+        add(name, id, false);
+    }
+
+    // The parser's other readings of a Latin text, each unless `skip` says
+    // it is stored already.
+    template <typename Skip, typename Entry>
+    void readings(const std::string& text, Skip skip, Entry entry) {
+        NPData parsed;
+        shared_.parse(text, PARSE_THRESHOLD, parsed);
+        for (size_t i = 0; i < parsed.count(); ++i) {
+            const parser::ParsedName* own = &parsed.names->names[i];
+            const parser::ParsedName* re = i < parsed.readings.size() ? parsed.readings[i].get() : nullptr;
+            if (!skip(*own)) entry(*own, false);
+            if (re && !skip(*re)) entry(*re, true);
+        }
+    }
+
+    // One reading as a personal entry: cultures from the Han flag or the
+    // decision, then the title and qualifier folded in when the datalist
+    // keeps them.
+    void readingEntry(const parser::ParsedName& reading, bool han, const std::string& origGn, const std::string& origSn,
+                      int script, bool altParse, const std::string& id) {
+        std::string sn = fieldText(reading, parser::FT_SURNAME);
+        std::string gn = fieldText(reading, parser::FT_GIVEN_NAMES);
+        Culture snCulture = CHINESE, gnCulture = CHINESE;
+        if (!han) classify(sn, gn, snCulture, gnCulture);
+        if (includeTaqs_) {
+            const std::string title = fieldText(reading, parser::FT_TITLE);
+            const std::string qualifier = fieldText(reading, parser::FT_QUALIFIER);
+            if (!title.empty()) gn = gn.empty() ? title : title + " " + gn;
+            if (!qualifier.empty()) sn = sn.empty() ? qualifier : sn + " " + qualifier;
+        }
+        add(personName(gn, sn, gnCulture, snCulture, origGn, origSn, script), id, altParse);
+    }
+
+    // Three fields: the whole name in field 2.
+    void wholeName(const std::vector<std::string>& f, const std::string& id) {
+        std::string first, second;
+        bool split = false;
+        shared_.transliterateCore(toWstring(f[2]), first, second, split);
+        const int script = split ? 1 : 0;
+        if (split) add(personName(second, first, CHINESE, CHINESE, "", f[2], 1), id, false);
+        readings(
+            second + " " + first,
+            [&](const parser::ParsedName& r) { return !first.empty() && fieldText(r, parser::FT_SURNAME) == first; },
+            [&](const parser::ParsedName& r, bool alt) { readingEntry(r, split, "", f[2], script, alt, id); });
+    }
+
+    // Four to eleven fields: surname and given name apart.
+    void person(const std::vector<std::string>& f, const std::string& id) {
+        const size_t n = f.size();
+        const bool altParse = n >= 10 && f[9] == "1";
+        std::string sn, gn;
+        bool han = false;
+        if (n <= 6) {
+            shared_.transliterateCore(toWstring(f[2]), toWstring(f[3]), sn, gn, han);
+        } else {
+            shared_.transliterate(toWstring(f[2]), sn);
+            shared_.transliterate(toWstring(f[3]), gn);
+        }
+        const std::string& origSn = n >= 7 ? f[6] : f[2];
+        const std::string& origGn = n >= 8 ? f[7] : f[3];
+
+        int c4 = 0, c5 = 0;
+        if (n >= 5 && !validCulture(f[4], c4)) throw Refused();
+        if (n >= 6 && !validCulture(f[5], c5)) throw Refused();
+        Culture snCulture = c4, gnCulture = c5;
+        if (n < 6) {
+            if (han)
+                snCulture = gnCulture = CHINESE;
+            else
+                classify(sn, gn, snCulture, gnCulture);
+        }
+
+        int script = han ? 1 : 0;
+        if (n >= 9) {
+            int flag = 0;
+            script = readNumber(f[8], flag) && flag == 1 ? 1 : 0;
+        }
+
+        add(personName(gn, sn, gnCulture, snCulture, origGn, origSn, script), id, altParse);
+        if (n > 6) return;
+        readings(
+            gn + " " + sn,
+            [&](const parser::ParsedName& r) {
+                return fieldText(r, parser::FT_SURNAME) == sn && fieldText(r, parser::FT_GIVEN_NAMES) == gn;
+            },
+            [&](const parser::ParsedName& r, bool) { readingEntry(r, han, origGn, origSn, script, true, id); });
+    }
+
+    bool includeTaqs_;
+    ISShared& shared_;
+    const EmbeddedDatalist::EntrySink& sink_;
+};
+
+}  // namespace
+
+ustring EmbeddedDatalist::getCategory(ISShared& shared, const ustring& text) {
+    std::string first, second;
+    bool split = false;
+    shared.transliterateCore(toWstring(text), first, second, split);
+    if (split) return "P";
+    sievra::CategoryData d;
+    shared.categorize(first, d);
+    if (d.category == sievra::UNKNOWN || d.category == sievra::BOTH) return "B";
+    return d.category == sievra::PERSON ? "P" : "O";
+}
+
+ustring EmbeddedDatalist::makeRecord(long long number, const std::vector<std::string>& fields) {
+    ustring out = std::to_string(number) + ":";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        const std::string& f = fields[i];
+        const bool quote = !f.empty() && (f.find_first_of(",\"\n") != std::string::npos || f.front() == ' ' ||
+                                          f.front() == '\t' || f.back() == ' ' || f.back() == '\t');
+        if (!quote) {
+            out += f;
+            continue;
+        }
+        out += '"';
+        for (char c : f) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    return out;
+}
+
+void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool includeTaqs, ISShared& shared,
+                                    const EntrySink& sink) {
+    CsvFileReader in(path.c_str(), multiLine);
+    if (!in.is_open()) throw PxException(PX_LIST_LOAD, std::string(path));
+    RecordLoader loader(includeTaqs, shared, sink);
+    std::vector<std::string> fields;
+    long long number = 0;
+    try {
+        for (;;) {
+            const CsvFileReader::Result r = in.readRecord(fields);
+            if (r == CsvFileReader::END) break;
+            ++number;
+            if (r == CsvFileReader::DATA_AFTER_NUL) throw Refused();
+            loader.load(fields);
+        }
+    } catch (const PxException&) {
+        throw;
+    } catch (...) {
+        throw PxException(PX_LIST_LOAD_RECORD, std::string(makeRecord(number, fields)));
+    }
+}
+
+void EmbeddedDatalist::load(NameList& list, const ustring& path, bool multiLine, ISShared& shared) {
+    // Script type 0 for every entry: the script travels in the name.
+    readListFile(path, multiLine, includeTaqs, shared,
+                 [&list](const questor::Name& name, const std::string& id, bool altParse) {
+                     return list.list.add(name, id, 0, altParse);
+                 });
+}
+
+void EmbeddedDatalist::addList(const ustring& path, bool multiLine, bool addable, ISShared& shared) {
+    // The list belongs to this load alone until it is complete.
+    std::unique_ptr<NameList> list(new NameList(engine, addable));
+    load(*list, path, multiLine, shared);
+    MutexGuard g(mutex);
+    lists.push_back(list.get());
+    list.release();
+}
+
+void EmbeddedDatalist::fillList(size_t position, const ustring& path, bool multiLine, bool addable, ISShared& shared) {
+    std::unique_ptr<NameList> list(new NameList(engine, addable));
+    load(*list, path, multiLine, shared);
+    MutexGuard g(mutex);
+    if (position >= lists.size() || lists[position]) throw PxException(PX_INVALID_PARAMETER, "list position");
+    lists[position] = list.release();
+}
+
+}  // namespace onomix

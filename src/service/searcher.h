@@ -1,0 +1,148 @@
+#ifndef ONOMIX_SERVICE_SEARCHER_H
+#define ONOMIX_SERVICE_SEARCHER_H
+
+// The units of work of one search: one searcher per name list of an embedded
+// datalist and one per server of a server-backed datalist. A search creates
+// them, runs each one exactly once (on the calling thread or on a worker of
+// the process-wide pool), reads what it found and deletes it.
+//
+// Every searcher delivers raw matches in one form, MatchedName, whatever
+// produced them; the search merges them into the public SearchMatch values.
+
+#include <string>
+#include <vector>
+
+#include "runtime/Configuration.h"
+#include "runtime/Thread.h"
+#include "runtime/export.h"
+#include "runtime/ustring.h"
+#include "runtime/zylculture.h"
+
+namespace onomix {
+
+class EmbeddedDatalist;
+
+// One raw match; texts UTF-8, scores 0-100.
+struct ONOMIX_API MatchedName {
+    ustring givenName;  // empty for an organisation
+    ustring surname;    // empty for an organisation
+    int givenNameCulture = 0;
+    int surnameCulture = 0;
+    ustring fullName;  // as stored, or rebuilt from the parts
+    ustring category;  // "P" personal, "O" organisation
+    ustring nameId;
+    ustring datalist;   // the datalist searched
+    int nameCount = 0;  // a name server's count; 0 from embedded datalists
+    int score = 0;
+    int givenNameScore = 0;
+    int surnameScore = 0;
+    bool altParse = false;  // the stored entry is an alternative reading
+    bool isReg = false;     // the score came from the regularised forms
+};
+
+// The abstract unit of search work. Everything but the done flag is written
+// before the searcher is handed to a worker, or by search() before done is
+// set, and read by the searching thread only after it has seen done under
+// the searcher's mutex; so only the flag needs the lock.
+class ONOMIX_API Searcher {
+public:
+    // A failing mutex or condition raises QLML001E. The overrides are the
+    // search call's own and must outlive the searcher.
+    Searcher(int queryId, const ustring& datalistName, const CompParmsOverrides& overrides, double altScoreFactor,
+             NameCategorySet categories, int maxResults, int threshold, NameCategorySet queryCategory,
+             const ustring& surname, const ustring& givenName, const ustring& fullName, Culture surnameCulture,
+             Culture givenNameCulture, Culture orgCulture, const ustring& originalSurname,
+             const ustring& originalGivenName, int scriptType);
+    virtual ~Searcher();
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // Runs the search once: matches go to `results`, a failure to `error`.
+    virtual void search() = 0;
+
+    // Sets done under the mutex and wakes the thread waiting for it.
+    void markDone();
+    // Blocks until done is set (re-testing after every wake-up).
+    void waitUntilDone();
+    // done, read under the mutex.
+    bool isDone();
+
+    bool done;
+    Mutex mutex;          // guards done
+    Condition condition;  // signalled when done is set
+    int queryId;
+    ustring datalistName;
+    const CompParmsOverrides& overrides;
+    double altScoreFactor;
+    NameCategorySet categories;  // 1 persons, 2 organisations, 3 both
+    int maxResults;              // -1: no limit asked for
+    int threshold;               // -1..100
+    NameCategorySet queryCategory;
+    ustring surname;
+    ustring givenName;
+    ustring fullName;
+    Culture surnameCulture;
+    Culture givenNameCulture;
+    Culture orgCulture;  // always 0
+    ustring error;       // empty, or why this searcher failed
+    ustring originalSurname;
+    ustring originalGivenName;
+    int scriptType;
+    std::vector<MatchedName> results;
+    // The embedded datalist (internal searchers) or the name server
+    // (external searchers) searched; not owned.
+    void* target;
+    // The list index of an internal searcher, the datalist type (1 or 2) of
+    // an external one.
+    int indexOrType;
+};
+
+// One name list of an embedded datalist.
+class ONOMIX_API InternalSearcher : public Searcher {
+public:
+    InternalSearcher(EmbeddedDatalist* datalist, unsigned listIndex, int queryId, const ustring& datalistName,
+                     const CompParmsOverrides& overrides, double altScoreFactor, NameCategorySet categories,
+                     int maxResults, int threshold, NameCategorySet queryCategory, const ustring& surname,
+                     const ustring& givenName, const ustring& fullName, Culture surnameCulture,
+                     Culture givenNameCulture, Culture orgCulture, const ustring& originalSurname,
+                     const ustring& originalGivenName, int scriptType);
+    ~InternalSearcher() override;
+
+    // Searches the list with the datalist's engine and defaults; every
+    // failure becomes the error text (never thrown).
+    void search() override;
+
+    EmbeddedDatalist* datalist() const { return static_cast<EmbeddedDatalist*>(target); }
+    unsigned listIndex() const { return static_cast<unsigned>(indexOrType); }
+};
+
+// One server of a server-backed datalist: `server` is that datalist's server
+// record, `datalistType` its type.
+class ONOMIX_API ExternalSearcher : public Searcher {
+public:
+    ExternalSearcher(void* server, int datalistType, int queryId, const ustring& datalistName,
+                     const CompParmsOverrides& overrides, double altScoreFactor, NameCategorySet categories,
+                     int maxResults, int threshold, NameCategorySet queryCategory, const ustring& surname,
+                     const ustring& givenName, const ustring& fullName, Culture surnameCulture,
+                     Culture givenNameCulture, Culture orgCulture, const ustring& originalSurname,
+                     const ustring& originalGivenName, int scriptType)
+        : Searcher(queryId, datalistName, overrides, altScoreFactor, categories, maxResults, threshold, queryCategory,
+                   surname, givenName, fullName, surnameCulture, givenNameCulture, orgCulture, originalSurname,
+                   originalGivenName, scriptType) {
+        target = server;
+        indexOrType = datalistType;
+    }
+    // Inline, so that the class's virtual table lives with search(), written
+    // together with the name-server protocol.
+    ~ExternalSearcher() override {}
+
+    // One search request to the server; a failed request leaves its error
+    // text here.
+    void search() override;
+
+    int datalistType() const { return indexOrType; }
+};
+
+}  // namespace onomix
+
+#endif
