@@ -8,6 +8,9 @@
 //   scoring_demo --strategy NAME ...   compare under a configured strategy
 //                                      (Screening and Strict in the sample)
 //   scoring_demo --config FILE ...     another configuration file
+//   scoring_demo search TEXT ...       searches every configured datalist for
+//                                      each text (the sample: 2,000 generated
+//                                      names and a short watch list)
 //
 // The name filter decides whether a text is a person or an organisation;
 // "person:" or "org:" in front of a text decides instead. The sample
@@ -120,8 +123,30 @@ void comparePair(Scoring& scoring, const std::string& a, const std::string& b, c
     if (explain) std::printf("%s\n", utf8(d.log).c_str());
 }
 
+// The matches of one text in every configured datalist, best first: the
+// strategy's threshold and count (the default strategy: whatever each list's
+// own thresholds let through, at most 10).
+void searchText(Scoring& scoring, const std::string& text, const std::wstring& strategy) {
+    std::vector<std::wstring> datalists;
+    scoring.datalistNames(datalists);
+    const Name query = createName(scoring, text);
+    SearchResults results;
+    scoring.search(-1, query, datalists, strategy, UNKNOWNSET, strategy.empty() ? 10 : 0, -1, results);
+    std::printf("  %s  (query %d: %s)\n", text.c_str(), results.queryId, utf8(results.queryName.fullName).c_str());
+    if (results.matches.empty()) std::printf("    no match\n");
+    for (const SearchMatch& m : results.matches) {
+        std::printf("    %-8s %-6s whole name %3d", utf8(m.datalist).c_str(), utf8(m.nameId).c_str(), m.nameScore);
+        if (m.category == ORGANIZATIONSET)
+            std::printf("   (organisation)             ");
+        else
+            std::printf("   given name %3d   surname %3d", m.givenNameScore, m.surnameScore);
+        std::printf("   %s%s\n", utf8(m.fullName).c_str(), m.altParse ? "  (another reading)" : "");
+    }
+}
+
 int usage() {
     std::fprintf(stderr, "usage: scoring_demo [--config FILE] [--strategy NAME] [--explain] [TEXT1 TEXT2 ...]\n"
+                         "       scoring_demo [--config FILE] [--strategy NAME] search TEXT ...\n"
                          "  texts come in pairs; \"person:TEXT\" or \"org:TEXT\" sets the category\n");
     return 2;
 }
@@ -133,8 +158,11 @@ int main(int argc, char** argv) {
     std::wstring strategy;
     bool explain = false;
     std::vector<std::string> texts;
+    bool search = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--explain") == 0) {
+        if (std::strcmp(argv[i], "search") == 0 && texts.empty() && !search) {
+            search = true;
+        } else if (std::strcmp(argv[i], "--explain") == 0) {
             explain = true;
         } else if (std::strcmp(argv[i], "--strategy") == 0 && i + 1 < argc) {
             strategy = toWstring(argv[++i]);
@@ -146,12 +174,17 @@ int main(int argc, char** argv) {
             texts.push_back(argv[i]);
         }
     }
-    if (texts.size() % 2 != 0) return usage();
+    if (search ? texts.empty() : texts.size() % 2 != 0) return usage();
 
     try {
         Scoring scoring(toWstring(config));
         std::printf("onomix %s, configuration %s, strategy %s\n", utf8(scoring.getVersion()).c_str(), config.c_str(),
                     strategy.empty() ? "default" : utf8(strategy).c_str());
+        if (search) {
+            std::printf("\nSearch (scores 0-100)\n");
+            for (const std::string& text : texts) searchText(scoring, text, strategy);
+            return 0;
+        }
         if (texts.empty()) {
             std::printf("\nNames\n");
             for (const char* text : builtInNames) showName(scoring, text, strategy);

@@ -91,32 +91,27 @@ const char* const rowSuffix[EmbeddedDatalist::ROWS] = {"Sn", "Gn", "On"};
 
 // ---- the datalist ----
 
-EmbeddedDatalist::EmbeddedDatalist(int type_, bool includeTaqs_) : Datalist(type_, includeTaqs_) {
-    for (auto& row : defaults)
-        for (auto& record : row) record = nullptr;
-}
+EmbeddedDatalist::EmbeddedDatalist(int type_, bool includeTaqs_) : Datalist(type_, includeTaqs_) {}
 
 EmbeddedDatalist::~EmbeddedDatalist() {
     {
         MutexGuard g(mutex);
-        for (NameList* l : lists) delete l;
         lists.clear();
     }
     for (int r = ROWS - 1; r >= 0; --r)
-        for (int c = COLUMNS - 1; c >= 0; --c) delete defaults[r][c];
+        for (int c = COLUMNS - 1; c >= 0; --c) defaults[r][c].reset();
 }
 
 void EmbeddedDatalist::addList() {
     std::unique_ptr<NameList> list(new NameList(engine, true));
     MutexGuard g(mutex);
-    lists.push_back(list.get());
-    list.release();
+    lists.push_back(std::move(list));
 }
 
 size_t EmbeddedDatalist::reserveLists(size_t count) {
     MutexGuard g(mutex);
     const size_t first = lists.size();
-    lists.resize(first + count, nullptr);
+    lists.resize(first + count);
     return first;
 }
 
@@ -137,9 +132,7 @@ void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
                 // them.
                 CompParmsEx record(c, rowFieldType[row], CompParmsEx::WOverrides());
                 record.override(map, true);
-                std::unique_ptr<questor::CompParms> kept(new questor::CompParms(record));
-                delete defaults[row][c];
-                defaults[row][c] = kept.release();
+                defaults[row][c].reset(new questor::CompParms(record));
             } catch (const std::exception& e) {
                 throw PxException(PX_COMP_PARMS_FILE, std::string(path) + ": " + e.what());
             }
@@ -148,9 +141,9 @@ void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
 }
 
 EmbeddedDatalist::NameList* EmbeddedDatalist::findAddList() const {
-    if (lists.size() == 1 && lists[0]) return lists[0];
-    for (NameList* l : lists)
-        if (l && l->addable) return l;
+    if (lists.size() == 1 && lists[0]) return lists[0].get();
+    for (const std::unique_ptr<NameList>& l : lists)
+        if (l && l->addable) return l.get();
     throw PxException(PX_DATALIST_ADD, nullptr);
 }
 
@@ -197,7 +190,7 @@ void EmbeddedDatalist::addName(const ustring& id, const ustring& surname, const 
 
 void EmbeddedDatalist::deleteName(const ustring& id) {
     try {
-        for (NameList* l : lists) {
+        for (const std::unique_ptr<NameList>& l : lists) {
             if (!l) continue;
             WritePass pass(*l);
             l->list.remove(id);

@@ -119,7 +119,7 @@ public:
     void loadDefaultCompParms(const ustring& path);
     // The datalist's default record of a row and culture; null when the
     // engine's default holds.
-    const questor::CompParms* defaultParms(int row, Culture culture) const { return defaults[row][culture]; }
+    const questor::CompParms* defaultParms(int row, Culture culture) const { return defaults[row][culture].get(); }
 
     // ---- names ----
 
@@ -159,9 +159,9 @@ public:
                 std::vector<MatchedName>& results);
 
     QuestorEx engine;
-    Mutex mutex;                                  // held while a list is appended and while the datalist goes
-    std::vector<NameList*> lists;                 // owned; the position is the list index searchers carry
-    questor::CompParms* defaults[ROWS][COLUMNS];  // owned; null: the engine's default
+    Mutex mutex;                                   // held while a list is appended and while the datalist goes
+    std::vector<std::unique_ptr<NameList>> lists;  // the position is the list index searchers carry
+    std::unique_ptr<questor::CompParms> defaults[ROWS][COLUMNS];  // null: the engine's default
 
 private:
     void load(NameList& list, const ustring& path, bool multiLine, ISShared& shared);

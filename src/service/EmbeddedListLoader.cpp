@@ -354,8 +354,7 @@ void EmbeddedDatalist::addList(const ustring& path, bool multiLine, bool addable
     std::unique_ptr<NameList> list(new NameList(engine, addable));
     load(*list, path, multiLine, shared);
     MutexGuard g(mutex);
-    lists.push_back(list.get());
-    list.release();
+    lists.push_back(std::move(list));
 }
 
 void EmbeddedDatalist::fillList(size_t position, const ustring& path, bool multiLine, bool addable, ISShared& shared) {
@@ -363,7 +362,7 @@ void EmbeddedDatalist::fillList(size_t position, const ustring& path, bool multi
     load(*list, path, multiLine, shared);
     MutexGuard g(mutex);
     if (position >= lists.size() || lists[position]) throw PxException(PX_INVALID_PARAMETER, "list position");
-    lists[position] = list.release();
+    lists[position] = std::move(list);
 }
 
 }  // namespace onomix

@@ -59,13 +59,6 @@ void IScoring::loadComparisonFiles() {
     }
 }
 
-void IScoring::startDatalists() {
-    // Embedded and name-server datalists, their loaders and the worker
-    // threads are entered here, in name order, into `catalog`. None is built
-    // yet: the catalogue stays empty and every configured datalist is only
-    // listed by datalistNames.
-}
-
 void IScoring::loadOverrides(const std::string& path) { compparms::loadOverrides(path, ISShared::debugLog); }
 
 void IScoring::overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries) {

@@ -25,6 +25,7 @@
 #include "service/QuestorEx.h"
 #include "service/isshared.h"
 #include "service/scoring.h"
+#include "service/searcher.h"
 
 namespace onomix {
 
@@ -99,6 +100,75 @@ public:
     // truncated toward zero (0.999 is 99).
     static int percent(double score);
 
+    // ---- search ----
+
+    // Searches the datalists (in the order given) for the query and fills
+    // `results`: its query id (-1 asks for the next one of the process), the
+    // validated query, and the matches at or above the threshold, merged,
+    // duplicates dropped, best first, cut to the maximum.
+    //
+    // Under a strategy: categories 0 take its SearchOpt, a maximum of 0 or
+    // less its MaxReplies, a threshold below 0 its MinScore; its cultures are
+    // the query's defaults and its IncludeTAQs folds titles and affixes in.
+    // Errors: 24 unknown strategy, 21 unknown datalist (before any search
+    // runs), 31 a threshold outside -1..100, 26 any datalist failing
+    // ("QLMW026E: people|111;" names each failed list or server).
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
+    // With explicit overrides: both categories unless one is asked for, titles
+    // and affixes folded in, the default alternative-score factor, and the
+    // maximum and threshold as given (0 or less: no cut).
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const CompParmsOverrides& overrides, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
+    // The part both forms share, on the query standing in the results.
+    void searchCore(const std::vector<std::wstring>& datalists, Culture surnameCulture, Culture givenNameCulture,
+                    const CompParmsOverrides& overrides, double altScoreFactor, NameCategorySet categories,
+                    int maxResults, int threshold, bool foldTaqs, SearchResults& results);
+
+    // The next query id of the process: 0, 1, ... up to the largest int, then
+    // 0 again.
+    static int nextQueryId();
+    // The id that follows `id` in that count.
+    static int queryIdAfter(int id);
+
+    // The body of every worker thread: runs queued searchers for ever. `arg`
+    // carries the worker's index among those its service started.
+    static int runSearches(void* arg);
+    // Starts `count` workers into the pool (indexes 0 to count - 1) and
+    // returns how many of them started; a thread that does not start stays
+    // in the pool, is written to the debug log and is not counted.
+    static int startWorkers(int count);
+    // Workers of the process that started. Searches are queued only when
+    // there is at least one.
+    static int runningWorkers();
+
+    // The process-wide search queue and worker threads: they serve every
+    // service of the process and are never stopped, deleted or joined.
+    static SearcherQueue& searcherQueue;
+    static std::vector<Thread*>& threadPool;
+
+    // ---- datalist maintenance ----
+
+    // The name is validated (no default cultures) and stored under nameId;
+    // a server-backed datalist sends it to its first server that accepts
+    // additions. Errors: 21 unknown datalist, 23 no servers, 27 refused
+    // (with "name|code" entries for failed servers), 31 a control character
+    // in a text.
+    void addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse);
+    // Replaces the record with the name under nameId, on every server. 31
+    // "blank name" before anything changes when the name has no text to
+    // store; 28 for failed servers.
+    void updateName(const std::wstring& datalist, const std::wstring& recordId, const Name& name,
+                    const std::wstring& nameId, bool altParse);
+    // 29 for failed servers.
+    void deleteName(const std::wstring& datalist, const std::wstring& recordId);
+    // The names stored under the id on every server of a type-2 datalist,
+    // replacing the vector's content. 39 for any other datalist, 30 for
+    // failed servers.
+    void dataFetch(const std::wstring& datalist, const std::wstring& recordId, std::vector<OriginalName>& result);
+
     // ---- small operations ----
 
     void dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) const;
@@ -131,9 +201,19 @@ public:
 private:
     void initialize();
     void loadComparisonFiles();
-    // The datalists of the configuration, their loaders and the worker
-    // threads. Until datalists are built the catalogue stays empty.
+    // The datalists of the configuration in ascending name order, then the
+    // loaders of the embedded ones (each datalist, and each list file of a
+    // datalist, on a thread of its own when there are several), then
+    // MaxThreads workers. Failures pass unchanged: list files 32 and 33,
+    // the datalist's own comparison files 31 ("TAQ=path"), its defaults
+    // file 35.
     void startDatalists();
+
+    // Loads one embedded datalist: its own comparison files, its engine's
+    // switches, then its list files (or one empty list for additions).
+    class EdLoader;
+    // Loads one list file into its reserved place among the datalist's lists.
+    class SubLoader;
 
     void appendReading(const parser::ParsedName& reading, const std::wstring& text, bool altParse,
                        std::vector<QueryName>& result);

@@ -204,6 +204,36 @@ void Scoring::compare(const PreprocessedName& name1, const PreprocessedName& nam
     impl_->compareCore(name1, name2, impl_->findStrategy(strategy).overrides, result);
 }
 
+void Scoring::search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                     const CompParmsOverrides& overrides, NameCategorySet categories, int maxResults, int threshold,
+                     SearchResults& results) {
+    impl_->search(queryId, query, datalists, overrides, categories, maxResults, threshold, results);
+}
+
+void Scoring::search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                     const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold,
+                     SearchResults& results) {
+    impl_->search(queryId, query, datalists, strategy, categories, maxResults, threshold, results);
+}
+
+void Scoring::addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse) {
+    impl_->addName(datalist, name, nameId, altParse);
+}
+
+void Scoring::updateName(const std::wstring& datalist, const std::wstring& recordId, const Name& name,
+                         const std::wstring& nameId, bool altParse) {
+    impl_->updateName(datalist, recordId, name, nameId, altParse);
+}
+
+void Scoring::deleteName(const std::wstring& datalist, const std::wstring& recordId) {
+    impl_->deleteName(datalist, recordId);
+}
+
+void Scoring::dataFetch(const std::wstring& datalist, const std::wstring& recordId,
+                        std::vector<OriginalName>& result) {
+    impl_->dataFetch(datalist, recordId, result);
+}
+
 void Scoring::dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) {
     impl_->dateCompare(date1, date2, score);
 }

@@ -170,9 +170,12 @@ class IScoring;
 // Failures are PxException (QLMWnnnE). Building fails with the first error
 // of the configuration: 1 the file cannot be read, 2 transliteration
 // modules, 5 custom tokens, 12 the culture decision, 41 and 31 custom-culture
-// files, 19 comparison-parameter defaults and comparison files. Services are
-// built and destroyed one at a time in a process; once built, one may be used
-// from several threads (comparisons run one at a time).
+// files, 19 comparison-parameter defaults and comparison files; then the
+// datalists: 32 a list file that cannot be opened, 33 a refused record
+// ("QLMW033E: 12:7,X,SMITH"), 31 a datalist's own comparison file, 35 its
+// defaults file. Services are built and destroyed one at a time in a process;
+// once built, one may be used from several threads (comparisons run one at a
+// time, searches side by side on the process's worker threads).
 class ONOMIX_API Scoring {
 public:
     explicit Scoring(const Configuration& configuration);
@@ -227,7 +230,32 @@ public:
     void compare(const PreprocessedName& name1, const PreprocessedName& name2, const std::wstring& strategy,
                  PreprocessedNameCompareData& result);
 
-    // Searching and maintaining datalists come with the datalists.
+    // ---- search ----
+
+    // Searches the named datalists for the query (see IScoring::search):
+    // queryId -1 takes the next id of the process; results receive the
+    // validated query and the matches, best first. With a configured
+    // strategy (L"" the default one), or with explicit overrides.
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const CompParmsOverrides& overrides, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
+    void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
+                const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold,
+                SearchResults& results);
+
+    // ---- datalist maintenance ----
+
+    // Adds, replaces, deletes and fetches the names stored under an id in a
+    // configured datalist. Embedded datalists change in memory; server-backed
+    // ones send the request to their name servers (plain TCP). Fetching works
+    // on type-2 datalists only (39). Failures: 21 unknown datalist, 23 no
+    // servers, 27-30 with "datalist|code" per failed server, 31 "blank name"
+    // or "control character in name".
+    void addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse);
+    void updateName(const std::wstring& datalist, const std::wstring& recordId, const Name& name,
+                    const std::wstring& nameId, bool altParse);
+    void deleteName(const std::wstring& datalist, const std::wstring& recordId);
+    void dataFetch(const std::wstring& datalist, const std::wstring& recordId, std::vector<OriginalName>& result);
 
     // ---- dates and information ----
 

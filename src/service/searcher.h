@@ -9,6 +9,8 @@
 // Every searcher delivers raw matches in one form, MatchedName, whatever
 // produced them; the search merges them into the public SearchMatch values.
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,49 @@ public:
     void search() override;
 
     int datalistType() const { return indexOrType; }
+};
+
+// The process-wide queue of searchers waiting for a worker, first in first
+// out. The queue only holds them: whoever queued a searcher deletes it.
+class ONOMIX_API SearcherQueue {
+public:
+    SearcherQueue();
+    ~SearcherQueue();
+    SearcherQueue(const SearcherQueue&) = delete;
+    SearcherQueue& operator=(const SearcherQueue&) = delete;
+
+    // Appends at the back and wakes one waiting worker.
+    void push(Searcher* searcher);
+    // The searcher at the front; blocks while the queue is empty.
+    Searcher* take();
+    size_t size();
+
+private:
+    std::deque<Searcher*> searchers_;
+    Mutex mutex_;
+    Condition condition_;
+};
+
+// The order of the merge of a search's raw matches. Texts compare as
+// unsigned bytes up to their first NUL; category codes P and O in either
+// case.
+struct ONOMIX_API MatchedNameSet {
+    // Groups duplicates together, the highest score first in each group:
+    // name id, datalist, category code, then the surname and given name of a
+    // person ("P") or the full name of anything else, then score descending.
+    static bool duplicateSort(const MatchedName& a, const MatchedName& b);
+    // Same name id, datalist and category code, and the same surname and
+    // given name ("P") or full name ("O"). Other codes are never duplicates.
+    static bool isDuplicate(const MatchedName& a, const MatchedName& b);
+    // Score descending, then surname, given name, full name, datalist and
+    // name id ascending.
+    static bool finalSort(const MatchedName& a, const MatchedName& b);
+
+    // Sorts with duplicateSort, keeps the first of each run of duplicates,
+    // then sorts with finalSort. Both sorts are stable, so matches equal
+    // under them keep their order and a search gives the same order every
+    // time.
+    static void merge(std::vector<MatchedName>& matches);
 };
 
 }  // namespace onomix

@@ -103,25 +103,25 @@ TEST(DatalistEmbedded, TheListForAdditions) {
     // One list takes additions whatever its flag.
     EmbeddedDatalist one(0, true);
     one.reserveLists(1);
-    one.lists[0] = new EmbeddedDatalist::NameList(one.engine, false);
+    one.lists[0].reset(new EmbeddedDatalist::NameList(one.engine, false));
     addPerson(one, "1", "SMITH", "JOHN");
     EXPECT_TRUE(found(one, 0, "1"));
 
     // Two lists, neither addable.
     EmbeddedDatalist two(0, true);
     two.reserveLists(2);
-    two.lists[0] = new EmbeddedDatalist::NameList(two.engine, false);
-    two.lists[1] = new EmbeddedDatalist::NameList(two.engine, false);
+    two.lists[0].reset(new EmbeddedDatalist::NameList(two.engine, false));
+    two.lists[1].reset(new EmbeddedDatalist::NameList(two.engine, false));
     EXPECT_EQ(errorText([&] { addPerson(two, "1", "SMITH", "JOHN"); }), "QLMW027E: Datalist add");
     EXPECT_EQ(errorText([&] { two.addName("2", "ACME", "Acme"); }), "QLMW027E: Datalist add");
 
     // The first addable one of several.
     EmbeddedDatalist three(0, true);
     three.reserveLists(3);
-    three.lists[0] = new EmbeddedDatalist::NameList(three.engine, false);
-    three.lists[1] = new EmbeddedDatalist::NameList(three.engine, true);
-    three.lists[2] = new EmbeddedDatalist::NameList(three.engine, true);
-    EXPECT_EQ(three.findAddList(), three.lists[1]);
+    three.lists[0].reset(new EmbeddedDatalist::NameList(three.engine, false));
+    three.lists[1].reset(new EmbeddedDatalist::NameList(three.engine, true));
+    three.lists[2].reset(new EmbeddedDatalist::NameList(three.engine, true));
+    EXPECT_EQ(three.findAddList(), three.lists[1].get());
     addPerson(three, "1", "SMITH", "JOHN");
     EXPECT_FALSE(found(three, 0, "1"));
     EXPECT_TRUE(found(three, 1, "1"));

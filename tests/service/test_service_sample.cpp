@@ -54,7 +54,7 @@ TEST(SampleConfiguration, BuildsWithItsStrategiesAndCultures) {
     sample().strategyNames(names);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Screening", L"Strict"}));
     sample().datalistNames(names);
-    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(names, std::vector<std::wstring>{L"sample"});
     EXPECT_EQ(sample().getCultureNameText(41), L"Alpine");
     EXPECT_NE(sample().getDefinedCultureSet().value() & (int64_t(1) << 41), 0);
     // The defaults file rewrote the engine's defaults.

@@ -180,9 +180,13 @@ TEST(ServiceStartup, ConfigurationFileThatCannotBeRead) {
 
 TEST(ServiceStartup, ConfigurationFileWithStrategies) {
     scratch::Files files("startup_cfg_", ".cfg");
+    scratch::Files lists("startup_list_", ".csv");
+    const std::string zeta = lists.write("1,P,SMITH,JOHN,1,1\n");
     const std::string path = files.write("[Comparison Files]\nTAQ=" + svcfix::sample("taqs.txt") +
                                          "\n[Strategy:B]\nMinScore=70\n[Strategy:A]\n[SNParms:A]\nFIELD_THRESH=0.7\n"
-                                         "[Datalist:Zeta]\nList=zeta.csv\n[Datalist:Alpha]\nServer=localhost|7000|x\n"
+                                         "[Datalist:Zeta]\nList=" +
+                                         zeta +
+                                         "\n[Datalist:Alpha]\nServer=localhost|7000|x\n"
                                          "[Culture Names]\nAnglo=English\n");
     Scoring s(toWstring(path));
     std::vector<std::wstring> names = {L"left", L"over"};
@@ -191,8 +195,8 @@ TEST(ServiceStartup, ConfigurationFileWithStrategies) {
     s.datalistNames(names);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"Zeta"}));
     EXPECT_EQ(s.getCultureNameText(1), L"English");
-    // No datalist is built yet: the catalogue stays empty.
-    EXPECT_TRUE(s.implementation().catalog.empty());
+    EXPECT_TRUE(s.implementation().catalog.find(L"Zeta").isEmbedded());
+    EXPECT_EQ(s.implementation().catalog.find(L"Alpha").type, 1);
 }
 
 TEST(ServiceStartup, Version) {

@@ -25,7 +25,8 @@
 //   bad-numbers        reply with a search answer whose numbers are all wrong
 //                      (badNumbersReply)
 //   default ACTION     (script files only) the fallback action
-// TEXT may hold \n, \t and \\ escapes, and the placeholders {request_id} and
+// TEXT may hold \n, \t, \0 and \\ escapes (a \0 inside a reply sends what
+// follows it as bytes nobody asked for), and the placeholders {request_id} and
 // {request_type}, replaced by the values of the request's BASIC_REQUEST_INFO.
 
 #include <atomic>
