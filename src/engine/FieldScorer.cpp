@@ -143,13 +143,14 @@ double FieldScorer::jaroWinklerScore(const BufString& query, const BufString& da
 
 double FieldScorer::digraphScore(const BufString& query, const BufString& data, bool leftBias) {
     if (query.empty() || data.empty()) return 0.0;
-    std::fill(positions_, positions_ + DigraphPositions, -1);
 
     const char* a = query.begin();
     const char* b = data.begin();
     const size_t na = trimmedLength(a, query.size());
     const size_t nb = trimmedLength(b, std::min<size_t>(data.size(), DigraphPositions));
     if (na == 0 || nb == 0) return 0.0;
+    // Only the data's positions are written and read below.
+    std::fill(positions_, positions_ + nb, -1);
 
     // Each digraph of the data is matched at most once, by the first query
     // digraph that finds it free, and always at its first free position:

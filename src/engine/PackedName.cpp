@@ -239,6 +239,13 @@ void PackedName::pack(const unsigned char* bytes, size_t available) {
     attach(bytes, recordSize, false);
 }
 
+void PackedName::packStored(const unsigned char* bytes) {
+    const size_t fields = static_cast<size_t>(bytes[nameTextEnd]) + 1;
+    const size_t tokens =
+        static_cast<size_t>(bytes[fields + fieldNumTokens]) + bytes[fields + FieldRecordSize + fieldNumTokens];
+    attach(bytes, fields + 3 * FieldRecordSize + TokenEntrySize * tokens, false);
+}
+
 const unsigned char* PackedName::field(NameFieldType type) const {
     if (!bytes_) return nullptr;
     switch (type) {

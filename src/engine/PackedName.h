@@ -108,6 +108,10 @@ public:
     void pack(unsigned char* bytes) override;
     // Attaches to a record that must lie within the first `available` bytes.
     void pack(const unsigned char* bytes, size_t available);
+    // Attaches to a record the list search checked when it stored it in its
+    // arenas, without checking it again: its length is read from its header.
+    // Nothing else may come this way.
+    void packStored(const unsigned char* bytes);
 
     size_t size() const override { return size_; }
     const unsigned char* store() const override { return bytes_; }

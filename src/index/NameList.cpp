@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/pxexcept.h"
+
 namespace onomix {
 namespace questor {
 
@@ -55,6 +57,15 @@ bool findRun(const NameDeleteMap::Pairs& pairs, const char* id, int& low, int& h
     return true;
 }
 
+// Refuses a packed name that is not one well-formed record of exactly its
+// size (only such records may be read back unchecked).
+void checkRecord(const PackedName* record) {
+    size_t size = 0;
+    const char* why = record->empty() ? "empty record" : PackedName::check(record->store(), record->size(), &size);
+    if (!why && size != record->size()) why = "record size differs from its header";
+    if (why) throw Exception(PackedRecordRefused, std::string("cannot store packed name: ") + why);
+}
+
 }  // namespace
 
 void NameDeleteMap::get(const char* id, std::vector<uint32_t>& locations) const {
@@ -94,7 +105,10 @@ uint32_t NameList::add(const PackedName* name, const PackedName* regName, const 
     if (storeOrig) orig.pack(origGn, origSn, name->nameCategory());
 
     // Refuse before storing anything, so that a refused entry leaves no
-    // records behind in the other arenas.
+    // records behind in the other arenas. The packed records are checked
+    // here once: searches read them back without checking them again.
+    checkRecord(name);
+    if (regName) checkRecord(regName);
     names_.checkAdd(name->size());
     if (regName) regNames_.checkAdd(regName->size());
     if (storeOrig) origNames_.checkAdd(orig.size());
@@ -122,12 +136,12 @@ uint32_t NameList::add(const PackedName* name, const PackedName* regName, const 
 }
 
 void NameList::getPackedName(const NameLocationInfo& info, PackedName& name) const {
-    name.pack(names_.get(info.nameOffset), names_.available(info.nameOffset));
+    name.packStored(names_.get(info.nameOffset));
 }
 
 bool NameList::getPackedRegName(const NameLocationInfo& info, PackedName& name) const {
     if (!info.hasReg) return false;
-    name.pack(regNames_.get(info.regNameOffset), regNames_.available(info.regNameOffset));
+    name.packStored(regNames_.get(info.regNameOffset));
     return true;
 }
 

@@ -86,7 +86,7 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
         if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
     }
 
-    std::sort(bitmapSearch_.ids.begin(), bitmapSearch_.ids.end());
+    sortIds(bitmapSearch_.ids, bitmapSearch_.scratch);
 
     scanCandidates(list, matches, query, regQuery, hasReg, origGn, origSn, queryChinese, stats);
     if (stats) stats->matched += static_cast<int>(found.size());

@@ -327,6 +327,16 @@ TEST(PackedName, AttachingToPackedBytesGivesTheSamePositions) {
         PackedName sized;
         sized.pack(static_cast<const unsigned char*>(copy.data()), copy.size());
         EXPECT_EQ(sized.size(), built.size());
+        // The unchecked attach of stored records finds the same length and
+        // positions from the header alone.
+        PackedName stored;
+        stored.packStored(copy.data());
+        EXPECT_FALSE(stored.owns());
+        EXPECT_EQ(stored.size(), built.size());
+        for (NameFieldType t = 1; t <= 3; ++t) {
+            EXPECT_EQ(stored.field(t) - stored.store(), built.field(t) - built.store());
+            EXPECT_EQ(stored.tokens(t) - stored.store(), built.tokens(t) - built.store());
+        }
     }
 }
 
