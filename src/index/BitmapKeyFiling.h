@@ -58,10 +58,10 @@ inline unsigned long bitmapRecordBytes(const BitmapIdInfo&) { return 8; }
 // key type, records under the id type.
 class BitmapKeyFiler {
 public:
-    // Keys are 40 bytes in the statistics (signature, bit count, id vector)
-    // and their vectors grow by this many keys at a time.
+    // Keys are 40 bytes in the statistics (signature, bit count, id vector).
+    // Their vectors grow by half their capacity, by this many keys at least.
     static const unsigned long KeyBytes = 40;
-    static const size_t KeyGrowth = 100000;
+    static const size_t MinKeyGrowth = 64;
 
     BitmapKeyFiler(StorageStats& stats, StorageType keyType, StorageType idType)
         : stats_(stats), keyType_(keyType), idType_(idType) {}
@@ -112,12 +112,15 @@ public:
     }
 
 private:
-    // Key vectors grow in large steps, each counted as allocated at once.
+    // Key vectors grow in steps proportional to their size, so that the
+    // room left over stays a fixed share whatever the list holds; each step
+    // is counted as allocated at once.
     template <typename Key>
     void grow(std::vector<Key>& keys) const {
         if (keys.size() < keys.capacity()) return;
-        keys.reserve(keys.capacity() + KeyGrowth);
-        stats_.allocate(keyType_, KeyBytes * KeyGrowth);
+        const size_t step = keys.capacity() / 2 > MinKeyGrowth ? keys.capacity() / 2 : MinKeyGrowth;
+        keys.reserve(keys.capacity() + step);
+        stats_.allocate(keyType_, KeyBytes * step);
     }
 
     StorageStats& stats_;

@@ -12,7 +12,8 @@ namespace questor {
 NameLocationList::NameLocationList(StorageStats& stats, StorageType type, uint32_t chunkSize, uint64_t slotRange)
     : stats_(stats), type_(type), chunkSize_(chunkSize), nextSlot_(0), slotRange_(slotRange) {
     if (chunkSize_ == 0) throw std::invalid_argument("NameLocationList: chunk size 0");
-    grow();
+    // The first chunk comes with the first record: an empty list holds
+    // nothing.
 }
 
 NameLocationList::~NameLocationList() {}
@@ -35,7 +36,7 @@ bool NameLocationList::canGrow() const {
 }
 
 void NameLocationList::checkAdd() const {
-    if (freeSlots_.empty() && chunks_.back().size() >= chunkSize_ && !canGrow())
+    if (freeSlots_.empty() && (chunks_.empty() || chunks_.back().size() >= chunkSize_) && !canGrow())
         throw Exception(StoreFull, "the location store is full");
 }
 
@@ -54,7 +55,7 @@ uint32_t NameLocationList::add(const NameLocationInfo& info) {
     checkAdd();
     uint32_t slot = 0;
     if (reuse(info, slot)) return slot;
-    if (chunks_.back().size() >= chunkSize_) grow();
+    if (chunks_.empty() || chunks_.back().size() >= chunkSize_) grow();
     slot = nextSlot_++;
     chunks_.back().push_back(info);
     chunks_.back().back().deleted = false;
@@ -81,11 +82,12 @@ void NameLocationList::grow() {
 void NameLocationList::clear() {
     std::vector<std::vector<NameLocationInfo>>().swap(chunks_);
     std::deque<uint32_t>().swap(freeSlots_);
+    nextSlot_ = 0;
     stats_.clear(type_);
-    grow();
 }
 
 uint32_t NameLocationList::size() const {
+    if (chunks_.empty()) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(chunks_.size() - 1) * chunkSize_ + chunks_.back().size());
 }
 

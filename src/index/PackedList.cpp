@@ -23,7 +23,8 @@ std::string typeName(StorageType type) {
 PackedList::PackedList(StorageStats& stats, StorageType type, uint32_t chunkSize, uint64_t addressRange)
     : stats_(stats), type_(type), chunkSize_(chunkSize), nextOffset_(0), addressRange_(addressRange) {
     if (chunkSize_ == 0) throw std::invalid_argument("PackedList: chunk size 0");
-    grow();
+    // The first chunk comes with the first record: an empty store holds
+    // nothing.
 }
 
 PackedList::~PackedList() {}
@@ -45,6 +46,10 @@ size_t PackedList::available(uint32_t offset) const {
     return chunks_[offset / chunkSize_].size() - offset % chunkSize_;
 }
 
+bool PackedList::needsChunk(size_t size) const {
+    return chunks_.empty() || chunks_.back().size() + size + 1 > chunkSize_;
+}
+
 bool PackedList::canGrow() const {
     // Every offset of the new chunk, up to its last byte, must be in range.
     return (static_cast<uint64_t>(chunks_.size()) + 1) * chunkSize_ <= addressRange_;
@@ -56,8 +61,7 @@ void PackedList::checkAdd(size_t size) const {
                                                  " store: " + std::to_string(size) + " bytes, at most " +
                                                  std::to_string(chunkSize_ - 1));
     if (freeBySize_.count(static_cast<uint32_t>(size))) return;
-    if (chunks_.back().size() + size + 1 > chunkSize_ && !canGrow())
-        throw Exception(StoreFull, "the " + typeName(type_) + " store is full");
+    if (needsChunk(size) && !canGrow()) throw Exception(StoreFull, "the " + typeName(type_) + " store is full");
 }
 
 bool PackedList::reuse(const PackedData* record, uint32_t& offset) {
@@ -79,7 +83,7 @@ uint32_t PackedList::add(const PackedData* record) {
     uint32_t offset = 0;
     if (reuse(record, offset)) return offset;
     // A record never spans two chunks: the rest of a full chunk stays empty.
-    if (chunks_.back().size() + size + 1 > chunkSize_) grow();
+    if (needsChunk(size)) grow();
     std::vector<unsigned char>& current = chunks_.back();
     offset = nextOffset_;
     nextOffset_ += static_cast<uint32_t>(size);
@@ -107,8 +111,8 @@ void PackedList::grow() {
 void PackedList::clear() {
     std::vector<std::vector<unsigned char>>().swap(chunks_);
     freeBySize_.clear();
+    nextOffset_ = 0;
     stats_.clear(type_);
-    grow();
 }
 
 }  // namespace questor

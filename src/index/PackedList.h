@@ -66,6 +66,9 @@ public:
     size_t freeCount() const { return freeBySize_.size(); }
 
 private:
+    // Whether a record of this size needs a new chunk (there is none yet,
+    // or it would fill the current one's last byte).
+    bool needsChunk(size_t size) const;
     bool canGrow() const;
 
     StorageStats& stats_;

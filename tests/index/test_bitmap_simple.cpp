@@ -94,10 +94,10 @@ TEST_F(SimpleList, EqualSignaturesShareOneKeyAndAreCountedOnce) {
     EXPECT_EQ(Ids({1, 2, 3}), john.ids);
     EXPECT_EQ(5, john.bitCount);
     // Two new keys of 40 bytes; four filed locations of 4 bytes; the first
-    // key made room for 100,000 keys.
+    // key made room for 64 keys.
     EXPECT_EQ(2u, stats.activeCount(pnIndexKey));
     EXPECT_EQ(80u, stats.activeBytes(pnIndexKey));
-    EXPECT_EQ(4000000u, stats.allocatedBytes(pnIndexKey));
+    EXPECT_EQ(64u * 40u, stats.allocatedBytes(pnIndexKey));
     EXPECT_EQ(4u, stats.activeCount(pnIndexId));
     EXPECT_EQ(16u, stats.activeBytes(pnIndexId));
     // Capacity of the two id vectors, 4 bytes an element.
@@ -105,16 +105,30 @@ TEST_F(SimpleList, EqualSignaturesShareOneKeyAndAreCountedOnce) {
     EXPECT_EQ(4u * (john.ids.capacity() + paul.ids.capacity()), stats.allocatedBytes(pnIndexId));
 }
 
-TEST_F(SimpleList, KeyVectorGrowsInStepsOfOneHundredThousand) {
+TEST_F(SimpleList, KeyVectorGrowsInStepsProportionalToItsSize) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.reserve(2);  // room reserved by the owner is not counted
     EXPECT_EQ(0u, stats.allocatedBytes(pnIndexKey));
-    gn.add(person("ANNA", "X"), 1);
-    gn.add(person("BERTA", "X"), 2);
-    EXPECT_EQ(0u, stats.allocatedBytes(pnIndexKey));
-    gn.add(person("CARLA", "X"), 3);
-    EXPECT_EQ(4000000u, stats.allocatedBytes(pnIndexKey));
-    EXPECT_GE(gn.stemKeys().capacity(), 100002u);
+    // Each full vector grows by half its capacity, by 64 keys at least: from
+    // the 2 reserved to 66, 130, 195, 292, ...
+    size_t capacity = 2;
+    unsigned long allocated = 0;
+    unsigned id = 1;
+    for (char a = 'A'; a <= 'Z'; ++a) {
+        for (char b = 'A'; b <= 'Z'; ++b) {
+            const size_t keys = gn.stemKeys().size();
+            gn.add(person(std::string("Q") + a + "X" + b + "W", "X"), id++);
+            if (gn.stemKeys().size() > keys && keys == capacity) {
+                const size_t step = capacity / 2 > 64 ? capacity / 2 : 64;
+                capacity += step;
+                allocated += 40 * step;
+            }
+            ASSERT_EQ(allocated, stats.allocatedBytes(pnIndexKey)) << a << b;
+            ASSERT_GE(gn.stemKeys().capacity(), capacity);
+        }
+    }
+    // The names made enough keys to take several steps of both sizes.
+    EXPECT_GT(gn.stemKeys().size(), 292u);
 }
 
 TEST_F(SimpleList, NonStemTokensAreNotIndexed) {

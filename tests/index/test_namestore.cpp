@@ -74,10 +74,13 @@ TEST(PackedId, CopyAndAttach) {
 TEST(PackedList, AppendsAndOpensChunks) {
     StorageStats stats;
     PackedList list(stats, origId, 16);
-    EXPECT_EQ(16u, stats.allocatedBytes(origId));
+    // Nothing is reserved before the first record.
+    EXPECT_EQ(0u, list.chunkCount());
+    EXPECT_EQ(0u, stats.allocatedBytes(origId));
 
     Record a(10, 'A'), b(5, 'B'), c(6, 'C'), d(1);
     EXPECT_EQ(0u, list.add(&a.id));
+    EXPECT_EQ(16u, stats.allocatedBytes(origId));
     // 10 + 5 bytes leave the chunk's last byte empty: still the first chunk
     EXPECT_EQ(10u, list.add(&b.id));
     EXPECT_EQ(1u, list.chunkCount());
@@ -188,12 +191,15 @@ TEST(PackedList, ClearStartsOver) {
     PackedId view;
     list.remove(0, &view);
     list.clear();
-    EXPECT_EQ(1u, list.chunkCount());
+    EXPECT_EQ(0u, list.chunkCount());
     EXPECT_EQ(0u, list.freeCount());
     EXPECT_EQ(0u, stats.activeCount(regName));
     EXPECT_EQ(0u, stats.removedCount(regName));
-    EXPECT_EQ(16u, stats.allocatedBytes(regName));
+    EXPECT_EQ(0u, stats.allocatedBytes(regName));
+    EXPECT_THROW(list.get(0), std::out_of_range);
     EXPECT_EQ(0u, list.add(&r.id));
+    EXPECT_EQ(1u, list.chunkCount());
+    EXPECT_EQ(16u, stats.allocatedBytes(regName));
 }
 
 namespace {
@@ -210,7 +216,9 @@ NameLocationInfo locationRecord(uint32_t nameOffset) {
 TEST(NameLocationList, SlotsAndFirstInFirstOutReuse) {
     StorageStats stats;
     NameLocationList list(stats, location, 4);
-    EXPECT_EQ(4u * 28u, stats.allocatedBytes(location));
+    EXPECT_EQ(0u, stats.allocatedBytes(location));
+    EXPECT_EQ(0u, list.size());
+    EXPECT_THROW(list.get(0), std::out_of_range);
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(i, list.add(locationRecord(100 + i)));
     EXPECT_EQ(2u, list.chunkCount());
     EXPECT_EQ(8u * 28u, stats.allocatedBytes(location));
@@ -241,9 +249,11 @@ TEST(NameLocationList, SlotsAndFirstInFirstOutReuse) {
 
     list.clear();
     EXPECT_EQ(0u, list.size());
+    EXPECT_EQ(0u, list.chunkCount());
     EXPECT_EQ(0u, stats.activeCount(location));
-    EXPECT_EQ(4u * 28u, stats.allocatedBytes(location));
+    EXPECT_EQ(0u, stats.allocatedBytes(location));
     EXPECT_EQ(0u, list.add(locationRecord(1)));
+    EXPECT_EQ(4u * 28u, stats.allocatedBytes(location));
 }
 
 TEST(NameLocationList, RefusesSlotsBeyondTheRange) {
@@ -543,8 +553,8 @@ TEST_F(NameListTest, ClearReturnsToTheStartState) {
         EXPECT_EQ(0u, stats.activeCount(t)) << t;
         EXPECT_EQ(0u, stats.removedCount(t)) << t;
     }
-    EXPECT_EQ(1000000u, stats.allocatedBytes(qsName));
-    EXPECT_EQ(2800000u, stats.allocatedBytes(location));
+    EXPECT_EQ(0u, stats.allocatedBytes(qsName));
+    EXPECT_EQ(0u, stats.allocatedBytes(location));
     EXPECT_EQ(0u, addPlain(jon, "P9"));
     EXPECT_EQ(0u, list.getInfo(0).nameOffset);
     std::ostringstream out;
