@@ -1,5 +1,7 @@
 #include "engine/Questor.h"
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 
 #include "engine/Comparer.h"
@@ -11,7 +13,65 @@
 namespace onomix {
 namespace questor {
 
-Questor::Questor() : impl_(new QuestorImpl()) {}
+// Comparers of one engine kept from call to call: building one (the working
+// storage of its scorers, some 50 KB) costs more than most comparisons. A
+// call takes a kept one or builds one, and hands it back when it ends
+// normally; one that saw an exception is dropped, as is one that finds every
+// place taken. Places are claimed by atomic exchange, each thread starting at
+// a place of its own, so that threads seldom meet on one.
+class ComparerPool {
+public:
+    explicit ComparerPool(QuestorImpl& engine) : engine_(engine) {
+        for (Place& p : places_) p.comparer.store(nullptr, std::memory_order_relaxed);
+    }
+    ~ComparerPool() {
+        for (Place& p : places_) delete p.comparer.load(std::memory_order_acquire);
+    }
+    ComparerPool(const ComparerPool&) = delete;
+    ComparerPool& operator=(const ComparerPool&) = delete;
+
+    std::unique_ptr<Comparer> take() {
+        const size_t first = threadPlace();
+        for (size_t i = 0; i < Places; ++i) {
+            std::atomic<Comparer*>& place = places_[(first + i) % Places].comparer;
+            if (place.load(std::memory_order_relaxed) == nullptr) continue;
+            if (Comparer* kept = place.exchange(nullptr, std::memory_order_acquire))
+                return std::unique_ptr<Comparer>(kept);
+        }
+        return std::unique_ptr<Comparer>(new Comparer(engine_));
+    }
+
+    void giveBack(std::unique_ptr<Comparer> comparer) {
+        const size_t first = threadPlace();
+        for (size_t i = 0; i < Places; ++i) {
+            Comparer* empty = nullptr;
+            if (places_[(first + i) % Places].comparer.compare_exchange_strong(empty, comparer.get(),
+                                                                               std::memory_order_release)) {
+                comparer.release();
+                return;
+            }
+        }
+    }
+
+private:
+    static const size_t Places = 16;
+    // One cache line a place: threads working on neighbouring places do not
+    // slow each other down.
+    struct alignas(64) Place {
+        std::atomic<Comparer*> comparer;
+    };
+
+    static size_t threadPlace() {
+        static std::atomic<size_t> threads(0);
+        thread_local const size_t place = threads.fetch_add(1, std::memory_order_relaxed) % Places;
+        return place;
+    }
+
+    QuestorImpl& engine_;
+    Place places_[Places];
+};
+
+Questor::Questor() : impl_(new QuestorImpl()), comparers_(new ComparerPool(*impl_)) {}
 
 Questor::~Questor() = default;
 
@@ -81,30 +141,39 @@ ScoreInfo Questor::compare(const PreprocessedName& query, const PreprocessedName
     PreprocessedName::attach(query, q, qReg, qHasReg, qOrig, qHasOrig);
     PreprocessedName::attach(data, d, dReg, dHasReg, dOrig, dHasOrig);
 
-    // A comparer carries some 40 KB of working storage (three field scorers
-    // and two candidate indexes), so it stays off the caller's stack.
-    std::unique_ptr<Comparer> comparer(new Comparer(*impl_));
+    std::unique_ptr<Comparer> comparer = comparers_->take();
     setParms(gn, sn, packedCulture(q, 1), packedCulture(q, 2), *comparer);
-    return comparer->score(q, qReg, qOrig, d, dReg, dOrig, qHasReg, qHasOrig, dHasReg, dHasOrig);
+    const ScoreInfo result = comparer->score(q, qReg, qOrig, d, dReg, dOrig, qHasReg, qHasOrig, dHasReg, dHasOrig);
+    comparers_->giveBack(std::move(comparer));
+    return result;
 }
 
+// A logged call (the explanation) takes a comparer of its own, with a fresh
+// log, and drops it after; an unlogged one takes a kept comparer, whose log
+// stays off and empty.
 ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn) {
-    std::unique_ptr<Comparer> comparer(new Comparer(*impl_));
     const bool logging = impl_->scoreLogging();
+    std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();
     if (logging) comparer->loggingOn();
     setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
     const ScoreInfo result = comparer->score(query, data);
-    if (logging) impl_->storeLog(comparer->json(), comparer->logString());
+    if (logging)
+        impl_->storeLog(comparer->json(), comparer->logString());
+    else
+        comparers_->giveBack(std::move(comparer));
     return result;
 }
 
 bool Questor::nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info) {
-    std::unique_ptr<Comparer> comparer(new Comparer(*impl_));
     const bool logging = impl_->scoreLogging();
+    std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();
     if (logging) comparer->loggingOn();
     setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
     const bool result = comparer->match(query, data, info);
-    if (logging) impl_->storeLog(comparer->json(), comparer->logString());
+    if (logging)
+        impl_->storeLog(comparer->json(), comparer->logString());
+    else
+        comparers_->giveBack(std::move(comparer));
     return result;
 }
 

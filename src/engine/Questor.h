@@ -35,6 +35,7 @@ namespace onomix {
 namespace questor {
 
 class QuestorImpl;
+class ComparerPool;
 
 class ONOMIX_API Questor {
 public:
@@ -113,6 +114,8 @@ public:
 
 private:
     std::unique_ptr<QuestorImpl> impl_;
+    // Comparers kept for the next calls; released before the engine.
+    std::unique_ptr<ComparerPool> comparers_;
 };
 
 }  // namespace questor

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/CompParms.h"
@@ -419,4 +420,77 @@ TEST(ComparerTest, LogIsEnabledOnRequestOnly) {
     c.loggingOff();
     c.score(person("JOHN", "SMITH"), person("JON", "SMITH"));
     EXPECT_TRUE(c.log().entries().empty());
+}
+
+// Comparers are kept from call to call and shared out among threads: every
+// call must score as a comparer built for it alone would, whatever the
+// previous call on that comparer compared (another category, other
+// records, a refused culture), on one thread or on many.
+TEST(QuestorThreads, KeptComparersScoreAsFreshOnes) {
+    Questor engine;
+    refdata::load(engine, HeartDir);
+    engine.loadNativeVariants(heartFixture("native.txt"), 1);
+
+    CompParms light(0, 1), heavy(0, 2), org(0, 3);
+    light.weight = 0.2;
+    light.scoreType = light.scoreType == ScoreTypeJW ? ScoreTypeDI : ScoreTypeJW;
+    heavy.weight = 3.0;
+    org.leftBias = !org.leftBias;
+    struct Case {
+        Name q, d;
+        CompParms *gn, *sn;
+    };
+    const std::vector<Case> cases = {
+        {person("JOHN", "SMITH"), person("JON", "SMYTH"), nullptr, nullptr},
+        {person("JOHN", "SMITH"), person("JON", "SMYTH"), &light, &heavy},
+        {person("MARIA LUISA", "GARCIA LOPEZ"), person("MARIA", "GARCIA"), nullptr, &heavy},
+        {organisation("ACME INTERNATIONAL GROUP"), organisation("ACME INTL GROUP"), nullptr, nullptr},
+        {organisation("ACME INTERNATIONAL GROUP"), organisation("ACME INTL GROUP"), &org, nullptr},
+        {person("ACME", "TRADING"), organisation("ACME TRADING CO"), nullptr, nullptr},
+        {chinese("伟", "张"), chinese("偉", "张"), nullptr, nullptr},
+        {person("ALEXANDER", "WILLIAMSON", 3), person("ALEKSANDR", "WILLIAMS", 3), &light, nullptr},
+    };
+    // The scores of a comparer built for each call, and of the blobs.
+    std::vector<ScoreInfo> fresh, blobs;
+    std::vector<PreprocessedName> qBlobs, dBlobs;
+    for (const Case& c : cases) {
+        Comparer comparer(engine.engine());
+        setParms(c.gn, c.sn, c.q.gnCulture, c.q.snCulture, comparer);
+        fresh.push_back(comparer.score(c.q, c.d));
+        qBlobs.push_back(engine.createPreprocessedName(c.q));
+        dBlobs.push_back(engine.createPreprocessedName(c.d));
+    }
+    for (size_t i = 0; i < cases.size(); ++i)
+        blobs.push_back(engine.compare(qBlobs[i], dBlobs[i], cases[i].gn, cases[i].sn));
+
+    const Name refused = person("JOHN", "SMITH", 61);
+    auto run = [&](size_t seed, std::vector<std::string>& failures) {
+        for (size_t round = 0; round < 200; ++round) {
+            const size_t i = (seed * 7 + round * 5) % cases.size();
+            const Case& c = cases[i];
+            const ScoreInfo a = engine.nameScore(c.q, c.d, c.gn, c.sn);
+            const ScoreInfo b = engine.compare(qBlobs[i], dBlobs[i], c.gn, c.sn);
+            if (a.nmScore != fresh[i].nmScore || a.gnScore != fresh[i].gnScore || a.snScore != fresh[i].snScore)
+                failures.push_back("nameScore of case " + std::to_string(i));
+            if (b.nmScore != blobs[i].nmScore || b.gnScore != blobs[i].gnScore || b.snScore != blobs[i].snScore)
+                failures.push_back("compare of case " + std::to_string(i));
+            if (round % 17 == 0) {
+                try {
+                    engine.nameScore(refused, c.d, nullptr, nullptr);
+                    failures.push_back("culture 61 taken");
+                } catch (const Exception&) {
+                }
+            }
+        }
+    };
+    std::vector<std::string> alone;
+    run(0, alone);
+    EXPECT_EQ(std::vector<std::string>(), alone);
+
+    const size_t threads = 8;
+    std::vector<std::vector<std::string>> failures(threads);
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t) pool.emplace_back(run, t + 1, std::ref(failures[t]));
+    for (std::thread& t : pool) t.join();
+    for (size_t t = 0; t < threads; ++t) EXPECT_EQ(std::vector<std::string>(), failures[t]) << "thread " << t;
 }
