@@ -1,10 +1,13 @@
 #ifndef ONOMIX_ENGINE_BUFSTRING_H
 #define ONOMIX_ENGINE_BUFSTRING_H
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/export.h"
 
@@ -105,6 +108,32 @@ private:
     const char* end_;
     bool owns_;
 };
+
+// Hash of the bytes (FNV-1a), for hashed tables keyed by BufString; equal
+// ranges hash alike whether they own their bytes or not.
+struct BufStringHash {
+    size_t operator()(const BufString& b) const {
+        std::uint64_t h = 14695981039346656037ULL;
+        for (const char* p = b.begin(); p != b.end(); ++p) {
+            h ^= static_cast<unsigned char>(*p);
+            h *= 1099511628211ULL;
+        }
+        return static_cast<size_t>(h);
+    }
+};
+
+// The entries of a hashed table in key order (for dumps that list them in
+// a stable order).
+template <typename Table>
+std::vector<const typename Table::value_type*> inKeyOrder(const Table& table) {
+    std::vector<const typename Table::value_type*> entries;
+    entries.reserve(table.size());
+    for (const auto& e : table) entries.push_back(&e);
+    std::sort(
+        entries.begin(), entries.end(),
+        [](const typename Table::value_type* a, const typename Table::value_type* b) { return a->first < b->first; });
+    return entries;
+}
 
 }  // namespace questor
 }  // namespace onomix

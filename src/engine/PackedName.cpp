@@ -16,17 +16,38 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& what) { throw Exception(PackedRecordRefused, what); }
 
+// A record being written, in place: the checks before writing bound it to
+// MaxSize bytes, and a write beyond them is refused all the same.
+class RecordBuffer {
+public:
+    RecordBuffer() : size_(0) {}
+    void push_back(unsigned char b) {
+        if (size_ == PackedName::MaxSize) refuse("cannot pack name: record longer than its largest size");
+        bytes_[size_++] = b;
+    }
+    void append(const std::string& text) {
+        for (char c : text) push_back(static_cast<unsigned char>(c));
+    }
+    unsigned char& operator[](size_t i) { return bytes_[i]; }
+    const unsigned char* data() const { return bytes_; }
+    size_t size() const { return size_; }
+
+private:
+    unsigned char bytes_[PackedName::MaxSize];
+    size_t size_;
+};
+
 // Appends one byte of a record being written. A value that does not fit is
 // refused rather than wrapped: a wrapped position would send a reader to the
 // wrong bytes.
-void putByte(std::vector<unsigned char>& buf, std::uint64_t value, const char* what) {
+void putByte(RecordBuffer& buf, std::uint64_t value, const char* what) {
     if (value > 255)
         refuse(std::string("cannot pack name: ") + what + " " + std::to_string(value) + " does not fit a byte");
     buf.push_back(static_cast<unsigned char>(value));
 }
 
 // Cultures travel as one byte; -1 (not given) is stored as 255.
-void putCulture(std::vector<unsigned char>& buf, Culture culture) {
+void putCulture(RecordBuffer& buf, Culture culture) {
     if (culture < -1 || culture > 255)
         refuse("cannot pack name: culture " + std::to_string(culture) + " does not fit a byte");
     buf.push_back(static_cast<unsigned char>(culture));
@@ -47,7 +68,7 @@ void checkParsedField(const NameFieldInfo& f, const char* which) {
         refuse(std::string("cannot pack name: the compressed span of the ") + which + " lies outside its text");
 }
 
-void putField(std::vector<unsigned char>& buf, const NameFieldInfo& f, std::uint64_t textBeg, std::uint64_t textEnd,
+void putField(RecordBuffer& buf, const NameFieldInfo& f, std::uint64_t textBeg, std::uint64_t textEnd,
               std::uint64_t compBeg, std::uint64_t compEnd) {
     putCulture(buf, f.culture);
     putByte(buf, static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.state)), "field state");
@@ -61,7 +82,7 @@ void putField(std::vector<unsigned char>& buf, const NameFieldInfo& f, std::uint
     putByte(buf, f.numCompTokens, "compressed token count");
 }
 
-void putTokens(std::vector<unsigned char>& buf, const NameFieldInfo& f, std::uint64_t base) {
+void putTokens(RecordBuffer& buf, const NameFieldInfo& f, std::uint64_t base) {
     for (const TokenInfo& t : f.tokens) {
         putByte(buf, base + t.textBeg, "token position");
         putByte(buf, base + t.textEnd, "token position");
@@ -194,12 +215,11 @@ void PackedName::pack(const NameInfo& info) {
     const std::uint64_t s0 = g == 0 ? HeaderSize : (s == 0 ? HeaderSize + g : HeaderSize + g + 1);
     const std::uint64_t zero = HeaderSize + n;
 
-    std::vector<unsigned char> buf;
-    buf.reserve(1024);
-    buf.resize(HeaderSize);
-    buf.insert(buf.end(), gn.text.begin(), gn.text.end());
+    RecordBuffer buf;
+    for (size_t i = 0; i < HeaderSize; ++i) buf.push_back(0);
+    buf.append(gn.text);
     if (blank) buf.push_back(' ');
-    buf.insert(buf.end(), sn.text.begin(), sn.text.end());
+    buf.append(sn.text);
     buf.push_back(0);
 
     putField(buf, gn, HeaderSize, HeaderSize + g, HeaderSize + std::uint64_t(gn.compTextBeg),

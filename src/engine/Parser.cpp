@@ -75,6 +75,9 @@ void Parser::doTerms(NameFieldInfo& field) const {
     const Culture culture = field.culture;
     const NameCategory category = categoryOfField(field.fieldType);
     std::vector<TokenInfo>& tokens = field.tokens;
+    // The field's TAQ and term lists, looked up once for all its windows.
+    const TaqList* taqList = taqs_.list(category, culture);
+    const TermList* termList = terms_.list(field.fieldType, culture);
 
     // Longer windows first, and among windows of one length the one further
     // right first, so the longest rightmost phrase wins.
@@ -88,17 +91,17 @@ void Parser::doTerms(NameFieldInfo& field) const {
             const BufString phrase = tokenSpan(field, s, e);
             TokenPosition position = 'E';
             TokenType type = 0;
-            if (taqs_.isTaqAnyPos(phrase, category, culture, position, type)) {
+            if (taqList && taqList->isTaqAnyPos(phrase, position, type)) {
                 // A TAQ kept to the last place counts elsewhere only when all
                 // that follows is one more such TAQ; likewise for the first.
                 if (position == common::PositionLast && e + 1 < n) {
                     TokenPosition asked = common::PositionLast;
                     TokenType restType = 0;
-                    if (!taqs_.isTaq(tokenSpan(field, e + 1, n - 1), category, culture, asked, restType)) continue;
+                    if (!taqList->isTaq(tokenSpan(field, e + 1, n - 1), asked, restType)) continue;
                 } else if (position == common::PositionFirst && s > 0) {
                     TokenPosition asked = common::PositionFirst;
                     TokenType restType = 0;
-                    if (!taqs_.isTaq(tokenSpan(field, 0, s - 1), category, culture, asked, restType)) continue;
+                    if (!taqList->isTaq(tokenSpan(field, 0, s - 1), asked, restType)) continue;
                 }
                 const bool hasVars = taqVariants_.hasVariants(phrase, 4);
                 for (size_t k = s; k <= e; ++k) {
@@ -113,7 +116,7 @@ void Parser::doTerms(NameFieldInfo& field) const {
             }
 
             const bool hasVars = variants_.hasVariants(phrase, field.fieldType);
-            const bool isTerm = terms_.isTerm(phrase, field.fieldType, culture);
+            const bool isTerm = termList && termList->isTerm(phrase);
             if (!hasVars && !isTerm) continue;
             for (size_t k = s; k <= e; ++k) {
                 tokens[k].group = static_cast<std::int32_t>(s);

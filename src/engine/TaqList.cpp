@@ -49,8 +49,8 @@ bool TaqList::isTaqAnyPos(const std::string& text, TokenPosition& position, Toke
 }
 
 void TaqList::dump(std::ostream& out) const {
-    for (const auto& e : taqs_)
-        out << e.second.text << "," << e.second.type << "," << e.second.position << "," << culture_ << "\n";
+    for (const auto* e : inKeyOrder(taqs_))
+        out << e->second.text << "," << e->second.type << "," << e->second.position << "," << culture_ << "\n";
 }
 
 }  // namespace questor

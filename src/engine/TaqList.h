@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 
 #include "engine/BufString.h"
 #include "engine/qsMisc.h"
@@ -49,7 +50,7 @@ public:
 
 private:
     Culture culture_;
-    std::map<BufString, TaqInfo> taqs_;
+    std::unordered_map<BufString, TaqInfo, BufStringHash> taqs_;
 };
 
 }  // namespace questor

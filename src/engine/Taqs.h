@@ -63,9 +63,12 @@ public:
     // The last error as a component-H message text.
     std::string errorText() const;
 
+    // The list of a category and culture (null when none was loaded), for
+    // callers that look up many texts in one list.
+    const TaqList* list(NameCategory category, Culture culture) const;
+
 private:
     void addOne(const std::string& cleanedText, Culture culture, TokenType type, TokenPosition position);
-    const TaqList* list(NameCategory category, Culture culture) const;
 
     std::map<TaqKey, TaqList> lists_;
     std::string errorMessage_;

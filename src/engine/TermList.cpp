@@ -29,7 +29,7 @@ bool TermList::isTerm(const BufString& text) const { return terms_.find(text) !=
 bool TermList::isTerm(const std::string& text) const { return isTerm(BufString(text)); }
 
 void TermList::dump(std::ostream& out) const {
-    for (const auto& e : terms_) out << e.second.text << "," << e.second.weight << "\n";
+    for (const auto* e : inKeyOrder(terms_)) out << e->second.text << "," << e->second.weight << "\n";
 }
 
 }  // namespace questor

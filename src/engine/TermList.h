@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 
 #include "engine/BufString.h"
 #include "runtime/export.h"
@@ -36,7 +37,7 @@ public:
     size_t size() const { return terms_.size(); }
 
 private:
-    std::map<BufString, TermInfo> terms_;
+    std::unordered_map<BufString, TermInfo, BufStringHash> terms_;
 };
 
 }  // namespace questor

@@ -56,9 +56,11 @@ public:
     const std::string& errorMessage() const { return errorMessage_; }
     std::string errorText() const;
 
-private:
+    // The list of a field type and culture (null when none was loaded), for
+    // callers that look up many texts in one list.
     const TermList* list(NameFieldType fieldType, Culture culture) const;
 
+private:
     std::map<TermKey, TermList> lists_;
     std::string errorMessage_;
     MessageId error_;

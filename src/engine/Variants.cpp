@@ -164,10 +164,10 @@ void Variants::load(const std::string& path, NameFieldType fieldType) {
 
 void Variants::dump(std::ostream& out) const {
     out << "\n*** RelationsMap *** \n";
-    for (const auto& e : names_) {
-        out << "variant '" << e.first.str() << "' groups '";
+    for (const auto* e : inKeyOrder(names_)) {
+        out << "variant '" << e->first.str() << "' groups '";
         bool first = true;
-        for (int g : e.second) {
+        for (int g : e->second) {
             if (!first) out << ",";
             out << g;
             first = false;

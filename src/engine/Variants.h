@@ -5,6 +5,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/BufString.h"
@@ -76,7 +77,7 @@ private:
 
     int mGroupCount;
     std::vector<VariantInfo> groups_;
-    std::map<BufString, std::set<int>> names_;
+    std::unordered_map<BufString, std::set<int>, BufStringHash> names_;
     std::string errorMessage_;
     MessageId error_;
 };

@@ -21,23 +21,47 @@ std::string trimmed(const std::string& text) {
     return t;
 }
 
+// What clean does with each byte of a category: the byte it keeps (0 for
+// none: NUL is never kept), and whether the byte delimits words.
+struct CleanTable {
+    char keep[256];
+    bool delimits[256];
+    CleanTable(const char* charSet, const char* delims) {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            // strchr would also match the terminating NUL, so test it apart.
+            keep[b] = u != '\0' && std::strchr(charSet, u) ? u : '\0';
+            delimits[b] = c != '\0' && std::strchr(delims, c);
+        }
+    }
+};
+
+// Built on first use, so that a caller during static initialisation finds
+// them ready as well.
+const CleanTable& cleanTable(NameCategory category) {
+    static const CleanTable person(PnTokenCharSet, PnTokenDelimiters);
+    static const CleanTable organisation(OnTokenCharSet, OnTokenDelimiters);
+    return category == 2 ? organisation : person;
+}
+
 }  // namespace
 
 std::string clean(const std::string& text, NameCategory category) {
-    const char* charSet = category == 2 ? OnTokenCharSet : PnTokenCharSet;
-    const char* delims = category == 2 ? OnTokenDelimiters : PnTokenDelimiters;
+    const CleanTable& table = cleanTable(category);
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        // strchr would also match the terminating NUL, so test it apart.
-        if (u != '\0' && std::strchr(charSet, u)) out.push_back(u);
-        if (c != '\0' && std::strchr(delims, c) && !out.empty() && out.back() != ' ') out.push_back(' ');
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (table.keep[b]) out.push_back(table.keep[b]);
+        if (table.delimits[b] && !out.empty() && out.back() != ' ') out.push_back(' ');
     }
     size_t b = out.find_first_not_of(' ');
     if (b == std::string::npos) return std::string();
     size_t e = out.find_last_not_of(' ');
-    return out.substr(b, e - b + 1);
+    out.erase(e + 1);
+    out.erase(0, b);
+    return out;
 }
 
 bool getToken(const std::string& text, size_t& pos, std::string& token, char delim) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,25 @@ TEST(QsMiscClean, PersonalAndOrganisationTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(clean(c.text, c.category), c.cleaned);
+    }
+}
+
+// The character sets by search, as clean read them before its byte table:
+// every byte value, alone and between two letters, in both categories.
+TEST(QsMiscClean, EveryByteAsTheCharacterSetsSay) {
+    for (int category : {1, 2}) {
+        const char* charSet = category == 2 ? OnTokenCharSet : PnTokenCharSet;
+        const char* delims = category == 2 ? OnTokenDelimiters : PnTokenDelimiters;
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            const bool kept = u != '\0' && std::strchr(charSet, u) != nullptr;
+            const bool delimits = c != '\0' && std::strchr(delims, c) != nullptr;
+            const std::string middle = kept ? std::string(1, u) : (delimits ? " " : "");
+            SCOPED_TRACE(std::to_string(category) + "/" + std::to_string(b));
+            EXPECT_EQ(clean(std::string(1, c), category), kept ? std::string(1, u) : std::string());
+            EXPECT_EQ(clean(std::string("a") + c + "b", category), "A" + middle + "B");
+        }
     }
 }
 
