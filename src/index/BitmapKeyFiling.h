@@ -87,10 +87,14 @@ public:
     }
 
     // Appends a record, counting it and whatever capacity its vector gained.
+    // A full vector grows by a quarter (4 records at least) rather than
+    // doubling: most of a list's memory is in these vectors, and a smaller
+    // step leaves less of it unused.
     template <typename Record>
     void addId(const Record& record, std::vector<Record>& records) const {
         const unsigned long bytes = bitmapRecordBytes(record);
         const size_t before = records.capacity();
+        if (records.size() == before) records.reserve(before + (before / 4 > 4 ? before / 4 : 4));
         records.push_back(record);
         stats_.add(idType_, bytes);
         if (records.capacity() > before) stats_.allocate(idType_, bytes * (records.capacity() - before));

@@ -105,6 +105,22 @@ TEST_F(SimpleList, EqualSignaturesShareOneKeyAndAreCountedOnce) {
     EXPECT_EQ(4u * (john.ids.capacity() + paul.ids.capacity()), stats.allocatedBytes(pnIndexId));
 }
 
+TEST_F(SimpleList, IdVectorsGrowByAQuarter) {
+    BitmapSimpleFieldList gn = make(1, false, false, true);
+    const DigraphBitmapArray a(1, false);
+    size_t capacity = 0;
+    for (unsigned id = 1; id <= 1000; ++id) {
+        gn.add(person("JOHN", "X"), id);
+        const BitmapSimpleKey& john = gn.stemKeys()[gn.stemIndex().at(a.termKey(std::string("JOHN"), false))];
+        // Full at the previous add: a quarter more, 4 records at least.
+        if (id - 1 == capacity) capacity += capacity / 4 > 4 ? capacity / 4 : 4;
+        ASSERT_EQ(capacity, john.ids.capacity()) << id;
+        ASSERT_EQ(4u * capacity, stats.allocatedBytes(pnIndexId)) << id;
+    }
+    // Never more than a quarter of the records' room unused.
+    EXPECT_LE(capacity, 1000u + 250u);
+}
+
 TEST_F(SimpleList, KeyVectorGrowsInStepsProportionalToItsSize) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     gn.reserve(2);  // room reserved by the owner is not counted
