@@ -346,7 +346,10 @@ public class ScoringDirector {
         scoringSWIGJNI.ScoringDirector_directorDeleteName(swigCPtr, this, datalist, recordId);
     }
 
-    /** The names stored under the record id in a name-server datalist of type 2, through {@link #createOriginalNamesList}. */
+    /**
+     * The names stored under the record id in a name-server datalist of type
+     * 2, through {@link #createOriginalNamesList}.
+     */
     public Object directorDataFetch(String datalist, String recordId) {
         return scoringSWIGJNI.ScoringDirector_directorDataFetch(swigCPtr, this, datalist, recordId);
     }

@@ -52,6 +52,12 @@ public final class SearchTests {
         return out;
     }
 
+    static Set<Integer> categoriesOf(SearchResults r) {
+        Set<Integer> out = new HashSet<>();
+        for (SearchMatch m : r.matches()) out.add(m.category());
+        return out;
+    }
+
     static List<Call> named(RecordingDirector d, String name) {
         List<Call> out = new ArrayList<>();
         for (Call c : d.calls) {
@@ -161,20 +167,13 @@ public final class SearchTests {
             DefaultScoringDirector s = new DefaultScoringDirector();
             initializeTwoLists(s);
             Name acme = Name.organization("ACME TRADING LTD");
-            // Persons searches persons only: 4 leaves 0, which takes that.
-            Set<Integer> categories = new HashSet<>();
-            for (SearchMatch m : s.search(-1, acme, "A^B", "Persons", 4, 20, 0).matches()) categories.add(m.category());
-            isTrue(!categories.contains(2), "no organisation under Persons: " + categories);
-            categories.clear();
-            for (SearchMatch m : s.search(-1, acme, "A^B", "Persons", 6, 20, 0).matches()) categories.add(m.category());
-            isTrue(categories.contains(2), "organisations asked for by 6: " + categories);
-            // The override form takes both categories for 0.
-            categories.clear();
-            for (SearchMatch m : s.search(-1, acme, "A^B", "", "", "", 4, 20, 0).matches()) categories.add(m.category());
-            isTrue(categories.contains(2), "organisations with overrides: " + categories);
-            categories.clear();
-            for (SearchMatch m : s.search(-1, acme, "A^B", "", "", "", 5, 20, 0).matches()) categories.add(m.category());
-            isTrue(!categories.contains(2), "persons only by 5: " + categories);
+            // Persons searches persons only: 4 leaves 0, which takes that;
+            // 6 leaves 2, organisations. The override form takes both
+            // categories for 0; 5 leaves persons.
+            isTrue(!categoriesOf(s.search(-1, acme, "A^B", "Persons", 4, 20, 0)).contains(2), "4 under Persons");
+            isTrue(categoriesOf(s.search(-1, acme, "A^B", "Persons", 6, 20, 0)).contains(2), "6 under Persons");
+            isTrue(categoriesOf(s.search(-1, acme, "A^B", "", "", "", 4, 20, 0)).contains(2), "4 with overrides");
+            isTrue(!categoriesOf(s.search(-1, acme, "A^B", "", "", "", 5, 20, 0)).contains(2), "5 with overrides");
             d.delete();
             s.delete();
         });
