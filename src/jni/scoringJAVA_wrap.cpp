@@ -27,22 +27,65 @@ using namespace onomix::jni;
 
 namespace onomix {
 
-ScoringDirector::~ScoringDirector() {
-    // The service's teardown may fail (its locks); a destructor cannot pass
-    // that on, so it is kept for the code that ran the destruction.
-    Scoring* s = scoring.release();
-    if (s) {
+namespace {
+
+// The deleter of a shared service. The teardown may fail (its locks), and it
+// runs in whichever destructor lets go of the service last, which cannot
+// pass that on: the failure is kept for the code that let go.
+struct KeepTeardownFailure {
+    ScoringDirector::ScoringDeleter deleter;
+
+    void operator()(Scoring* s) const noexcept {
         try {
-            scoring.get_deleter()(s);
+            deleter(s);
         } catch (...) {
-            teardownFailure() = std::current_exception();
+            ScoringDirector::teardownFailure() = std::current_exception();
         }
     }
-}
+};
+
+}  // namespace
+
+// The director's own reference goes with its members; the service goes with
+// it unless a call still uses it, and a director is destroyed only once no
+// call on it is running.
+ScoringDirector::~ScoringDirector() = default;
 
 std::exception_ptr& ScoringDirector::teardownFailure() {
     static thread_local std::exception_ptr failure;
     return failure;
+}
+
+void ScoringDirector::raiseTeardownFailure() {
+    std::exception_ptr failure = std::exchange(teardownFailure(), nullptr);
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::shared_ptr<Scoring> ScoringDirector::scoring() const {
+    std::lock_guard<std::mutex> lock(scoringMutex_);
+    return scoring_;
+}
+
+std::shared_ptr<Scoring> ScoringDirector::scoringForCall() const {
+    std::shared_ptr<Scoring> s = scoring();
+    if (!s) throw PxException(PX_INVALID_PARAMETER, std::string("director not initialised"));
+    return s;
+}
+
+void ScoringDirector::setScoring(Scoring* service, ScoringDeleter deleter) {
+    // Should the reference itself fail to come about, the deleter has
+    // already destroyed the service and the old one stays.
+    std::shared_ptr<Scoring> next;
+    if (service) next = std::shared_ptr<Scoring>(service, KeepTeardownFailure{deleter});
+    std::shared_ptr<Scoring> old;
+    {
+        std::lock_guard<std::mutex> lock(scoringMutex_);
+        old = std::exchange(scoring_, std::move(next));
+    }
+    // Outside the lock: a teardown takes long, and other calls only need
+    // the new service.
+    old.reset();
+    raiseTeardownFailure();
 }
 
 JavaHandle ScoringDirector::createQueryNameList(int) { return nullptr; }
@@ -165,16 +208,19 @@ bool fromJava(JNIEnv* env, jstring s, std::wstring& out) {
         SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null std::wstring");
         return false;
     }
-    jsize n = env->GetStringLength(s);
-    const jchar* chars = env->GetStringChars(s, nullptr);
-    if (!chars) return false;
-    try {
-        out.assign(chars, chars + n);
-    } catch (...) {
-        env->ReleaseStringChars(s, chars);
-        throw;
+    // Copied into a buffer of our own: a VM that keeps strings compact
+    // would otherwise build (and free) a UTF-16 copy on every call.
+    const jsize n = env->GetStringLength(s);
+    jchar small[256];
+    std::vector<jchar> large;
+    jchar* units = small;
+    if (n > static_cast<jsize>(sizeof small / sizeof small[0])) {
+        large.resize(static_cast<std::size_t>(n));
+        units = large.data();
     }
-    env->ReleaseStringChars(s, chars);
+    env->GetStringRegion(s, 0, n, units);
+    if (env->ExceptionCheck()) return false;
+    out.assign(units, units + n);
     return true;
 }
 
@@ -272,6 +318,24 @@ FlatName toFlatName(const Name& name) {
 }
 
 void nullDirector(JNIEnv* env) { SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null director"); }
+
+bool readFlatName(JNIEnv* env, FlatName& n, jint category, jint nameCulture, jint surnameCulture, jint givenNameCulture,
+                  jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
+                  jstring surname, jstring givenName, jstring givenNameTaq, jstring surnameTaq, jstring originalSurname,
+                  jstring originalGivenName, jint scriptType) {
+    n.category = category;
+    n.nameCulture = nameCulture;
+    n.surnameCulture = surnameCulture;
+    n.givenNameCulture = givenNameCulture;
+    n.nameCultureSet = nameCultureSet;
+    n.surnameCultureSet = surnameCultureSet;
+    n.givenNameCultureSet = givenNameCultureSet;
+    n.scriptType = scriptType;
+    return fromJava(env, fullName, n.fullName) && fromJava(env, surname, n.surname) &&
+           fromJava(env, givenName, n.givenName) && fromJava(env, givenNameTaq, n.givenNameTaq) &&
+           fromJava(env, surnameTaq, n.surnameTaq) && fromJava(env, originalSurname, n.originalSurname) &&
+           fromJava(env, originalGivenName, n.originalGivenName);
+}
 
 // ---------------------------------------------------------------------------
 // The registry of live directors.
@@ -789,25 +853,6 @@ jobject onDirector(JNIEnv* env, jlong address, F&& call) {
     (n).category, (n).nameCulture, (n).surnameCulture, (n).givenNameCulture, (n).nameCultureSet,                       \
         (n).surnameCultureSet, (n).givenNameCultureSet, (n).fullName, (n).surname, (n).givenName, (n).givenNameTaq,    \
         (n).surnameTaq, (n).originalSurname, (n).originalGivenName, (n).scriptType
-
-// The 15 values of a flat name; its seven Strings converted in order.
-bool readFlatName(JNIEnv* env, FlatName& n, jint category, jint nameCulture, jint surnameCulture, jint givenNameCulture,
-                  jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
-                  jstring surname, jstring givenName, jstring givenNameTaq, jstring surnameTaq, jstring originalSurname,
-                  jstring originalGivenName, jint scriptType) {
-    n.category = category;
-    n.nameCulture = nameCulture;
-    n.surnameCulture = surnameCulture;
-    n.givenNameCulture = givenNameCulture;
-    n.nameCultureSet = nameCultureSet;
-    n.surnameCultureSet = surnameCultureSet;
-    n.givenNameCultureSet = givenNameCultureSet;
-    n.scriptType = scriptType;
-    return fromJava(env, fullName, n.fullName) && fromJava(env, surname, n.surname) &&
-           fromJava(env, givenName, n.givenName) && fromJava(env, givenNameTaq, n.givenNameTaq) &&
-           fromJava(env, surnameTaq, n.surnameTaq) && fromJava(env, originalSurname, n.originalSurname) &&
-           fromJava(env, originalGivenName, n.originalGivenName);
-}
 
 jobject createQueryNameListStub(JNIEnv* env, jlong address, bool base, jint count) {
     return guarded(env, jobject(nullptr), [&] {

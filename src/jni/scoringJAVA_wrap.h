@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "runtime/Configuration.h"
 #include "runtime/export.h"
 #include "runtime/zylculture.h"
 #include "service/scoring.h"
@@ -54,17 +56,22 @@ struct FlatName {
     ScriptType scriptType = NOSCRIPT;
 };
 
-// The native half of a Java director. It owns the service once an
-// initialisation has stored one, and never builds Java objects itself: every
-// result leaves through the callbacks below, which do nothing here (factories
-// return a null handle). SwigDirector_ScoringDirector forwards each to Java.
+// The native half of a Java director. It holds the service once an
+// initialisation has put one in place, and never builds Java objects itself:
+// every result leaves through the callbacks below, which do nothing here
+// (factories return a null handle). SwigDirector_ScoringDirector forwards
+// each to Java.
+//
+// The service is shared: each operation takes a reference of its own for the
+// length of the call, so a re-initialisation from another thread (or from a
+// callback of the call) never pulls the service from under it. The replaced
+// service is destroyed when the last call using it lets go of it.
 class ONOMIX_API ScoringDirector {
 public:
-    // Deletes a Scoring; given together with the Scoring it deletes, so that
-    // this class needs no complete Scoring type.
+    // Deletes a Scoring.
     typedef void (*ScoringDeleter)(Scoring*);
 
-    ScoringDirector() : scoring(nullptr, nullptr) {}
+    ScoringDirector() = default;
     virtual ~ScoringDirector();
     ScoringDirector(const ScoringDirector&) = delete;
     ScoringDirector& operator=(const ScoringDirector&) = delete;
@@ -125,13 +132,102 @@ public:
     JavaHandle createCompareData(const FlatName& n1, const FlatName& n2, int nameScore, int surnameScore,
                                  int givenNameScore, bool sameCategory, const std::wstring& log);
 
-    // The owned service: null until an initialisation stores one. Deleted
-    // when the director is, after the Java half has been told.
-    std::unique_ptr<Scoring, ScoringDeleter> scoring;
+    // ---- initialisation ----
 
-    // A failure of the service's teardown inside a destructor is kept here
-    // for the thread that runs the destruction, which raises it afterwards.
+    // Builds a service from the configuration file at the path and puts it
+    // in place. A failure leaves the director as it was.
+    void initialize(const std::wstring& configurationPath);
+
+    // Builds a service from three settings and ten delimited strings (see
+    // buildConfiguration) and puts it in place. The first error is thrown
+    // and leaves the director as it was.
+    void initialize(int maxThreads, bool overrideFPU, double defaultAltScoreFactor, const std::wstring& s1,
+                    const std::wstring& s2, const std::wstring& s3, const std::wstring& s4, const std::wstring& s5,
+                    const std::wstring& s6, const std::wstring& s7, const std::wstring& s8, const std::wstring& s9,
+                    const std::wstring& s10);
+
+    // The configuration the settings and strings describe, read in the order
+    // s1, s2, s3, s4, s5, s8, s7, s6, s9, s10; the first error is thrown as
+    // PxException (31 with a text naming what was malformed, 39 a server or
+    // list file the datalist's type does not allow, 40 a strategy or
+    // datalist named twice).
+    //   s1  rule-filter rules path         s2  comparison-parameter defaults path
+    //   s3  modules, "^"-separated         s4  TOKEN=TYPE items, "^"-separated
+    //   s5  RULE=SCORE items, "^"          s6  datalist records, "^"; 10 fields, "$"
+    //   s7  strategy records, "^"; 12 fields, "$"
+    //   s8  comparison files (parseComparisonFiles)
+    //   s9  CULTURE=TEXT items, "^"        s10 custom-culture files, "^"
+    // Numbers are decimal integers read as far as they go (0 without
+    // digits), held to the int range.
+    static Configuration buildConfiguration(int maxThreads, bool overrideFPU, double defaultAltScoreFactor,
+                                            const std::wstring& s1, const std::wstring& s2, const std::wstring& s3,
+                                            const std::wstring& s4, const std::wstring& s5, const std::wstring& s6,
+                                            const std::wstring& s7, const std::wstring& s8, const std::wstring& s9,
+                                            const std::wstring& s10);
+
+    // Appends the files of a comparison-files text: eight sections separated
+    // by "?": TAQ, ONTERM, SNV, GNV and ONV files separated by "*", then
+    // PNREG and ONREG items CULTURE=FILE and NativeVar items SCRIPT=FILE,
+    // separated by "*". A refused text leaves the record as it was.
+    static void parseComparisonFiles(const std::wstring& text, Configuration::ComparisonFiles& files);
+
+    // The date rule of that exact name ("EEE" to "IEE"); PxException 31
+    // "rule type name" for any other text.
+    static Configuration::RuleType parseRuleType(const std::wstring& name);
+
+    // ---- comparisons ----
+
+    // Two flat names under a configured strategy (L"": the default one), or
+    // under three override strings; the result is what createCompareData
+    // returned. The strategy form builds the first name first, the override
+    // form the second, so each reports that name's error when both are bad.
+    JavaHandle directorCompare(const FlatName& name1, const FlatName& name2, const std::wstring& strategy,
+                               bool explain);
+    JavaHandle directorCompare(const FlatName& name1, const FlatName& name2, const std::wstring& surnameOverrides,
+                               const std::wstring& givenNameOverrides, const std::wstring& organizationOverrides,
+                               bool explain);
+    // Two preprocessed names, one byte per character (its low 8 bits); the
+    // result is what createPreprocessedNameCompareData returned. A form that
+    // is shorter than 4 bytes or not of version 1 is refused with
+    // PxException 31 "invalid preprocessed name".
+    JavaHandle directorCompare(const std::wstring& name1, const std::wstring& name2, const std::wstring& strategy);
+    JavaHandle directorCompare(const std::wstring& name1, const std::wstring& name2,
+                               const std::wstring& surnameOverrides, const std::wstring& givenNameOverrides,
+                               const std::wstring& organizationOverrides);
+    // The preprocessed form of a flat name as lower-case hexadecimal text,
+    // two digits a byte.
+    std::wstring directorCreatePreprocessedName(const FlatName& name);
+
+    // Override strings into overrides: items KEY=VALUE separated by "^"; an
+    // item that is not exactly one "=" between two pieces is ignored, and a
+    // later item replaces an earlier one of the same key.
+    static void parseCompParmStrings(const std::wstring& surnameOverrides, const std::wstring& givenNameOverrides,
+                                     const std::wstring& organizationOverrides, CompParmsOverrides& overrides);
+
+    // ---- the service ----
+
+    // The service in place, shared with the caller; null before the first
+    // successful initialisation.
+    std::shared_ptr<Scoring> scoring() const;
+    // The same for an operation that needs it: PxException 31 "director not
+    // initialised" when there is none.
+    std::shared_ptr<Scoring> scoringForCall() const;
+    // Puts a service in place (null: none), to be destroyed by the deleter
+    // once the director and every call using it have let go of it. The one
+    // it replaces is destroyed here when no call uses it any more; a failure
+    // of that teardown is then thrown, the new service being in place all
+    // the same.
+    void setScoring(Scoring* service, ScoringDeleter deleter);
+
+    // A failure of a service's teardown, which runs in a destructor (of the
+    // director, or of the last reference a call held), is kept here for the
+    // thread that let go of the service; raiseTeardownFailure throws it.
     static std::exception_ptr& teardownFailure();
+    static void raiseTeardownFailure();
+
+private:
+    mutable std::mutex scoringMutex_;
+    std::shared_ptr<Scoring> scoring_;
 };
 
 }  // namespace onomix
@@ -348,6 +444,39 @@ private:
     JNIEnv* env_;
     ScoringDirector* director_;
 };
+
+// The 15 values of a flat name from Java, its seven Strings converted in
+// order; false when one is null or unavailable (its Java exception pending).
+bool readFlatName(JNIEnv* env, FlatName& n, jint category, jint nameCulture, jint surnameCulture, jint givenNameCulture,
+                  jlong nameCultureSet, jlong surnameCultureSet, jlong givenNameCultureSet, jstring fullName,
+                  jstring surname, jstring givenName, jstring givenNameTaq, jstring surnameTaq, jstring originalSurname,
+                  jstring originalGivenName, jint scriptType);
+
+// The work of an operation export on the director at the address, inside
+// the failure translation and with the director pinned: NullPointerException
+// "null director" when there is none, and failure whenever a Java exception
+// is raised. When the call let go of a replaced service last, a failure of
+// that service's teardown is raised after the call.
+template <typename R, typename F>
+R onDirectorCall(JNIEnv* env, jlong address, R failure, F&& call) {
+    return guarded(env, failure, [&]() -> R {
+        DirectorRef d(env, address);
+        if (!d) {
+            nullDirector(env);
+            return failure;
+        }
+        R result = failure;
+        try {
+            result = call(*d);
+        } catch (...) {
+            // The call's own failure is the one to report.
+            ScoringDirector::teardownFailure() = nullptr;
+            throw;
+        }
+        ScoringDirector::raiseTeardownFailure();
+        return result;
+    });
+}
 
 }  // namespace jni
 }  // namespace onomix

@@ -383,7 +383,7 @@ TEST_F(JniTest, DeletionTellsTheJavaObjectBeforeTheServiceGoes) {
     teardown.env = env;
     teardown.director = recorder;
     int fakeScoring = 0;
-    native(recorder)->scoring = {reinterpret_cast<onomix::Scoring*>(&fakeScoring), deleteFakeScoring};
+    native(recorder)->setScoring(reinterpret_cast<onomix::Scoring*>(&fakeScoring), deleteFakeScoring);
     jlong a = address(recorder);
     deleteDirector(a);
     EXPECT_FALSE(env->ExceptionCheck());
@@ -416,7 +416,7 @@ TEST_F(JniTest, AFailingTeardownIsRaisedInJavaUnlessAnExceptionIsPending) {
         teardown.director = recorder;
         teardown.failure = c.failure;
         int fakeScoring = 0;
-        native(recorder)->scoring = {reinterpret_cast<onomix::Scoring*>(&fakeScoring), deleteFakeScoring};
+        native(recorder)->setScoring(reinterpret_cast<onomix::Scoring*>(&fakeScoring), deleteFakeScoring);
         jlong a = address(recorder);
         if (c.pendingBefore) env->ThrowNew(findClass("java/lang/IllegalStateException"), "earlier");
         deleteDirector(a);

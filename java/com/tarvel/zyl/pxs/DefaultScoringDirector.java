@@ -9,9 +9,64 @@ import java.util.List;
  * {@code List}s of {@link QueryName}, {@code String} or {@link OriginalName},
  * search results a {@link SearchResults}, single results a {@link Name},
  * {@link CompareData}, {@link PreprocessedNameCompareData} or
- * {@link CategorizeData}.
+ * {@link CategorizeData}; and compares {@link Name}s into them.
+ *
+ * <pre>
+ * DefaultScoringDirector d = new DefaultScoringDirector();
+ * d.initialize("data/sample/onomix.cfg");
+ * CompareData r = d.compare(Name.person("SMITH", "JOHN"), Name.person("SMYTH", "JON"), "", false);
+ * System.out.println(r.nameScore() + " " + r.surnameScore() + " " + r.givenNameScore());
+ * d.delete();
+ * </pre>
  */
 public class DefaultScoringDirector extends ScoringDirector {
+    /** Two names under a configured strategy ("": the default one); the log when explain is set. */
+    public CompareData compare(Name name1, Name name2, String strategy, boolean explain) {
+        return (CompareData) directorCompare(name1.category(), name1.nameCulture(), name1.surnameCulture(),
+                name1.givenNameCulture(), name1.nameCultureSet(), name1.surnameCultureSet(),
+                name1.givenNameCultureSet(), name1.fullName(), name1.surname(), name1.givenName(),
+                name1.givenNameTaq(), name1.surnameTaq(), name1.originalSurname(), name1.originalGivenName(),
+                name1.scriptType(), name2.category(), name2.nameCulture(), name2.surnameCulture(),
+                name2.givenNameCulture(), name2.nameCultureSet(), name2.surnameCultureSet(),
+                name2.givenNameCultureSet(), name2.fullName(), name2.surname(), name2.givenName(),
+                name2.givenNameTaq(), name2.surnameTaq(), name2.originalSurname(), name2.originalGivenName(),
+                name2.scriptType(), strategy, explain);
+    }
+
+    /** Two names under overrides: items KEY=VALUE separated by "^", for surnames, given names, organisations. */
+    public CompareData compare(Name name1, Name name2, String surnameOverrides, String givenNameOverrides,
+            String organizationOverrides, boolean explain) {
+        return (CompareData) directorCompare(name1.category(), name1.nameCulture(), name1.surnameCulture(),
+                name1.givenNameCulture(), name1.nameCultureSet(), name1.surnameCultureSet(),
+                name1.givenNameCultureSet(), name1.fullName(), name1.surname(), name1.givenName(),
+                name1.givenNameTaq(), name1.surnameTaq(), name1.originalSurname(), name1.originalGivenName(),
+                name1.scriptType(), name2.category(), name2.nameCulture(), name2.surnameCulture(),
+                name2.givenNameCulture(), name2.nameCultureSet(), name2.surnameCultureSet(),
+                name2.givenNameCultureSet(), name2.fullName(), name2.surname(), name2.givenName(),
+                name2.givenNameTaq(), name2.surnameTaq(), name2.originalSurname(), name2.originalGivenName(),
+                name2.scriptType(), surnameOverrides, givenNameOverrides, organizationOverrides, explain);
+    }
+
+    /** Two preprocessed names (one character per byte, see {@link #preprocessedName}) under a strategy. */
+    public PreprocessedNameCompareData compare(String name1, String name2, String strategy) {
+        return (PreprocessedNameCompareData) directorCompare(name1, name2, strategy);
+    }
+
+    /** Two preprocessed names under overrides. */
+    public PreprocessedNameCompareData compare(String name1, String name2, String surnameOverrides,
+            String givenNameOverrides, String organizationOverrides) {
+        return (PreprocessedNameCompareData) directorCompare(name1, name2, surnameOverrides, givenNameOverrides,
+                organizationOverrides);
+    }
+
+    /** The preprocessed form of a name, ready for the preprocessed-name compares (not hexadecimal). */
+    public String createPreprocessedName(Name name) {
+        return preprocessedName(directorCreatePreprocessedName(name.category(), name.nameCulture(),
+                name.surnameCulture(), name.givenNameCulture(), name.nameCultureSet(), name.surnameCultureSet(),
+                name.givenNameCultureSet(), name.fullName(), name.surname(), name.givenName(), name.givenNameTaq(),
+                name.surnameTaq(), name.originalSurname(), name.originalGivenName(), name.scriptType()));
+    }
+
     private static <T> List<T> sized(int count) {
         return new ArrayList<>(Collections.nCopies(count, (T) null));
     }

@@ -12,4 +12,14 @@ public record Name(int category, int nameCulture, int surnameCulture, int givenN
     public static final int PERSONAL = 1;
     public static final int ORGANIZATION = 2;
     public static final int BOTH = 3;
+
+    /** A person by surname and given name; cultures are left to the service to decide. */
+    public static Name person(String surname, String givenName) {
+        return new Name(PERSONAL, -1, -1, -1, 0, 0, 0, "", surname, givenName, "", "", "", "", 0);
+    }
+
+    /** An organisation by its whole name. */
+    public static Name organization(String fullName) {
+        return new Name(ORGANIZATION, -1, -1, -1, 0, 0, 0, fullName, "", "", "", "", "", "", 0);
+    }
 }

@@ -80,6 +80,143 @@ public class ScoringDirector {
         scoringSWIGJNI.ScoringDirector_change_ownership(this, swigCPtr, true);
     }
 
+    // ---- initialisation
+
+    /**
+     * Builds the service from the configuration file at the path (the paths
+     * it names are taken from the working directory) and puts it in place.
+     * An earlier service goes once the calls still using it have returned;
+     * a failure (RuntimeException "QLMWnnnE: ...") keeps it.
+     */
+    public void initialize(String configurationPath) {
+        scoringSWIGJNI.ScoringDirector_initialize__SWIG_0(swigCPtr, this, configurationPath);
+    }
+
+    /**
+     * Builds the service from three settings and ten strings that describe
+     * the whole configuration, without any configuration file; otherwise as
+     * {@link #initialize(String)}. Lists are separated by "^"; numbers are
+     * decimal.
+     *
+     * @param sievraRules the name filter's rule files (empty: no filter)
+     * @param compParmsDefaults the comparison-parameter defaults file (empty: none)
+     * @param modules transliteration module files
+     * @param customTokens items TOKEN=TYPE, TYPE one of GIVENNAME, SURNAME, INITIAL, TITLE,
+     *     PREFIX, SUFFIX, QUALIFIER, CONJUNCTION
+     * @param dateRules items RULE=SCORE, RULE one of the date rules EEE to IEE
+     * @param datalists records of 10 fields separated by "$": name, type (0 embedded, 1 or 2
+     *     name servers, -1 decided by the next fields), comparison-parameter defaults file,
+     *     compressed bit signatures, include TAQs, organisations to persons, multi-line list
+     *     files (flags 0 or 1; these five fields for type 0 only), comparison files as below
+     *     (type 0 only), servers HOST|PORT|ADD separated by "*", list files FILE|ADD
+     *     separated by "*"
+     * @param strategies records of 12 fields separated by "$": name, minimum score, maximum
+     *     replies, search option (0 to 3), include TAQs (0 or 1), alternative-score factor,
+     *     surname, given-name and organisation cultures, then surname, given-name and
+     *     organisation overrides, each items KEY=VALUE separated by ";"
+     * @param comparisonFiles eight sections separated by "?": TAQ, ONTERM, SNV, GNV and ONV
+     *     files, PNREG and ONREG items CULTURE=FILE, NativeVar items SCRIPT=FILE (SCRIPT
+     *     CHINESESCRIPT), items separated by "*"; seven "?" when there are none
+     * @param cultureNames items CULTURE=TEXT, the culture by its name (Arabic, Custom1, ...)
+     * @param customCultures custom-culture files
+     */
+    public void initialize(int maxThreads, boolean overrideFPU, double defaultAltScoreFactor, String sievraRules,
+            String compParmsDefaults, String modules, String customTokens, String dateRules, String datalists,
+            String strategies, String comparisonFiles, String cultureNames, String customCultures) {
+        scoringSWIGJNI.ScoringDirector_initialize__SWIG_1(swigCPtr, this, maxThreads, overrideFPU,
+                defaultAltScoreFactor, sievraRules, compParmsDefaults, modules, customTokens, dateRules, datalists,
+                strategies, comparisonFiles, cultureNames, customCultures);
+    }
+
+    // ---- comparisons (each fails with RuntimeException "QLMW031E: director
+    // not initialised" before an initialisation has succeeded)
+
+    /**
+     * Compares two flat names under a configured strategy ("": the default
+     * one); returns what {@link #createCompareData} returned.
+     */
+    public Object directorCompare(int category1, int nameCulture1, int surnameCulture1, int givenNameCulture1,
+            long nameCultureSet1, long surnameCultureSet1, long givenNameCultureSet1, String fullName1,
+            String surname1, String givenName1, String givenNameTaq1, String surnameTaq1, String originalSurname1,
+            String originalGivenName1, int scriptType1, int category2, int nameCulture2, int surnameCulture2,
+            int givenNameCulture2, long nameCultureSet2, long surnameCultureSet2, long givenNameCultureSet2,
+            String fullName2, String surname2, String givenName2, String givenNameTaq2, String surnameTaq2,
+            String originalSurname2, String originalGivenName2, int scriptType2, String strategy, boolean explain) {
+        return scoringSWIGJNI.ScoringDirector_directorCompare__SWIG_0(swigCPtr, this, category1, nameCulture1,
+                surnameCulture1, givenNameCulture1, nameCultureSet1, surnameCultureSet1, givenNameCultureSet1,
+                fullName1, surname1, givenName1, givenNameTaq1, surnameTaq1, originalSurname1, originalGivenName1,
+                scriptType1, category2, nameCulture2, surnameCulture2, givenNameCulture2, nameCultureSet2,
+                surnameCultureSet2, givenNameCultureSet2, fullName2, surname2, givenName2, givenNameTaq2,
+                surnameTaq2, originalSurname2, originalGivenName2, scriptType2, strategy, explain);
+    }
+
+    /**
+     * Compares two flat names under comparison-parameter overrides: items
+     * KEY=VALUE separated by "^" for surnames, given names and
+     * organisations (malformed items are ignored).
+     */
+    public Object directorCompare(int category1, int nameCulture1, int surnameCulture1, int givenNameCulture1,
+            long nameCultureSet1, long surnameCultureSet1, long givenNameCultureSet1, String fullName1,
+            String surname1, String givenName1, String givenNameTaq1, String surnameTaq1, String originalSurname1,
+            String originalGivenName1, int scriptType1, int category2, int nameCulture2, int surnameCulture2,
+            int givenNameCulture2, long nameCultureSet2, long surnameCultureSet2, long givenNameCultureSet2,
+            String fullName2, String surname2, String givenName2, String givenNameTaq2, String surnameTaq2,
+            String originalSurname2, String originalGivenName2, int scriptType2, String surnameOverrides,
+            String givenNameOverrides, String organizationOverrides, boolean explain) {
+        return scoringSWIGJNI.ScoringDirector_directorCompare__SWIG_1(swigCPtr, this, category1, nameCulture1,
+                surnameCulture1, givenNameCulture1, nameCultureSet1, surnameCultureSet1, givenNameCultureSet1,
+                fullName1, surname1, givenName1, givenNameTaq1, surnameTaq1, originalSurname1, originalGivenName1,
+                scriptType1, category2, nameCulture2, surnameCulture2, givenNameCulture2, nameCultureSet2,
+                surnameCultureSet2, givenNameCultureSet2, fullName2, surname2, givenName2, givenNameTaq2,
+                surnameTaq2, originalSurname2, originalGivenName2, scriptType2, surnameOverrides,
+                givenNameOverrides, organizationOverrides, explain);
+    }
+
+    /**
+     * Compares two preprocessed names, one character per byte (see
+     * {@link #preprocessedName}), under a configured strategy; returns what
+     * {@link #createPreprocessedNameCompareData} returned.
+     */
+    public Object directorCompare(String name1, String name2, String strategy) {
+        return scoringSWIGJNI.ScoringDirector_directorCompare__SWIG_2(swigCPtr, this, name1, name2, strategy);
+    }
+
+    /** Compares two preprocessed names under overrides given as for flat names. */
+    public Object directorCompare(String name1, String name2, String surnameOverrides, String givenNameOverrides,
+            String organizationOverrides) {
+        return scoringSWIGJNI.ScoringDirector_directorCompare__SWIG_3(swigCPtr, this, name1, name2,
+                surnameOverrides, givenNameOverrides, organizationOverrides);
+    }
+
+    /** The preprocessed form of a flat name, as lower-case hexadecimal text (two digits a byte). */
+    public String directorCreatePreprocessedName(int category, int nameCulture, int surnameCulture,
+            int givenNameCulture, long nameCultureSet, long surnameCultureSet, long givenNameCultureSet,
+            String fullName, String surname, String givenName, String givenNameTaq, String surnameTaq,
+            String originalSurname, String originalGivenName, int scriptType) {
+        return scoringSWIGJNI.ScoringDirector_directorCreatePreprocessedName(swigCPtr, this, category, nameCulture,
+                surnameCulture, givenNameCulture, nameCultureSet, surnameCultureSet, givenNameCultureSet, fullName,
+                surname, givenName, givenNameTaq, surnameTaq, originalSurname, originalGivenName, scriptType);
+    }
+
+    /**
+     * The String the preprocessed-name compares take for the hexadecimal
+     * text of {@link #directorCreatePreprocessedName}: one character (0 to
+     * 255) per pair of digits.
+     *
+     * @throws IllegalArgumentException when the text is not pairs of hexadecimal digits
+     */
+    public static String preprocessedName(String hex) {
+        if (hex.length() % 2 != 0) throw new IllegalArgumentException("odd number of hexadecimal digits");
+        char[] bytes = new char[hex.length() / 2];
+        for (int i = 0; i < bytes.length; i++) {
+            int high = Character.digit(hex.charAt(2 * i), 16);
+            int low = Character.digit(hex.charAt(2 * i + 1), 16);
+            if (high < 0 || low < 0) throw new IllegalArgumentException("not a hexadecimal digit at " + 2 * i);
+            bytes[i] = (char) (high << 4 | low);
+        }
+        return new String(bytes);
+    }
+
     // The callbacks. Lists and results are objects of the subclass's own
     // choosing: a factory's object comes back to each setter of the same call.
 

@@ -31,6 +31,47 @@ public class scoringSWIGJNI {
             ScoringDirector self, long cPtr, boolean memOwn, boolean weakGlobal);
     public static native void ScoringDirector_change_ownership(ScoringDirector self, long cPtr, boolean take);
 
+    // Initialisation: from a configuration file, or from three settings and
+    // ten delimited strings (see ScoringDirector.initialize).
+    public static native void ScoringDirector_initialize__SWIG_0(
+            long cPtr, ScoringDirector self, String configurationPath);
+    public static native void ScoringDirector_initialize__SWIG_1(long cPtr, ScoringDirector self, int maxThreads,
+            boolean overrideFPU, double defaultAltScoreFactor, String s1, String s2, String s3, String s4,
+            String s5, String s6, String s7, String s8, String s9, String s10);
+
+    // Comparisons: two flat names under a strategy or three override
+    // strings (the result is what createCompareData returned), two
+    // preprocessed names likewise (createPreprocessedNameCompareData), and
+    // the preprocessed form of a flat name as hexadecimal text.
+    public static native Object ScoringDirector_directorCompare__SWIG_0(long cPtr, ScoringDirector self,
+            int category1, int nameCulture1, int surnameCulture1, int givenNameCulture1, long nameCultureSet1,
+            long surnameCultureSet1, long givenNameCultureSet1, String fullName1, String surname1,
+            String givenName1, String givenNameTaq1, String surnameTaq1, String originalSurname1,
+            String originalGivenName1, int scriptType1, int category2, int nameCulture2, int surnameCulture2,
+            int givenNameCulture2, long nameCultureSet2, long surnameCultureSet2, long givenNameCultureSet2,
+            String fullName2, String surname2, String givenName2, String givenNameTaq2, String surnameTaq2,
+            String originalSurname2, String originalGivenName2, int scriptType2, String strategy,
+            boolean explain);
+    public static native Object ScoringDirector_directorCompare__SWIG_1(long cPtr, ScoringDirector self,
+            int category1, int nameCulture1, int surnameCulture1, int givenNameCulture1, long nameCultureSet1,
+            long surnameCultureSet1, long givenNameCultureSet1, String fullName1, String surname1,
+            String givenName1, String givenNameTaq1, String surnameTaq1, String originalSurname1,
+            String originalGivenName1, int scriptType1, int category2, int nameCulture2, int surnameCulture2,
+            int givenNameCulture2, long nameCultureSet2, long surnameCultureSet2, long givenNameCultureSet2,
+            String fullName2, String surname2, String givenName2, String givenNameTaq2, String surnameTaq2,
+            String originalSurname2, String originalGivenName2, int scriptType2, String surnameOverrides,
+            String givenNameOverrides, String organizationOverrides, boolean explain);
+    public static native Object ScoringDirector_directorCompare__SWIG_2(
+            long cPtr, ScoringDirector self, String name1, String name2, String strategy);
+    public static native Object ScoringDirector_directorCompare__SWIG_3(long cPtr, ScoringDirector self,
+            String name1, String name2, String surnameOverrides, String givenNameOverrides,
+            String organizationOverrides);
+    public static native String ScoringDirector_directorCreatePreprocessedName(long cPtr, ScoringDirector self,
+            int category, int nameCulture, int surnameCulture, int givenNameCulture, long nameCultureSet,
+            long surnameCultureSet, long givenNameCultureSet, String fullName, String surname, String givenName,
+            String givenNameTaq, String surnameTaq, String originalSurname, String originalGivenName,
+            int scriptType);
+
     // Callback stubs: the first form calls the callback as the director's
     // class defines it (so an overriding Java class is reached); the explicit
     // form calls the base version, which returns null or does nothing.
