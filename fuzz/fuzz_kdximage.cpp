@@ -190,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Walk walk(kdx);
     walk.run();
 
-    static const char* const keys[] = {"",      "SMITH", "smith",   "O'NEIL", "VAN DER BERG",
-                                       "van-der-berg", "A B  C", "KIM 42", "-",      "Z-Z-Z"};
+    static const char* const keys[] = {"",       "SMITH",  "smith", "O'NEIL", "VAN DER BERG", "van-der-berg",
+                                       "A B  C", "KIM 42", "-",     "Z-Z-Z"};
     for (const char* key : keys) lookUp(kdx, key);
 
     std::ostream sink(nullptr);
