@@ -726,6 +726,13 @@ jobject SwigDirector_ScoringDirector::upcall(int slot, bool factory, const A&...
     return result;
 }
 
+// A report ends once a callback has left a Java exception pending; the
+// caller receives that exception.
+bool SwigDirector_ScoringDirector::reportAborted() const {
+    JNIEnv* env = attach();
+    return env && env->ExceptionCheck();
+}
+
 JavaHandle SwigDirector_ScoringDirector::createQueryNameList(int count) { return upcall(1, true, count); }
 
 void SwigDirector_ScoringDirector::setQueryName(JavaHandle list, int index, NameCategorySet category,

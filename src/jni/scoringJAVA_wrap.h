@@ -204,6 +204,75 @@ public:
     static void parseCompParmStrings(const std::wstring& surnameOverrides, const std::wstring& givenNameOverrides,
                                      const std::wstring& organizationOverrides, CompParmsOverrides& overrides);
 
+    // ---- search, analysis and names ----
+
+    // Searches the datalists named in `datalists` (joined by "^"; every
+    // piece names one, an empty piece the datalist of empty name; an empty
+    // text none, so nothing is found) for the flat name under a configured
+    // strategy (L"": the default one). The three culture sets are checked
+    // first (given name, surname, whole name: PxException 31 "invalid
+    // culture set"); category and `categories` keep their two low bits.
+    // createSearchResults receives the results' query id and validated
+    // query and the number of matches, then setSearchMatch each match in
+    // rank order; the result is what createSearchResults returned.
+    JavaHandle directorSearch(int queryId, const FlatName& query, const std::wstring& datalists,
+                              const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold);
+    // The same under three override strings (see parseCompParmStrings).
+    JavaHandle directorSearch(int queryId, NameCategorySet category, Culture nameCulture, Culture surnameCulture,
+                              Culture givenNameCulture, int64_t nameCultureSet, int64_t surnameCultureSet,
+                              int64_t givenNameCultureSet, const std::wstring& fullName, const std::wstring& surname,
+                              const std::wstring& givenName, const std::wstring& givenNameTaq,
+                              const std::wstring& surnameTaq, const std::wstring& originalSurname,
+                              const std::wstring& originalGivenName, ScriptType scriptType,
+                              const std::wstring& datalists, const std::wstring& surnameOverrides,
+                              const std::wstring& givenNameOverrides, const std::wstring& organizationOverrides,
+                              NameCategorySet categories, int maxResults, int threshold);
+
+    // The readings of a text for searching, reported through
+    // createQueryNameList and setQueryName; the result is the list.
+    JavaHandle directorAnalyzeForSearch(const std::wstring& fullName, int threshold);
+    JavaHandle directorAnalyzeForSearch(NameCategorySet category, const std::wstring& fullName, int threshold);
+    JavaHandle directorAnalyzeForSearch(const std::wstring& surname, const std::wstring& givenName, int threshold);
+
+    // A name created from raw text, reported through createName.
+    JavaHandle directorCreateName(const std::wstring& fullName);
+    JavaHandle directorCreateName(NameCategorySet category, const std::wstring& fullName);
+    JavaHandle directorCreateName(const std::wstring& surname, const std::wstring& givenName,
+                                  const std::wstring& givenNameTaq, const std::wstring& surnameTaq,
+                                  Culture surnameCulture, Culture givenNameCulture);
+
+    // ---- datalists and information ----
+
+    // Maintenance of a configured datalist. The name is the short flat name
+    // (its culture sets are not looked at): category kept to its two low
+    // bits, culture codes checked by Name.
+    void directorAddName(const std::wstring& datalist, const FlatName& name, const std::wstring& nameId, bool altParse);
+    void directorUpdateName(const std::wstring& datalist, const std::wstring& recordId, const FlatName& name,
+                            const std::wstring& nameId, bool altParse);
+    void directorDeleteName(const std::wstring& datalist, const std::wstring& recordId);
+    // The names stored under the id, through createOriginalNamesList and
+    // setOriginalName; the result is the list.
+    JavaHandle directorDataFetch(const std::wstring& datalist, const std::wstring& recordId);
+
+    // Names of the configured datalists (catalogue order) and strategies,
+    // through the list callbacks of each; the result is the list.
+    JavaHandle directorGetDatalistNames();
+    JavaHandle directorGetSearchStrategyNames();
+    // Through createCategorizeData.
+    JavaHandle directorCategorize(const std::wstring& text);
+
+    std::wstring directorGetVersion();
+    std::wstring directorGetCultureNameText(Culture culture);
+    int64_t directorGetDefinedCultureSet();
+    int directorDateCompare(const std::wstring& date1, const std::wstring& date2);
+    int directorDateDifference(const std::wstring& date1, const std::wstring& date2);
+    static int directorPreprocessedNameVersion();
+
+    // True once a callback has failed in a way that ends the report it
+    // belongs to (a Java exception pending): the operation then calls no
+    // further setter. Never here; the Java director tells.
+    virtual bool reportAborted() const;
+
     // ---- the service ----
 
     // The service in place, shared with the caller; null before the first
@@ -329,6 +398,8 @@ public:
                           const std::wstring& originalGivenName, ScriptType scriptType) override;
     using ScoringDirector::createCompareData;
     using ScoringDirector::createName;
+
+    bool reportAborted() const override;
 
 private:
     template <typename... A>

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "culture/COATableData.h"
+#include "culture/kdx_images.h"
 #include "kordex/ImageBuilder.h"
 #include "support/kdx_fixture.h"
 
@@ -16,17 +17,8 @@ namespace coafixture {
 using onomix::kordex::Counts;
 using onomix::kordex::ImageBuilder;
 
-inline Counts surname(std::uint64_t n) {
-    Counts c;
-    c.sn = n;
-    return c;
-}
-
-inline Counts given(std::uint64_t n) {
-    Counts c;
-    c.un = n;
-    return c;
-}
+using kdxtest::given;
+using kdxtest::surname;
 
 // Country number of a code as the image numbers its records (Korea is 117
 // there, the United States 237).

@@ -15,20 +15,14 @@
 #include "culture/KDX.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylculture.h"
+#include "support/error_text.h"
 
 using namespace onomix;
 using namespace onomix::coa;
 
 namespace {
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+std::string errorText(const std::function<void()>& f) { return testsupport::errorText<Exception>(f, "no error"); }
 
 TEST(CountryTables, CodesAndNumbers) {
     COATableData t;

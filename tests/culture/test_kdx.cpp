@@ -11,6 +11,7 @@
 #include "culture/KDX.h"
 #include "culture/kdx_images.h"
 #include "runtime/pxexcept.h"
+#include "support/error_text.h"
 
 using namespace onomix;
 using namespace onomix::kdx;
@@ -18,14 +19,7 @@ using namespace kdxtest;
 
 namespace {
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+std::string errorText(const std::function<void()>& f) { return testsupport::errorText<Exception>(f, "no error"); }
 
 // The lookups behave the same on an image with and without its length.
 class NamesImage : public ::testing::TestWithParam<bool> {

@@ -19,6 +19,7 @@
 #include "culture/NC_COAImpl.h"
 #include "runtime/pxexcept.h"
 #include "runtime/version.h"
+#include "support/error_text.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -32,14 +33,7 @@ namespace {
 const int AL = 20, AD = 21, BG = 24, DK = 26, FI = 28;
 const int GB = 75, FR = 29, GD = 218;
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+std::string errorText(const std::function<void()>& f) { return testsupport::errorText<Exception>(f, "no error"); }
 
 // The voted cultures of a rollup, "xN" after a culture with N votes.
 std::string votes(const CultureRollup& r) {

@@ -3,13 +3,21 @@
 
 // Paths and configurations shared by the tests of the scoring service.
 
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "runtime/Configuration.h"
+#include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
+#include "support/error_text.h"
 
 namespace svcfix {
+
+inline std::string errorText(const std::function<void()>& action) {
+    return testsupport::errorText<onomix::PxException>(action, "(no PxException)");
+}
+using testsupport::readFile;
 
 // A fixture file of tests/data/service.
 inline std::string data(const std::string& name) { return std::string(ONOMIX_TEST_DATA) + "/service/" + name; }

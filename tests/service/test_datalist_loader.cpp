@@ -19,20 +19,13 @@ using namespace onomix;
 
 namespace {
 
+using svcfix::errorText;
+
 struct Entry {
     questor::Name name;
     std::string id;
     bool altParse;
 };
-
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PxException& e) {
-        return e.what();
-    }
-    return "(no PxException)";
-}
 
 class DatalistLoader : public ::testing::Test {
 protected:

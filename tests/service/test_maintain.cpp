@@ -28,14 +28,7 @@ using fakens::FakeNameServer;
 
 namespace {
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PxException& e) {
-        return e.what();
-    }
-    return "(no PxException)";
-}
+using svcfix::errorText;
 
 // One service for the tests of a process: the test modules for Cyrillic
 // and a few Han characters, no datalists configured (the tests enter

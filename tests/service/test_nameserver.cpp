@@ -18,6 +18,7 @@
 #include "service/ExternalDatalist.h"
 #include "service/nameserver_fixture.h"
 #include "service/searcher.h"
+#include "service/service_fixture.h"
 
 using namespace onomix;
 using fakens::Action;
@@ -25,16 +26,9 @@ using fakens::FakeNameServer;
 
 namespace {
 
-const std::string HEAD = "<QSServerMessage protocol_version='3.2'>\n";
+using svcfix::errorText;
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PxException& e) {
-        return e.what();
-    }
-    return "(no PxException)";
-}
+const std::string HEAD = "<QSServerMessage protocol_version='3.2'>\n";
 
 ExternalDatalist::NameTexts obrien() {
     ExternalDatalist::NameTexts t;

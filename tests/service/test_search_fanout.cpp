@@ -36,21 +36,8 @@ using namespace onomix;
 
 namespace {
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PxException& e) {
-        return e.what();
-    }
-    return "(no PxException)";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using svcfix::errorText;
+using svcfix::readFile;
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;

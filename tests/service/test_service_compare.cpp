@@ -20,14 +20,7 @@ using namespace onomix;
 
 namespace {
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PxException& e) {
-        return e.what();
-    }
-    return "(no PxException)";
-}
+using svcfix::errorText;
 
 // The sample configuration with two strategies: Loose folds titles and gives
 // default cultures, Strict keeps titles apart and has overrides.

@@ -16,16 +16,9 @@ using namespace onomix;
 
 namespace {
 
-const int64_t CHINESE_SET = 8;
+using svcfix::errorText;
 
-std::string errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PxException& e) {
-        return e.what();
-    }
-    return "(no PxException)";
-}
+const int64_t CHINESE_SET = 8;
 
 // One service for the tests of a process: the sample filter, reference data
 // and custom cultures, the test modules for Cyrillic and a few Han

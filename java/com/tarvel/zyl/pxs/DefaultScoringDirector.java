@@ -9,7 +9,9 @@ import java.util.List;
  * {@code List}s of {@link QueryName}, {@code String} or {@link OriginalName},
  * search results a {@link SearchResults}, single results a {@link Name},
  * {@link CompareData}, {@link PreprocessedNameCompareData} or
- * {@link CategorizeData}; and compares {@link Name}s into them.
+ * {@link CategorizeData}; and compares, searches and maintains datalists
+ * with {@link Name}s. Its setters ignore a null list (a subclass's factory
+ * may return one).
  *
  * <pre>
  * DefaultScoringDirector d = new DefaultScoringDirector();
@@ -67,6 +69,106 @@ public class DefaultScoringDirector extends ScoringDirector {
                 name.surnameTaq(), name.originalSurname(), name.originalGivenName(), name.scriptType()));
     }
 
+    /**
+     * Searches datalists (names joined by "^") for a name under a configured
+     * strategy ("": the default one); query id -1 takes the next id, category
+     * set 0 the strategy's, a maximum of 0 the strategy's, a threshold of -1
+     * the strategy's minimum score.
+     */
+    public SearchResults search(int queryId, Name query, String datalists, String strategy, int categorySet,
+            int maxResults, int threshold) {
+        return (SearchResults) directorSearch(queryId, query.category(), query.nameCulture(),
+                query.surnameCulture(), query.givenNameCulture(), query.nameCultureSet(), query.surnameCultureSet(),
+                query.givenNameCultureSet(), query.fullName(), query.surname(), query.givenName(),
+                query.givenNameTaq(), query.surnameTaq(), query.originalSurname(), query.originalGivenName(),
+                query.scriptType(), datalists, strategy, categorySet, maxResults, threshold);
+    }
+
+    /** The same search under overrides: items KEY=VALUE separated by "^" (category set 0: both categories). */
+    public SearchResults search(int queryId, Name query, String datalists, String surnameOverrides,
+            String givenNameOverrides, String organizationOverrides, int categorySet, int maxResults,
+            int threshold) {
+        return (SearchResults) directorSearch(queryId, query.category(), query.nameCulture(),
+                query.surnameCulture(), query.givenNameCulture(), query.nameCultureSet(), query.surnameCultureSet(),
+                query.givenNameCultureSet(), query.fullName(), query.surname(), query.givenName(),
+                query.givenNameTaq(), query.surnameTaq(), query.originalSurname(), query.originalGivenName(),
+                query.scriptType(), datalists, surnameOverrides, givenNameOverrides, organizationOverrides,
+                categorySet, maxResults, threshold);
+    }
+
+    /** Every plausible reading of a text (parse threshold 0 to 100). */
+    public List<QueryName> analyzeForSearch(String fullName, int threshold) {
+        return list(directorAnalyzeForSearch(fullName, threshold));
+    }
+
+    /** The readings of a text of known category. */
+    public List<QueryName> analyzeForSearch(int categorySet, String fullName, int threshold) {
+        return list(directorAnalyzeForSearch(categorySet, fullName, threshold));
+    }
+
+    /** The readings of a surname and a given name. */
+    public List<QueryName> analyzeForSearch(String surname, String givenName, int threshold) {
+        return list(directorAnalyzeForSearch(surname, givenName, threshold));
+    }
+
+    /** A name made of raw text: category by the name filter, persons parsed, other scripts transliterated. */
+    public Name createName(String fullName) {
+        return (Name) directorCreateName(fullName);
+    }
+
+    /** A name of known category made of raw text. */
+    public Name createName(int categorySet, String fullName) {
+        return (Name) directorCreateName(categorySet, fullName);
+    }
+
+    /** A person's name made of its parts (cultures -1: decided by the service). */
+    public Name createName(String surname, String givenName, String givenNameTaq, String surnameTaq,
+            int surnameCulture, int givenNameCulture) {
+        return (Name) directorCreateName(surname, givenName, givenNameTaq, surnameTaq, surnameCulture,
+                givenNameCulture);
+    }
+
+    /** Adds a name under an id to a datalist (its culture sets are not used). */
+    public void addName(String datalist, Name name, String nameId, boolean altParse) {
+        directorAddName(datalist, name.category(), name.nameCulture(), name.surnameCulture(),
+                name.givenNameCulture(), name.fullName(), name.surname(), name.givenName(), name.givenNameTaq(),
+                name.surnameTaq(), name.originalSurname(), name.originalGivenName(), name.scriptType(), nameId,
+                altParse);
+    }
+
+    /** Replaces the names stored under the record id by this one under the new id. */
+    public void updateName(String datalist, String recordId, Name name, String nameId, boolean altParse) {
+        directorUpdateName(datalist, recordId, name.category(), name.nameCulture(), name.surnameCulture(),
+                name.givenNameCulture(), name.fullName(), name.surname(), name.givenName(), name.givenNameTaq(),
+                name.surnameTaq(), name.originalSurname(), name.originalGivenName(), name.scriptType(), nameId,
+                altParse);
+    }
+
+    /** Deletes the names stored under the record id. */
+    public void deleteName(String datalist, String recordId) {
+        directorDeleteName(datalist, recordId);
+    }
+
+    /** The names stored under the record id in a name-server datalist of type 2. */
+    public List<OriginalName> dataFetch(String datalist, String recordId) {
+        return list(directorDataFetch(datalist, recordId));
+    }
+
+    /** The configured datalists. */
+    public List<String> datalistNames() {
+        return list(directorGetDatalistNames());
+    }
+
+    /** The configured strategies. */
+    public List<String> strategyNames() {
+        return list(directorGetSearchStrategyNames());
+    }
+
+    /** The category of a text by the name filter. */
+    public CategorizeData categorize(String text) {
+        return (CategorizeData) directorCategorize(text);
+    }
+
     private static <T> List<T> sized(int count) {
         return new ArrayList<>(Collections.nCopies(count, (T) null));
     }
@@ -90,6 +192,7 @@ public class DefaultScoringDirector extends ScoringDirector {
         Name name = new Name(category, nameCulture, surnameCulture, givenNameCulture, nameCultureSet,
                 surnameCultureSet, givenNameCultureSet, fullName, surname, givenName, givenNameTaq, surnameTaq,
                 originalSurname, originalGivenName, scriptType);
+        if (list == null) return;
         DefaultScoringDirector.<QueryName>list(list).set(index, new QueryName(name, parseScore, altParse));
     }
 
@@ -100,7 +203,7 @@ public class DefaultScoringDirector extends ScoringDirector {
 
     @Override
     public void setDatalistName(Object list, int index, String name) {
-        DefaultScoringDirector.<String>list(list).set(index, name);
+        if (list != null) DefaultScoringDirector.<String>list(list).set(index, name);
     }
 
     @Override
@@ -110,7 +213,7 @@ public class DefaultScoringDirector extends ScoringDirector {
 
     @Override
     public void setSearchStrategyName(Object list, int index, String name) {
-        DefaultScoringDirector.<String>list(list).set(index, name);
+        if (list != null) DefaultScoringDirector.<String>list(list).set(index, name);
     }
 
     @Override
@@ -133,6 +236,7 @@ public class DefaultScoringDirector extends ScoringDirector {
     public void setSearchMatch(Object results, int index, int category, int nameScore, int surnameScore,
             int givenNameScore, int nameCount, boolean altParse, boolean isReg, String fullName, String surname,
             String givenName, int surnameCulture, int givenNameCulture, String nameId, String datalist) {
+        if (results == null) return;
         ((SearchResults) results).matches().set(index, new SearchMatch(category, nameScore, surnameScore,
                 givenNameScore, nameCount, altParse, isReg, fullName, surname, givenName, surnameCulture,
                 givenNameCulture, nameId, datalist));
@@ -147,6 +251,7 @@ public class DefaultScoringDirector extends ScoringDirector {
     public void setOriginalName(Object list, int index, int category, boolean altParse, boolean isReg,
             String fullName, String surname, String givenName, int surnameCulture, int givenNameCulture,
             String nameId) {
+        if (list == null) return;
         DefaultScoringDirector.<OriginalName>list(list).set(index, new OriginalName(category, altParse, isReg,
                 fullName, surname, givenName, surnameCulture, givenNameCulture, nameId));
     }

@@ -217,6 +217,158 @@ public class ScoringDirector {
         return new String(bytes);
     }
 
+    // ---- searches, analyses and names (before an initialisation each fails
+    // as the compares do)
+
+    /**
+     * Searches datalists for a flat name under a configured strategy ("":
+     * the default one). Datalist names are joined by "^" (an empty text
+     * searches none); query id -1 takes the next id of the process; the
+     * category set (its two low bits; 0: the strategy's) says which names
+     * are searched. Returns what {@link #createSearchResults} returned, the
+     * matches reported to {@link #setSearchMatch} best first.
+     */
+    public Object directorSearch(int queryId, int category, int nameCulture, int surnameCulture,
+            int givenNameCulture, long nameCultureSet, long surnameCultureSet, long givenNameCultureSet,
+            String fullName, String surname, String givenName, String givenNameTaq, String surnameTaq,
+            String originalSurname, String originalGivenName, int scriptType, String datalists, String strategy,
+            int categorySet, int maxResults, int threshold) {
+        return scoringSWIGJNI.ScoringDirector_directorSearch__SWIG_0(swigCPtr, this, queryId, category,
+                nameCulture, surnameCulture, givenNameCulture, nameCultureSet, surnameCultureSet,
+                givenNameCultureSet, fullName, surname, givenName, givenNameTaq, surnameTaq, originalSurname,
+                originalGivenName, scriptType, datalists, strategy, categorySet, maxResults, threshold);
+    }
+
+    /** The same search under override strings given as for the compares (category set 0: both categories). */
+    public Object directorSearch(int queryId, int category, int nameCulture, int surnameCulture,
+            int givenNameCulture, long nameCultureSet, long surnameCultureSet, long givenNameCultureSet,
+            String fullName, String surname, String givenName, String givenNameTaq, String surnameTaq,
+            String originalSurname, String originalGivenName, int scriptType, String datalists,
+            String surnameOverrides, String givenNameOverrides, String organizationOverrides, int categorySet,
+            int maxResults, int threshold) {
+        return scoringSWIGJNI.ScoringDirector_directorSearch__SWIG_1(swigCPtr, this, queryId, category,
+                nameCulture, surnameCulture, givenNameCulture, nameCultureSet, surnameCultureSet,
+                givenNameCultureSet, fullName, surname, givenName, givenNameTaq, surnameTaq, originalSurname,
+                originalGivenName, scriptType, datalists, surnameOverrides, givenNameOverrides,
+                organizationOverrides, categorySet, maxResults, threshold);
+    }
+
+    /** Every plausible reading of a text (parse threshold 0 to 100), through {@link #createQueryNameList}. */
+    public Object directorAnalyzeForSearch(String fullName, int threshold) {
+        return scoringSWIGJNI.ScoringDirector_directorAnalyzeForSearch__SWIG_0(swigCPtr, this, fullName, threshold);
+    }
+
+    /** The readings of a text of known category (its two low bits). */
+    public Object directorAnalyzeForSearch(int categorySet, String fullName, int threshold) {
+        return scoringSWIGJNI.ScoringDirector_directorAnalyzeForSearch__SWIG_1(swigCPtr, this, categorySet, fullName,
+                threshold);
+    }
+
+    /** The readings of a surname and a given name. */
+    public Object directorAnalyzeForSearch(String surname, String givenName, int threshold) {
+        return scoringSWIGJNI.ScoringDirector_directorAnalyzeForSearch__SWIG_2(swigCPtr, this, surname, givenName,
+                threshold);
+    }
+
+    /** A name made of raw text, through {@link #createName}. */
+    public Object directorCreateName(String fullName) {
+        return scoringSWIGJNI.ScoringDirector_directorCreateName__SWIG_0(swigCPtr, this, fullName);
+    }
+
+    /** A name of known category (its two low bits) made of raw text. */
+    public Object directorCreateName(int categorySet, String fullName) {
+        return scoringSWIGJNI.ScoringDirector_directorCreateName__SWIG_1(swigCPtr, this, categorySet, fullName);
+    }
+
+    /** A person's name made of its parts (cultures -1: decided by the service). */
+    public Object directorCreateName(String surname, String givenName, String givenNameTaq, String surnameTaq,
+            int surnameCulture, int givenNameCulture) {
+        return scoringSWIGJNI.ScoringDirector_directorCreateName__SWIG_2(swigCPtr, this, surname, givenName,
+                givenNameTaq, surnameTaq, surnameCulture, givenNameCulture);
+    }
+
+    // ---- datalists and information
+
+    /** The format version of preprocessed names; needs no initialisation. */
+    public static int directorPreprocessedNameVersion() {
+        return scoringSWIGJNI.ScoringDirector_directorPreprocessedNameVersion();
+    }
+
+    public String directorGetVersion() {
+        return scoringSWIGJNI.ScoringDirector_directorGetVersion(swigCPtr, this);
+    }
+
+    /** The display text of a culture (configured culture names first). */
+    public String directorGetCultureNameText(int culture) {
+        return scoringSWIGJNI.ScoringDirector_directorGetCultureNameText(swigCPtr, this, culture);
+    }
+
+    /** The cultures the service knows, bit n for culture n. */
+    public long directorGetDefinedCultureSet() {
+        return scoringSWIGJNI.ScoringDirector_directorGetDefinedCultureSet(swigCPtr, this);
+    }
+
+    /** The configured datalists, through {@link #createDatalistNameList}. */
+    public Object directorGetDatalistNames() {
+        return scoringSWIGJNI.ScoringDirector_directorGetDatalistNames(swigCPtr, this);
+    }
+
+    /** The configured strategies, through {@link #createSearchStrategyNameList}. */
+    public Object directorGetSearchStrategyNames() {
+        return scoringSWIGJNI.ScoringDirector_directorGetSearchStrategyNames(swigCPtr, this);
+    }
+
+    /**
+     * Adds a name under an id to a datalist (embedded: in memory; served: to
+     * the first server taking additions). The category keeps its two low bits.
+     */
+    public void directorAddName(String datalist, int category, int nameCulture, int surnameCulture,
+            int givenNameCulture, String fullName, String surname, String givenName, String givenNameTaq,
+            String surnameTaq, String originalSurname, String originalGivenName, int scriptType, String nameId,
+            boolean altParse) {
+        scoringSWIGJNI.ScoringDirector_directorAddName(swigCPtr, this, datalist, category, nameCulture,
+                surnameCulture, givenNameCulture, fullName, surname, givenName, givenNameTaq, surnameTaq,
+                originalSurname, originalGivenName, scriptType, nameId, altParse);
+    }
+
+    /** Replaces the names stored under the record id by this one under the new id. */
+    public void directorUpdateName(String datalist, String recordId, int category, int nameCulture,
+            int surnameCulture, int givenNameCulture, String fullName, String surname, String givenName,
+            String givenNameTaq, String surnameTaq, String originalSurname, String originalGivenName,
+            int scriptType, String nameId, boolean altParse) {
+        scoringSWIGJNI.ScoringDirector_directorUpdateName(swigCPtr, this, datalist, recordId, category, nameCulture,
+                surnameCulture, givenNameCulture, fullName, surname, givenName, givenNameTaq, surnameTaq,
+                originalSurname, originalGivenName, scriptType, nameId, altParse);
+    }
+
+    /** Deletes the names stored under the record id. */
+    public void directorDeleteName(String datalist, String recordId) {
+        scoringSWIGJNI.ScoringDirector_directorDeleteName(swigCPtr, this, datalist, recordId);
+    }
+
+    /**
+     * The names stored under the record id in a name-server datalist of type
+     * 2, through {@link #createOriginalNamesList}.
+     */
+    public Object directorDataFetch(String datalist, String recordId) {
+        return scoringSWIGJNI.ScoringDirector_directorDataFetch(swigCPtr, this, datalist, recordId);
+    }
+
+    /** The category of a text by the name filter, through {@link #createCategorizeData}. */
+    public Object directorCategorize(String text) {
+        return scoringSWIGJNI.ScoringDirector_directorCategorize(swigCPtr, this, text);
+    }
+
+    /** The score (0 to 100) of two dates under the date rules. */
+    public int directorDateCompare(String date1, String date2) {
+        return scoringSWIGJNI.ScoringDirector_directorDateCompare(swigCPtr, this, date1, date2);
+    }
+
+    /** The days between two dates. */
+    public int directorDateDifference(String date1, String date2) {
+        return scoringSWIGJNI.ScoringDirector_directorDateDifference(swigCPtr, this, date1, date2);
+    }
+
     // The callbacks. Lists and results are objects of the subclass's own
     // choosing: a factory's object comes back to each setter of the same call.
 

@@ -72,6 +72,66 @@ public class scoringSWIGJNI {
             String givenNameTaq, String surnameTaq, String originalSurname, String originalGivenName,
             int scriptType);
 
+    // Searches: query id, the query as a flat name, datalist names joined by
+    // "^", a strategy or three override strings, category set, maximum
+    // results, threshold; the result is what createSearchResults returned.
+    public static native Object ScoringDirector_directorSearch__SWIG_0(long cPtr, ScoringDirector self,
+            int queryId, int category, int nameCulture, int surnameCulture, int givenNameCulture,
+            long nameCultureSet, long surnameCultureSet, long givenNameCultureSet, String fullName,
+            String surname, String givenName, String givenNameTaq, String surnameTaq, String originalSurname,
+            String originalGivenName, int scriptType, String datalists, String strategy, int categorySet,
+            int maxResults, int threshold);
+    public static native Object ScoringDirector_directorSearch__SWIG_1(long cPtr, ScoringDirector self,
+            int queryId, int category, int nameCulture, int surnameCulture, int givenNameCulture,
+            long nameCultureSet, long surnameCultureSet, long givenNameCultureSet, String fullName,
+            String surname, String givenName, String givenNameTaq, String surnameTaq, String originalSurname,
+            String originalGivenName, int scriptType, String datalists, String surnameOverrides,
+            String givenNameOverrides, String organizationOverrides, int categorySet, int maxResults,
+            int threshold);
+
+    // Analyses for searching (createQueryNameList's object) and name
+    // creation (createName's object).
+    public static native Object ScoringDirector_directorAnalyzeForSearch__SWIG_0(
+            long cPtr, ScoringDirector self, String fullName, int threshold);
+    public static native Object ScoringDirector_directorAnalyzeForSearch__SWIG_1(
+            long cPtr, ScoringDirector self, int categorySet, String fullName, int threshold);
+    public static native Object ScoringDirector_directorAnalyzeForSearch__SWIG_2(
+            long cPtr, ScoringDirector self, String surname, String givenName, int threshold);
+    public static native Object ScoringDirector_directorCreateName__SWIG_0(
+            long cPtr, ScoringDirector self, String fullName);
+    public static native Object ScoringDirector_directorCreateName__SWIG_1(
+            long cPtr, ScoringDirector self, int categorySet, String fullName);
+    public static native Object ScoringDirector_directorCreateName__SWIG_2(long cPtr, ScoringDirector self,
+            String surname, String givenName, String givenNameTaq, String surnameTaq, int surnameCulture,
+            int givenNameCulture);
+
+    // Datalists and information.
+    public static native int ScoringDirector_directorPreprocessedNameVersion();
+    public static native String ScoringDirector_directorGetVersion(long cPtr, ScoringDirector self);
+    public static native String ScoringDirector_directorGetCultureNameText(
+            long cPtr, ScoringDirector self, int culture);
+    public static native long ScoringDirector_directorGetDefinedCultureSet(long cPtr, ScoringDirector self);
+    public static native Object ScoringDirector_directorGetDatalistNames(long cPtr, ScoringDirector self);
+    public static native Object ScoringDirector_directorGetSearchStrategyNames(long cPtr, ScoringDirector self);
+    public static native void ScoringDirector_directorAddName(long cPtr, ScoringDirector self, String datalist,
+            int category, int nameCulture, int surnameCulture, int givenNameCulture, String fullName,
+            String surname, String givenName, String givenNameTaq, String surnameTaq, String originalSurname,
+            String originalGivenName, int scriptType, String nameId, boolean altParse);
+    public static native void ScoringDirector_directorUpdateName(long cPtr, ScoringDirector self,
+            String datalist, String recordId, int category, int nameCulture, int surnameCulture,
+            int givenNameCulture, String fullName, String surname, String givenName, String givenNameTaq,
+            String surnameTaq, String originalSurname, String originalGivenName, int scriptType, String nameId,
+            boolean altParse);
+    public static native void ScoringDirector_directorDeleteName(
+            long cPtr, ScoringDirector self, String datalist, String recordId);
+    public static native Object ScoringDirector_directorDataFetch(
+            long cPtr, ScoringDirector self, String datalist, String recordId);
+    public static native Object ScoringDirector_directorCategorize(long cPtr, ScoringDirector self, String text);
+    public static native int ScoringDirector_directorDateCompare(
+            long cPtr, ScoringDirector self, String date1, String date2);
+    public static native int ScoringDirector_directorDateDifference(
+            long cPtr, ScoringDirector self, String date1, String date2);
+
     // Callback stubs: the first form calls the callback as the director's
     // class defines it (so an overriding Java class is reached); the explicit
     // form calls the base version, which returns null or does nothing.

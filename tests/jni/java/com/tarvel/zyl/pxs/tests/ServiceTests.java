@@ -67,8 +67,11 @@ public final class ServiceTests {
         List<Method> out = new ArrayList<>();
         for (Method m : scoringSWIGJNI.class.getDeclaredMethods()) {
             String n = m.getName();
-            if (Modifier.isNative(m.getModifiers())
-                    && (n.startsWith("ScoringDirector_initialize") || n.startsWith("ScoringDirector_directorC"))) {
+            // Every operation on a director: all but the version of the
+            // preprocessed form, which needs none.
+            if (Modifier.isNative(m.getModifiers()) && (n.startsWith("ScoringDirector_initialize")
+                    || (n.startsWith("ScoringDirector_director") && !n.equals("ScoringDirector_director_connect")
+                            && !n.equals("ScoringDirector_directorPreprocessedNameVersion")))) {
                 out.add(m);
             }
         }
@@ -114,7 +117,7 @@ public final class ServiceTests {
     public static void main(String[] argv) {
         test("a null String in any position of an operation raises \"null std::wstring\" and changes nothing", () -> {
             List<Method> ops = operations();
-            eq(7, ops.size(), "operation exports");
+            eq(27, ops.size(), "operation exports");
             RecordingDirector d = new RecordingDirector();
             long p = ScoringDirector.getCPtr(d);
             int cases = 0;
@@ -128,8 +131,10 @@ public final class ServiceTests {
                     cases++;
                 }
             }
-            // initialize 1 + 10, flat compares 14 + 1 and 14 + 3, preprocessed 3 and 5, preprocessed form 7
-            eq(11 + 15 + 17 + 3 + 5 + 7, cases, "String positions tried");
+            // initialize 1 + 10, flat compares 14 + 1 and 14 + 3, preprocessed 3 and 5, preprocessed form 7;
+            // searches 7 + 2 and 7 + 4, analyses 1, 1 and 2, name creation 1, 1 and 4, addition 1 + 7 + 1,
+            // update 2 + 7 + 1, deletion and fetch 2 each, categorisation 1, the two date operations 2 each
+            eq(11 + 15 + 17 + 3 + 5 + 7 + 9 + 11 + 4 + 6 + 9 + 10 + 2 + 2 + 1 + 4, cases, "String positions tried");
             eq(0, d.calls.size(), "callbacks reached");
             // A null eighth string initialised nothing.
             raises(RuntimeException.class, "QLMW031E: director not initialised",
@@ -137,7 +142,7 @@ public final class ServiceTests {
             d.delete();
         });
 
-        test("before an initialisation every compare is refused; a deleted director is no director", () -> {
+        test("before an initialisation every operation is refused; a deleted director is no director", () -> {
             RecordingDirector d = new RecordingDirector();
             long p = ScoringDirector.getCPtr(d);
             for (Method m : operations()) {
@@ -149,6 +154,7 @@ public final class ServiceTests {
                 raises(NullPointerException.class, "null director", () -> call(m, argsFor(m, p, d)));
                 raises(NullPointerException.class, "null director", () -> call(m, argsFor(m, 0L, d)));
             }
+            eq(1, scoringSWIGJNI.ScoringDirector_directorPreprocessedNameVersion(), "needs no director");
             eq(0, d.calls.size(), "callbacks reached");
         });
 
