@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "runtime/pxexcept.h"
 
@@ -358,45 +359,68 @@ void SearchState::handleData(DataAccumulator& receiver) {
 }
 
 void SearchState::traverseTrie(const std::string& key, std::ostream& out) {
-    // Any read past the end of an image of known length.
-    auto cut = [&key]() { dumpFailure("Malformed data record for " + key); };
-    if (!fits(1)) cut();
-    const unsigned char header = *cursor++;
-    const int dataLength = getDataLength(header);
-    if (overrun_) cut();
+    // Depth first over an explicit stack: every node takes at least one byte,
+    // so a damaged image can chain as many nodes as it has bytes, far deeper
+    // than the call stack goes. One key text grows and shrinks along the way.
+    struct Node {
+        char letters[32];
+        int children = 0;
+        int next = 0;
+        char previous = 0;
+    };
+    std::string path = key;
+    std::vector<Node> stack;
 
-    char letters[32];
-    int children = 0;
-    if (header & BRANCH) {
-        const int entries = header & 0x1f;
-        for (int i = 0; i < entries; ++i) {
-            if (!fits(1)) cut();
-            const unsigned char entry = *cursor++;
-            getChildSize(entry);
-            if (overrun_) cut();
-            const int code = entry & 0x1f;
-            letters[children++] = code == SEPARATOR_CODE ? '-' : static_cast<char>(64 + code);
+    // Reads the node under the cursor, whose key is path, and dumps its data.
+    auto readNode = [&](Node& node) {
+        // Any read past the end of an image of known length.
+        auto cut = [&path]() { dumpFailure("Malformed data record for " + path); };
+        if (!fits(1)) cut();
+        const unsigned char header = *cursor++;
+        const int dataLength = getDataLength(header);
+        if (overrun_) cut();
+
+        if (header & BRANCH) {
+            const int entries = header & 0x1f;
+            for (int i = 0; i < entries; ++i) {
+                if (!fits(1)) cut();
+                const unsigned char entry = *cursor++;
+                getChildSize(entry);
+                if (overrun_) cut();
+                const int code = entry & 0x1f;
+                node.letters[node.children++] = code == SEPARATOR_CODE ? '-' : static_cast<char>(64 + code);
+            }
+        } else {
+            const int code = header & 0x1f;
+            if (code > 26 && code != NO_CHILD) {
+                dumpFailure("Partial key = " + path + ": tempChild = " + std::string(1, static_cast<char>(code)));
+            }
+            if (code <= 26) node.letters[node.children++] = letterOf(code);
         }
-    } else {
-        const int code = header & 0x1f;
-        if (code > 26 && code != NO_CHILD) {
-            dumpFailure("Partial key = " + key + ": tempChild = " + std::string(1, static_cast<char>(code)));
+
+        if (dataLength > 0) readNodeData(path, dataLength, out);
+    };
+
+    stack.emplace_back();
+    readNode(stack.back());
+    while (!stack.empty()) {
+        Node& node = stack.back();
+        if (node.next == node.children) {
+            stack.pop_back();
+            if (!stack.empty()) path.pop_back();
+            continue;
         }
-        if (code <= 26) letters[children++] = letterOf(code);
-    }
-
-    if (dataLength > 0) readNodeData(key, dataLength, out);
-
-    char previous = 0;
-    for (int i = 0; i < children; ++i) {
-        const char letter = letters[i];
-        if (i > 0 && letter <= previous) dumpFailure("Partial key = " + key + ": Out-of-order children");
+        const int i = node.next++;
+        const char letter = node.letters[i];
+        if (i > 0 && letter <= node.previous) dumpFailure("Partial key = " + path + ": Out-of-order children");
         if (letter != '-' && (letter < 'A' || letter > 'Z')) {
-            dumpFailure("Partial key = " + key + ": children[" + std::string(1, static_cast<char>(i)) +
+            dumpFailure("Partial key = " + path + ": children[" + std::string(1, static_cast<char>(i)) +
                         "] = " + std::string(1, letter));
         }
-        previous = letter;
-        traverseTrie(key + letter, out);
+        node.previous = letter;
+        path += letter;
+        stack.emplace_back();
+        readNode(stack.back());
     }
 }
 

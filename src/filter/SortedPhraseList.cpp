@@ -144,7 +144,10 @@ std::uint64_t SortedPhraseList::consolidateRules(std::vector<Rule>& rules, std::
                rules[j].getMinMatchLength() == rules[i].getMinMatchLength()) {
             ++j;
         }
-        if (j - i < 2) {
+        // Rules without a body stay as they are: a rule matches an empty
+        // range without asking its matchers, so a table of such rows would
+        // answer without the category info of any of them.
+        if (j - i < 2 || rules[i].getMinMatchLength() == 0) {
             i = j;
             continue;
         }

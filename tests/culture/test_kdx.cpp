@@ -371,6 +371,33 @@ TEST(KDX, DumpReportsDamagedData) {
     }
 }
 
+// Every node takes at least one byte, so a damaged or hostile image can chain
+// as many nodes as it has bytes: the dump follows such a chain to its end, or
+// reports where it breaks off, however deep it goes.
+TEST(KDX, DumpFollowsChainsDeeperThanTheCallStack) {
+    // Nodes with the one child A and no data, then a node with one record.
+    const std::string leaf = bytes({0x20 | NO_CHILD, 2, 30, 0x40});
+    auto chain = [&](size_t depth) { return craft(std::string(depth, '\x01') + leaf); };
+    std::ostringstream shallow;
+    KDX(chain(3).data()).dumpKDX(shallow);
+    ASSERT_EQ(0u, shallow.str().find("AAA\n"));
+    const std::string record = shallow.str().substr(4);
+    ASSERT_FALSE(record.empty());
+
+    const size_t depth = 200000;
+    const std::string deepImage = chain(depth);
+    std::ostringstream deep;
+    KDX(deepImage.data()).dumpKDX(deep);
+    EXPECT_EQ(std::string(depth, 'A') + "\n" + record, deep.str());
+
+    const std::string cutImage = craft(std::string(depth, '\x01'));
+    const std::string cut = errorText([&] {
+        std::ostringstream out;
+        KDX(cutImage.data()).dumpKDX(out);
+    });
+    EXPECT_EQ("QLMS058E Malformed data record for " + std::string(depth, 'A'), cut);
+}
+
 struct Collector : KDXVisitor {
     std::set<std::string> keys;
     std::vector<int> lengths;

@@ -247,6 +247,21 @@ TEST_F(SievraTest, EmptyNames) {
     EXPECT_EQ("no match", answer(g, "").label);
 }
 
+// Rules without a body match the empty name; of several, the first answers
+// with its own category, label and score.
+TEST_F(SievraTest, RulesWithoutABodyAnswerTheEmptyName) {
+    Sievra f(file("<main> ==\n"
+                  "first: == PERSON,80\n"
+                  "second: == ORGANIZATION,75\n"
+                  "word: <word> == BOTH,5\n")
+                 .c_str());
+    const Answer empty = answer(f, "");
+    EXPECT_EQ(PERSON, empty.category);
+    EXPECT_EQ("first", empty.label);
+    EXPECT_EQ(80, empty.score);
+    EXPECT_EQ("word", answer(f, "SMITH").label);
+}
+
 TEST_F(SievraTest, NoNameDataNoFilter) {
     setenv("ONOMIX_KDX_IMAGE", "", 1);
     EXPECT_EQ("QLMN056E Could not load KDX Library", buildError(file(BASIC)));

@@ -1,0 +1,73 @@
+// Comparison-parameter defaults files (the global one and a datalist's own):
+// any file is read, or refused only with the coded errors of a bad key or
+// value (global: QLMI040E, QLMI012E; a datalist's: PxException 35). Whatever
+// is accepted leaves every default record valid (factors and thresholds in
+// [0, 1]) and filed under its own culture and field.
+
+#include <string>
+
+#include "engine/CompParms.h"
+#include "fuzz_support.h"
+#include "runtime/pxexcept.h"
+#include "runtime/zylculture.h"
+#include "service/CompParmsEx.h"
+#include "service/EmbeddedDatalist.h"
+
+using namespace onomix;
+using onomix::questor::CompParms;
+
+namespace {
+
+// The compiled-in defaults back in place: each input starts from them.
+void resetDefaults() {
+    for (Culture c = 0; c <= 60; ++c) {
+        if (!info::Culture::isValid(c)) continue;
+        for (NameFieldType f = 1; f <= 3; ++f) {
+            CompParms parms;
+            parms.setHCDefaults(c, f);
+            CompParms::overrideDefaultParms(parms);
+        }
+    }
+}
+
+void checkRecord(CompParms parms, Culture culture, NameFieldType field) {
+    FUZZ_CHECK(parms.culture == culture && parms.fieldType == field);
+    if (!parms.validate()) {
+        fprintf(stderr, "invalid record of culture %d, field %d: %s\n", culture, field, parms.message.c_str());
+        FUZZ_CHECK(false);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static fuzz::MemFile file("compparms");
+    const std::string& path = file.write(data, size);
+    resetDefaults();
+
+    // A datalist's own defaults.
+    EmbeddedDatalist datalist(0, false);
+    try {
+        datalist.loadDefaultCompParms(path);
+    } catch (const PxException& e) {
+        FUZZ_CHECK(e.code() == PX_COMP_PARMS_FILE);
+    }
+    static const NameFieldType rowField[EmbeddedDatalist::ROWS] = {2, 1, 3};
+    for (int row = 0; row < EmbeddedDatalist::ROWS; ++row)
+        for (Culture c = 0; c <= 60; ++c)
+            if (const CompParms* parms = datalist.defaultParms(row, c)) {
+                FUZZ_CHECK(info::Culture::isValid(c));
+                checkRecord(*parms, c, rowField[row]);
+            }
+
+    // The global defaults.
+    try {
+        compparms::loadOverrides(path, nullptr);
+    } catch (const Exception& e) {
+        FUZZ_CHECK_ERROR(e.module() == 'I' && (e.code() == 40 || e.code() == 12), e);
+    }
+    for (Culture c = 0; c <= 60; ++c)
+        if (info::Culture::isValid(c))
+            for (NameFieldType f = 1; f <= 3; ++f) checkRecord(CompParms::getDefaultParms(c, f), c, f);
+    return 0;
+}

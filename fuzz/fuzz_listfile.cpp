@@ -1,0 +1,55 @@
+// List files of embedded datalists (CSV records of names): any file is read
+// into entries, or refused with PxException 33 naming the refused record (or
+// with the transliterator's PxException 4 for a character of a script no
+// installed module reads, which the service passes on unchanged), as it is
+// when the receiver refuses an entry.
+// Every entry carries cultures a name can carry and the id of its record.
+
+#include <string>
+#include <vector>
+
+#include "engine/NameInfo.h"
+#include "fuzz_support.h"
+#include "runtime/pxexcept.h"
+#include "runtime/zylculture.h"
+#include "service/EmbeddedDatalist.h"
+#include "service/isshared.h"
+#include "service_support.h"
+
+using namespace onomix;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ISShared* shared = new ISShared(fuzz::sampleEngines());
+    static fuzz::MemFile file("listfile");
+    const std::string& path = file.write(data, size);
+    const bool multiLine = size % 2 == 1;
+    const bool includeTaqs = size % 3 == 1;
+
+    const std::string whole(reinterpret_cast<const char*>(data), size);
+    const bool quoted = whole.find('"') != std::string::npos;
+    bool refused = false;
+    const EmbeddedDatalist::EntrySink sink = [&](const questor::Name& name, const std::string& id, bool) {
+        FUZZ_CHECK(info::Culture::isValid(name.gnCulture) && info::Culture::isValid(name.snCulture));
+        // The id is the record's first field: in a file without quotes, a
+        // piece of the file.
+        if (!quoted && whole.find(id) == std::string::npos) {
+            fprintf(stderr, "id \"%s\" is no piece of the file\n", id.c_str());
+            FUZZ_CHECK(false);
+        }
+        // The receiver refuses the entries of ids beginning with "!".
+        if (!id.empty() && id[0] == '!') refused = true;
+        return !refused;
+    };
+    try {
+        EmbeddedDatalist::readListFile(path, multiLine, includeTaqs, *shared, sink);
+        FUZZ_CHECK(!refused);
+    } catch (const PxException& e) {
+        if (e.code() == PX_TRANSLITERATION) return 0;
+        FUZZ_CHECK_ERROR(e.code() == PX_LIST_LOAD_RECORD, e);
+        // "number:record"
+        const std::string message = e.message();
+        FUZZ_CHECK_ERROR(!message.empty() && message.find(':') != std::string::npos, e);
+        FUZZ_CHECK_ERROR(std::stoll(message.substr(0, message.find(':'))) >= 1, e);
+    }
+    return 0;
+}
