@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "jni/flat_name_checks.h"
 #include "jni/scoringJAVA_wrap.h"
 #include "runtime/pxexcept.h"
 
@@ -12,6 +13,8 @@ using onomix::jni::toFlatName;
 using onomix::jni::toName;
 
 namespace {
+
+using flatcheck::expectSame;
 
 FlatName sample() {
     FlatName f;
@@ -31,24 +34,6 @@ FlatName sample() {
     f.originalGivenName = L"\u4f1f";
     f.scriptType = 1;
     return f;
-}
-
-void expectSame(const FlatName& a, const FlatName& b) {
-    EXPECT_EQ(a.category, b.category);
-    EXPECT_EQ(a.nameCulture, b.nameCulture);
-    EXPECT_EQ(a.surnameCulture, b.surnameCulture);
-    EXPECT_EQ(a.givenNameCulture, b.givenNameCulture);
-    EXPECT_EQ(a.nameCultureSet, b.nameCultureSet);
-    EXPECT_EQ(a.surnameCultureSet, b.surnameCultureSet);
-    EXPECT_EQ(a.givenNameCultureSet, b.givenNameCultureSet);
-    EXPECT_EQ(a.fullName, b.fullName);
-    EXPECT_EQ(a.surname, b.surname);
-    EXPECT_EQ(a.givenName, b.givenName);
-    EXPECT_EQ(a.givenNameTaq, b.givenNameTaq);
-    EXPECT_EQ(a.surnameTaq, b.surnameTaq);
-    EXPECT_EQ(a.originalSurname, b.originalSurname);
-    EXPECT_EQ(a.originalGivenName, b.originalGivenName);
-    EXPECT_EQ(a.scriptType, b.scriptType);
 }
 
 TEST(FlatName, CultureSetsMustBeValidSets) {

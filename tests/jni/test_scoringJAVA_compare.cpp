@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "jni/flat_name_checks.h"
 #include "jni/scoringJAVA_wrap.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
@@ -28,6 +29,8 @@ using onomix::Scoring;
 using onomix::ScoringDirector;
 
 namespace {
+
+using flatcheck::expectSame;
 
 // Records the two compare callbacks; each returns a handle of its own.
 class Recorder : public ScoringDirector {
@@ -91,24 +94,6 @@ FlatName organization(const std::wstring& name) {
     f.category = onomix::ORGANIZATIONSET;
     f.fullName = name;
     return f;
-}
-
-void expectSame(const FlatName& a, const FlatName& b) {
-    EXPECT_EQ(a.category, b.category);
-    EXPECT_EQ(a.nameCulture, b.nameCulture);
-    EXPECT_EQ(a.surnameCulture, b.surnameCulture);
-    EXPECT_EQ(a.givenNameCulture, b.givenNameCulture);
-    EXPECT_EQ(a.nameCultureSet, b.nameCultureSet);
-    EXPECT_EQ(a.surnameCultureSet, b.surnameCultureSet);
-    EXPECT_EQ(a.givenNameCultureSet, b.givenNameCultureSet);
-    EXPECT_EQ(a.fullName, b.fullName);
-    EXPECT_EQ(a.surname, b.surname);
-    EXPECT_EQ(a.givenName, b.givenName);
-    EXPECT_EQ(a.givenNameTaq, b.givenNameTaq);
-    EXPECT_EQ(a.surnameTaq, b.surnameTaq);
-    EXPECT_EQ(a.originalSurname, b.originalSurname);
-    EXPECT_EQ(a.originalGivenName, b.originalGivenName);
-    EXPECT_EQ(a.scriptType, b.scriptType);
 }
 
 void expectReported(const CompareData& expected, const Recorder::Compared& got) {
