@@ -1,6 +1,7 @@
 // Comparison engine on the sample reference data (data/sample), one thread:
 // - Questor::nameScore on typical person and organisation pairs (each call
-//   parses both names and builds a fresh comparer, as the facade does);
+//   parses both names and takes a kept comparer), and on the person pairs
+//   with the explanation on (a comparer built for each call);
 // - Questor::compare on preprocessed blobs of the same pairs (no parsing);
 // - the native-script score of 2- and 40-character Chinese names, in place
 //   and in another character order.
@@ -146,6 +147,24 @@ void runCompare(benchmark::State& state, const std::vector<Pair>& pairs) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// With the explanation on: every call builds a comparer of its own and
+// stores the explanation (the engine is a second one, so that the other runs
+// keep it off).
+void BM_NameScore_Person_Explained(benchmark::State& state) {
+    static Engine* explained = [] {
+        Engine* e = new Engine();
+        e->questor.scoreLoggingOn();
+        return e;
+    }();
+    const std::vector<Pair> pairs = personPairs();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(explained->questor.nameScore(pairs[i].q, pairs[i].d, nullptr, nullptr));
+        if (++i == pairs.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_NameScore_Person(benchmark::State& state) { runNameScore(state, personPairs()); }
 void BM_NameScore_Organisation(benchmark::State& state) { runNameScore(state, organisationPairs()); }
 void BM_Compare_Person(benchmark::State& state) { runCompare(state, personPairs()); }
@@ -190,6 +209,7 @@ void BM_OrigScore_40_Rotated(benchmark::State& state) { runOrigScore(state, 40, 
 BENCHMARK(BM_NameScore_Person);
 BENCHMARK(BM_NameScore_Person)->Threads(8)->UseRealTime();
 BENCHMARK(BM_NameScore_Organisation);
+BENCHMARK(BM_NameScore_Person_Explained);
 BENCHMARK(BM_NameScore_Chinese);
 BENCHMARK(BM_Compare_Person);
 BENCHMARK(BM_Compare_Person)->Threads(8)->UseRealTime();
