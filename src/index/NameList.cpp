@@ -1,6 +1,5 @@
 #include "index/NameList.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "runtime/pxexcept.h"
@@ -41,10 +40,6 @@ void NameDeleteMap::insert(const char* id, uint32_t location) {
     int position = 0;
     const bool found = search(bucket, id, 0, static_cast<int>(bucket.size()), position);
     if (found && bucket[position] == location) return;
-    // A bucket holds many locations (a million ids that differ in their last
-    // digits fill ten thousand buckets of a hundred): growing by an eighth
-    // instead of doubling leaves a few unused places a bucket, not a third.
-    if (bucket.size() == bucket.capacity()) bucket.reserve(bucket.size() + std::max<size_t>(4, bucket.size() / 8));
     bucket.insert(bucket.begin() + position, location);
 }
 

@@ -360,8 +360,8 @@ TEST(NameDeleteMap, SearchKeepsByteOrder) {
     }
 }
 
-// Buckets grow in small steps: a bucket filled far beyond its first
-// capacity keeps every location, in id order, and finds each.
+// A bucket of many locations (one id suffix) keeps every one, in id order,
+// finds each and loses only those removed.
 TEST(NameDeleteMap, LargeBucketKeepsEveryLocation) {
     std::vector<std::string> owned;
     for (int i = 0; i < 300; ++i) owned.push_back(std::to_string((i * 7919) % 300) + "-ABC");
