@@ -1,6 +1,7 @@
 // Comparison engine on the sample reference data (data/sample), one thread:
 // - Questor::nameScore on typical person and organisation pairs (each call
-//   parses both names and builds a fresh comparer, as the facade does);
+//   parses both names and takes a kept comparer), and on the person pairs
+//   with the explanation on (a comparer built for each call);
 // - Questor::compare on preprocessed blobs of the same pairs (no parsing);
 // - the native-script score of 2- and 40-character Chinese names, in place
 //   and in another character order.
@@ -32,11 +33,14 @@
 using namespace onomix::questor;
 
 namespace {
-std::atomic<unsigned long> allocations(0);
-}
+// Counted per thread: one counter shared by the threads of the /threads:8
+// runs would put every allocation of every thread on one cache line and
+// measure that line instead of the engine.
+thread_local unsigned long allocations = 0;
+}  // namespace
 
 void* operator new(size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -103,19 +107,19 @@ Engine& engine() {
     return e;
 }
 
-// Allocations per iteration, counted once every pair has been compared (on
-// one thread: with several the count would take in the other threads').
+// Allocations per iteration of the calling thread, counted once every pair
+// has been compared (reported for the one-thread runs).
 void reportAllocations(benchmark::State& state, unsigned long before) {
     if (state.threads() != 1) return;
     state.counters["allocations_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(allocations - before) / static_cast<double>(state.iterations()));
 }
 
 void runNameScore(benchmark::State& state, const std::vector<Pair>& pairs) {
     Questor& q = engine().questor;
     for (const Pair& p : pairs) benchmark::DoNotOptimize(q.nameScore(p.q, p.d, nullptr, nullptr));  // warm
     size_t i = static_cast<size_t>(state.thread_index()) % pairs.size();
-    const unsigned long before = allocations.load();
+    const unsigned long before = allocations;
     for (auto _ : state) {
         const Pair& p = pairs[i];
         benchmark::DoNotOptimize(q.nameScore(p.q, p.d, nullptr, nullptr));
@@ -134,12 +138,30 @@ void runCompare(benchmark::State& state, const std::vector<Pair>& pairs) {
     }
     for (size_t k = 0; k < qb.size(); ++k) benchmark::DoNotOptimize(q.compare(qb[k], db[k], nullptr, nullptr));
     size_t i = static_cast<size_t>(state.thread_index()) % qb.size();
-    const unsigned long before = allocations.load();
+    const unsigned long before = allocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(q.compare(qb[i], db[i], nullptr, nullptr));
         if (++i == qb.size()) i = 0;
     }
     reportAllocations(state, before);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// With the explanation on: every call builds a comparer of its own and
+// stores the explanation (the engine is a second one, so that the other runs
+// keep it off).
+void BM_NameScore_Person_Explained(benchmark::State& state) {
+    static Engine* explained = [] {
+        Engine* e = new Engine();
+        e->questor.scoreLoggingOn();
+        return e;
+    }();
+    const std::vector<Pair> pairs = personPairs();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(explained->questor.nameScore(pairs[i].q, pairs[i].d, nullptr, nullptr));
+        if (++i == pairs.size()) i = 0;
+    }
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -187,6 +209,7 @@ void BM_OrigScore_40_Rotated(benchmark::State& state) { runOrigScore(state, 40, 
 BENCHMARK(BM_NameScore_Person);
 BENCHMARK(BM_NameScore_Person)->Threads(8)->UseRealTime();
 BENCHMARK(BM_NameScore_Organisation);
+BENCHMARK(BM_NameScore_Person_Explained);
 BENCHMARK(BM_NameScore_Chinese);
 BENCHMARK(BM_Compare_Person);
 BENCHMARK(BM_Compare_Person)->Threads(8)->UseRealTime();

@@ -2,9 +2,9 @@
 
 #include <strings.h>
 
+#include <atomic>
+#include <deque>
 #include <mutex>
-#include <shared_mutex>
-#include <vector>
 
 #include "engine/EngineErrors.h"
 #include "runtime/pxexcept.h"
@@ -83,15 +83,30 @@ const SnRow snRows[21] = {
     {0.6999, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},      // 20 Han
 };
 
+// Every record ever published stays alive until the process ends, so a
+// reader never needs a lock: it loads the pointer of its slot once and copies
+// a record nobody writes any more. An override publishes a new record in the
+// slot; the one it replaces stays in the store for readers still copying it.
+// Overrides happen while services start, a few hundred records at most, so
+// keeping the old ones costs next to nothing, while the shared lock that
+// guarded the tables before was taken on every comparison and its lock word,
+// written by every reader, made comparisons on many threads queue on it.
 struct DefaultTables {
-    std::vector<CompParms> gn, sn, on;
+    std::atomic<const CompParms*> gn[CultureCount];
+    std::atomic<const CompParms*> sn[CultureCount];
+    std::atomic<const CompParms*> on[CultureCount];
+    std::mutex writing;             // one override at a time
+    std::deque<CompParms> records;  // every record published (references stay valid)
+
+    const CompParms* keep(const CompParms& record) {
+        records.push_back(record);
+        records.back().message.clear();
+        return &records.back();
+    }
 };
 
-DefaultTables buildTables() {
-    DefaultTables t;
-    t.gn.reserve(CultureCount);
-    t.sn.reserve(CultureCount);
-    t.on.reserve(CultureCount);
+DefaultTables* buildTables() {
+    DefaultTables* t = new DefaultTables();
     // The working records carry over from culture to culture, so the
     // unassigned cultures 21-40 repeat culture 20, its number included.
     CompParms gn, sn, on;
@@ -101,37 +116,30 @@ DefaultTables buildTables() {
             sn.setHCDefaults(c, 2);
             on.setHCDefaults(c, 3);
         }
-        t.gn.push_back(gn);
-        t.sn.push_back(sn);
-        t.on.push_back(on);
+        t->gn[c].store(t->keep(gn), std::memory_order_relaxed);
+        t->sn[c].store(t->keep(sn), std::memory_order_relaxed);
+        t->on[c].store(t->keep(on), std::memory_order_relaxed);
     }
     return t;
 }
 
 // Built on first use; a function-local static is initialised exactly once
-// even when several threads create their first engine at the same time.
+// even when several threads create their first engine at the same time (and
+// its initialisation orders the records before every later read). Never
+// destroyed: engines in static objects may still read it at exit.
 DefaultTables& tables() {
-    static DefaultTables t = buildTables();
-    return t;
+    static DefaultTables* t = buildTables();
+    return *t;
 }
 
-// The tables are shared by every engine and service of the process: one
-// service's start-up may rewrite an entry (overrideDefaultParms) while another
-// service's searches copy records out of them. Readers share the lock; a
-// writer has it alone, so no reader ever sees a half-copied record.
-std::shared_mutex& tablesLock() {
-    static std::shared_mutex lock;
-    return lock;
-}
-
-std::vector<CompParms>* tableOf(NameFieldType fieldType) {
+std::atomic<const CompParms*>* tableOf(NameFieldType fieldType) {
     switch (fieldType) {
     case 1:
-        return &tables().gn;
+        return tables().gn;
     case 2:
-        return &tables().sn;
+        return tables().sn;
     case 3:
-        return &tables().on;
+        return tables().on;
     default:
         return nullptr;
     }
@@ -163,27 +171,26 @@ CompParms::CompParms()
 CompParms::CompParms(Culture c, NameFieldType ft) : CompParms() { setDefaults(c, ft); }
 
 void CompParms::setDefaults(Culture c, NameFieldType ft) {
-    std::vector<CompParms>* table = tableOf(ft);
+    std::atomic<const CompParms*>* table = tableOf(ft);
     if (!table) throw Exception(ParmsFieldTypeRefused, "", ft);
     checkCulture(c);
-    std::shared_lock<std::shared_mutex> reading(tablesLock());
-    copyValues(*this, (*table)[static_cast<size_t>(c)]);
+    copyValues(*this, *table[c].load(std::memory_order_acquire));
 }
 
 CompParms CompParms::getDefaultParms(Culture c, NameFieldType ft) {
-    std::vector<CompParms>* table = tableOf(ft);
+    std::atomic<const CompParms*>* table = tableOf(ft);
     if (!table) throw Exception(DefaultParmsFieldTypeRefused, "", ft);
     checkCulture(c);
-    std::shared_lock<std::shared_mutex> reading(tablesLock());
-    return (*table)[static_cast<size_t>(c)];
+    return *table[c].load(std::memory_order_acquire);
 }
 
 void CompParms::overrideDefaultParms(const CompParms& parms) {
-    std::vector<CompParms>* table = tableOf(parms.fieldType);
+    std::atomic<const CompParms*>* table = tableOf(parms.fieldType);
     if (!table) return;
     checkCulture(parms.culture);
-    std::unique_lock<std::shared_mutex> writing(tablesLock());
-    copyValues((*table)[static_cast<size_t>(parms.culture)], parms);
+    DefaultTables& t = tables();
+    std::lock_guard<std::mutex> writing(t.writing);
+    table[parms.culture].store(t.keep(parms), std::memory_order_release);
 }
 
 void CompParms::setInitialDefaults() { tables(); }

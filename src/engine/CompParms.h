@@ -22,9 +22,10 @@ enum ScoreMode { ScoreModeAverage = 0, ScoreModeHighest = 1, ScoreModeLowest = 2
 //
 // Three process-wide default tables (one per field type, 61 cultures each)
 // are built once from compiled-in values on first use; overrideDefaultParms
-// may replace their entries while the library initialises. A reader/writer
-// lock guards them, so a service starting up may rewrite an entry while other
-// services copy records out: every copy is one whole record.
+// may replace their entries while the library initialises. An override
+// publishes a whole new record and leaves the old one alive, so a service
+// starting up may rewrite an entry while other services copy records out,
+// without a lock: every copy is one whole record, the old or the new.
 class ONOMIX_API CompParms {
 public:
     std::string message;  // error text of validate(); never copied from the tables

@@ -34,10 +34,15 @@ void Comparer::checkOriginal(const std::string& qGn, const std::string& qSn, con
 }
 
 ScoreInfo Comparer::score(const Name& query, const Name& data) {
-    PackedName q, qReg, d, dReg;
+    PackedName& q = q_;
+    PackedName& d = d_;
     bool qHasReg = false, dHasReg = false;
-    parser_.createPackedName(query, q, qReg, qHasReg);
-    parser_.createPackedName(data, d, dReg, dHasReg);
+    parser_.createPackedName(query, q, qReg_, qHasReg);
+    parser_.createPackedName(data, d, dReg_, dHasReg);
+    // A name without a regularized form is scored against an empty one, not
+    // against what the last call left in the kept record.
+    const PackedName& qReg = qHasReg ? qReg_ : noName_;
+    const PackedName& dReg = dHasReg ? dReg_ : noName_;
 
     if (isOrganisation(query.category) || isOrganisation(data.category)) {
         onScorer_.parmsOn(&onParms_);

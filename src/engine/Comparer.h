@@ -69,6 +69,10 @@ private:
     PnScorer pnScorer_;
     OnScorer onScorer_;
     Parser parser_;
+    // The packed forms of the names of score(Name, Name), kept so that their
+    // stores are reused from call to call; noName_ stays empty.
+    PackedName q_, qReg_, d_, dReg_;
+    const PackedName noName_;
 };
 
 // Fills a comparer's three records: the given-name and organisation records

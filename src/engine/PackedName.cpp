@@ -99,21 +99,23 @@ void writeBytes(std::ostream& os, const unsigned char* beg, const unsigned char*
 }  // namespace
 
 PackedName::PackedName()
-    : owns_(false), size_(0), gnField_(0), snField_(0), nameField_(0), gnTokens_(0), snTokens_(0) {}
+    : owns_(false), size_(0), gnField_(0), snField_(0), nameField_(0), gnTokens_(0), snTokens_(0), capacity_(0) {}
 
 PackedName::PackedName(const PackedName& other) : PackedName() {
     if (!other.bytes_) return;
     unsigned char* copy = new unsigned char[other.size_];
     std::memcpy(copy, other.bytes_, other.size_);
     attach(copy, other.size_, true);
+    capacity_ = other.size_;
 }
 
 PackedName::PackedName(PackedName&& other) noexcept
     : PackedData(other), owns_(other.owns_), size_(other.size_), gnField_(other.gnField_), snField_(other.snField_),
-      nameField_(other.nameField_), gnTokens_(other.gnTokens_), snTokens_(other.snTokens_) {
+      nameField_(other.nameField_), gnTokens_(other.gnTokens_), snTokens_(other.snTokens_), capacity_(other.capacity_) {
     other.bytes_ = nullptr;
     other.owns_ = false;
     other.size_ = other.gnField_ = other.snField_ = other.nameField_ = other.gnTokens_ = other.snTokens_ = 0;
+    other.capacity_ = 0;
 }
 
 PackedName& PackedName::operator=(const PackedName& other) {
@@ -134,9 +136,11 @@ PackedName& PackedName::operator=(PackedName&& other) noexcept {
     nameField_ = other.nameField_;
     gnTokens_ = other.gnTokens_;
     snTokens_ = other.snTokens_;
+    capacity_ = other.capacity_;
     other.bytes_ = nullptr;
     other.owns_ = false;
     other.size_ = other.gnField_ = other.snField_ = other.nameField_ = other.gnTokens_ = other.snTokens_ = 0;
+    other.capacity_ = 0;
     return *this;
 }
 
@@ -147,6 +151,7 @@ void PackedName::release() {
     bytes_ = nullptr;
     owns_ = false;
     size_ = gnField_ = snField_ = nameField_ = gnTokens_ = snTokens_ = 0;
+    capacity_ = 0;
 }
 
 void PackedName::freeStore() { release(); }
@@ -242,9 +247,21 @@ void PackedName::pack(const NameInfo& info) {
     size_t recordSize = 0;
     if (const char* why = check(buf.data(), buf.size(), &recordSize)) refuse(std::string("cannot pack name: ") + why);
 
-    unsigned char* store = new unsigned char[buf.size()];
+    // A store of our own that holds the record is written again (its bytes
+    // were allocated writable); otherwise a new one of the record's size.
+    unsigned char* store;
+    size_t capacity;
+    if (owns_ && capacity_ >= buf.size()) {
+        store = const_cast<unsigned char*>(bytes_);
+        capacity = capacity_;
+        owns_ = false;  // so that attach does not free it
+    } else {
+        store = new unsigned char[buf.size()];
+        capacity = buf.size();
+    }
     std::memcpy(store, buf.data(), buf.size());
     attach(store, buf.size(), true);
+    capacity_ = capacity;
 }
 
 void PackedName::pack(unsigned char* bytes) {

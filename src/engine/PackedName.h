@@ -159,6 +159,8 @@ private:
     size_t nameField_;
     size_t gnTokens_;
     size_t snTokens_;
+    // Bytes of the owned store; packing a record that fits writes it there.
+    size_t capacity_;
 };
 
 }  // namespace questor

@@ -25,10 +25,33 @@ BufString tokenSpan(const NameFieldInfo& field, size_t first, size_t last) {
     return span(field.text, field.tokens[first].textBeg, field.tokens[last].textEnd);
 }
 
+// Keeps the storage of the text and the token list, so that a record used
+// again allocates nothing.
 void resetField(NameFieldInfo& field, NameFieldType fieldType, Culture culture) {
+    std::vector<TokenInfo> tokens;
+    std::string text;
+    tokens.swap(field.tokens);
+    text.swap(field.text);
     field = NameFieldInfo();
+    tokens.clear();
+    text.clear();
+    field.tokens.swap(tokens);
+    field.text.swap(text);
     field.fieldType = fieldType;
     field.culture = culture;
+}
+
+// Working records of the parse of a name, one set per thread, kept
+// from call to call so that their storage is reused: parsing a name of the
+// usual size allocates nothing once a thread has parsed one.
+struct ParseScratch {
+    std::string gnText, snText;
+    NameInfo record, regRecord;
+};
+
+ParseScratch& parseScratch() {
+    thread_local ParseScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -128,18 +151,19 @@ void Parser::doTerms(NameFieldInfo& field) const {
         }
     }
 
-    // Merge each phrase into its first token.
-    std::vector<TokenInfo> kept;
-    kept.reserve(n);
-    for (const TokenInfo& token : tokens) {
-        if (!kept.empty() && token.group == kept.back().group) {
-            kept.back().textEnd = token.textEnd;
+    // Merge each phrase into its first token, in place: the token written is
+    // never one still to be read.
+    size_t kept = 0;
+    for (size_t r = 0; r < n; ++r) {
+        const TokenInfo token = tokens[r];
+        if (kept > 0 && token.group == tokens[kept - 1].group) {
+            tokens[kept - 1].textEnd = token.textEnd;
             continue;
         }
-        kept.push_back(token);
+        tokens[kept++] = token;
         if (token.type == 1) ++field.numStems;
     }
-    tokens.swap(kept);
+    tokens.resize(kept);
     field.numTokens = static_cast<std::uint32_t>(tokens.size());
 }
 
@@ -248,7 +272,7 @@ void Parser::createFieldInfo(const std::string& text, NameFieldType fieldType, C
     applied = false;
     const NameCategory category = categoryOfField(fieldType);
     resetField(field, fieldType, culture);
-    field.text = clean(text, category);
+    clean(text, category, field.text);
     parseField(field);
     if (!engine_.regularize()) return;
 
@@ -280,11 +304,16 @@ void Parser::createFullName(NameInfo& record, NameCategory category) const {
 
 void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& packed, PackedName& regularized,
                       bool& hasReg, Culture gnCulture, Culture snCulture) const {
-    std::string gnText(gn), snText(sn);
+    ParseScratch& scratch = parseScratch();
+    std::string& gnText = scratch.gnText;
+    std::string& snText = scratch.snText;
+    gnText.assign(gn);
+    snText.assign(sn);
     clipToMax(gnText, MaxFieldText);
     clipToMax(snText, MaxFieldText);
 
-    NameInfo record, regRecord;
+    NameInfo& record = scratch.record;
+    NameInfo& regRecord = scratch.regRecord;
     record.category = 1;
     regRecord.category = 1;
     bool gnApplied = false, snApplied = false;
@@ -305,10 +334,11 @@ void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& 
 }
 
 void Parser::createOn(const std::string& text, PackedName& packed, Culture culture) const {
-    NameInfo record;
+    NameInfo& record = parseScratch().record;
     record.category = 2;
     resetField(record.gn, 3, culture);
-    record.gn.text = clean(text, 2);
+    resetField(record.sn, 0, 0);
+    clean(text, 2, record.gn.text);
     clipToMax(record.gn.text, MaxOrganisationText);
     // Organisation names are packed in their regularized form whenever
     // organisation rules exist for the culture, whatever the regularize flag.

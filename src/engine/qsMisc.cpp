@@ -47,9 +47,9 @@ const CleanTable& cleanTable(NameCategory category) {
 
 }  // namespace
 
-std::string clean(const std::string& text, NameCategory category) {
+void clean(const std::string& text, NameCategory category, std::string& out) {
     const CleanTable& table = cleanTable(category);
-    std::string out;
+    out.clear();
     out.reserve(text.size());
     for (char c : text) {
         const unsigned char b = static_cast<unsigned char>(c);
@@ -57,10 +57,18 @@ std::string clean(const std::string& text, NameCategory category) {
         if (table.delimits[b] && !out.empty() && out.back() != ' ') out.push_back(' ');
     }
     size_t b = out.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
+    if (b == std::string::npos) {
+        out.clear();
+        return;
+    }
     size_t e = out.find_last_not_of(' ');
     out.erase(e + 1);
     out.erase(0, b);
+}
+
+std::string clean(const std::string& text, NameCategory category) {
+    std::string out;
+    clean(text, category, out);
     return out;
 }
 

@@ -67,6 +67,8 @@ const char AllCultures[] = "A";
 // and a few symbols; otherwise letters), one blank for each run of
 // delimiters, no blank at either end. Bytes above 127 are dropped.
 ONOMIX_API std::string clean(const std::string& text, NameCategory category);
+// The same into out (not text itself), whose storage is reused.
+ONOMIX_API void clean(const std::string& text, NameCategory category, std::string& out);
 
 // Token from pos up to the next delim (or the end); pos moves past the
 // delimiter. At or past the end: empty token, false, pos unchanged.

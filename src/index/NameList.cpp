@@ -18,10 +18,10 @@ uint32_t NameDeleteMap::getBucketNum(const char* id) {
     return bucket;
 }
 
-bool NameDeleteMap::search(const Pairs& pairs, const char* id, int low, int high, int& position) {
+bool NameDeleteMap::search(const Locations& bucket, const char* id, int low, int high, int& position) const {
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        const int c = std::strcmp(id, pairs[mid].first);
+        const int c = std::strcmp(id, text(bucket[mid]));
         if (c > 0) {
             low = mid + 1;
         } else if (c < 0) {
@@ -36,26 +36,24 @@ bool NameDeleteMap::search(const Pairs& pairs, const char* id, int low, int high
 }
 
 void NameDeleteMap::insert(const char* id, uint32_t location) {
-    Pairs& pairs = buckets_[getBucketNum(id)];
+    Locations& bucket = buckets_[getBucketNum(id)];
     int position = 0;
-    const bool found = search(pairs, id, 0, static_cast<int>(pairs.size()), position);
-    if (found && pairs[position].second == location) return;
-    pairs.insert(pairs.begin() + position, Pair(id, location));
+    const bool found = search(bucket, id, 0, static_cast<int>(bucket.size()), position);
+    if (found && bucket[position] == location) return;
+    bucket.insert(bucket.begin() + position, location);
+}
+
+bool NameDeleteMap::findRun(const Locations& bucket, const char* id, int& low, int& high) const {
+    int position = 0;
+    if (!search(bucket, id, 0, static_cast<int>(bucket.size()), position)) return false;
+    low = position;
+    while (low > 0 && std::strcmp(text(bucket[low - 1]), id) == 0) --low;
+    high = position + 1;
+    while (high < static_cast<int>(bucket.size()) && std::strcmp(text(bucket[high]), id) == 0) ++high;
+    return true;
 }
 
 namespace {
-
-// The run pairs[low, high) of every pair of this id; false when there is none.
-// The binary search lands anywhere inside the run, so it is widened both ways.
-bool findRun(const NameDeleteMap::Pairs& pairs, const char* id, int& low, int& high) {
-    int position = 0;
-    if (!NameDeleteMap::search(pairs, id, 0, static_cast<int>(pairs.size()), position)) return false;
-    low = position;
-    while (low > 0 && std::strcmp(pairs[low - 1].first, id) == 0) --low;
-    high = position + 1;
-    while (high < static_cast<int>(pairs.size()) && std::strcmp(pairs[high].first, id) == 0) ++high;
-    return true;
-}
 
 // Refuses a packed name that is not one well-formed record of exactly its
 // size (only such records may be read back unchecked).
@@ -70,28 +68,35 @@ void checkRecord(const PackedName* record) {
 
 void NameDeleteMap::get(const char* id, std::vector<uint32_t>& locations) const {
     locations.clear();
-    auto bucket = buckets_.find(getBucketNum(id));
-    if (bucket == buckets_.end()) return;
-    const Pairs& pairs = bucket->second;
+    auto found = buckets_.find(getBucketNum(id));
+    if (found == buckets_.end()) return;
+    const Locations& bucket = found->second;
     int low = 0, high = 0;
-    if (!findRun(pairs, id, low, high)) return;
-    for (int i = low; i < high; ++i) locations.push_back(pairs[i].second);
+    if (!findRun(bucket, id, low, high)) return;
+    locations.assign(bucket.begin() + low, bucket.begin() + high);
 }
 
 void NameDeleteMap::remove(const char* id) {
-    auto bucket = buckets_.find(getBucketNum(id));
-    if (bucket == buckets_.end()) return;
-    Pairs& pairs = bucket->second;
+    auto found = buckets_.find(getBucketNum(id));
+    if (found == buckets_.end()) return;
+    Locations& bucket = found->second;
     int low = 0, high = 0;
-    if (!findRun(pairs, id, low, high)) return;
-    pairs.erase(pairs.begin() + low, pairs.begin() + high);
-    if (pairs.empty()) buckets_.erase(bucket);
+    if (!findRun(bucket, id, low, high)) return;
+    bucket.erase(bucket.begin() + low, bucket.begin() + high);
+    if (bucket.empty()) buckets_.erase(found);
 }
 
 NameList::NameList(StorageStats& stats, bool keepOrig)
     : locations_(stats, location, LocationChunkSize), names_(stats, qsName, ArenaChunkSize),
       regNames_(stats, regName, ArenaChunkSize), origNames_(stats, origName, ArenaChunkSize),
-      ids_(stats, origId, ArenaChunkSize), keepOrig_(keepOrig) {}
+      ids_(stats, origId, ArenaChunkSize), deleteMap_(&NameList::idTextOf, this), keepOrig_(keepOrig) {}
+
+// A removed entry keeps its location record and its id bytes until an add
+// reuses them, and the delete map drops its ids before that.
+const char* NameList::idTextOf(const void* list, uint32_t location) {
+    const NameList* self = static_cast<const NameList*>(list);
+    return reinterpret_cast<const char*>(self->ids_.get(self->locations_.get(location).idOffset));
+}
 
 uint32_t NameList::add(const PackedName* name, const PackedName* regName, const std::string& id, int scriptType,
                        bool altParse, const std::string& origGn, const std::string& origSn, bool chineseOrig) {

@@ -21,36 +21,50 @@ namespace questor {
 
 // Map from id text to the locations of the entries that carry it, for
 // deletion by id. Buckets by the id's last four bytes; inside a bucket the
-// pairs are sorted by text (strcmp), equal texts next to each other. The
-// texts are not owned: they point at the id records of the name store.
+// locations are sorted by their id text (strcmp), equal texts next to each
+// other. Only locations are filed: their texts are read from the store that
+// owns the id records, so an entry costs the map four bytes.
 class ONOMIX_API NameDeleteMap {
 public:
-    typedef std::pair<const char*, uint32_t> Pair;
-    typedef std::vector<Pair> Pairs;
+    // The id text of a filed location, from the store (as given to the
+    // constructor) that keeps it.
+    typedef const char* (*IdText)(const void* store, uint32_t location);
+    typedef std::vector<uint32_t> Locations;
 
+    NameDeleteMap(IdText idText, const void* store) : idText_(idText), store_(store) {}
     ~NameDeleteMap() { clear(); }
+    NameDeleteMap(const NameDeleteMap&) = delete;
+    NameDeleteMap& operator=(const NameDeleteMap&) = delete;
 
     // The last four bytes (all of a shorter id), read as signed 8-bit values,
     // combined most significant first in wrapping 32-bit arithmetic.
     static uint32_t getBucketNum(const char* id);
 
-    // Files (id, location) before an equal text, or where the order keeps;
-    // nothing when the pair found already has this location.
+    // Files location (whose id text is id) before an equal text, or where
+    // the order keeps; nothing when the one found already is this location.
     void insert(const char* id, uint32_t location);
     // Every location filed under exactly this id.
     void get(const char* id, std::vector<uint32_t>& locations) const;
-    // Drops every pair of this id (and the bucket when it empties).
+    // Drops every location of this id (and the bucket when it empties).
     void remove(const char* id);
     void clear() { buckets_.clear(); }
 
-    // Binary search of pairs[low, high) for id: true with its position, or
+    // Binary search of bucket[low, high) for id: true with its position, or
     // false with the insertion point that keeps the order.
-    static bool search(const Pairs& pairs, const char* id, int low, int high, int& position);
+    bool search(const Locations& bucket, const char* id, int low, int high, int& position) const;
 
     size_t bucketCount() const { return buckets_.size(); }
 
 private:
-    std::map<uint32_t, Pairs> buckets_;
+    const char* text(uint32_t location) const { return idText_(store_, location); }
+    // The run bucket[low, high) of every location of this id; false when
+    // there is none. The binary search lands anywhere inside the run, so it
+    // is widened both ways.
+    bool findRun(const Locations& bucket, const char* id, int& low, int& high) const;
+
+    IdText idText_;
+    const void* store_;
+    std::map<uint32_t, Locations> buckets_;
 };
 
 // The name store of one search list: for each entry a packed name, an
@@ -101,6 +115,9 @@ public:
     bool keepOrig() const { return keepOrig_; }
 
 private:
+    // The id text of the entry at a location (the delete map's reader).
+    static const char* idTextOf(const void* list, uint32_t location);
+
     NameLocationList locations_;
     PackedList names_;
     PackedList regNames_;

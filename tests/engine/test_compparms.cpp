@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -350,6 +351,74 @@ TEST(CompParmsDefaults, ConcurrentFirstUseBuildsOneConsistentTable) {
     // Exactly 61 records per table: culture 60 exists, 61 does not.
     EXPECT_NO_THROW(CompParms::getDefaultParms(60, 3));
     EXPECT_THROW(CompParms::getDefaultParms(61, 3), onomix::Exception);
+}
+
+// Two versions of one record in which every factor field holds the same
+// value, so that a copy mixing the two shows as a record whose fields differ.
+CompParms uniformRecord(int culture, int fieldType, double value) {
+    CompParms p(culture, fieldType);
+    p.culture = culture;
+    p.nameThreshold = p.threshold = p.weight = p.noNameScore = p.nameUnknownScore = value;
+    p.initialOnTokenScore = p.initialOnInitialScore = p.oopsFactor = p.anchorFactor = value;
+    p.compressedScoreMax = p.compressedScoreFactor = p.missingStemFactor = p.regularizeScoreMax = value;
+    return p;
+}
+
+// Fields that differ from the first factor field; empty for a whole record.
+std::string tornFields(const CompParms& p) {
+    const double v = p.nameThreshold;
+    const double fields[] = {p.threshold,           p.weight,
+                             p.noNameScore,         p.nameUnknownScore,
+                             p.initialOnTokenScore, p.initialOnInitialScore,
+                             p.oopsFactor,          p.anchorFactor,
+                             p.compressedScoreMax,  p.compressedScoreFactor,
+                             p.missingStemFactor,   p.regularizeScoreMax};
+    std::string out;
+    for (size_t i = 0; i < sizeof(fields) / sizeof(fields[0]); ++i)
+        if (fields[i] != v) out += " field " + std::to_string(i + 1);
+    if (v != 0.25 && v != 0.75) out += " value " + std::to_string(v);
+    return out;
+}
+
+TEST(CompParmsOverride, ConcurrentOverridesAndReadsSeeWholeRecords) {
+    const int culture = 50;
+    const CompParms original = CompParms::getDefaultParms(culture, 3);
+    const CompParms a = uniformRecord(culture, 3, 0.25), b = uniformRecord(culture, 3, 0.75);
+    CompParms::overrideDefaultParms(a);
+
+    std::atomic<bool> stop(false);
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) CompParms::overrideDefaultParms(i % 2 ? a : b);
+        stop = true;
+    });
+    std::vector<std::thread> readers;
+    std::vector<std::string> torn(4);
+    std::vector<int> seen(4 * 2, 0);
+    for (size_t r = 0; r < torn.size(); ++r)
+        readers.emplace_back([&, r] {
+            // At least some reads, and on until the writer has finished.
+            for (int i = 0; i < 200 || !stop; ++i) {
+                const CompParms p = i % 2 ? CompParms(culture, 3) : CompParms::getDefaultParms(culture, 3);
+                const std::string bad = tornFields(p);
+                if (!bad.empty() && torn[r].empty()) torn[r] = bad;
+                ++seen[r * 2 + (p.nameThreshold == 0.75)];
+                if (i > 100000) break;
+            }
+        });
+    writer.join();
+    for (std::thread& t : readers) t.join();
+    for (size_t r = 0; r < torn.size(); ++r) EXPECT_EQ(torn[r], "") << "reader " << r;
+    int total = 0;
+    for (int n : seen) total += n;
+    EXPECT_GE(total, 800);
+    // The last override wrote a; a reader now sees it whole, message empty.
+    const CompParms now(culture, 3);
+    EXPECT_EQ(tornFields(now), "");
+    EXPECT_EQ(now.nameThreshold, 0.25);
+    EXPECT_TRUE(now.message.empty());
+
+    CompParms::overrideDefaultParms(original);
+    expectSame(CompParms(culture, 3), expected(culture, 3), "restored");
 }
 
 TEST(CompParmsKeywords, EnumerationWordsMatchWithoutCase) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/NameInfo.h"
@@ -8,6 +9,7 @@
 #include "engine/Parser.h"
 #include "engine/QuestorImpl.h"
 #include "engine/qsMisc.h"
+#include "support/names.h"
 #include "test_ref_util.h"
 
 using namespace onomix::questor;
@@ -538,6 +540,64 @@ TEST_F(ParserTest, FullNameRegularized) {
     p.createPn(std::string("Phelps, Philip"), packed, reg2, hasReg, 4, 4);
     EXPECT_FALSE(hasReg);
     EXPECT_TRUE(reg2.empty());
+}
+
+// A thread keeps its working records and a packed name keeps its store from
+// one parse to the next: each name must pack to the bytes that a thread
+// parsing nothing else, into new packed names, gives it, whatever came before
+// (longer or shorter texts, phrases, placeholders, the other category, a
+// regularized form or none).
+TEST_F(ParserTest, NamesParsedOneAfterAnotherPackAsOnAFreshThread) {
+    q.addTaq("JR", 1, 6, 'L');
+    q.addTaq("DR", 1, 4, 'F');
+    q.addTaq("MR", 1, 3, 'E');
+    q.addTerm("VAN DER", 2, 0, 0.5);
+    q.loadRegRules(rules("ph_to_f.txt"), 6, 1);
+    q.loadRegRules(rules("org_company.txt"), 0, 2);
+    q.regularize(true);
+    const std::vector<Name> names = {
+        nametest::person("DR JOHN PAUL GEORGE RINGO", "VAN DER BERG SMITH JONES JR", 6),
+        nametest::person("JO", "LI"),
+        nametest::person("Philip", "Phelps", 6),
+        nametest::person("Philip", "Phelps", 4),
+        nametest::person("FNU", "LNU"),
+        nametest::person("", ""),
+        nametest::organisation("THE GREAT NORTHERN PHILATELIC TRADING COMPANY OF " + words(30, "ACME")),
+        nametest::person(words(40, "MR"), std::string(150, 'Q')),
+        nametest::organisation("ACME CO"),
+        nametest::person("ANNA MARIA", "MR BERG", 6),
+    };
+    struct Packed {
+        std::string bytes, regBytes;
+        bool hasReg = false;
+    };
+    auto parse = [this](const Name& name, PackedName& packed, PackedName& reg) {
+        Packed out;
+        p.createPackedName(name, packed, reg, out.hasReg);
+        out.bytes = bytesOf(packed);
+        if (out.hasReg) out.regBytes = bytesOf(reg);
+        return out;
+    };
+    PackedName packed, reg;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE("name " + std::to_string(i) + " pass " + std::to_string(pass));
+            const Packed kept = parse(names[i], packed, reg);
+            Packed fresh;
+            std::thread([&] {
+                PackedName newPacked, newReg;
+                fresh = parse(names[i], newPacked, newReg);
+            }).join();
+            expectWellFormed(packed);
+            EXPECT_EQ(kept.hasReg, fresh.hasReg);
+            EXPECT_EQ(kept.bytes, fresh.bytes);
+            EXPECT_EQ(kept.regBytes, fresh.regBytes);
+        }
+    }
+    // The regularized cases did produce one, so the comparison above saw both.
+    PackedName a, b;
+    EXPECT_TRUE(parse(names[2], a, b).hasReg);
+    EXPECT_FALSE(parse(names[3], a, b).hasReg);
 }
 
 TEST_F(ParserTest, TermListRecognisesWithoutCutOrPlaceholder) {

@@ -404,6 +404,43 @@ TEST(ComparerTest, MatchDecisions) {
     EXPECT_DOUBLE_EQ(info.nmScore, 0.98);
 }
 
+// A comparer keeps the packed forms of its last names: a pair without a
+// regularized form scored after one with it, or a short name after a long
+// one, must score as on a comparer of its own.
+TEST(ComparerTest, ReusedComparerScoresAsAFreshOne) {
+    QuestorImpl ctx;
+    ctx.loadRegRules(std::string(ONOMIX_TEST_DATA) + "/engine/regularizer/ph_to_f.txt", 6, 1);
+    ctx.regularize(true);
+    ctx.addTaq("JR", 1, 6, 'L');
+    const std::vector<std::pair<Name, Name>> pairs = {
+        {person("PHILIP", "PHELPS", 6), person("FILIP", "FELPS", 6)},
+        {person("PHILIP", "PHELPS", 4), person("FILIP", "FELPS", 4)},
+        {person("PHILIP", "PHELPS", 6), person("FILIP", "FELPS", 4)},
+        {person("JOHN PAUL GEORGE RINGO", "WILLIAMSON JONES SMITH JR"), person("JON", "SMITH")},
+        {person("JO", "LI"), person("JOE", "LEE")},
+        {organisation("PHELPS TRADING COMPANY"), organisation("FELPS TRADING CO")},
+        {person("PHILIP", "PHELPS", 4), person("FILIP", "FELPS", 6)},
+    };
+    Comparer kept(ctx);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Comparer fresh(ctx);
+            setParms(nullptr, nullptr, 0, 0, fresh);
+            setParms(nullptr, nullptr, 0, 0, kept);
+            const std::string what = "pair " + std::to_string(i) + " pass " + std::to_string(pass);
+            const ScoreInfo expected = fresh.score(pairs[i].first, pairs[i].second);
+            const ScoreInfo got = kept.score(pairs[i].first, pairs[i].second);
+            EXPECT_EQ(got.nmScore, expected.nmScore) << what;
+            EXPECT_EQ(got.gnScore, expected.gnScore) << what;
+            EXPECT_EQ(got.snScore, expected.snScore) << what;
+        }
+    // The regularized forms take part: without them the first pair scores
+    // lower (the kept comparer's last pair had none, the fresh one's had).
+    const double withRules = kept.score(pairs[0].first, pairs[0].second).nmScore;
+    ctx.regularize(false);
+    EXPECT_LT(kept.score(pairs[0].first, pairs[0].second).nmScore, withRules);
+}
+
 TEST(ComparerTest, LogIsEnabledOnRequestOnly) {
     QuestorImpl ctx;
     Comparer c(ctx);

@@ -289,14 +289,20 @@ TEST(NameDeleteMap, BucketNumbers) {
     for (const Case& c : cases) EXPECT_EQ(c.bucket, NameDeleteMap::getBucketNum(c.id)) << c.id;
 }
 
+// Id texts of the locations of a map under test, as a name store keeps them.
+static const char* tableText(const void* table, uint32_t location) {
+    return static_cast<const std::vector<const char*>*>(table)->at(location);
+}
+
 TEST(NameDeleteMap, InsertGetRemove) {
-    NameDeleteMap map;
+    const std::vector<const char*> texts = {"", "ABCDE", "XBCDE", "ABCDE", ""};
+    NameDeleteMap map(&tableText, &texts);
     std::vector<uint32_t> got;
     map.insert("ABCDE", 1);
     map.insert("XBCDE", 2);
     map.insert("ABCDE", 3);
     map.insert("", 4);
-    map.insert("", 4);  // the pair found already has this location
+    map.insert("", 4);  // the location found already is this one
     EXPECT_EQ(2u, map.bucketCount());
 
     map.get("ABCDE", got);
@@ -325,30 +331,54 @@ TEST(NameDeleteMap, InsertGetRemove) {
 }
 
 TEST(NameDeleteMap, SearchKeepsByteOrder) {
-    NameDeleteMap::Pairs pairs = {{"B", 0}, {"D", 1}, {"D", 2}, {"F", 3}, {"\xc3", 4}};
+    const std::vector<const char*> texts = {"B", "D", "D", "F", "\xc3"};
+    const NameDeleteMap byText(&tableText, &texts);
+    const NameDeleteMap::Locations bucket = {0, 1, 2, 3, 4};
     int position = -1;
-    EXPECT_FALSE(NameDeleteMap::search(pairs, "A", 0, 5, position));
+    EXPECT_FALSE(byText.search(bucket, "A", 0, 5, position));
     EXPECT_EQ(0, position);
-    EXPECT_FALSE(NameDeleteMap::search(pairs, "E", 0, 5, position));
+    EXPECT_FALSE(byText.search(bucket, "E", 0, 5, position));
     EXPECT_EQ(3, position);
-    EXPECT_FALSE(NameDeleteMap::search(pairs, "Z", 0, 5, position));
+    EXPECT_FALSE(byText.search(bucket, "Z", 0, 5, position));
     EXPECT_EQ(4, position);  // bytes above 127 sort last
-    EXPECT_TRUE(NameDeleteMap::search(pairs, "F", 0, 5, position));
+    EXPECT_TRUE(byText.search(bucket, "F", 0, 5, position));
     EXPECT_EQ(3, position);
-    EXPECT_TRUE(NameDeleteMap::search(pairs, "D", 0, 5, position));
+    EXPECT_TRUE(byText.search(bucket, "D", 0, 5, position));
     EXPECT_TRUE(position == 1 || position == 2);
-    EXPECT_FALSE(NameDeleteMap::search(pairs, "B", 2, 2, position));
+    EXPECT_FALSE(byText.search(bucket, "B", 2, 2, position));
     EXPECT_EQ(2, position);
 
     // a bucket of many ids with one suffix stays sorted
-    NameDeleteMap map;
-    const char* ids[] = {"M-xyz", "A-xyz", "Z-xyz", "B-xyz", "AA-xyz"};
+    const std::vector<const char*> ids = {"M-xyz", "A-xyz", "Z-xyz", "B-xyz", "AA-xyz"};
+    NameDeleteMap map(&tableText, &ids);
     for (uint32_t i = 0; i < 5; ++i) map.insert(ids[i], i);
     EXPECT_EQ(1u, map.bucketCount());
     std::vector<uint32_t> got;
     for (uint32_t i = 0; i < 5; ++i) {
         map.get(ids[i], got);
         EXPECT_EQ(std::vector<uint32_t>{i}, got) << ids[i];
+    }
+}
+
+// A bucket of many locations (one id suffix) keeps every one, in id order,
+// finds each and loses only those removed.
+TEST(NameDeleteMap, LargeBucketKeepsEveryLocation) {
+    std::vector<std::string> owned;
+    for (int i = 0; i < 300; ++i) owned.push_back(std::to_string((i * 7919) % 300) + "-ABC");
+    std::vector<const char*> texts;
+    for (const std::string& t : owned) texts.push_back(t.c_str());
+    NameDeleteMap map(&tableText, &texts);
+    for (uint32_t i = 0; i < texts.size(); ++i) map.insert(texts[i], i);
+    EXPECT_EQ(1u, map.bucketCount());
+    std::vector<uint32_t> got;
+    for (uint32_t i = 0; i < texts.size(); ++i) {
+        map.get(texts[i], got);
+        ASSERT_EQ(std::vector<uint32_t>{i}, got) << texts[i];
+    }
+    for (uint32_t i = 0; i < texts.size(); i += 2) map.remove(texts[i]);
+    for (uint32_t i = 0; i < texts.size(); ++i) {
+        map.get(texts[i], got);
+        EXPECT_EQ(i % 2 ? std::vector<uint32_t>{i} : std::vector<uint32_t>{}, got) << texts[i];
     }
 }
 
