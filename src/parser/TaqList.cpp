@@ -495,12 +495,6 @@ const char* const INITIALS_ALL_CULTURES[] = {
 const char* const INITIALS_ALL_BUT_HISPANIC[] = {
     "Y",
 };
-const char* const CONJUNCTIONS_ALL_CULTURES[] = {
-    "&",
-    "AND",
-    "OR",
-};
-
 const char* const CONJUNCTIONS[] = {"&", "AND", "OR"};
 const char* const COMMA[] = {","};
 const char* const HYPHEN[] = {"-"};
