@@ -87,17 +87,35 @@ public:
     }
 
     // Appends a record, counting it and whatever capacity its vector gained.
-    // A full vector grows by a quarter (4 records at least) rather than
+    // A full vector grows by an eighth (one record at least) rather than
     // doubling: most of a list's memory is in these vectors, and a smaller
-    // step leaves less of it unused.
+    // step leaves less of it unused. The new capacity fills the heap block
+    // that holds it (see blockCapacity), so the smallest vectors get their
+    // room at no cost.
     template <typename Record>
     void addId(const Record& record, std::vector<Record>& records) const {
         const unsigned long bytes = bitmapRecordBytes(record);
         const size_t before = records.capacity();
-        if (records.size() == before) records.reserve(before + (before / 4 > 4 ? before / 4 : 4));
+        if (records.size() == before) records.reserve(nextIdCapacity(before, sizeof(Record)));
         records.push_back(record);
         stats_.add(idType_, bytes);
         if (records.capacity() > before) stats_.allocate(idType_, bytes * (records.capacity() - before));
+    }
+
+    // The capacity a full id vector grows to: an eighth more, one record at
+    // least, rounded up to what the heap block of that size holds.
+    static size_t nextIdCapacity(size_t capacity, size_t recordSize) {
+        return blockCapacity(capacity + (capacity / 8 > 1 ? capacity / 8 : 1), recordSize);
+    }
+
+    // Records of recordSize that fit in the heap block an allocation of n of
+    // them gets: blocks come in 16-byte steps of at least 32 bytes, 8 of
+    // them the block's own header, so asking for less than the block holds
+    // wastes the rest.
+    static size_t blockCapacity(size_t n, size_t recordSize) {
+        size_t block = (n * recordSize + 8 + 15) & ~static_cast<size_t>(15);
+        if (block < 32) block = 32;
+        return (block - 8) / recordSize;
     }
 
     // Counts n removed records of the record type out again.

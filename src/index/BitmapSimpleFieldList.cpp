@@ -44,7 +44,11 @@ void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id) {
             variants_->groups(t, fieldType_, AnyVariantCulture, groups);
             for (int g : groups) {
                 std::vector<uint32_t>& ids = keys_.variants[g];
-                if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                    if (ids.size() == ids.capacity())
+                        ids.reserve(BitmapKeyFiler::nextIdCapacity(ids.capacity(), sizeof(uint32_t)));
+                    ids.push_back(id);
+                }
                 filer_.countIn(bitmapRecordBytes(id));
             }
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -105,20 +106,33 @@ TEST_F(SimpleList, EqualSignaturesShareOneKeyAndAreCountedOnce) {
     EXPECT_EQ(4u * (john.ids.capacity() + paul.ids.capacity()), stats.allocatedBytes(pnIndexId));
 }
 
-TEST_F(SimpleList, IdVectorsGrowByAQuarter) {
+TEST_F(SimpleList, IdVectorsGrowByAnEighthFillingTheirHeapBlock) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     const DigraphBitmapArray a(1, false);
+    // Capacities of 4-byte records that fill a heap block (16-byte steps of
+    // at least 32 bytes, 8 of them the header): 6, 10, 14, 18, ...
+    const auto fill = [](size_t n) {
+        size_t block = (4 * n + 8 + 15) / 16 * 16;
+        return (std::max<size_t>(block, 32) - 8) / 4;
+    };
     size_t capacity = 0;
+    std::vector<size_t> steps;
     for (unsigned id = 1; id <= 1000; ++id) {
         gn.add(person("JOHN", "X"), id);
         const BitmapSimpleKey& john = gn.stemKeys()[gn.stemIndex().at(a.termKey(std::string("JOHN"), false))];
-        // Full at the previous add: a quarter more, 4 records at least.
-        if (id - 1 == capacity) capacity += capacity / 4 > 4 ? capacity / 4 : 4;
+        // Full at the previous add: an eighth more, one record at least.
+        if (id - 1 == capacity) {
+            capacity = fill(capacity + std::max<size_t>(capacity / 8, 1));
+            steps.push_back(capacity);
+        }
         ASSERT_EQ(capacity, john.ids.capacity()) << id;
         ASSERT_EQ(4u * capacity, stats.allocatedBytes(pnIndexId)) << id;
     }
-    // Never more than a quarter of the records' room unused.
-    EXPECT_LE(capacity, 1000u + 250u);
+    // The first steps worked out by hand.
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ((std::vector<size_t>{6, 10, 14, 18, 22}), std::vector<size_t>(steps.begin(), steps.begin() + 5));
+    // Never more than an eighth of the records' room unused, plus a block's rounding.
+    EXPECT_LE(capacity, 1000u + 125u + 4u);
 }
 
 TEST_F(SimpleList, KeyVectorGrowsInStepsProportionalToItsSize) {
