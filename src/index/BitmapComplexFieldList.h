@@ -54,8 +54,8 @@ public:
     // Read-only views for diagnostics and tests.
     const std::vector<BitmapComplexKey>& stemKeys() const { return keys_.stems; }
     const std::vector<BitmapSimpleKey>& compressedKeys() const { return keys_.compressed; }
-    const std::map<uint64_t, uint32_t>& stemIndex() const { return keys_.stemIndex; }
-    const std::map<uint64_t, uint32_t>& compressedIndex() const { return keys_.compressedIndex; }
+    const BitmapKeyIndex& stemIndex() const { return keys_.stemIndex; }
+    const BitmapKeyIndex& compressedIndex() const { return keys_.compressedIndex; }
     const VariantComplexKeys& variantKeys() const { return keys_.variants; }
 
 private:

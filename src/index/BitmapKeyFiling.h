@@ -16,13 +16,14 @@
 #include "engine/Variants.h"
 #include "engine/qsMisc.h"
 #include "index/DigraphBitmapArray.h"
+#include "index/SignatureIndex.h"
 #include "index/StorageStats.h"
 
 namespace onomix {
 namespace questor {
 
 // Signature -> position of its key in the key vector.
-typedef std::map<uint64_t, uint32_t> BitmapKeyIndex;
+typedef SignatureIndex BitmapKeyIndex;
 
 // What a field list files: the stem keys, whose records are locations or
 // match records, and the compressed keys, whose records are locations, each
@@ -70,9 +71,8 @@ public:
     // the list has none yet.
     template <typename Key, typename Record>
     void addKey(const Key& key, const Record& record, BitmapKeyIndex& index, std::vector<Key>& keys) const {
-        auto it = index.find(key.signature);
-        if (it != index.end()) {
-            addId(record, keys[it->second].ids);
+        if (const uint32_t* k = index.find(key.signature)) {
+            addId(record, keys[*k].ids);
             return;
         }
         grow(keys);
@@ -81,7 +81,7 @@ public:
         // nor an index entry without key.
         Key fresh(key.signature, key.bitCount);
         addId(record, fresh.ids);
-        index.emplace(key.signature, static_cast<uint32_t>(keys.size()));
+        index.set(key.signature, static_cast<uint32_t>(keys.size()));
         keys.push_back(std::move(fresh));
         stats_.add(keyType_, KeyBytes);
     }
@@ -175,7 +175,7 @@ void dropKey(std::vector<Key>& keys, BitmapKeyIndex& index, size_t k) {
     const uint64_t gone = keys[k].signature;
     if (k + 1 != keys.size()) {
         keys[k] = std::move(keys.back());
-        index[keys[k].signature] = static_cast<uint32_t>(k);
+        index.set(keys[k].signature, static_cast<uint32_t>(k));
     }
     keys.pop_back();
     index.erase(gone);

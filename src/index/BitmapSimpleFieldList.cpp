@@ -65,16 +65,16 @@ void BitmapSimpleFieldList::remove(uint32_t id, const PackedName& name) {
 }
 
 void BitmapSimpleFieldList::removeFromKey(uint32_t id, uint64_t signature, std::vector<BitmapSimpleKey>& keys,
-                                          std::map<uint64_t, uint32_t>& index) {
-    auto it = index.find(signature);
-    if (it == index.end()) return;
-    const uint32_t p = it->second;
+                                          BitmapKeyIndex& index) {
+    const uint32_t* found = index.find(signature);
+    if (!found) return;
+    const uint32_t p = *found;
     dropWhere(keys[p].ids, [id](uint32_t v) { return v == id; });
     if (keys[p].ids.empty()) dropKey(keys, index, p);
 }
 
-void BitmapSimpleFieldList::removeStems(uint32_t id, std::vector<BitmapSimpleKey>& keys,
-                                        std::map<uint64_t, uint32_t>& index, const PackedName& name) {
+void BitmapSimpleFieldList::removeStems(uint32_t id, std::vector<BitmapSimpleKey>& keys, BitmapKeyIndex& index,
+                                        const PackedName& name) {
     PackedField field(name, fieldType_);
     const unsigned n = field.numTokens();
     for (unsigned i = 0; i < n; ++i) {
@@ -83,8 +83,8 @@ void BitmapSimpleFieldList::removeStems(uint32_t id, std::vector<BitmapSimpleKey
     if (!field.known() && !regularized_) removeFromKey(id, 0, keys, index);
 }
 
-void BitmapSimpleFieldList::removeCompressed(uint32_t id, std::vector<BitmapSimpleKey>& keys,
-                                             std::map<uint64_t, uint32_t>& index, const PackedName& name) {
+void BitmapSimpleFieldList::removeCompressed(uint32_t id, std::vector<BitmapSimpleKey>& keys, BitmapKeyIndex& index,
+                                             const PackedName& name) {
     if (keys.empty()) return;
     PackedField field(name, fieldType_);
     removeFromKey(id, array_.keyInfo(field.compressedText(), true).signature, keys, index);

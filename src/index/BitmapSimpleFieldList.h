@@ -58,18 +58,17 @@ public:
     // Read-only views for diagnostics and tests.
     const std::vector<BitmapSimpleKey>& stemKeys() const { return keys_.stems; }
     const std::vector<BitmapSimpleKey>& compressedKeys() const { return keys_.compressed; }
-    const std::map<uint64_t, uint32_t>& stemIndex() const { return keys_.stemIndex; }
-    const std::map<uint64_t, uint32_t>& compressedIndex() const { return keys_.compressedIndex; }
+    const BitmapKeyIndex& stemIndex() const { return keys_.stemIndex; }
+    const BitmapKeyIndex& compressedIndex() const { return keys_.compressedIndex; }
     const VariantSimpleKeys& variantKeys() const { return keys_.variants; }
 
 private:
-    void removeStems(uint32_t id, std::vector<BitmapSimpleKey>& keys, std::map<uint64_t, uint32_t>& index,
-                     const PackedName& name);
-    void removeCompressed(uint32_t id, std::vector<BitmapSimpleKey>& keys, std::map<uint64_t, uint32_t>& index,
+    void removeStems(uint32_t id, std::vector<BitmapSimpleKey>& keys, BitmapKeyIndex& index, const PackedName& name);
+    void removeCompressed(uint32_t id, std::vector<BitmapSimpleKey>& keys, BitmapKeyIndex& index,
                           const PackedName& name);
     void remove(uint32_t id, VariantSimpleKeys& variantKeys, const PackedName& name);
     static void removeFromKey(uint32_t id, uint64_t signature, std::vector<BitmapSimpleKey>& keys,
-                              std::map<uint64_t, uint32_t>& index);
+                              BitmapKeyIndex& index);
 
     NameFieldType fieldType_;
     bool regularized_;

@@ -48,7 +48,7 @@ struct SimpleList : ::testing::Test {
 // Every index entry points at the key with its signature, and no key is empty.
 void expectConsistent(const BitmapSimpleFieldList& l) {
     const std::vector<BitmapSimpleKey>* vectors[] = {&l.stemKeys(), &l.compressedKeys()};
-    const std::map<uint64_t, uint32_t>* indexes[] = {&l.stemIndex(), &l.compressedIndex()};
+    const BitmapKeyIndex* indexes[] = {&l.stemIndex(), &l.compressedIndex()};
     for (int v = 0; v < 2; ++v) {
         ASSERT_EQ(vectors[v]->size(), indexes[v]->size());
         for (const auto& e : *indexes[v]) {
