@@ -3,6 +3,7 @@
 
 // Paths and configurations shared by the tests of the scoring service.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +19,13 @@ inline std::string errorText(const std::function<void()>& action) {
     return testsupport::errorText<onomix::PxException>(action, "(no PxException)");
 }
 using testsupport::readFile;
+
+// How often `what` stands in `text` (overlapping places too), e.g. lines of a log.
+inline size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // A fixture file of tests/data/service.
 inline std::string data(const std::string& name) { return std::string(ONOMIX_TEST_DATA) + "/service/" + name; }

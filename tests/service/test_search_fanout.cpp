@@ -36,14 +36,9 @@ using namespace onomix;
 
 namespace {
 
+using svcfix::count;
 using svcfix::errorText;
 using svcfix::readFile;
-
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 Configuration configuration(double altScoreFactor = -1) {
     Configuration c = svcfix::scriptConfiguration();

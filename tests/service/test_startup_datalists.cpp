@@ -25,14 +25,9 @@ using namespace onomix;
 
 namespace {
 
+using svcfix::count;
 using svcfix::errorText;
 using svcfix::readFile;
-
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 // `count` persons with ids prefix0, prefix1, ... (six fields: no
 // classification, the parser reads each the same way).
