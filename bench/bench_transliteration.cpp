@@ -52,8 +52,8 @@ void run(benchmark::State& state, const std::vector<std::string>& texts) {
     state.SetItemsProcessed(state.iterations());
 }
 
-#define SCRIPT_BENCH(name, ...)                                                        \
-    void BM_##name(benchmark::State& state) { run(state, std::vector<std::string>{__VA_ARGS__}); } \
+#define SCRIPT_BENCH(name, ...)                                                                                        \
+    void BM_##name(benchmark::State& state) { run(state, std::vector<std::string>{__VA_ARGS__}); }                     \
     BENCHMARK(BM_##name)
 
 // The scripts that had modules before the cross-script ones.

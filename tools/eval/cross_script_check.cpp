@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
             } catch (const std::exception& e) {
                 ++t.errors;
                 if (verbose)
-                    std::printf("  error     %s  %s | %s: %s\n", fields[0].c_str(), fields[2].c_str(), fields[3].c_str(),
-                                e.what());
+                    std::printf("  error     %s  %s | %s: %s\n", fields[0].c_str(), fields[2].c_str(),
+                                fields[3].c_str(), e.what());
                 continue;
             }
             const bool reached = result.nameScore >= THRESHOLD;
@@ -156,12 +156,14 @@ int main(int argc, char** argv) {
             all.negativesAbove += t.negativesAbove;
             all.errors += t.errors;
             const Goal goal = goalOf(group);
-            if (t.errors > 0 && !goal.errorsAllowed) missed.push_back(group + ": " + std::to_string(t.errors) + " errors");
+            if (t.errors > 0 && !goal.errorsAllowed)
+                missed.push_back(group + ": " + std::to_string(t.errors) + " errors");
             if (percent(t.positivesReached, t.positives) < goal.minimumPercent)
                 missed.push_back(group + ": " + std::to_string(t.positivesReached) + " of " +
                                  std::to_string(t.positives) + " positives at 80+, goal " +
                                  std::to_string(goal.minimumPercent) + "%");
-            if (t.negativesAbove > 0) missed.push_back(group + ": " + std::to_string(t.negativesAbove) + " negatives at 80+");
+            if (t.negativesAbove > 0)
+                missed.push_back(group + ": " + std::to_string(t.negativesAbove) + " negatives at 80+");
         }
         std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d\n", "all", all.positivesReached, all.positives,
                     percent(all.positivesReached, all.positives), all.negativesAbove, all.negatives, all.errors);
