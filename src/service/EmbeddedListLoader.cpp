@@ -334,7 +334,11 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
             if (r == CsvFileReader::DATA_AFTER_NUL) throw Refused();
             loader.load(fields);
         }
-    } catch (const PxException&) {
+    } catch (const PxException& e) {
+        // Passed on as the service raised it (a text in a script no module
+        // reads fails with the transliteration's code); the log tells which
+        // record of which file it was.
+        ISShared::log("List file " + std::string(path) + ", record " + std::to_string(number) + ": " + e.what());
         throw;
     } catch (...) {
         throw PxException(PX_LIST_LOAD_RECORD, std::string(makeRecord(number, fields)));

@@ -6,12 +6,15 @@ namespace onomix {
 namespace xlit {
 
 // One rule text, written in pieces only for reading. The first pass removes
-// U+E111, decomposes, folds to ASCII upper case, drops non-Latin characters
+// U+E111, reads the middle dots that part the pieces of a name (Chinese and
+// Japanese ways of writing foreign names) as blanks, except the Catalan dot
+// between two Ls (COL·LELL), decomposes, folds to ASCII upper case, drops non-Latin characters
 // (keeping separators, digits and a few symbols) and maps rare Latin letters;
 // after "::Null" the second pass tidies delimiters: none at either end, one
 // comma or hyphen for a run around it, single blanks.
 const char* const LATIN_VRX =
-    R"VRX(\ue111 >;::NFKD;::Latin-ASCII;::Upper;::[^[[:Latin:] [:Separator:] [\, \- \t \n \r \v] [\@ \$ \% \& \+ \= \. \/ \' \u0023 0-9]]] Remove;)VRX"
+    R"VRX(\ue111 >;[lL] { \u00B7 } [lL] >;[\u00B7 \u2027 \u30FB \uFF65] > ' ';)VRX"
+    R"VRX(::NFKD;::Latin-ASCII;::Upper;::[^[[:Latin:] [:Separator:] [\, \- \t \n \r \v] [\@ \$ \% \& \+ \= \. \/ \' \u0023 0-9]]] Remove;)VRX"
     R"VRX(::[\u01BE-\u01C3 \u023f-\u0242 \u0294-\u02AF \u1E9C-\u1E9F \u1EFA-\u1EFF \u2C60-\u2C7F] Remove;)VRX"
     R"VRX(\u0184 > B;\u0186 > O;\u018d > D;\u018e > E;\u018f > A;\u0194 > G;\u0196 > I;)VRX"
     R"VRX(\u019b > L;\u019c > M;\u019f > O;\u01A6 > YR;\u01A7 > S;\u01A9 > S;\u01AA > S;)VRX"

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -361,6 +364,26 @@ TEST_F(DatalistLoader, AFailedLoadAddsNoList) {
     EXPECT_EQ(d.listCount(), 1u);
     ASSERT_NE(d.lists[0], nullptr);
     EXPECT_FALSE(d.lists[0]->addable);
+}
+
+// A record in a script no module reads fails the load with the
+// transliteration's code, as the service raised it; the debug log names the
+// file and the record.
+TEST(DatalistLoaderLog, RecordInAScriptNoModuleReadsIsLogged) {
+    scratch::Files files("datalist_loader_log", ".csv");
+    const std::string log = files.write("");
+    setenv("DEBUGLOG", log.c_str(), 1);
+    ISShared shared(svcfix::sampleConfiguration());
+    unsetenv("DEBUGLOG");
+    const std::string list = files.write("1,O,ACME,x\n2,P,PETROV,IVAN\n3,O,\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1\n");
+    const std::string error = errorText([&] {
+        EmbeddedDatalist::readListFile(list, false, true, shared,
+                                       [](const questor::Name&, const std::string&, bool) { return true; });
+    });
+    EXPECT_EQ(error.rfind("QLMW004E: ", 0), 0u) << error;
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("List file " + list + ", record 3: " + error), std::string::npos) << text;
 }
 
 TEST(DatalistSampleLists, LoadWithTheSampleModulesAndFilter) {

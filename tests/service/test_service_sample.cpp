@@ -85,11 +85,64 @@ TEST(SampleConfiguration, ChineseScriptSplitsIntoSurnameAndGivenName) {
 
 TEST(SampleConfiguration, ScriptWithoutModuleIsRefused) {
     try {
-        sample().createName(L"ვლადიმერ პუტინი");  // Georgian: no module
+        sample().createName(L"ᠪᠠᠲᠤ ᠮᠥᠩᠬᠡ");  // Mongolian script: no module
         FAIL();
     } catch (const PxException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("QLMW004E: ", 0), 0u) << e.what();
     }
+}
+
+// A name in its own script against its usual English-language spelling,
+// both created from raw text as a person: one pair for every script module
+// the sample adds to the first ones.
+TEST(SampleConfiguration, NativeFormsMeetTheirUsualSpellings) {
+    const struct {
+        const wchar_t* native;
+        const wchar_t* latin;
+    } pairs[] = {
+        {L"Գրիգորյան", L"Grigoryan"},
+        {L"Արամ Խաչատրյան", L"Aram Khachatryan"},
+        {L"ბერიძე", L"Beridze"},
+        {L"გიორგი მჭედლიშვილი", L"Giorgi Mchedlishvili"},
+        {L"রহমান", L"Rahman"},
+        {L"শেখ হাসিনা", L"Sheikh Hasina"},
+        {L"ਅਮਰਿੰਦਰ ਸਿੰਘ", L"Amarinder Singh"},
+        {L"નરેન્દ્ર મોદી", L"Narendra Modi"},
+        {L"ବିଜୁ ପଟ୍ଟନାୟକ", L"Biju Patnaik"},
+        {L"ମହାପାତ୍ର", L"Mahapatra"},
+        {L"முருகன்", L"Murugan"},
+        {L"వెంకటేశ్", L"Venkatesh"},
+        {L"ಸಿದ್ದರಾಮಯ್ಯ", L"Siddaramaiah"},
+        {L"മോഹൻലാൽ", L"Mohanlal"},
+        {L"ዐቢይ አሕመድ", L"Abiy Ahmed"},
+        {L"މުޙައްމަދު ނަޝީދު", L"Mohamed Nasheed"},
+        {L"အောင်ဆန်းစုကြည်", L"Aung San Suu Kyi"},
+        {L"សុខ", L"Sok"},
+        {L"ហ៊ុន សែន", L"Hun Sen"},
+        {L"ສຸພານຸວົງ", L"Souphanouvong"},
+        {L"මහින්ද රාජපක්ෂ", L"Mahinda Rajapaksa"},
+        {L"བསྟན་འཛིན་རྒྱ་མཚོ", L"Tenzin Gyatso"},
+        {L"Юлія Тимошенко", L"Yulia Tymoshenko"},
+        {L"Нұрислам Абдуллаев", L"Nurislam Abdullaev"},
+        {L"曺 예준", L"Cho Ye-jun"},
+        {L"林志偉", L"Lin Chih-wei"},
+    };
+    for (const auto& p : pairs) {
+        const CompareData d =
+            compared(sample().createName(PERSONALSET, p.native), sample().createName(PERSONALSET, p.latin));
+        EXPECT_GE(d.nameScore, 80) << ustring(std::wstring(p.native)) << " | " << ustring(std::wstring(p.latin)) << ": "
+                                   << ustring(d.name1.fullName);
+    }
+}
+
+// A foreign name written in Han characters parts its pieces with a middle
+// dot: the text is read as words in their own order, not refused and not
+// split at a Chinese surname.
+TEST(SampleConfiguration, DottedHanNameIsReadAsWords) {
+    const Name n = sample().createName(PERSONALSET, L"约翰·史密斯");
+    EXPECT_EQ(n.scriptType, 0);
+    EXPECT_EQ(n.givenName, L"YUEHAN");
+    EXPECT_EQ(n.surname, L"SHIMISI");
 }
 
 TEST(SampleConfiguration, LegalFormDoesNotMakeAnotherOrganisation) {

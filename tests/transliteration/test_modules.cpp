@@ -34,8 +34,9 @@ TEST(LatinModule, FixedAnswers) {
     EXPECT_TRUE(m.allowsAutoDetect());
     EXPECT_FALSE(m.isAlias());
     EXPECT_EQ("", m.getLongID());
-    EXPECT_EQ(1992u, std::strlen(LATIN_VRX));
-    EXPECT_EQ(0, std::strncmp(LATIN_VRX, "\\ue111 >;::NFKD;::Latin-ASCII;::Upper;", 38));
+    EXPECT_EQ(2051u, std::strlen(LATIN_VRX));
+    EXPECT_EQ(0, std::strncmp(LATIN_VRX,
+                              "\\ue111 >;[lL] { \\u00B7 } [lL] >;[\\u00B7 \\u2027 \\u30FB \\uFF65] > ' ';::NFKD;", 75));
 
     icu::UnicodeSet handled = TranslitUtils::makeUnicodeSet(m.getCharactersHandled());
     icu::UnicodeSet tolerated = TranslitUtils::makeUnicodeSet(m.getCharactersTolerated());
@@ -88,6 +89,17 @@ TEST(LatinModule, Rules) {
          "AB"},                                               // U+01C0 is removed
         {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd Smith", "SMITH"},  // other scripts are removed
         {"", ""},
+        // The middle dots that part the pieces of a name (U+00B7, U+2027,
+        // U+30FB, U+FF65) are word breaks; the Catalan dot between two Ls
+        // is not.
+        {"John\xc2\xb7Smith", "JOHN SMITH"},
+        {"John\xe2\x80\xa7Smith", "JOHN SMITH"},
+        {"John\xe3\x83\xbbSmith", "JOHN SMITH"},
+        {"John\xef\xbd\xa5Smith", "JOHN SMITH"},
+        {"John \xc2\xb7 Smith", "JOHN SMITH"},
+        {"\xc2\xb7John\xc2\xb7", "JOHN"},
+        {"Col\xc2\xb7lell", "COLLELL"},
+        {"PARAL\xc2\xb7LEL", "PARALLEL"},
     };
     for (const LatinCase& c : cases) EXPECT_EQ(c.out, run(*t, c.in)) << "input: " << c.in;
 }

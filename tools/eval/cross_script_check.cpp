@@ -1,0 +1,197 @@
+// The cross-script check: labelled pairs of a person's name in its own
+// script and a romanized spelling (tests/data/eval/cross_script_pairs.csv,
+// made by make_cross_script_pairs.py beside it from the CC0 dataset in
+// data/names/popular-names-by-country) go through the public Scoring class
+// as a caller would use it: createName(PERSONALSET, text) for both sides,
+// compare under the default strategy. Prints per country how many positives
+// reach a whole-name score of 80, how many negatives do, and how many pairs
+// fail with an error.
+//
+//   cross_script_check [--config FILE] [--pairs FILE] [--verbose] [--goals]
+//
+// --verbose prints every positive below 80, every negative at 80 or more
+// and every error. --goals also checks the goals and exits with 1 when one
+// is missed:
+// - no errors, except for Japanese and Vietnamese names (written in Han
+//   characters, which no module reads with their own readings);
+// - at least 90% of the positives at 80 or more in every country but Japan,
+//   Vietnam and Taiwan (Wade-Giles spellings: 75%); Korean names written
+//   with Han characters count as a group of their own ("KR-Han") that only
+//   has to be free of errors; three countries whose pairs do not allow 90%
+//   have lower goals, printed with the reason (see goalOf);
+// - no negative at 80 or more.
+// Paths are relative to the repository root by default: run from there.
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
+#include "runtime/zylio.h"
+#include "service/scoring.h"
+
+using namespace onomix;
+
+namespace {
+
+const int THRESHOLD = 80;
+
+struct Tally {
+    int positives = 0;
+    int positivesReached = 0;
+    int negatives = 0;
+    int negativesAbove = 0;
+    int errors = 0;
+};
+
+bool hasHan(const std::wstring& text) {
+    for (wchar_t c : text)
+        if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF)) return true;
+    return false;
+}
+
+// Korean names written with Han characters are kept apart from those in
+// Hangul: their goal differs.
+std::string groupOf(const std::string& country, const std::wstring& native) {
+    if (country == "KR" && hasHan(native)) return "KR-Han";
+    return country;
+}
+
+int percent(int part, int whole) { return whole == 0 ? 100 : part * 100 / whole; }
+
+struct Goal {
+    bool errorsAllowed;
+    int minimumPercent;  // of the positives at THRESHOLD or more; 0: none
+    const char* why;     // why the goal of a country is lower than 90%, or null
+};
+
+// Three countries of the set cannot reach 90% by what the native text
+// says: their goals are the share their pairs allow, with the reason.
+Goal goalOf(const std::string& group) {
+    if (group == "JP" || group == "VN") return {true, 0, nullptr};
+    if (group == "KR-Han") return {false, 0, nullptr};
+    if (group == "TW") return {false, 75, nullptr};
+    if (group == "GE")
+        return {false, 80,
+                "3 of 20 positives pair \"Mate\" (\u10db\u10d0\u10d7\u10d4) with the romanized \"Gabor\", another "
+                "name; \"Daviti\" against \"Davit\" is the Georgian nominative ending"};
+    if (group == "IL")
+        return {false, 85,
+                "one native name is paired with both \"Levi\" and \"Levy\", which the name data read as a given name "
+                "and a surname; \"Malcah\" is a rare spelling of Malka"};
+    if (group == "BY")
+        return {false, 40,
+                "3 of 5 positives pair Russian spellings (\u041a\u043e\u0437\u043b\u043e\u0432) with Belarusian "
+                "romanizations (Kazlou); no letter of the text says Belarusian"};
+    return {false, 90, nullptr};
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: cross_script_check [--config FILE] [--pairs FILE] [--verbose] [--goals]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string config = "data/sample/onomix.cfg";
+    std::string pairs = "tests/data/eval/cross_script_pairs.csv";
+    bool verbose = false, goals = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--config") && i + 1 < argc)
+            config = argv[++i];
+        else if (!std::strcmp(argv[i], "--pairs") && i + 1 < argc)
+            pairs = argv[++i];
+        else if (!std::strcmp(argv[i], "--verbose"))
+            verbose = true;
+        else if (!std::strcmp(argv[i], "--goals"))
+            goals = true;
+        else
+            return usage();
+    }
+
+    try {
+        Scoring scoring{std::wstring(ustring(config))};
+        io::CsvReader in(pairs.c_str(), false);
+        if (!in.good()) {
+            std::fprintf(stderr, "cannot read %s\n", pairs.c_str());
+            return 2;
+        }
+        std::map<std::string, Tally> tallies;
+        std::vector<std::string> fields;
+        bool header = true;
+        while (in.readRecord(fields)) {
+            if (header) {
+                header = false;
+                continue;
+            }
+            if (fields.size() < 5) continue;
+            // The generator writes CR LF line ends.
+            while (!fields[4].empty() && (fields[4].back() == '\r' || fields[4].back() == ' ')) fields[4].pop_back();
+            const std::wstring native = ustring(fields[2]).toWstring();
+            const std::wstring roman = ustring(fields[3]).toWstring();
+            const bool positive = fields[4] == "true";
+            Tally& t = tallies[groupOf(fields[0], native)];
+            (positive ? t.positives : t.negatives)++;
+            CompareData result;
+            try {
+                const Name a = scoring.createName(PERSONALSET, native);
+                const Name b = scoring.createName(PERSONALSET, roman);
+                scoring.compare(a, b, L"", false, result);
+            } catch (const std::exception& e) {
+                ++t.errors;
+                if (verbose)
+                    std::printf("  error     %s  %s | %s: %s\n", fields[0].c_str(), fields[2].c_str(),
+                                fields[3].c_str(), e.what());
+                continue;
+            }
+            const bool reached = result.nameScore >= THRESHOLD;
+            if (positive && reached) ++t.positivesReached;
+            if (!positive && reached) ++t.negativesAbove;
+            if (verbose && positive != reached)
+                std::printf("  %-9s %s  %s | %s: %d (%s | %s)\n", positive ? "missed" : "too high", fields[0].c_str(),
+                            fields[2].c_str(), fields[3].c_str(), result.nameScore,
+                            ustring(result.name1.fullName).c_str(), ustring(result.name2.fullName).c_str());
+        }
+
+        Tally all;
+        std::vector<std::string> missed, lowered;
+        std::printf("%-8s %22s %16s %7s\n", "country", "positives at 80+", "negatives at 80+", "errors");
+        for (const auto& entry : tallies) {
+            const std::string& group = entry.first;
+            const Tally& t = entry.second;
+            std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d\n", group.c_str(), t.positivesReached, t.positives,
+                        percent(t.positivesReached, t.positives), t.negativesAbove, t.negatives, t.errors);
+            all.positives += t.positives;
+            all.positivesReached += t.positivesReached;
+            all.negatives += t.negatives;
+            all.negativesAbove += t.negativesAbove;
+            all.errors += t.errors;
+            const Goal goal = goalOf(group);
+            if (t.errors > 0 && !goal.errorsAllowed)
+                missed.push_back(group + ": " + std::to_string(t.errors) + " errors");
+            if (percent(t.positivesReached, t.positives) < goal.minimumPercent)
+                missed.push_back(group + ": " + std::to_string(t.positivesReached) + " of " +
+                                 std::to_string(t.positives) + " positives at 80+, goal " +
+                                 std::to_string(goal.minimumPercent) + "%");
+            if (t.negativesAbove > 0)
+                missed.push_back(group + ": " + std::to_string(t.negativesAbove) + " negatives at 80+");
+            if (goal.why) lowered.push_back(group + " " + std::to_string(goal.minimumPercent) + "%: " + goal.why);
+        }
+        std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d\n", "all", all.positivesReached, all.positives,
+                    percent(all.positivesReached, all.positives), all.negativesAbove, all.negatives, all.errors);
+        if (!goals) return 0;
+        for (const std::string& l : lowered) std::printf("goal lowered: %s\n", l.c_str());
+        for (const std::string& m : missed) std::printf("goal missed: %s\n", m.c_str());
+        if (!missed.empty()) return 1;
+        std::printf("every goal reached\n");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
