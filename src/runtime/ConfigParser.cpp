@@ -232,9 +232,10 @@ void Util::getComparisonFiles(CfgReader& reader, const ustring& section, Configu
     }
 }
 
-void Util::parseConfig(Configuration& target, const char* path) {
+void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgReader::Remark>* remarks) {
     CfgReader reader(path);
     if (!reader.loaded) throw PxException(PX_CONFIG_LOAD, nullptr);
+    if (remarks) *remarks = reader.remarks();
 
     // Built apart so that a refused file leaves the caller's record as it was.
     Configuration cfg(target);
