@@ -25,10 +25,10 @@ namespace {
 const size_t MiB = 1024 * 1024;
 
 std::string exchange(FakeNameServer& server, const std::string& request) {
-    onomix::ClientSocket client("127.0.0.1", server.port(), true, 5);
+    onomix::ClientSocket client("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     EXPECT_TRUE(client.send(request));
     std::string reply;
-    client.receiveMessage(reply, 5, MiB);
+    client.receiveMessage(reply, std::chrono::seconds(5), MiB);
     return reply;
 }
 
@@ -108,13 +108,13 @@ TEST(FakeNameServer, ActionsInScriptOrderAcrossConnections) {
 
 TEST(FakeNameServer, SeveralRequestsOnOneConnection) {
     FakeNameServer server({Action::reply("a"), Action::reply("b")});
-    onomix::ClientSocket client("127.0.0.1", server.port(), true, 5);
+    onomix::ClientSocket client("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     // Both requests in one go: the server splits them at their NULs.
     ASSERT_TRUE(client.send(std::string("one\0two", 7)));
     std::string reply;
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("a"));
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("b"));
     EXPECT_EQ(server.messages(), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(server.connectionsAccepted(), 1);
@@ -131,16 +131,16 @@ TEST(FakeNameServer, BadNumbersCarryTheRequestId) {
 TEST(FakeNameServer, WaitsAreBounded) {
     FakeNameServer server({Action::stall()});
     server.holdLimitMs = 200;
-    onomix::ClientSocket client("127.0.0.1", server.port(), true, 5);
+    onomix::ClientSocket client("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     ASSERT_TRUE(client.send("x"));
     // The stall ends at its hold limit and closes the connection.
     std::string reply;
-    EXPECT_FALSE(client.receiveMessage(reply, 5, MiB));
+    EXPECT_FALSE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(client.lastError(), ECONNRESET);
     EXPECT_FALSE(server.waitForMessages(2, 100));
     // stop() ends a late reply that is still waiting.
     FakeNameServer slow({Action::late(60000, "never")});
-    onomix::ClientSocket waiting("127.0.0.1", slow.port(), true, 5);
+    onomix::ClientSocket waiting("127.0.0.1", slow.port(), true, std::chrono::seconds(5));
     ASSERT_TRUE(waiting.send("x"));
     ASSERT_TRUE(slow.waitForMessages(1, 5000));
     auto start = std::chrono::steady_clock::now();
@@ -174,13 +174,13 @@ TEST(FakeNameServer, ProgramReadsAScriptAndReportsItsPort) {
     const int port = std::atoi(line.c_str());
     ASSERT_GT(port, 0) << "[" << line << "]";
 
-    onomix::ClientSocket client("127.0.0.1", static_cast<unsigned short>(port), true, 5);
+    onomix::ClientSocket client("127.0.0.1", static_cast<unsigned short>(port), true, std::chrono::seconds(5));
     std::string reply;
     ASSERT_TRUE(client.send(searchRequest));
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("hello 42"));
     ASSERT_TRUE(client.send("second\nline"));
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("bye"));
 
     kill(pid, SIGTERM);
