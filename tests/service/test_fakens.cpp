@@ -67,7 +67,13 @@ TEST(FakeNameServer, ScriptLines) {
     }
     EXPECT_EQ(fakens::parseAction("flood 1000").bytes, 1000u);
     EXPECT_EQ(fakens::parseAction("flood").bytes, 32 * MiB);
-    for (const char* bad : {"answer x", "late", "late x y", "drip -5 x", "flood 0", ""})
+    const Action random = fakens::parseAction("random 300 9");
+    EXPECT_EQ(random.kind, Action::RANDOM);
+    EXPECT_EQ(random.bytes, 300u);
+    EXPECT_EQ(random.seed, 9u);
+    EXPECT_EQ(fakens::parseAction("random 5").seed, 1u);
+    for (const char* bad : {"answer x", "late", "late x y", "drip -5 x", "flood 0", "", "random", "random 0",
+                            "random 5 x", "random 5 -1"})
         EXPECT_THROW(fakens::parseAction(bad), std::invalid_argument) << bad;
 
     std::istringstream script("# comment\n\nreply one\r\n  default reset\nclose\n");
@@ -126,6 +132,25 @@ TEST(FakeNameServer, BadNumbersCarryTheRequestId) {
     EXPECT_NE(reply.find("<REQUEST_ID value='42'/>"), std::string::npos);
     EXPECT_NE(reply.find("FULL_NAME_SCORE='1e999'"), std::string::npos);
     EXPECT_EQ(reply.back(), '\0');
+}
+
+TEST(FakeNameServer, RandomRepliesHaveNoNulAndFollowTheirSeed) {
+    const std::string a = fakens::randomBytes(4096, 3);
+    EXPECT_EQ(a.size(), 4096u);
+    EXPECT_EQ(a.find('\0'), std::string::npos);
+    EXPECT_EQ(fakens::randomBytes(4096, 3), a);
+    EXPECT_NE(fakens::randomBytes(4096, 4), a);
+    // Bytes of every kind, not only text.
+    size_t high = 0, control = 0;
+    for (char c : a) {
+        high += static_cast<unsigned char>(c) >= 0x80;
+        control += static_cast<unsigned char>(c) < 0x20;
+    }
+    EXPECT_GT(high, 1000u);
+    EXPECT_GT(control, 100u);
+
+    FakeNameServer server({Action::random(100, 3)});
+    EXPECT_EQ(exchange(server, searchRequest), withNul(fakens::randomBytes(100, 3)));
 }
 
 TEST(FakeNameServer, WaitsAreBounded) {
