@@ -397,14 +397,21 @@ void ISShared::loadCustomCultures(const std::string& path) {
     if (!reader.loaded) throw PxException(PX_CUSTOM_CULTURE_FILE, path);
     logRemarks("Culture overrides", path, reader.remarks());
     CfgReader::Entries entries;
-    const CfgReader::Entry* current = nullptr;
+    unsigned line = 0;  // of the entry being applied
     try {
         reader.entries("Overrides", entries);
-        for (const CfgReader::Entry& entry : entries) applyOverride(*cultureDecision_, *(current = &entry));
+        for (const CfgReader::Entry& entry : entries) {
+            line = entry.line;
+            applyOverride(*cultureDecision_, entry);
+        }
+        line = 0;
         reader.entries("Rules", entries);
-        for (const CfgReader::Entry& entry : entries) applyRule(*cultureDecision_, *(current = &entry));
+        for (const CfgReader::Entry& entry : entries) {
+            line = entry.line;
+            applyRule(*cultureDecision_, entry);
+        }
     } catch (const std::exception& e) {
-        logFailure("Culture overrides", path, current ? current->line : 0, e);
+        logFailure("Culture overrides", path, line, e);
         throw;
     }
 }

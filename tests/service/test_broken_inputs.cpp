@@ -187,6 +187,14 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
          },
          "QLMW031E: S-x=X,99",
          {"Culture overrides failed: {path}: line 3: QLMW031E: S-x=X,99"}},
+        {"custom-culture file with a bad rule",
+         [](scratch::Files& f, Configuration& c) {
+             const std::string p = f.write("[Overrides]\nS-kim=KIM,5\n\n[Rules]\nG-alpine=CH:AT,41,0,10\n");
+             c.customCultures.push_back(toWstring(p));
+             return p;
+         },
+         "QLMW031E: G-alpine=CH:AT,41,0,10",
+         {"Culture overrides failed: {path}: line 5: QLMW031E: G-alpine=CH:AT,41,0,10"}},
         {"comparison-parameter defaults file that cannot be read",
          [&](scratch::Files&, Configuration& c) {
              c.compParmsDefaults = toWstring(missing + ".ini");
