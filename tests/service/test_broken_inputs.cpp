@@ -476,7 +476,9 @@ TEST(BrokenInputs, NameServerRepliesThatAreNoMessageFail) {
         EXPECT_EQ(failureOf([&] { s.search(-1, query, {L"people"}, L"", BOTHSET, 10, -1, r); }),
                   c.search[0] ? c.search : "(no failure)")
             << c.kind;
-        if (!c.search[0]) EXPECT_TRUE(r.matches.empty()) << c.kind;
+        if (!c.search[0]) {
+            EXPECT_TRUE(r.matches.empty()) << c.kind;
+        }
         EXPECT_EQ(failureOf([&] { s.addName(L"people", query, L"7", false); }), c.add[0] ? c.add : "(no failure)")
             << c.kind;
         EXPECT_EQ(failureOf([&] { s.deleteName(L"people", L"7"); }), c.remove[0] ? c.remove : "(no failure)") << c.kind;
