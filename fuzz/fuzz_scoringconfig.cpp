@@ -5,8 +5,9 @@
 // strategies with their comparison overrides, date-rule scores, custom
 // tokens, culture names, datalist settings. Start-up either succeeds or
 // fails with a coded error; a started service compares under every
-// strategy, refusing bad strategy overrides only with their coded errors,
-// gives scores of 0 to 100 and date scores of -1 to 100.
+// strategy (start-up refuses a strategy whose overrides a call would
+// refuse, so none fails for them), gives scores of 0 to 100 and date scores
+// of -1 to 100.
 
 #include <memory>
 #include <string>
@@ -70,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             scoring->compare(a, b, strategy, false, result);
         } catch (const PxException& e) {
-            FUZZ_CHECK_ERROR(e.code() == PX_OVERRIDE_REFUSED || e.code() == PX_OVERRIDE_REFUSED_ENGINE ||
-                                 e.code() == PX_INVALID_PARAMETER || e.code() == PX_NAME_COMPARISON ||
+            FUZZ_CHECK_ERROR(e.code() == PX_INVALID_PARAMETER || e.code() == PX_NAME_COMPARISON ||
                                  (strategy.empty() && e.code() == PX_MISSING_STRATEGY),
                              e);
             continue;

@@ -73,21 +73,27 @@ void OrigVariants::load(const std::string& path) {
     std::string line, cultureField, piece;
     std::vector<std::string> words;
     std::vector<Culture> cultures;
+    long long lineNumber = 0;
     while (std::getline(in, line)) {
+        ++lineNumber;
         // Files written with CRLF line ends read like LF files.
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#' || line[0] == '\r') continue;
 
-        const double s = parseVariantLine(line, words, cultureField);
+        try {
+            const double s = parseVariantLine(line, words, cultureField);
 
-        cultures.clear();
-        size_t cpos = 0;
-        while (getToken(cultureField, cpos, piece, ':')) {
-            if (!isCulture(piece)) throw Exception(CultureRefused, line);
-            // "A" reads as the number 0: culture 0 only.
-            cultures.push_back(decimalValue(piece));
+            cultures.clear();
+            size_t cpos = 0;
+            while (getToken(cultureField, cpos, piece, ':')) {
+                if (!isCulture(piece)) throw Exception(CultureRefused, line);
+                // "A" reads as the number 0: culture 0 only.
+                cultures.push_back(decimalValue(piece));
+            }
+            add(words, cultures, s);
+        } catch (const Exception& e) {
+            throw FileError(e, path, lineNumber);
         }
-        add(words, cultures, s);
     }
     if (in.bad()) throw Exception(FileUnreadable, path);
 }

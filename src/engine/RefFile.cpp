@@ -7,7 +7,8 @@
 namespace onomix {
 namespace questor {
 
-RefFile::RefFile() : scrambled_(false), inSection_(false), sectionEnded_(false), headerless_(false), lineCount_(0) {}
+RefFile::RefFile()
+    : scrambled_(false), inSection_(false), sectionEnded_(false), headerless_(false), lineCount_(0), lineNumber_(0) {}
 
 RefFile::~RefFile() { close(); }
 
@@ -18,6 +19,7 @@ void RefFile::close() {
 bool RefFile::reopen() {
     close();
     in_.clear();
+    lineNumber_ = 0;
     in_.open(path_.c_str(), std::ios_base::in | std::ios_base::binary);
     if (!in_.is_open()) return false;
     if (scrambled_) return encrypter_.startEncryptRead(in_);
@@ -59,11 +61,17 @@ bool RefFile::open(const std::string& path) {
 
 bool RefFile::readLine(std::string& line) {
     if (!in_.is_open() || !in_.good()) return false;
-    if (scrambled_) return encrypter_.decryptLine(in_, line, true);
+    if (scrambled_) {
+        if (!encrypter_.decryptLine(in_, line, true)) return false;
+        ++lineNumber_;
+        return true;
+    }
     std::getline(in_, line);
     // A last line without line feed still counts; only a read that found
     // nothing at all fails.
-    return !in_.fail();
+    if (in_.fail()) return false;
+    ++lineNumber_;
+    return true;
 }
 
 bool RefFile::getline(std::string& line, std::uint64_t& lineCount, const std::string& sectionHeader) {

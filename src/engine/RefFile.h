@@ -36,6 +36,9 @@ public:
     // than letting the load end quietly with nothing.
     bool getline(std::string& line, std::uint64_t& lineCount, const std::string& sectionHeader);
     void close();
+    // The number of the line read last, counted from the top of the file
+    // (version section included), from 1; 0 before the first.
+    std::uint64_t lineNumber() const { return lineNumber_; }
 
     bool isScrambled() const { return scrambled_; }
     bool isHeaderless() const { return headerless_; }
@@ -51,6 +54,7 @@ private:
     bool sectionEnded_;
     bool headerless_;
     std::uint64_t lineCount_;
+    std::uint64_t lineNumber_;
     std::string path_;
 };
 

@@ -38,23 +38,27 @@ void TaqFactors::load(const std::string& path) {
     std::string line, typeField, kindField, factorField, cultureField;
     std::uint64_t lineCount = 0;
     std::vector<Culture> cultures;
-    while (file.getline(line, lineCount, TaqFactorsHeader)) {
-        size_t pos = 0;
-        getToken(line, pos, typeField, ',');
-        getToken(line, pos, kindField, ',');
-        getToken(line, pos, factorField, ',');
-        getToken(line, pos, cultureField, ',');
+    try {
+        while (file.getline(line, lineCount, TaqFactorsHeader)) {
+            size_t pos = 0;
+            getToken(line, pos, typeField, ',');
+            getToken(line, pos, kindField, ',');
+            getToken(line, pos, factorField, ',');
+            getToken(line, pos, cultureField, ',');
 
-        if (!isTaqType(typeField)) throw Exception(TaqTypeRefused, line);
-        TokenType type = decimalValue(typeField);
-        TaqFactorType kind = decimalValue(kindField);
-        if (kind != TaqFactorDiffer && kind != TaqFactorUnpaired) throw Exception(TaqFactorKindRefused, line);
-        if (!isFactor(factorField)) throw Exception(ValueOutOfRange, line);
-        double value = io::natof(factorField.c_str());
-        parseCultureField(cultureField, line, cultures);
+            if (!isTaqType(typeField)) throw Exception(TaqTypeRefused, line);
+            TokenType type = decimalValue(typeField);
+            TaqFactorType kind = decimalValue(kindField);
+            if (kind != TaqFactorDiffer && kind != TaqFactorUnpaired) throw Exception(TaqFactorKindRefused, line);
+            if (!isFactor(factorField)) throw Exception(ValueOutOfRange, line);
+            double value = io::natof(factorField.c_str());
+            parseCultureField(cultureField, line, cultures);
 
-        for (Culture c : cultures)
-            if (!add(type, kind, value, c)) throw Exception(error_);
+            for (Culture c : cultures)
+                if (!add(type, kind, value, c)) throw Exception(error_);
+        }
+    } catch (const Exception& e) {
+        throw FileError(e, path, static_cast<long long>(file.lineNumber()));
     }
 }
 

@@ -94,27 +94,31 @@ void Taqs::load(const std::string& path) {
     std::string line, text, typeField, posField, cultureField;
     std::uint64_t lineCount = 0;
     std::vector<Culture> cultures;
-    while (file.getline(line, lineCount, TaqsHeader)) {
-        size_t pos = 0;
-        getToken(line, pos, text, ',');
-        getToken(line, pos, typeField, ',');
-        getToken(line, pos, posField, ',');
-        getToken(line, pos, cultureField, ',');
+    try {
+        while (file.getline(line, lineCount, TaqsHeader)) {
+            size_t pos = 0;
+            getToken(line, pos, text, ',');
+            getToken(line, pos, typeField, ',');
+            getToken(line, pos, posField, ',');
+            getToken(line, pos, cultureField, ',');
 
-        if (!isTaqType(typeField)) throw Exception(TaqTypeRefused, line);
-        TokenType type = decimalValue(typeField);
-        TokenPosition position = common::PositionAny;
-        if (!isTokenPosition(posField, position)) throw Exception(TokenPositionRefused, line);
-        parseCultureField(cultureField, line, cultures);
+            if (!isTaqType(typeField)) throw Exception(TaqTypeRefused, line);
+            TokenType type = decimalValue(typeField);
+            TokenPosition position = common::PositionAny;
+            if (!isTokenPosition(posField, position)) throw Exception(TokenPositionRefused, line);
+            parseCultureField(cultureField, line, cultures);
 
-        for (Culture c : cultures) {
-            if (type != 0) {
-                if (!add(text, c, type, position)) throw Exception(error_, errorMessage_);
-            } else {
-                remove(text, c, 1);
-                remove(text, c, 2);
+            for (Culture c : cultures) {
+                if (type != 0) {
+                    if (!add(text, c, type, position)) throw Exception(error_, errorMessage_);
+                } else {
+                    remove(text, c, 1);
+                    remove(text, c, 2);
+                }
             }
         }
+    } catch (const Exception& e) {
+        throw FileError(e, path, static_cast<long long>(file.lineNumber()));
     }
 }
 

@@ -84,42 +84,46 @@ void Terms::load(const std::string& path, NameFieldType fieldType) {
     std::string line, term, weightField, rest, piece;
     std::uint64_t lineCount = 0;
     std::vector<Culture> cultures;
-    while (file.getline(line, lineCount, TermsHeader)) {
-        size_t pos = 0;
-        getToken(line, pos, term, ',');
-        getToken(line, pos, weightField, ',');
-        if (!isFactor(weightField)) throw Exception(ValueOutOfRange, line);
-        double w = io::natof(weightField.c_str());
+    try {
+        while (file.getline(line, lineCount, TermsHeader)) {
+            size_t pos = 0;
+            getToken(line, pos, term, ',');
+            getToken(line, pos, weightField, ',');
+            if (!isFactor(weightField)) throw Exception(ValueOutOfRange, line);
+            double w = io::natof(weightField.c_str());
 
-        // The rest of the line is the culture list; a ',' inside it belongs
-        // to its piece.
-        getRest(line, pos, rest);
-        cultures.clear();
-        size_t cpos = 0;
-        if (!getToken(rest, cpos, piece, ':') || piece.empty()) throw Exception(CultureRefused, line);
-        if (piece == AllCultures) {
-            cultures = validCultures();
-        } else {
-            do {
-                if (piece.empty()) break;  // an empty piece ends the list
-                std::string t(piece);
-                allTrim(t);
-                // Only a first piece that is exactly "A" stands for every
-                // culture; "A" anywhere else is refused, not read as 0.
-                if (!isCulture(piece) || t == AllCultures) throw Exception(CultureRefused, line);
-                Culture c = decimalValue(piece);
-                if (!isValidCulture(c)) throw Exception(CultureRefused, line);
-                cultures.push_back(c);
-            } while (getToken(rest, cpos, piece, ':'));
-        }
-
-        for (Culture c : cultures) {
-            if (w > 0.0) {
-                if (!add(term, fieldType, c, w)) throw Exception(error_, errorMessage_);
+            // The rest of the line is the culture list; a ',' inside it belongs
+            // to its piece.
+            getRest(line, pos, rest);
+            cultures.clear();
+            size_t cpos = 0;
+            if (!getToken(rest, cpos, piece, ':') || piece.empty()) throw Exception(CultureRefused, line);
+            if (piece == AllCultures) {
+                cultures = validCultures();
             } else {
-                remove(term, fieldType, c);
+                do {
+                    if (piece.empty()) break;  // an empty piece ends the list
+                    std::string t(piece);
+                    allTrim(t);
+                    // Only a first piece that is exactly "A" stands for every
+                    // culture; "A" anywhere else is refused, not read as 0.
+                    if (!isCulture(piece) || t == AllCultures) throw Exception(CultureRefused, line);
+                    Culture c = decimalValue(piece);
+                    if (!isValidCulture(c)) throw Exception(CultureRefused, line);
+                    cultures.push_back(c);
+                } while (getToken(rest, cpos, piece, ':'));
+            }
+
+            for (Culture c : cultures) {
+                if (w > 0.0) {
+                    if (!add(term, fieldType, c, w)) throw Exception(error_, errorMessage_);
+                } else {
+                    remove(term, fieldType, c);
+                }
             }
         }
+    } catch (const Exception& e) {
+        throw FileError(e, path, static_cast<long long>(file.lineNumber()));
     }
 }
 

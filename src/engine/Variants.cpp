@@ -152,13 +152,17 @@ void Variants::load(const std::string& path, NameFieldType fieldType) {
     std::uint64_t lineCount = 0;
     std::vector<std::string> names;
     std::vector<Culture> cultures;
-    while (file.getline(line, lineCount, VariantsHeader)) {
-        const double s = parseVariantLine(line, names, cultureField);
-        // Names that clean to nothing are kept so that add refuses the line.
-        for (std::string& name : names) name = clean(name, 2);
+    try {
+        while (file.getline(line, lineCount, VariantsHeader)) {
+            const double s = parseVariantLine(line, names, cultureField);
+            // Names that clean to nothing are kept so that add refuses the line.
+            for (std::string& name : names) name = clean(name, 2);
 
-        parseCultureField(cultureField, line, cultures);
-        if (!add(names, fieldType, cultures, s)) throw Exception(error_, line);
+            parseCultureField(cultureField, line, cultures);
+            if (!add(names, fieldType, cultures, s)) throw Exception(error_, line);
+        }
+    } catch (const Exception& e) {
+        throw FileError(e, path, static_cast<long long>(file.lineNumber()));
     }
 }
 

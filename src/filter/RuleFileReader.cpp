@@ -43,6 +43,10 @@ RuleFileReader::RuleFileReader(const std::vector<std::string>& files) : files_(f
 
 RuleFileReader::~RuleFileReader() { delete stream_; }
 
+const std::string& RuleFileReader::currentPath() const {
+    return currentFile_ < files_.size() ? files_[currentFile_] : files_.back();
+}
+
 void RuleFileReader::open(std::size_t file) {
     currentFile_ = file;
     lineNumber_ = 0;

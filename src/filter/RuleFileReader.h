@@ -74,6 +74,8 @@ public:
 
     // The line last read within the current file, from 1.
     int lineNumber() const { return lineNumber_; }
+    // The path of the file being read (the last one once all are read).
+    const std::string& currentPath() const;
 
 private:
     void open(std::size_t file);

@@ -94,43 +94,49 @@ void SievraImplementation::initializeFromFiles(const std::vector<std::string>& r
     MatcherMap& catalogue = namedMatchers_.map;
     RuleSetInfo header;
     RuleInfo line;
-    while (reader.nextRuleSet(header)) {
-        Matcher*& entry = catalogue[header.name];
-        RuleList* list = nullptr;
-        if (entry) {
-            list = dynamic_cast<RuleList*>(entry);
-            if (!list) throw Exception(1, 'S', 52, "can't override built-in rule " + header.name);
-            if (header.operation == RuleSetInfo::REPLACE) list->clear();
-        } else {
-            list = new RuleList(header.name);
-            entry = list;
-        }
-        while (reader.nextRule(line)) {
-            try {
-                Rule rule(*line.tokens, line.catInfo, catalogue);
-                if (header.operation == RuleSetInfo::REMOVE) {
-                    // The rule only names what to remove; its matchers are its own.
-                    try {
-                        list->removeRule(rule);
-                    } catch (...) {
-                        rule.deleteChildren();
-                        throw;
-                    }
-                    rule.deleteChildren();
-                } else {
-                    try {
-                        list->addRule(rule);
-                    } catch (...) {
-                        rule.deleteChildren();
-                        throw;
-                    }
-                    addTokensToTokenIndex(*line.tokens, literals);
-                }
-            } catch (const std::exception&) {
-                throw Exception(1, 'S', 52, "", reader.lineNumber());
+    // Errors keep their text; the file and line go with them for the
+    // service's debug log.
+    try {
+        while (reader.nextRuleSet(header)) {
+            Matcher*& entry = catalogue[header.name];
+            RuleList* list = nullptr;
+            if (entry) {
+                list = dynamic_cast<RuleList*>(entry);
+                if (!list) throw Exception(1, 'S', 52, "can't override built-in rule " + header.name);
+                if (header.operation == RuleSetInfo::REPLACE) list->clear();
+            } else {
+                list = new RuleList(header.name);
+                entry = list;
             }
+            while (reader.nextRule(line)) {
+                try {
+                    Rule rule(*line.tokens, line.catInfo, catalogue);
+                    if (header.operation == RuleSetInfo::REMOVE) {
+                        // The rule only names what to remove; its matchers are its own.
+                        try {
+                            list->removeRule(rule);
+                        } catch (...) {
+                            rule.deleteChildren();
+                            throw;
+                        }
+                        rule.deleteChildren();
+                    } else {
+                        try {
+                            list->addRule(rule);
+                        } catch (...) {
+                            rule.deleteChildren();
+                            throw;
+                        }
+                        addTokensToTokenIndex(*line.tokens, literals);
+                    }
+                } catch (const std::exception&) {
+                    throw Exception(1, 'S', 52, "", reader.lineNumber());
+                }
+            }
+            line.releaseTokens();
         }
-        line.releaseTokens();
+    } catch (const Exception& e) {
+        throw FileError(e, reader.currentPath(), reader.lineNumber());
     }
     tokenIndex_.initializeFromSet(literals);
     for (auto& entry : catalogue) {

@@ -74,10 +74,15 @@ long long leadingUnsigned(const ustring& s) {
 }
 
 // A strategy's default cultures index the per-culture parameter tables later,
-// so only cultures that exist (or -1) are let through.
-int readCulture(const CfgReader& reader, const ustring& section, const char* key, int def) {
+// so only cultures that exist (or -1) are let through; the refusal names the
+// strategy as the service's start-up check does.
+int readCulture(const CfgReader& reader, const ustring& section, const ustring& strategy, const char* key, int def) {
     int c = validInt(reader, section, key, def);
-    if (c != -1 && !info::Culture::isValid(c)) failNumber(key, c);
+    if (c != -1 && !info::Culture::isValid(c)) {
+        ustring text;
+        text.format("strategy %s: %s=%d", strategy.c_str(), key, c);
+        fail(PX_INVALID_PARAMETER, text);
+    }
     return c;
 }
 
@@ -96,9 +101,9 @@ void readStrategies(const CfgReader& reader, const std::vector<ustring>& names, 
         s.searchOpt = opt & 3;
         s.includeTAQs = validBool(reader, section, "IncludeTAQs", true);
         s.altScoreFactor = validDouble(reader, section, "AltScoreFactor", cfg.defaultAltScoreFactor);
-        s.snCulture = readCulture(reader, section, "SNCulture", -1);
-        s.gnCulture = readCulture(reader, section, "GNCulture", -1);
-        s.onCulture = readCulture(reader, section, "ONCulture", 0);
+        s.snCulture = readCulture(reader, section, rest, "SNCulture", -1);
+        s.gnCulture = readCulture(reader, section, rest, "GNCulture", -1);
+        s.onCulture = readCulture(reader, section, rest, "ONCulture", 0);
 
         static const char* const parmPrefixes[3] = {"SNParms:", "GNParms:", "ONParms:"};
         std::map<std::wstring, std::wstring>* maps[3] = {&s.overrides.snOverrides, &s.overrides.gnOverrides,
@@ -232,9 +237,10 @@ void Util::getComparisonFiles(CfgReader& reader, const ustring& section, Configu
     }
 }
 
-void Util::parseConfig(Configuration& target, const char* path) {
+void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgReader::Remark>* remarks) {
     CfgReader reader(path);
     if (!reader.loaded) throw PxException(PX_CONFIG_LOAD, nullptr);
+    if (remarks) *remarks = reader.remarks();
 
     // Built apart so that a refused file leaves the caller's record as it was.
     Configuration cfg(target);

@@ -32,7 +32,9 @@ class ONOMIX_API Util {
 public:
     // Fills cfg (normally default-constructed) from the file at path; lists
     // are appended to and maps extended, the rest replaced.
-    static void parseConfig(Configuration& cfg, const char* path);
+    // With `remarks`, the lines the reader remarks on (CfgReader::remarks)
+    // are copied there, also when the parse fails.
+    static void parseConfig(Configuration& cfg, const char* path, std::vector<CfgReader::Remark>* remarks = nullptr);
 
     // Appends the comparison files named in one section (the global
     // "Comparison Files" or an embedded datalist's own section).

@@ -84,7 +84,9 @@ CfgReader::CfgReader(const char* path) : loaded(false) { load(path); }
 
 void CfgReader::clear() {
     lines.clear();
+    lineNumbers.clear();
     sections.clear();
+    remarks_.clear();
     buffer.reset();
 }
 
@@ -102,19 +104,24 @@ void CfgReader::load(const char* path) {
 
     // A NUL byte inside the file ends the text there.
     char* const end = buffer.get() + std::strlen(buffer.get());
+    const bool cutAtNul = static_cast<size_t>(end - buffer.get()) < data.size();
     char* p = buffer.get();
     if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
         static_cast<unsigned char>(p[2]) == 0xBF)
         p += 3;
 
+    unsigned lineNumber = 1;  // of the text at p
     while (p < end) {
-        while (p < end && isLineWhite(*p)) ++p;
+        for (; p < end && isLineWhite(*p); ++p)
+            if (*p == '\n') ++lineNumber;
         if (p >= end) break;
         char* start = p;
         char* lineEnd = static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
         if (!lineEnd) lineEnd = end;
         *lineEnd = 0;
         p = lineEnd < end ? lineEnd + 1 : end;
+        const unsigned number = lineNumber;
+        if (lineEnd < end) ++lineNumber;
 
         char* hash = std::strchr(start, '#');
         char* last = hash ? hash : lineEnd;
@@ -131,9 +138,16 @@ void CfgReader::load(const char* path) {
             sections.push_back(s);
         } else if (!sections.empty()) {
             lines.push_back(start);
+            lineNumbers.push_back(number);
             ++sections.back().end;
+            if (!std::strchr(start, '='))
+                remarks_.push_back(Remark{number, start, "neither a section header, a key line nor a comment"});
+        } else {
+            remarks_.push_back(Remark{number, start, "stands above every section header and is not read"});
         }
     }
+    if (cutAtNul)
+        remarks_.push_back(Remark{lineNumber, std::string(), "a NUL byte ends the text here; the rest is not read"});
 }
 
 const CfgReader::Section* CfgReader::findSection(const char* section) const {
@@ -202,6 +216,7 @@ void CfgReader::entries(const char* section, Entries& out) const {
         } else {
             e.name = ustring(line);
         }
+        e.line = lineNumbers[i];
         out.push_back(e);
     }
 }

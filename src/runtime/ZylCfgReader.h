@@ -28,8 +28,19 @@ namespace onomix {
 class ONOMIX_API CfgReader {
 public:
     struct Entry {
-        ustring name;   // text before the first '=', untrimmed
-        ustring value;  // text after it, untrimmed; empty when the line has none
+        ustring name;       // text before the first '=', untrimmed
+        ustring value;      // text after it, untrimmed; empty when the line has none
+        unsigned line = 0;  // its line in the file, from 1
+    };
+
+    // A line that is neither a section header, a key line ("key=value") nor
+    // a comment, or one that no section takes; lookups pass over it or use
+    // it as a bare word, as the rules above say. Readers report these so that
+    // a mistyped file does not go unnoticed.
+    struct Remark {
+        unsigned line;     // from 1
+        std::string text;  // the line as kept: comment cut, trailing blanks gone
+        const char* what;  // why the line is remarked on
     };
     typedef std::vector<Entry> Entries;
 
@@ -64,6 +75,10 @@ public:
     // whole text equals key contributes an empty value.
     void values(const char* section, const char* key, std::vector<ustring>& out) const;
     void sectionNames(std::vector<ustring>& out) const;
+    // The lines of the file that are remarked on, in file order: an entry
+    // line without '=', a line above the first section header, and the
+    // place of a NUL byte, which ends the text.
+    const std::vector<Remark>& remarks() const { return remarks_; }
 
     bool loaded;
 
@@ -79,7 +94,9 @@ private:
     // into it.
     std::unique_ptr<char[]> buffer;
     std::vector<const char*> lines;
+    std::vector<unsigned> lineNumbers;  // of each of lines
     std::vector<Section> sections;
+    std::vector<Remark> remarks_;
 };
 
 // Typed readers of one key. The default is written as text and looked up like

@@ -60,6 +60,11 @@ Exception::Exception(const MessageId& id, const std::string& message, int detail
 
 Exception::~Exception() = default;
 
+FileError::FileError(const Exception& error, const std::string& path, long long line)
+    : Exception(error), path_(path), line_(line > 0 ? line : 0) {}
+
+FileError::~FileError() = default;
+
 std::string Exception::identifier(char module, int code) {
     std::string id(prefix);
     id += module;

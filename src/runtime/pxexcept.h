@@ -65,6 +65,24 @@ private:
     std::string text_;
 };
 
+// An internal error found at a place in a file: the same error, with the same
+// text, and the path and line it was found at. Readers of files wrap their
+// errors in it so that the service can write the place to its debug log
+// while the message stays as the layer that raised it made it.
+class ONOMIX_API FileError : public Exception {
+public:
+    // line: the line (or record) number, from 1; 0 when none is known.
+    FileError(const Exception& error, const std::string& path, long long line);
+    ~FileError() override;
+
+    const std::string& path() const { return path_; }
+    long long line() const { return line_; }
+
+private:
+    std::string path_;
+    long long line_;
+};
+
 enum PxErrorCode {
     PX_NOT_IMPLEMENTED = 0,
     PX_CONFIG_LOAD = 1,

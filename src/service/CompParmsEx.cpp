@@ -5,6 +5,7 @@
 
 #include "runtime/ustring.h"
 #include "runtime/zylio.h"
+#include "service/isshared.h"
 
 namespace onomix {
 
@@ -210,23 +211,39 @@ void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader
     CompParms::overrideDefaultParms(parms);
 }
 
+unsigned refusedLine(const CfgReader::Entries& entries, const Exception& error) {
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (e->name + "=" + e->value == error.message()) return e->line;
+    return 0;
+}
+
 void loadOverrides(const std::string& path, io::LogFile* log) {
     CfgReader reader(path.c_str());
     if (!reader.loaded) throw PxException(PX_COMP_PARMS_FILE, path);
     if (log) log->log(("CompParmsDefaults=" + path).c_str());
+    if (log)
+        for (const CfgReader::Remark& r : reader.remarks())
+            log->log(ISShared::remarkText("CompParmsDefaults", path, r).c_str());
     CfgReader::Entries entries;
+    const auto apply = [&](Culture c, const char* suffix, NameFieldType fieldType) {
+        reader.entries(sectionName(c, suffix).c_str(), entries);
+        try {
+            overrideCompParms(c, fieldType, entries);
+        } catch (const Exception& e) {
+            if (log)
+                log->log(
+                    ("CompParmsDefaults failed: " + ISShared::place(path, refusedLine(entries, e)) + ": " + e.what())
+                        .c_str());
+            throw;
+        }
+    };
     for (Culture c = 0; c <= 60; ++c) {
         if (!info::Culture::isValid(c)) continue;
-        reader.entries(sectionName(c, "Sn").c_str(), entries);
-        overrideCompParms(c, 2, entries);
-        reader.entries(sectionName(c, "Gn").c_str(), entries);
-        overrideCompParms(c, 1, entries);
+        apply(c, "Sn", 2);
+        apply(c, "Gn", 1);
         // Organisation names are compared under culture 0 only, so only its
         // section counts here.
-        if (c == 0) {
-            reader.entries(sectionName(c, "On").c_str(), entries);
-            overrideCompParms(c, 3, entries);
-        }
+        if (c == 0) apply(c, "On", 3);
     }
 }
 

@@ -89,12 +89,18 @@ ONOMIX_API std::string sectionName(Culture culture, const char* suffix);
 // lines with the same key the later one counts.
 ONOMIX_API CompParmsEx::Overrides gatherEntries(const CfgReader::Entries& entries);
 
+// The line of the entry an override error refused: the last entry whose key,
+// "=" and value are the error's message (the entry that counted, as later
+// lines win); 0 when none is.
+ONOMIX_API unsigned refusedLine(const CfgReader::Entries& entries, const Exception& error);
+
 // Reads the global defaults file into the engine's process-wide defaults:
 // for every culture 0-20 and 41-60 in ascending order its "Sn" section, then
 // its "Gn" section; for culture 0 also parmsGenericOn. A file that cannot be
 // read raises PxException 35 with the path; an error inside a section raises
 // the override's Exception, sections before it staying applied. With a log,
-// "CompParmsDefaults=" and the path are written once the file is read.
+// "CompParmsDefaults=" and the path are written once the file is read, then
+// the lines the reader remarks on, and a refused entry's file and line.
 ONOMIX_API void loadOverrides(const std::string& path, io::LogFile* log);
 // Applies one section's lines to the process-wide default of the culture and
 // field (nameThreshold allowed). A section without a usable line changes

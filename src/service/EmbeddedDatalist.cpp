@@ -120,6 +120,7 @@ void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
     ISShared::log("CompParmsDefaults=", path);
     CfgReader reader(path.c_str());
     if (!reader.loaded) throw PxException(PX_COMP_PARMS_FILE, std::string(path));
+    ISShared::logRemarks("CompParmsDefaults", path, reader.remarks());
     CfgReader::Entries entries;
     for (int row = 0; row < ROWS; ++row) {
         for (Culture c = 0; c <= 60; ++c) {
@@ -133,6 +134,9 @@ void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
                 CompParmsEx record(c, rowFieldType[row], CompParmsEx::WOverrides());
                 record.override(map, true);
                 defaults[row][c].reset(new questor::CompParms(record));
+            } catch (const Exception& e) {
+                ISShared::logFailure("CompParmsDefaults", path, compparms::refusedLine(entries, e), e);
+                throw PxException(PX_COMP_PARMS_FILE, std::string(path) + ": " + e.what());
             } catch (const std::exception& e) {
                 throw PxException(PX_COMP_PARMS_FILE, std::string(path) + ": " + e.what());
             }

@@ -30,13 +30,14 @@ public:
     enum Result { RECORD, END, DATA_AFTER_NUL };
 
     CsvFileReader(const char* path, bool multiLine)
-        : std::ifstream(path, std::ios::in | std::ios::binary), multiLine_(multiLine), ended_(false) {}
+        : std::ifstream(path, std::ios::in | std::ios::binary), multiLine_(multiLine), ended_(false), blank_(false) {}
     ~CsvFileReader() override {}
 
     // The next record's fields. With DATA_AFTER_NUL, the fields read before
     // the NUL.
     Result readRecord(std::vector<std::string>& fields) {
         fields.clear();
+        blank_ = true;
         if (ended_) return END;
         std::streambuf& in = *rdbuf();
         std::string field;
@@ -49,6 +50,7 @@ public:
                 if (c == 0 && !onlyNulsFollow(in)) return DATA_AFTER_NUL;
                 return fields.empty() ? END : RECORD;
             }
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') blank_ = false;
             switch (c) {
             case '\r':
                 break;
@@ -82,6 +84,10 @@ public:
         }
     }
 
+    // Whether the record last read was a blank line: nothing but blanks,
+    // tabs and carriage returns before its line feed (or the end).
+    bool blank() const { return blank_; }
+
 private:
     static bool onlyNulsFollow(std::streambuf& in) {
         for (int c = in.sbumpc(); c != EOF; c = in.sbumpc())
@@ -91,6 +97,7 @@ private:
 
     bool multiLine_;
     bool ended_;
+    bool blank_;
 };
 
 const int PARSE_THRESHOLD = 70;
@@ -326,22 +333,43 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
     RecordLoader loader(includeTaqs, shared, sink);
     std::vector<std::string> fields;
     long long number = 0;
+    // Blank lines are held back: after the last record they are an editor's
+    // trailing line ends and are passed over; a record after them makes the
+    // first of them the refused record, as any blank line is.
+    long long firstBlank = 0;
+    std::vector<std::string> firstBlankFields;
     try {
-        for (;;) {
-            const CsvFileReader::Result r = in.readRecord(fields);
-            if (r == CsvFileReader::END) break;
-            ++number;
-            if (r == CsvFileReader::DATA_AFTER_NUL) throw Refused();
-            loader.load(fields);
+        try {
+            for (;;) {
+                const CsvFileReader::Result r = in.readRecord(fields);
+                if (r == CsvFileReader::END) break;
+                ++number;
+                if (r == CsvFileReader::RECORD && in.blank()) {
+                    if (firstBlank == 0) {
+                        firstBlank = number;
+                        firstBlankFields = fields;
+                    }
+                    continue;
+                }
+                if (firstBlank != 0) {
+                    number = firstBlank;
+                    fields.swap(firstBlankFields);
+                    throw Refused();
+                }
+                if (r == CsvFileReader::DATA_AFTER_NUL) throw Refused();
+                loader.load(fields);
+            }
+        } catch (const PxException&) {
+            throw;
+        } catch (...) {
+            throw PxException(PX_LIST_LOAD_RECORD, std::string(makeRecord(number, fields)));
         }
     } catch (const PxException& e) {
-        // Passed on as the service raised it (a text in a script no module
-        // reads fails with the transliteration's code); the log tells which
-        // record of which file it was.
-        ISShared::log("List file " + std::string(path) + ", record " + std::to_string(number) + ": " + e.what());
+        // The text of 33 is the record alone, and a service's error passes
+        // unchanged: the file goes to the debug log.
+        if (ISShared::debugLog)
+            ISShared::log("List file refused: " + ISShared::place(path, number, true) + ": " + e.what());
         throw;
-    } catch (...) {
-        throw PxException(PX_LIST_LOAD_RECORD, std::string(makeRecord(number, fields)));
     }
 }
 

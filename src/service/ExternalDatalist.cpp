@@ -57,6 +57,17 @@ std::string codeText(int code) {
     return s;
 }
 
+// Whether a reply holds the protocol's root element.
+bool isProtocolMessage(const std::string& reply) {
+    static const char ROOT[] = "<QSServerMessage";
+    const size_t length = sizeof ROOT - 1;
+    for (size_t at = reply.find(ROOT); at != std::string::npos; at = reply.find(ROOT, at + 1)) {
+        const size_t after = at + length;
+        if (after == reply.size() || isBlank(reply[after]) || reply[after] == '>' || reply[after] == '/') return true;
+    }
+    return false;
+}
+
 void appendError(std::string& list, const std::string& datalistName, const std::string& entry) {
     if (!list.empty()) list += ';';
     list += datalistName;
@@ -268,13 +279,15 @@ void readOriginalNames(const ServerReply& reply, std::vector<OriginalName>& name
 
 // ---- connections ----
 
+const int ExternalDatalist::NOT_A_MESSAGE = EBADMSG;
+
 ExternalDatalist::Server::ConnectionPool::Connection::Connection(const std::string& host_, unsigned short port_)
     : host(host_), port(port_) {}
 
 ExternalDatalist::Server::ConnectionPool::Connection::~Connection() = default;
 
-int ExternalDatalist::Server::ConnectionPool::Connection::connect(int timeoutSeconds) {
-    socket.reset(new ClientSocket(host, port, false, timeoutSeconds));
+int ExternalDatalist::Server::ConnectionPool::Connection::connect(std::chrono::milliseconds timeout) {
+    socket.reset(new ClientSocket(host, port, false, timeout));
     if (socket->isOpen() && socket->lastError() == 0) return 0;
     int code = socket->lastError();
     socket.reset();
@@ -312,8 +325,8 @@ size_t ExternalDatalist::Server::ConnectionPool::idle() {
 }
 
 ExternalDatalist::Server::Server(const std::string& host_, unsigned short port_, bool acceptsAdditions_,
-                                 size_t connections, int timeoutSeconds_)
-    : host(host_), port(port_), acceptsAdditions(acceptsAdditions_), timeoutSeconds(timeoutSeconds_),
+                                 size_t connections, std::chrono::milliseconds timeout_)
+    : host(host_), port(port_), acceptsAdditions(acceptsAdditions_), timeout(timeout_),
       pool(host_, port_, connections) {}
 
 namespace {
@@ -346,7 +359,7 @@ int ExternalDatalist::Server::exchange(const std::string& message, std::string& 
     if (c.socket && c.socket->hasPendingInput()) c.socket.reset();
     bool fresh = false;
     if (!c.socket) {
-        if (int code = c.connect(timeoutSeconds)) return code;
+        if (int code = c.connect(timeout)) return code;
         fresh = true;
     }
     if (!c.socket->send(message)) {
@@ -355,20 +368,32 @@ int ExternalDatalist::Server::exchange(const std::string& message, std::string& 
         if (fresh) return code ? code : EPIPE;
         // The server may have dropped a connection kept since an earlier
         // request: one new connection, one more send.
-        if ((code = c.connect(timeoutSeconds)) != 0) return code;
+        if ((code = c.connect(timeout)) != 0) return code;
         if (!c.socket->send(message)) {
             code = c.socket->lastError();
             c.socket.reset();
             return code ? code : EPIPE;
         }
     }
-    if (!c.socket->receiveMessage(reply, timeoutSeconds, MAX_REPLY + 1)) {
+    if (!c.socket->receiveMessage(reply, timeout, MAX_REPLY + 1)) {
         int code = c.socket->lastError();
         c.socket.reset();
         reply.clear();
         return code ? code : ECONNRESET;
     }
     reply.pop_back();  // the NUL
+    if (!isProtocolMessage(reply)) {
+        // Read tolerantly, such a reply would say "no matches" or "done".
+        if (ISShared::debugLog) {
+            std::string line = "Name server " + host + ":" + std::to_string(port) + ": reply of " +
+                               std::to_string(reply.size()) + " bytes is no QSServerMessage";
+            if (!reply.empty()) line += ": " + ISShared::printable(reply, 40);
+            ISShared::log(line);
+        }
+        c.socket.reset();
+        reply.clear();
+        return NOT_A_MESSAGE;
+    }
     return 0;
 }
 
@@ -376,7 +401,7 @@ int ExternalDatalist::Server::exchange(const std::string& message, std::string& 
 
 ExternalDatalist::ExternalDatalist(int type_, bool includeTaqs_,
                                    const std::vector<Configuration::Datalist::Server>& configured, int maxThreads)
-    : Datalist(type_, includeTaqs_), timeoutSeconds(timeoutFromEnvironment()) {
+    : Datalist(type_, includeTaqs_), timeout(timeoutFromEnvironment()) {
     const size_t connections = maxThreads > 1 ? static_cast<size_t>(maxThreads) : 1;
     for (const Configuration::Datalist::Server& s : configured) {
         if (s.port < 1 || s.port > 65535) {
@@ -385,22 +410,43 @@ ExternalDatalist::ExternalDatalist(int type_, bool includeTaqs_,
             throw PxException(PX_INVALID_PARAMETER, text);
         }
         servers.emplace_back(
-            new Server(ustring(s.host), static_cast<unsigned short>(s.port), s.add, connections, timeoutSeconds));
+            new Server(ustring(s.host), static_cast<unsigned short>(s.port), s.add, connections, timeout));
     }
 }
 
 ExternalDatalist::~ExternalDatalist() = default;
 
-int ExternalDatalist::timeoutFromEnvironment() {
+std::chrono::milliseconds ExternalDatalist::timeoutFromEnvironment() {
     const char* value = std::getenv("ONOMIX_NAMESERVER_TIMEOUT");
     if (!value) return DEFAULT_TIMEOUT;
-    std::string_view v = trimmed(value);
-    if (v.empty() || v.size() > 5) return DEFAULT_TIMEOUT;
-    for (char c : v)
-        if (c < '0' || c > '9') return DEFAULT_TIMEOUT;
-    bool digits = false;
-    int seconds = leadingInteger(v, digits);
-    return seconds >= 1 && seconds <= 86400 ? seconds : DEFAULT_TIMEOUT;
+    const std::string_view v = trimmed(value);
+    if (v.empty()) return DEFAULT_TIMEOUT;
+    // Whole seconds and up to nine decimals, in nanoseconds; later decimals
+    // cannot move the result by a millisecond.
+    const long long MAX_SECONDS = 86400;
+    long long seconds = 0, nanos = 0, scale = 100000000;
+    bool point = false, digits = false, ok = true;
+    for (char c : v) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (!point) {
+                seconds = seconds * 10 + (c - '0');
+                if (seconds > MAX_SECONDS) ok = false;
+            } else if (scale > 0) {
+                nanos += (c - '0') * scale;
+                scale /= 10;
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok) break;
+    }
+    const long long total = seconds * 1000000000LL + nanos;
+    if (!ok || !digits || total < 1000000LL || total > MAX_SECONDS * 1000000000LL)
+        throw PxException(PX_INVALID_PARAMETER, std::string("ONOMIX_NAMESERVER_TIMEOUT=") + value);
+    return std::chrono::milliseconds((total + 500000) / 1000000);
 }
 
 ExternalDatalist& ExternalDatalist::create(const std::wstring& name, const Configuration::Datalist& record,

@@ -16,10 +16,14 @@
 // An exchange fails with a code: the errno of a failed connect or send
 // (111 refused), 104 when the server closes before its reply is complete,
 // 110 when the connect or the reply takes longer than the time-out, 90 when
-// a reply outgrows 16 MiB. The time-out is 30 seconds, or the whole number
-// of seconds in ONOMIX_NAMESERVER_TIMEOUT (1 to 86400) when the datalist is
-// made.
+// a reply outgrows 16 MiB, 74 (EBADMSG) when a complete reply is empty or
+// holds no root element "<QSServerMessage", so that a broken server never
+// reads as "no matches" or as success (the debug log names the server and
+// shows the start of the reply). The time-out is 30 seconds, or the decimal
+// number of seconds in ONOMIX_NAMESERVER_TIMEOUT (0.001 to 86400) when the
+// datalist is made; any other text there refuses the datalist.
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -117,7 +121,7 @@ public:
 
                 // Opens a new socket in place of the old one; 0, or the code of
                 // the failed connect (the socket is then gone).
-                int connect(int timeoutSeconds);
+                int connect(std::chrono::milliseconds timeout);
 
                 std::string host;
                 unsigned short port;
@@ -144,7 +148,7 @@ public:
         };
 
         Server(const std::string& host, unsigned short port, bool acceptsAdditions, size_t connections,
-               int timeoutSeconds);
+               std::chrono::milliseconds timeout);
 
         // Sends one request and reads its reply (without the NUL). 0 on
         // success, otherwise the failure code (see above). A failed exchange
@@ -155,17 +159,20 @@ public:
         const std::string host;
         const unsigned short port;
         const bool acceptsAdditions;
-        const int timeoutSeconds;
+        const std::chrono::milliseconds timeout;
         ConnectionPool pool;
     };
 
     // The longest reply taken from a server.
     static const size_t MAX_REPLY = 16u * 1024u * 1024u;
-    static const int DEFAULT_TIMEOUT = 30;
+    static constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{30000};
+    // The failure code of a reply that is no message of the protocol.
+    static const int NOT_A_MESSAGE;
 
     // A type 1 or 2 datalist with one pool of max(maxThreads, 1) connections
     // per server, in the order given. A port outside 1-65535 is refused:
-    // PxException 31 "invalid server port: N".
+    // PxException 31 "invalid server port: N"; so is a time-out setting that
+    // is no number of seconds from 0.001 to 86400 (see timeoutFromEnvironment).
     ExternalDatalist(int type, bool includeTaqs, const std::vector<Configuration::Datalist::Server>& servers,
                      int maxThreads);
     ~ExternalDatalist() override;
@@ -176,8 +183,13 @@ public:
     // The caller walks the configured datalists in ascending name order.
     static ExternalDatalist& create(const std::wstring& name, const Configuration::Datalist& record, IScoring& service);
 
-    // The time-out of connects and replies, in seconds.
-    static int timeoutFromEnvironment();
+    // The time-out of connects and replies: DEFAULT_TIMEOUT, or the decimal
+    // seconds of ONOMIX_NAMESERVER_TIMEOUT (blanks around allowed; digits and
+    // at most one '.', no sign or exponent; 0.001 to 86400; rounded to the
+    // nearest millisecond). An unset or blank setting gives the default;
+    // anything else raises PxException 31 "ONOMIX_NAMESERVER_TIMEOUT=" and
+    // the setting's text.
+    static std::chrono::milliseconds timeoutFromEnvironment();
 
     // ---- requests ----
 
@@ -245,8 +257,8 @@ public:
     // than tab, LF and CR.
     static void appendValue(std::string& message, const std::string& text);
 
+    const std::chrono::milliseconds timeout;
     std::vector<std::unique_ptr<Server>> servers;
-    const int timeoutSeconds;
 };
 
 }  // namespace onomix

@@ -22,11 +22,16 @@ ustring trimmedPath(const std::wstring& path) {
     return p;
 }
 
-// Runs one engine loader; any failure becomes 31 with key and path.
+// Runs one engine loader; any failure becomes 31 with key and path. The text
+// is the same for a file that cannot be read and a line refused in it, so
+// the debug log gets the engine's error and the line.
 template <typename Load>
-void loadOne(const char* key, const std::string& path, Load load) {
+void loadOne(const char* what, const char* key, const std::string& path, Load load) {
     try {
         load();
+    } catch (const std::exception& e) {
+        ISShared::logFailure(what, path, ISShared::errorLine(e), e);
+        throw PxException(PX_INVALID_PARAMETER, std::string(key) + path);
     } catch (...) {
         throw PxException(PX_INVALID_PARAMETER, std::string(key) + path);
     }
@@ -42,7 +47,7 @@ void QuestorEx::loadTaqs(const std::vector<std::wstring>& files) {
     for (const std::wstring& file : files) {
         const ustring path = trimmedPath(file);
         ISShared::log("Taq file: ", path);
-        loadOne("TAQ=", path, [&] { questor::Questor::loadTaqs(path); });
+        loadOne("Taq file", "TAQ=", path, [&] { questor::Questor::loadTaqs(path); });
     }
 }
 
@@ -50,7 +55,7 @@ void QuestorEx::loadTerms(const std::vector<std::wstring>& files) {
     for (const std::wstring& file : files) {
         const ustring path = trimmedPath(file);
         ISShared::log("Trm file: ", path);
-        loadOne("ONTERM=", path, [&] { questor::Questor::loadTerms(path, 3); });
+        loadOne("Trm file", "ONTERM=", path, [&] { questor::Questor::loadTerms(path, 3); });
     }
 }
 
@@ -59,7 +64,7 @@ void QuestorEx::loadVariants(const std::vector<std::wstring>& files, NameFieldTy
     for (const std::wstring& file : files) {
         const ustring path = trimmedPath(file);
         ISShared::log("Var file: ", path);
-        loadOne(key, path, [&] { questor::Questor::loadVariants(path, fieldType); });
+        loadOne("Var file", key, path, [&] { questor::Questor::loadVariants(path, fieldType); });
     }
 }
 
@@ -69,7 +74,7 @@ void QuestorEx::loadRegRules(const std::map<Culture, std::wstring>& files, quest
     for (const auto& file : files) {
         const ustring path = trimmedPath(file.second);
         ISShared::log("Reg file: ", path);
-        loadOne(key, path, [&] {
+        loadOne("Reg file", key, path, [&] {
             questor::Questor::loadRegRules(path, file.first, category);
             regularize(true);
         });
@@ -82,7 +87,7 @@ void QuestorEx::loadNativeVariants(const std::vector<std::pair<ScriptType, std::
         line.format("Script file: %s (%d)", ustring(file.second).c_str(), static_cast<int>(file.first));
         ISShared::log(line);
         const ustring path = trimmedPath(file.second);
-        loadOne("NativeVar=", path, [&] { questor::Questor::loadNativeVariants(path, file.first); });
+        loadOne("Script file", "NativeVar=", path, [&] { questor::Questor::loadNativeVariants(path, file.first); });
     }
 }
 

@@ -66,7 +66,7 @@ int Socket::remainingMs(long long deadlineMs) {
     return left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
 }
 
-bool Socket::connect(const char* host, unsigned short port, int timeoutSeconds) {
+bool Socket::connect(const char* host, unsigned short port, std::chrono::milliseconds timeout) {
     if (fd_ == -1 || !host) return false;
 
     // The entry's aliases and addresses live in the work buffer; a host with
@@ -93,7 +93,7 @@ bool Socket::connect(const char* host, unsigned short port, int timeoutSeconds) 
     addr_.sin_port = htons(port);
     std::memcpy(&addr_.sin_addr, found->h_addr_list[0], sizeof addr_.sin_addr);
 
-    if (timeoutSeconds <= 0) {
+    if (timeout.count() <= 0) {
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr_), sizeof addr_) == -1) {
             lastError_ = errno;
             return false;
@@ -114,7 +114,7 @@ bool Socket::connect(const char* host, unsigned short port, int timeoutSeconds) 
             lastError_ = errno;
             ok = false;
         } else {
-            const long long deadline = nowMs() + timeoutSeconds * 1000LL;
+            const long long deadline = nowMs() + static_cast<long long>(timeout.count());
             pollfd p = {fd_, POLLOUT, 0};
             int n;
             while ((n = ::poll(&p, 1, remainingMs(deadline))) == -1 && errno == EINTR) {
@@ -222,9 +222,10 @@ bool Socket::hasPendingInput() const {
     return ::poll(&p, 1, 0) > 0;
 }
 
-bool Socket::sendTimeout(int seconds) {
+bool Socket::sendTimeout(std::chrono::milliseconds timeout) {
     if (fd_ == -1) return false;
-    timeval tv = {seconds > 0 ? seconds : 0, 0};
+    const long long ms = timeout.count() > 0 ? static_cast<long long>(timeout.count()) : 0;
+    timeval tv = {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
     if (::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == -1) {
         lastError_ = errno;
         return false;
@@ -262,16 +263,16 @@ bool SocketComm::send(const std::string& text, int flags) {
 
 bool SocketComm::send(const char* text, int flags) { return send(std::string(text ? text : ""), flags); }
 
-SocketComm::ReadEnd SocketComm::readThrough(std::string& out, size_t limit, int timeoutSeconds, int flags) {
+SocketComm::ReadEnd SocketComm::readThrough(std::string& out, size_t limit, long long timeoutMs, int flags) {
     if (fd_ == -1) {
         lastError_ = EBADF;
         return FAILED;
     }
-    const long long deadline = timeoutSeconds > 0 ? nowMs() + timeoutSeconds * 1000LL : 0;
+    const long long deadline = timeoutMs > 0 ? nowMs() + timeoutMs : 0;
     for (;;) {
         if (out.size() >= limit) return FULL;
         const size_t room = std::min(BLOCK, limit - out.size());
-        if (timeoutSeconds > 0 && !waitReadable(deadline)) return FAILED;
+        if (timeoutMs > 0 && !waitReadable(deadline)) return FAILED;
         const size_t at = out.size();
         out.resize(at + room);
         // Look first, then take exactly the bytes through the NUL: the next
@@ -304,7 +305,7 @@ SocketComm::ReadEnd SocketComm::readThrough(std::string& out, size_t limit, int 
 bool SocketComm::recv(char* buffer, size_t size, int timeoutSeconds, int flags) {
     if (size == 0 || !buffer) return false;
     std::string got;
-    ReadEnd end = size > 1 ? readThrough(got, size - 1, timeoutSeconds, flags) : FULL;
+    ReadEnd end = size > 1 ? readThrough(got, size - 1, timeoutSeconds * 1000LL, flags) : FULL;
     if (end == ENDED) lastError_ = ECONNRESET;
     std::memcpy(buffer, got.data(), got.size());
     if (end == COMPLETE) return true;
@@ -314,14 +315,14 @@ bool SocketComm::recv(char* buffer, size_t size, int timeoutSeconds, int flags) 
 
 bool SocketComm::recv(std::string& out, int timeoutSeconds, int flags) {
     out.clear();
-    if (readThrough(out, static_cast<size_t>(-1), timeoutSeconds, flags) == ENDED && !out.empty())
+    if (readThrough(out, static_cast<size_t>(-1), timeoutSeconds * 1000LL, flags) == ENDED && !out.empty())
         lastError_ = ECONNRESET;
     return !out.empty();
 }
 
-bool SocketComm::receiveMessage(std::string& out, int timeoutSeconds, size_t maxBytes) {
+bool SocketComm::receiveMessage(std::string& out, std::chrono::milliseconds timeout, size_t maxBytes) {
     out.clear();
-    switch (readThrough(out, maxBytes, timeoutSeconds, 0)) {
+    switch (readThrough(out, maxBytes, static_cast<long long>(timeout.count()), 0)) {
     case COMPLETE:
         return true;
     case ENDED:
@@ -350,29 +351,31 @@ SocketComm& SocketComm::operator>>(std::string& out) {
     return *this;
 }
 
-ClientSocket::ClientSocket(const std::string& host, unsigned short port, bool throwOnError, int timeoutSeconds) {
-    open(host.c_str(), port, throwOnError, timeoutSeconds);
+ClientSocket::ClientSocket(const std::string& host, unsigned short port, bool throwOnError,
+                           std::chrono::milliseconds timeout) {
+    open(host.c_str(), port, throwOnError, timeout);
 }
 
-ClientSocket::ClientSocket(const char* host, unsigned short port, bool throwOnError, int timeoutSeconds) {
-    open(host, port, throwOnError, timeoutSeconds);
+ClientSocket::ClientSocket(const char* host, unsigned short port, bool throwOnError,
+                           std::chrono::milliseconds timeout) {
+    open(host, port, throwOnError, timeout);
 }
 
 ClientSocket::~ClientSocket() = default;
 
-void ClientSocket::open(const char* host, unsigned short port, bool throwOnError, int timeoutSeconds) {
+void ClientSocket::open(const char* host, unsigned short port, bool throwOnError, std::chrono::milliseconds timeout) {
     if (!create(6) && throwOnError) {
         close();
         throw Socket::Exception(0);
     }
-    if (!connect(host, port, timeoutSeconds)) {
+    if (!connect(host, port, timeout)) {
         if (throwOnError) {
             close();
             throw Socket::Exception(1);
         }
         return;
     }
-    if (timeoutSeconds > 0) sendTimeout(timeoutSeconds);
+    if (timeout.count() > 0) sendTimeout(timeout);
 }
 
 ServerSocket::ServerSocket() = default;

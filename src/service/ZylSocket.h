@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -50,8 +51,9 @@ public:
     // first.
     bool create(int protocol);
     // Resolves the host (name or dotted address) and connects. With a time-out
-    // above 0 the connection wait ends after that many seconds (ETIMEDOUT).
-    bool connect(const char* host, unsigned short port, int timeoutSeconds = 0);
+    // above 0 the connection wait ends after that long (ETIMEDOUT).
+    bool connect(const char* host, unsigned short port,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds::zero());
     // Any local interface.
     bool bind(unsigned short port);
     bool listen(int backlog);
@@ -78,8 +80,8 @@ public:
     // error is waiting. A connection kept for later use that turns readable
     // before a request holds stray bytes or has been closed by its peer.
     bool hasPendingInput() const;
-    // Bounds every later blocking send to that many seconds (0: no bound).
-    bool sendTimeout(int seconds);
+    // Bounds every later blocking send to that long (0: no bound).
+    bool sendTimeout(std::chrono::milliseconds timeout);
 
 protected:
     // Milliseconds until the deadline; 0 once it has passed.
@@ -116,11 +118,11 @@ public:
     // counts; use receiveMessage to insist on a complete one.
     bool recv(std::string& out, int timeoutSeconds = 0, int flags = 0);
     // Reads one complete message, its NUL included, waiting at most
-    // timeoutSeconds for all of it (0: no bound) and taking at most maxBytes
+    // `timeout` for all of it (0: no bound) and taking at most maxBytes
     // bytes. False when the peer ends the stream first (ECONNRESET), the time
     // runs out (ETIMEDOUT), the message outgrows maxBytes (EMSGSIZE) or a
     // receive fails (its errno); `out` then holds what arrived.
-    bool receiveMessage(std::string& out, int timeoutSeconds, size_t maxBytes);
+    bool receiveMessage(std::string& out, std::chrono::milliseconds timeout, size_t maxBytes);
 
     // Throw Socket::Exception 5 when the send fails, 4 when nothing arrives.
     SocketComm& operator<<(const std::string& text);
@@ -136,8 +138,9 @@ public:
 
 protected:
     enum ReadEnd { COMPLETE, ENDED, FULL, FAILED };
-    // Appends bytes through the first NUL, at most `limit` bytes in all.
-    ReadEnd readThrough(std::string& out, size_t limit, int timeoutSeconds, int flags);
+    // Appends bytes through the first NUL, at most `limit` bytes in all,
+    // within timeoutMs milliseconds when that is above 0.
+    ReadEnd readThrough(std::string& out, size_t limit, long long timeoutMs, int flags);
 };
 
 class ONOMIX_API ClientSocket : public SocketComm {
@@ -147,12 +150,14 @@ public:
     // lastError() other than 0; with it, a failed create throws 0 and a
     // failed connect 1. A time-out above 0 bounds the connection wait and
     // every later send.
-    ClientSocket(const std::string& host, unsigned short port, bool throwOnError, int timeoutSeconds = 0);
-    ClientSocket(const char* host, unsigned short port, bool throwOnError, int timeoutSeconds = 0);
+    ClientSocket(const std::string& host, unsigned short port, bool throwOnError,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds::zero());
+    ClientSocket(const char* host, unsigned short port, bool throwOnError,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds::zero());
     ~ClientSocket() override;
 
 private:
-    void open(const char* host, unsigned short port, bool throwOnError, int timeoutSeconds);
+    void open(const char* host, unsigned short port, bool throwOnError, std::chrono::milliseconds timeout);
 };
 
 class ONOMIX_API ServerSocket : public SocketComm {

@@ -6,6 +6,7 @@
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "runtime/version.h"
+#include "runtime/zylculture.h"
 #include "service/CompParmsEx.h"
 
 namespace onomix {
@@ -30,6 +31,7 @@ void IScoring::initialize() {
         defaultAltScoreFactor = c.defaultAltScoreFactor < 0 ? 0.97 : c.defaultAltScoreFactor;
         loadComparisonFiles();
         for (const auto& rule : c.dateRules) dateComparison.ruleScore(rule.first, rule.second);
+        checkStrategies();
         startDatalists();
     } catch (...) {
         // The members built so far go with the exception; the datalists are
@@ -56,6 +58,45 @@ void IScoring::loadComparisonFiles() {
         throw PxException(PX_NAME_COMPARISON_INIT, std::string(e.what()));
     } catch (...) {
         throw PxException(PX_NAME_COMPARISON_INIT, nullptr);
+    }
+}
+
+void IScoring::checkStrategies() const {
+    for (const auto& entry : configuration().strategies) {
+        const std::string name = ustring(entry.first);
+        const Configuration::Strategy& s = entry.second;
+        const auto refuse = [&name](const std::string& keyAndValue) {
+            throw PxException(PX_INVALID_PARAMETER, "strategy " + name + ": " + keyAndValue);
+        };
+        // A search takes MinScore as its threshold, which must lie in -1..100.
+        if (s.minScore < -1 || s.minScore > 100) refuse("MinScore=" + std::to_string(s.minScore));
+        // The default cultures choose the parameter records of a call.
+        const struct {
+            const char* key;
+            Culture culture;
+        } cultures[] = {{"SNCulture", s.snCulture}, {"GNCulture", s.gnCulture}, {"ONCulture", s.onCulture}};
+        for (const auto& c : cultures)
+            if (c.culture != -1 && !info::Culture::isValid(c.culture))
+                refuse(std::string(c.key) + "=" + std::to_string(c.culture));
+        // A factor of 0 or more goes to the searches of embedded lists, which
+        // take 0 to 1 only (a negative one means the service's own).
+        if (s.altScoreFactor > 1) {
+            ustring text;
+            text.format("AltScoreFactor=%lg", s.altScoreFactor);
+            refuse(text);
+        }
+        // The overrides as a comparison or a search applies them.
+        const struct {
+            NameFieldType field;
+            const std::map<std::wstring, std::wstring>& overrides;
+        } fields[] = {{2, s.overrides.snOverrides}, {1, s.overrides.gnOverrides}, {3, s.overrides.onOverrides}};
+        for (const auto& f : fields) {
+            try {
+                CompParmsEx parms(0, f.field, f.overrides);
+            } catch (const Exception& e) {
+                refuse(e.message().empty() ? std::string(e.what()) : e.message());
+            }
+        }
     }
 }
 

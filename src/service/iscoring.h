@@ -10,7 +10,8 @@
 // the comparison-parameter defaults file and the global comparison files
 // (any failure: PxException 19 carrying the underlying error's text, for a
 // comparison file "QLMW031E: KEY=path"), then the date-rule scores, then the
-// datalists. A failure releases everything built so far.
+// strategies are checked (31 "strategy NAME: KEY=value"), then the datalists.
+// A failure releases everything built so far.
 
 #include <string>
 #include <vector>
@@ -201,6 +202,11 @@ public:
 private:
     void initialize();
     void loadComparisonFiles();
+    // Every configured strategy as its calls would use it: MinScore -1 to
+    // 100, cultures -1 or valid, AltScoreFactor at most 1, and overrides the
+    // comparison parameters take. PxException 31 naming the strategy and the
+    // key otherwise ("strategy Screening: FIELD_THRESH=7").
+    void checkStrategies() const;
     // The datalists of the configuration in ascending name order, then the
     // loaders of the embedded ones (each datalist, and each list file of a
     // datalist, on a thread of its own when there are several), then

@@ -215,7 +215,22 @@ const parser::ParsedName* NPData::reading(size_t i) const {
 ISShared::ISShared(const Configuration& configuration) : configuration_(configuration) { initialize(); }
 
 ISShared::ISShared(const char* configurationPath) {
-    Util::parseConfig(configuration_, configurationPath);
+    // The log comes first, so that it can tell which file could not be read
+    // and which of its lines were passed over.
+    startDebugLog();
+    const std::string path(configurationPath ? configurationPath : "");
+    std::vector<CfgReader::Remark> remarks;
+    try {
+        Util::parseConfig(configuration_, configurationPath, &remarks);
+    } catch (const PxException& e) {
+        logRemarks("Configuration file", path, remarks);
+        if (e.code() == PX_CONFIG_LOAD)
+            log("Configuration file cannot be read: ", path);
+        else
+            log("Configuration file refused: " + path + ": " + e.what());
+        throw;
+    }
+    logRemarks("Configuration file", path, remarks);
     initialize();
 }
 
@@ -243,6 +258,52 @@ void ISShared::log(const char* prefix, const std::string& text) {
     if (debugLog) debugLog->log((std::string(prefix) + text).c_str());
 }
 
+std::string ISShared::place(const std::string& path, long long line, bool record) {
+    if (line <= 0) return path;
+    return path + (record ? ": record " : ": line ") + std::to_string(line);
+}
+
+long long ISShared::errorLine(const std::exception& error) {
+    if (const FileError* f = dynamic_cast<const FileError*>(&error)) return f->line();
+    const Exception* e = dynamic_cast<const Exception*>(&error);
+    if (e && e->module() == 'T' && e->code() >= 32 && e->code() <= 42 && e->detail() > 0) return e->detail();
+    return 0;
+}
+
+void ISShared::logFailure(const char* what, const std::string& path, long long line, const std::exception& error) {
+    if (!debugLog) return;
+    log(std::string(what) + " failed: " + place(path, line) + ": " + error.what());
+}
+
+std::string ISShared::printable(const std::string& text, size_t limit) {
+    std::string out;
+    const size_t shown = text.size() < limit ? text.size() : limit;
+    for (size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (shown < text.size()) out += "...";
+    return out;
+}
+
+std::string ISShared::remarkText(const char* what, const std::string& path, const CfgReader::Remark& remark) {
+    std::string line = std::string(what) + ": " + place(path, remark.line) + ": " + remark.what;
+    if (!remark.text.empty()) line += ": " + printable(remark.text, 80);
+    return line;
+}
+
+void ISShared::logRemarks(const char* what, const std::string& path, const std::vector<CfgReader::Remark>& remarks) {
+    if (!debugLog) return;
+    for (const CfgReader::Remark& r : remarks) log(remarkText(what, path, r));
+}
+
 void ISShared::initialize() {
     startDebugLog();
     startTransliteration();
@@ -266,7 +327,12 @@ void ISShared::startTransliteration() {
         for (const std::wstring& module : configuration_.transliterationModules) {
             const ustring path(module);
             log("Xlit: ", path);
-            xlit::NameTransliterator::installModule(path);
+            try {
+                xlit::NameTransliterator::installModule(path);
+            } catch (const std::exception& e) {
+                logFailure("Xlit", path, errorLine(e), e);
+                throw;
+            }
         }
         transliterator_.reset(
             new xlit::NameTransliterator(xlit::NameTransliterator::AUTO_DETECT, xlit::NameTransliterator::REPORT));
@@ -303,7 +369,16 @@ void ISShared::startParser() {
 void ISShared::startFilter() {
     const ustring rules(configuration_.sievraRules);
     log("Rules: ", rules);
-    if (!rules.empty()) filter_.reset(new sievra::Sievra(rules.c_str()));
+    if (rules.empty()) return;
+    try {
+        filter_.reset(new sievra::Sievra(rules.c_str()));
+    } catch (const FileError& e) {
+        logFailure("Rules", e.path(), e.line(), e);
+        throw;
+    } catch (const std::exception& e) {
+        logFailure("Rules", rules, 0, e);
+        throw;
+    }
 }
 
 void ISShared::startCultureDecision() {
@@ -320,11 +395,25 @@ void ISShared::loadCustomCultures(const std::string& path) {
     log("Culture overrides: ", path);
     CfgReader reader(path.c_str());
     if (!reader.loaded) throw PxException(PX_CUSTOM_CULTURE_FILE, path);
+    logRemarks("Culture overrides", path, reader.remarks());
     CfgReader::Entries entries;
-    reader.entries("Overrides", entries);
-    for (const CfgReader::Entry& entry : entries) applyOverride(*cultureDecision_, entry);
-    reader.entries("Rules", entries);
-    for (const CfgReader::Entry& entry : entries) applyRule(*cultureDecision_, entry);
+    unsigned line = 0;  // of the entry being applied
+    try {
+        reader.entries("Overrides", entries);
+        for (const CfgReader::Entry& entry : entries) {
+            line = entry.line;
+            applyOverride(*cultureDecision_, entry);
+        }
+        line = 0;
+        reader.entries("Rules", entries);
+        for (const CfgReader::Entry& entry : entries) {
+            line = entry.line;
+            applyRule(*cultureDecision_, entry);
+        }
+    } catch (const std::exception& e) {
+        logFailure("Culture overrides", path, line, e);
+        throw;
+    }
 }
 
 void ISShared::parse(const std::string& text, int threshold, NPData& result) {
@@ -352,6 +441,15 @@ void ISShared::transliterate(std::string& text) {
         MutexGuard g(transliteratorMutex_);
         transliterator_->transliterate(text);
     } catch (const std::exception& e) {
+        const Exception* refused = dynamic_cast<const Exception*>(&e);
+        if (debugLog && refused && refused->module() == 'T' && refused->code() == 49) {
+            // The message carries a position only; the log says what it means.
+            if (refused->detail() >= 0)
+                log("Xlit refused: no installed transliteration module handles the character at position " +
+                    std::to_string(refused->detail()) + " of the text: " + e.what());
+            else
+                log(std::string("Xlit refused: ") + e.what());
+        }
         throw PxException(PX_TRANSLITERATION, std::string(e.what()));
     } catch (...) {
         throw PxException(PX_TRANSLITERATION, nullptr);

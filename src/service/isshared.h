@@ -17,13 +17,16 @@
 // (a custom-culture file that cannot be read) or 31 (a malformed entry of
 // one, with the entry's text).
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "filter/RuleCatInfo.h"
 #include "parser/NameParser.h"
 #include "runtime/Configuration.h"
 #include "runtime/Thread.h"
+#include "runtime/ZylCfgReader.h"
 #include "runtime/export.h"
 #include "runtime/ustring.h"
 #include "runtime/zylculture.h"
@@ -84,6 +87,26 @@ public:
     static void log(const std::string& text);
     // The same for a prefix followed by a text.
     static void log(const char* prefix, const std::string& text);
+
+    // Where a failure happened, for the debug log: the path, then ": line "
+    // and the number when it is above 0 ("record" in place of "line" with
+    // `record`).
+    static std::string place(const std::string& path, long long line, bool record = false);
+    // The line of the file at which an error was found: that of a FileError,
+    // the detail of a transliteration rules-file error that carries one
+    // (QLMT032E to QLMT042E), else 0.
+    static long long errorLine(const std::exception& error);
+    // Writes `what` + " failed: " + place + ": " + the error's text.
+    static void logFailure(const char* what, const std::string& path, long long line, const std::exception& error);
+    // The debug-log line of a remark on a line of an INI-style file: `what`,
+    // ": ", the path, ": line N: ", why, ": " and the line's text (bytes
+    // outside printable ASCII written as \xNN, at most 80 of them).
+    static std::string remarkText(const char* what, const std::string& path, const CfgReader::Remark& remark);
+    // The text with bytes outside printable ASCII written as \xNN, cut to
+    // at most `limit` bytes of the original ("..." marking the cut).
+    static std::string printable(const std::string& text, size_t limit);
+    // Writes remarkText of every remark.
+    static void logRemarks(const char* what, const std::string& path, const std::vector<CfgReader::Remark>& remarks);
 
     const Configuration& configuration() const { return configuration_; }
 

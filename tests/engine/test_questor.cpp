@@ -13,6 +13,7 @@
 #include "runtime/pxexcept.h"
 #include "support/names.h"
 #include "support/reference_data.h"
+#include "test_ref_util.h"
 
 using namespace onomix::questor;
 using onomix::Exception;
@@ -94,6 +95,45 @@ TEST_F(QuestorTest, NativeVariantsOnlyForChineseScript) {
 TEST_F(QuestorTest, MissingFileIsACodedError) {
     const Raised r = raised([&] { engine.loadVariants(heartFixture("no_such_file.txt"), 1); });
     EXPECT_EQ(r.text.substr(0, 8), "QLMH002E");
+}
+
+TEST_F(QuestorTest, RefusedLinesCarryTheirFileAndLine) {
+    // The text stays the engine's; the file and the line of the refused row
+    // come with it, counted from the top of the file (version section,
+    // comments and blank lines included).
+    const std::string version = "[version]\n1.0\n\n# comment\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::function<void(Questor&, const std::string&)> load;
+        std::string text;
+        long long line;
+    } cases[] = {
+        {"taqs", version + "[taqs]\nMR,5,F,A\nDR,8,F,A\n", [](Questor& q, const std::string& p) { q.loadTaqs(p); },
+         "QLMH016E DR,8,F,A", 7},
+        {"taq factors", version + "[taqFactors]\n5,3,0.5,A\n", [](Questor& q, const std::string& p) { q.loadTaqs(p); },
+         "QLMH020E 5,3,0.5,A", 6},
+        {"terms", version + "[terms]\nAND,0.2,A\n\nLTD,2,A\n",
+         [](Questor& q, const std::string& p) { q.loadTerms(p, 3); }, "QLMH012E LTD,2,A", 8},
+        {"variants", version + "[variants]\n0.9,JON:JOHN,1\n0.9,JON:JOHN,x\n",
+         [](Questor& q, const std::string& p) { q.loadVariants(p, 1); }, "QLMH015E 0.9,JON:JOHN,x", 7},
+        {"headerless variants", "0.9,JON:JOHN,1\n0.9,JON:JOHN,x\n",
+         [](Questor& q, const std::string& p) { q.loadVariants(p, 1); }, "QLMH015E 0.9,JON:JOHN,x", 2},
+        {"native variants", "# c\n0.9,張:张,3\n\n0.9,陳:陈,x\n",
+         [](Questor& q, const std::string& p) { q.loadNativeVariants(p, 1); }, "QLMH015E 0.9,陳:陈,x", 4},
+    };
+    for (const Case& c : cases) {
+        Questor q;
+        const std::string path = reftest::writeFile("refused.txt", c.bytes);
+        try {
+            c.load(q, path);
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const onomix::FileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.text) << c.what;
+            EXPECT_EQ(e.path(), path) << c.what;
+            EXPECT_EQ(e.line(), c.line) << c.what;
+        }
+    }
 }
 
 TEST_F(QuestorTest, SingleEntriesAndTheirErrors) {

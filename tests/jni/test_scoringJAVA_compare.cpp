@@ -71,10 +71,8 @@ public:
     size_t callbacks() const { return compared.size() + preprocessed.size(); }
 };
 
-// A service without reference files, and one strategy with an override the
-// service refuses when it applies it.
-const wchar_t* const STRATEGIES =
-    L"Strict$90$10$3$0$-1$-1$-1$-1$FIELD_THRESH=0.95$$^Broken$0$0$3$1$-1$-1$-1$-1$$NO_SUCH_KEY=1$";
+// A service without reference files, and one strategy with an override.
+const wchar_t* const STRATEGIES = L"Strict$90$10$3$0$-1$-1$-1$-1$FIELD_THRESH=0.95$$";
 
 void initialize(ScoringDirector& d) {
     d.initialize(0, true, -1.0, L"", L"", L"", L"", L"", L"", STRATEGIES, L"???????", L"", L"");
@@ -233,7 +231,8 @@ TEST(DirectorCompare, FaultyFlatNamesFailBeforeTheServiceAndCallNothing) {
     EXPECT_EQ("QLMW024E: Lenient", errorOf([&] { d.directorCompare(good, good, L"Lenient", false); }));
     // Strategies are found by their exact name.
     EXPECT_EQ("QLMW024E: strict", errorOf([&] { d.directorCompare(good, good, L"strict", false); }));
-    EXPECT_EQ("QLMW037E: NO_SUCH_KEY=1", errorOf([&] { d.directorCompare(good, good, L"Broken", false); }));
+    EXPECT_EQ("QLMW037E: NO_SUCH_KEY=1",
+              errorOf([&] { d.directorCompare(good, good, L"", L"NO_SUCH_KEY=1", L"", false); }));
     EXPECT_EQ(0u, d.callbacks());
 
     // A category beyond the two low bits keeps only them.

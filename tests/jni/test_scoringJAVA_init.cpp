@@ -369,12 +369,15 @@ TEST(InitStrings, AFailedInitialisationKeepsTheServiceInPlace) {
         Strings strings;
         const char* error;
     };
-    Case cases[2];
+    Case cases[3];
     cases[0].strings.set(7, strategy(L"Second") + L"^" + strategy(L"Second"));
     cases[0].error = "QLMW040E";
-    // A string error and a failure of the service's own construction.
+    // A string error and failures of the service's own construction: a
+    // reference file, a strategy whose override no call could apply.
     cases[1].strings.set(8, L"/no/such/dir/taqs.txt???????");
     cases[1].error = "QLMW019E";
+    cases[2].strings.set(7, L"Broken$0$0$3$1$-1$-1$-1$-1$$NO_SUCH_KEY=1$");
+    cases[2].error = "QLMW031E: strategy Broken: NO_SUCH_KEY=1";
     for (const Case& c : cases) {
         try {
             initialize(d, c.strings);

@@ -224,6 +224,66 @@ TEST_F(CfgReaderTest, NulByteEndsTheText) {
     EXPECT_EQ(names(r), (std::vector<std::string>{"S"}));
 }
 
+TEST_F(CfgReaderTest, LinesThatAreNeitherSectionKeyNorCommentAreRemarkedOn) {
+    // Each remark: line number, text as kept, and whether it is the kind of a
+    // line without '=' (true) or one above every header (false).
+    struct Remark {
+        unsigned line;
+        std::string text;
+        bool noKey;
+    };
+    struct Case {
+        std::string bytes;
+        std::vector<Remark> remarks;
+    } cases[] = {
+        {"", {}},
+        {"# only a comment\n\n", {}},
+        {"[General]\nMaxThreads=2\n# note\n[Strategy:A]\nMinScore=5 # five\n", {}},
+        {"[General\nMaxThreads=4\n", {{1, "[General", false}, {2, "MaxThreads=4", false}}},
+        {"[General]\nMaxThreads 4  \n\n\t\r\n[Other]\n  junk # gone\nList\n",
+         {{2, "MaxThreads 4", true}, {6, "junk", true}, {7, "List", true}}},
+        {"\xEF\xBB\xBFx\r\n[S]\r\ny\r\n", {{1, "x", false}, {3, "y", true}}},
+        {"[S]\n[General] x\n", {{2, "[General] x", true}}},
+        {"[S]\n\x01\xFF\n", {{2, "\x01\xFF", true}}},
+    };
+    for (const Case& c : cases) {
+        CfgReader r(write(c.bytes).c_str());
+        ASSERT_EQ(r.remarks().size(), c.remarks.size()) << c.bytes;
+        for (size_t i = 0; i < c.remarks.size(); ++i) {
+            EXPECT_EQ(r.remarks()[i].line, c.remarks[i].line) << c.bytes;
+            EXPECT_EQ(r.remarks()[i].text, c.remarks[i].text) << c.bytes;
+            EXPECT_EQ(std::string(r.remarks()[i].what), c.remarks[i].noKey
+                                                            ? "neither a section header, a key line nor a comment"
+                                                            : "stands above every section header and is not read")
+                << c.bytes;
+        }
+    }
+
+    // A NUL byte ends the text: its place is the last remark.
+    CfgReader nul(write(std::string("[S]\nk\n\n x\0[T]\ny=1\n", 18)).c_str());
+    ASSERT_EQ(nul.remarks().size(), 3u);
+    EXPECT_EQ(nul.remarks()[1].line, 4u);
+    EXPECT_EQ(nul.remarks()[1].text, "x");
+    EXPECT_EQ(nul.remarks()[2].line, 4u);
+    EXPECT_EQ(nul.remarks()[2].text, "");
+    EXPECT_EQ(std::string(nul.remarks()[2].what), "a NUL byte ends the text here; the rest is not read");
+    CfgReader nulAfterLineFeed(write(std::string("[S]\nk=1\n\0x", 10)).c_str());
+    ASSERT_EQ(nulAfterLineFeed.remarks().size(), 1u);
+    EXPECT_EQ(nulAfterLineFeed.remarks()[0].line, 3u);
+}
+
+TEST_F(CfgReaderTest, EntriesKnowTheirLines) {
+    CfgReader r(write("# head\n[A]\nx=1\n\n  y = 2\n[B]\r\nz\r\n").c_str());
+    CfgReader::Entries a, b;
+    r.entries("A", a);
+    r.entries("B", b);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].line, 3u);
+    EXPECT_EQ(a[1].line, 5u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].line, 7u);
+}
+
 TEST_F(CfgReaderTest, LongLinesAreKeptWhole) {
     std::string big(300000, 'v');
     CfgReader r(write("[S]\nKey=" + big + "\nNext=1\n").c_str());

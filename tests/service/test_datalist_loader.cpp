@@ -149,6 +149,36 @@ TEST_F(DatalistLoader, RefusedRecordsNameTheirNumberAndText) {
     for (const Case& c : cases) EXPECT_EQ(loadError(c.bytes), c.error) << c.bytes;
 }
 
+TEST_F(DatalistLoader, BlankLinesAfterTheLastRecordArePassedOver) {
+    // An editor's trailing line ends: nothing but blanks, tabs and carriage
+    // returns after the last record. Anywhere before a record a blank line is
+    // still a refused record of its own number, its text as read.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> field3;  // when loaded
+        const char* error;                // when refused
+    } cases[] = {
+        {"one more line feed", "1,O,A,x\n2,O,B,y\n\n", {"x", "y"}, nullptr},
+        {"several, of blanks, tabs and CRs", "1,O,A,x\r\n\r\n \t\n\t \r\n  ", {"x"}, nullptr},
+        {"followed by NUL padding", std::string("1,O,A,x\n\n\0\0", 11), {"x"}, nullptr},
+        {"nothing but blank lines", "\n \n\n", {}, nullptr},
+        {"in the middle", "1,O,A,x\n\n3,O,B,y\n", {}, "QLMW033E: 2:"},
+        {"the first of several in the middle", "1,O,A,x\n\n \n4,O,B,y\n\n", {}, "QLMW033E: 2:"},
+        {"blanks kept in the refused text", "1,O,A,x\n  \n3,O,B,y\n", {}, "QLMW033E: 2:\"  \""},
+        {"before the first record", "\n1,O,A,x\n", {}, "QLMW033E: 1:"},
+        {"before a record of quotes only", "1,O,A,x\n\n\"\"\n", {}, "QLMW033E: 2:"},
+        {"before data after a NUL", std::string("1,O,A,x\n\n\0y\n", 12), {}, "QLMW033E: 2:"},
+        {"a blank line before a bad record is the one refused", "1,O,A,x\n\n3,X,B\n", {}, "QLMW033E: 2:"},
+    };
+    for (const Case& c : cases) {
+        if (c.error)
+            EXPECT_EQ(loadError(c.bytes), c.error) << c.name;
+        else
+            EXPECT_EQ(originals(c.bytes), c.field3) << c.name;
+    }
+}
+
 TEST_F(DatalistLoader, ErrorsOfTheSharedEnginesAndTheFileItself) {
     // No module handles Greek here: the transliteration error passes as it is.
     EXPECT_EQ(loadError("1,O,A,x\n2,O,Ωμέγα\n").rfind("QLMW004E: ", 0), 0u);
@@ -383,7 +413,7 @@ TEST(DatalistLoaderLog, RecordInAScriptNoModuleReadsIsLogged) {
     EXPECT_EQ(error.rfind("QLMW004E: ", 0), 0u) << error;
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("List file " + list + ", record 3: " + error), std::string::npos) << text;
+    EXPECT_NE(text.find("List file refused: " + list + ": record 3: " + error), std::string::npos) << text;
 }
 
 TEST(DatalistSampleLists, LoadWithTheSampleModulesAndFilter) {

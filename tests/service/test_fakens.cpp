@@ -25,10 +25,10 @@ namespace {
 const size_t MiB = 1024 * 1024;
 
 std::string exchange(FakeNameServer& server, const std::string& request) {
-    onomix::ClientSocket client("127.0.0.1", server.port(), true, 5);
+    onomix::ClientSocket client("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     EXPECT_TRUE(client.send(request));
     std::string reply;
-    client.receiveMessage(reply, 5, MiB);
+    client.receiveMessage(reply, std::chrono::seconds(5), MiB);
     return reply;
 }
 
@@ -67,7 +67,13 @@ TEST(FakeNameServer, ScriptLines) {
     }
     EXPECT_EQ(fakens::parseAction("flood 1000").bytes, 1000u);
     EXPECT_EQ(fakens::parseAction("flood").bytes, 32 * MiB);
-    for (const char* bad : {"answer x", "late", "late x y", "drip -5 x", "flood 0", ""})
+    const Action random = fakens::parseAction("random 300 9");
+    EXPECT_EQ(random.kind, Action::RANDOM);
+    EXPECT_EQ(random.bytes, 300u);
+    EXPECT_EQ(random.seed, 9u);
+    EXPECT_EQ(fakens::parseAction("random 5").seed, 1u);
+    for (const char* bad : {"answer x", "late", "late x y", "drip -5 x", "flood 0", "", "random", "random 0",
+                            "random 5 x", "random 5 -1"})
         EXPECT_THROW(fakens::parseAction(bad), std::invalid_argument) << bad;
 
     std::istringstream script("# comment\n\nreply one\r\n  default reset\nclose\n");
@@ -108,13 +114,13 @@ TEST(FakeNameServer, ActionsInScriptOrderAcrossConnections) {
 
 TEST(FakeNameServer, SeveralRequestsOnOneConnection) {
     FakeNameServer server({Action::reply("a"), Action::reply("b")});
-    onomix::ClientSocket client("127.0.0.1", server.port(), true, 5);
+    onomix::ClientSocket client("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     // Both requests in one go: the server splits them at their NULs.
     ASSERT_TRUE(client.send(std::string("one\0two", 7)));
     std::string reply;
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("a"));
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("b"));
     EXPECT_EQ(server.messages(), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(server.connectionsAccepted(), 1);
@@ -128,19 +134,38 @@ TEST(FakeNameServer, BadNumbersCarryTheRequestId) {
     EXPECT_EQ(reply.back(), '\0');
 }
 
+TEST(FakeNameServer, RandomRepliesHaveNoNulAndFollowTheirSeed) {
+    const std::string a = fakens::randomBytes(4096, 3);
+    EXPECT_EQ(a.size(), 4096u);
+    EXPECT_EQ(a.find('\0'), std::string::npos);
+    EXPECT_EQ(fakens::randomBytes(4096, 3), a);
+    EXPECT_NE(fakens::randomBytes(4096, 4), a);
+    // Bytes of every kind, not only text.
+    size_t high = 0, control = 0;
+    for (char c : a) {
+        high += static_cast<unsigned char>(c) >= 0x80;
+        control += static_cast<unsigned char>(c) < 0x20;
+    }
+    EXPECT_GT(high, 1000u);
+    EXPECT_GT(control, 100u);
+
+    FakeNameServer server({Action::random(100, 3)});
+    EXPECT_EQ(exchange(server, searchRequest), withNul(fakens::randomBytes(100, 3)));
+}
+
 TEST(FakeNameServer, WaitsAreBounded) {
     FakeNameServer server({Action::stall()});
     server.holdLimitMs = 200;
-    onomix::ClientSocket client("127.0.0.1", server.port(), true, 5);
+    onomix::ClientSocket client("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     ASSERT_TRUE(client.send("x"));
     // The stall ends at its hold limit and closes the connection.
     std::string reply;
-    EXPECT_FALSE(client.receiveMessage(reply, 5, MiB));
+    EXPECT_FALSE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(client.lastError(), ECONNRESET);
     EXPECT_FALSE(server.waitForMessages(2, 100));
     // stop() ends a late reply that is still waiting.
     FakeNameServer slow({Action::late(60000, "never")});
-    onomix::ClientSocket waiting("127.0.0.1", slow.port(), true, 5);
+    onomix::ClientSocket waiting("127.0.0.1", slow.port(), true, std::chrono::seconds(5));
     ASSERT_TRUE(waiting.send("x"));
     ASSERT_TRUE(slow.waitForMessages(1, 5000));
     auto start = std::chrono::steady_clock::now();
@@ -174,13 +199,13 @@ TEST(FakeNameServer, ProgramReadsAScriptAndReportsItsPort) {
     const int port = std::atoi(line.c_str());
     ASSERT_GT(port, 0) << "[" << line << "]";
 
-    onomix::ClientSocket client("127.0.0.1", static_cast<unsigned short>(port), true, 5);
+    onomix::ClientSocket client("127.0.0.1", static_cast<unsigned short>(port), true, std::chrono::seconds(5));
     std::string reply;
     ASSERT_TRUE(client.send(searchRequest));
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("hello 42"));
     ASSERT_TRUE(client.send("second\nline"));
-    ASSERT_TRUE(client.receiveMessage(reply, 5, MiB));
+    ASSERT_TRUE(client.receiveMessage(reply, std::chrono::seconds(5), MiB));
     EXPECT_EQ(reply, withNul("bye"));
 
     kill(pid, SIGTERM);

@@ -167,8 +167,10 @@ TEST(MaintainServed, AddedTextsFollowTheDatalistAndTheCategory) {
 }
 
 TEST(MaintainServed, AddFailures) {
-    FakeNameServer errors({Action::reply("<R><ERROR error_code='E5' error_msg='full'/></R>"),
-                           Action::reply("<R error_code=''/>"), Action::reply("<R><NAME error_code='E6'/></R>")});
+    FakeNameServer errors(
+        {Action::reply("<QSServerMessage><ERROR error_code='E5' error_msg='full'/></QSServerMessage>"),
+         Action::reply("<QSServerMessage error_code=''/>"),
+         Action::reply("<QSServerMessage><NAME error_code='E6'/></QSServerMessage>")});
     const unsigned short down = nsfix::closedPort();
     struct Case {
         std::vector<unsigned short> ports;
@@ -202,7 +204,7 @@ TEST(MaintainServed, AddFailures) {
 
 TEST(MaintainServed, DeleteReachesEveryServerAndListsEachFailure) {
     const unsigned short down = nsfix::closedPort();
-    FakeNameServer e17({}, Action::reply("<R><ERROR error_code='E17'/></R>"));
+    FakeNameServer e17({}, Action::reply("<QSServerMessage><ERROR error_code='E17'/></QSServerMessage>"));
     FakeNameServer fine({}, Action::reply(OK));
     struct Case {
         std::vector<unsigned short> ports;
@@ -227,7 +229,8 @@ TEST(MaintainServed, DeleteReachesEveryServerAndListsEachFailure) {
 }
 
 TEST(MaintainServed, UpdateSendsOneMessageToEveryServer) {
-    FakeNameServer first({}, Action::reply(OK)), second({}, Action::reply("<R><E error_code='E2'/></R>"));
+    FakeNameServer first({}, Action::reply(OK)),
+        second({}, Action::reply("<QSServerMessage><E error_code='E2'/></QSServerMessage>"));
     enter(L"people", 2, {first.port(), second.port()}, {false, false});
     EXPECT_EQ(errorText([] { scoring().updateName(L"people", L"old", person(L"Smith", L"John"), L"new", false); }),
               "QLMW028E: people|E2");
@@ -281,8 +284,9 @@ TEST(MaintainServed, FetchFromEveryServerOfATypeTwoDatalist) {
 }
 
 TEST(MaintainServed, FetchFailures) {
-    const std::string oneName = "<R><NAME NEC='O' NAME='ACME' NAME_ID='7'/></R>";
-    FakeNameServer names({}, Action::reply(oneName)), e3({}, Action::reply("<R><E error_code='E3'/></R>"));
+    const std::string oneName = "<QSServerMessage><NAME NEC='O' NAME='ACME' NAME_ID='7'/></QSServerMessage>";
+    FakeNameServer names({}, Action::reply(oneName)),
+        e3({}, Action::reply("<QSServerMessage><E error_code='E3'/></QSServerMessage>"));
     const unsigned short down = nsfix::closedPort();
 
     // Once a server has failed, later replies are not read, though every

@@ -370,29 +370,57 @@ TEST(ExternalDatalist, PortsAndPools) {
 }
 
 TEST(ExternalDatalist, TimeOutFromTheEnvironment) {
+    // Decimal seconds from a millisecond to a day, to the nearest millisecond;
+    // unset or blank: 30 seconds; anything else refuses the datalist.
     struct Case {
         const char* value;
-        int seconds;
-    } cases[] = {{nullptr, 30}, {"5", 5},   {" 12 ", 12}, {"86400", 86400}, {"86401", 30},
-                 {"0", 30},     {"-3", 30}, {"abc", 30},  {"1.5", 30},      {"", 30}};
+        long long ms;  // -1: refused
+    } cases[] = {
+        {nullptr, 30000}, {"", 30000},  {"  ", 30000}, {"5", 5000},       {" 12 ", 12000},     {"0.5", 500},
+        {".25", 250},     {"2.", 2000}, {"0.001", 1},  {"0.0015", 2},     {"86400", 86400000}, {"86400.000", 86400000},
+        {"0.0009", -1},   {"0", -1},    {"0.0", -1},   {"86400.001", -1}, {"86401", -1},       {"99999999999", -1},
+        {"-3", -1},       {"+3", -1},   {"abc", -1},   {"1.5.1", -1},     {"1e3", -1},         {".", -1},
+        {"1,5", -1},      {"3 s", -1}};
     for (const Case& c : cases) {
+        const std::string shown = c.value ? c.value : "(unset)";
         nsfix::ScopedEnv env("ONOMIX_NAMESERVER_TIMEOUT", c.value);
-        EXPECT_EQ(ExternalDatalist::timeoutFromEnvironment(), c.seconds) << (c.value ? c.value : "(unset)");
-        EXPECT_EQ(nsfix::datalistOn({1000})->servers[0]->timeoutSeconds, c.seconds);
+        if (c.ms < 0) {
+            const std::string expected = "QLMW031E: ONOMIX_NAMESERVER_TIMEOUT=" + std::string(c.value);
+            EXPECT_EQ(errorText([] { ExternalDatalist::timeoutFromEnvironment(); }), expected) << shown;
+            EXPECT_EQ(errorText([] { nsfix::datalistOn({1000}); }), expected) << shown;
+            continue;
+        }
+        EXPECT_EQ(ExternalDatalist::timeoutFromEnvironment().count(), c.ms) << shown;
+        auto d = nsfix::datalistOn({1000});
+        EXPECT_EQ(d->timeout.count(), c.ms) << shown;
+        EXPECT_EQ(d->servers[0]->timeout.count(), c.ms) << shown;
     }
+}
+
+TEST(NameServerExchange, SubSecondTimeOutBoundsTheReply) {
+    nsfix::ScopedEnv env("ONOMIX_NAMESERVER_TIMEOUT", "0.2");
+    FakeNameServer server({Action::stall()});
+    server.holdLimitMs = 5000;
+    auto d = nsfix::datalistOn({server.port()});
+    std::string reply;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(d->servers[0]->exchange("request", reply), ETIMEDOUT);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+    EXPECT_LT(waited, std::chrono::seconds(3));  // bounded: the server would hold it for 5
 }
 
 // ---- exchanges ----
 
 TEST(NameServerExchange, RequestAndReplyKeepTheConnection) {
-    FakeNameServer server({Action::reply("<R n='1'/>"), Action::reply("<R n='2'/>")});
+    FakeNameServer server({Action::reply("<QSServerMessage n='1'/>"), Action::reply("<QSServerMessage n='2'/>")});
     auto d = nsfix::datalistOn({server.port()});
     ExternalDatalist::Server& s = *d->servers[0];
     std::string reply;
     EXPECT_EQ(s.exchange("first", reply), 0);
-    EXPECT_EQ(reply, "<R n='1'/>");
+    EXPECT_EQ(reply, "<QSServerMessage n='1'/>");
     EXPECT_EQ(s.exchange("second", reply), 0);
-    EXPECT_EQ(reply, "<R n='2'/>");
+    EXPECT_EQ(reply, "<QSServerMessage n='2'/>");
     EXPECT_EQ(server.connectionsAccepted(), 1);
     auto records = server.records();
     ASSERT_EQ(records.size(), 2u);
@@ -407,12 +435,15 @@ TEST(NameServerExchange, FailureCodes) {
         Action action;
         int code;
     } cases[] = {
-        {"stall", Action::stall(), ETIMEDOUT},  {"drip slower than the time-out", Action::drip(300, "<R/>"), ETIMEDOUT},
-        {"flood", Action::flood(), EMSGSIZE},   {"partial", Action::partial("<R><NAME NAME='HALF"), ECONNRESET},
-        {"close", Action::close(), ECONNRESET}, {"reset", Action::reset(), ECONNRESET},
+        {"stall", Action::stall(), ETIMEDOUT},
+        {"drip slower than the time-out", Action::drip(300, "<QSServerMessage/>"), ETIMEDOUT},
+        {"flood", Action::flood(), EMSGSIZE},
+        {"partial", Action::partial("<QSServerMessage><NAME NAME='HALF"), ECONNRESET},
+        {"close", Action::close(), ECONNRESET},
+        {"reset", Action::reset(), ECONNRESET},
     };
     for (const Case& c : cases) {
-        FakeNameServer server({c.action}, Action::reply("<R ok='1'/>"));
+        FakeNameServer server({c.action}, Action::reply("<QSServerMessage ok='1'/>"));
         server.holdLimitMs = 5000;
         auto d = nsfix::datalistOn({server.port()});
         ExternalDatalist::Server& s = *d->servers[0];
@@ -423,7 +454,7 @@ TEST(NameServerExchange, FailureCodes) {
         // request opens a new one and gets its own reply.
         EXPECT_EQ(s.pool.idle(), 1u);
         EXPECT_EQ(s.exchange("again", reply), 0) << c.what;
-        EXPECT_EQ(reply, "<R ok='1'/>") << c.what;
+        EXPECT_EQ(reply, "<QSServerMessage ok='1'/>") << c.what;
         EXPECT_EQ(server.connectionsAccepted(), 2) << c.what;
         server.stop();
     }
@@ -442,30 +473,31 @@ TEST(NameServerExchange, FailedConnectSendsNothing) {
 
 TEST(NameServerExchange, LateReplyNeverAnswersTheNextRequest) {
     nsfix::ScopedEnv env("ONOMIX_NAMESERVER_TIMEOUT", "1");
-    FakeNameServer server({Action::late(1500, "<R n='late'/>"), Action::reply("<R n='second'/>")});
+    FakeNameServer server(
+        {Action::late(1500, "<QSServerMessage n='late'/>"), Action::reply("<QSServerMessage n='second'/>")});
     auto d = nsfix::datalistOn({server.port()});
     std::string reply;
     EXPECT_EQ(d->servers[0]->exchange("first", reply), ETIMEDOUT);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the late reply is on its way by now
     EXPECT_EQ(d->servers[0]->exchange("second", reply), 0);
-    EXPECT_EQ(reply, "<R n='second'/>");
+    EXPECT_EQ(reply, "<QSServerMessage n='second'/>");
 }
 
 TEST(NameServerExchange, KeptConnectionsThatTurnedReadableAreReplaced) {
     // Closed by the server after its reply, or holding bytes nobody asked
     // for: either way the kept connection is not used for the next request.
-    const Action firsts[] = {Action::replyThenClose("<R n='1'/>"),
-                             Action::reply(nsfix::nul("<R n='1'/>", "<R n='stray'/>"))};
+    const Action firsts[] = {Action::replyThenClose("<QSServerMessage n='1'/>"),
+                             Action::reply(nsfix::nul("<QSServerMessage n='1'/>", "<QSServerMessage n='stray'/>"))};
     for (const Action& first : firsts) {
-        FakeNameServer server({first, Action::reply("<R n='2'/>")});
+        FakeNameServer server({first, Action::reply("<QSServerMessage n='2'/>")});
         auto d = nsfix::datalistOn({server.port()});
         ExternalDatalist::Server& s = *d->servers[0];
         std::string reply;
         ASSERT_EQ(s.exchange("a", reply), 0);
-        EXPECT_EQ(reply, "<R n='1'/>");
+        EXPECT_EQ(reply, "<QSServerMessage n='1'/>");
         ASSERT_TRUE(becomesReadable(s));
         EXPECT_EQ(s.exchange("b", reply), 0);
-        EXPECT_EQ(reply, "<R n='2'/>");
+        EXPECT_EQ(reply, "<QSServerMessage n='2'/>");
         EXPECT_EQ(server.connectionsAccepted(), 2);
         ASSERT_EQ(server.records().size(), 2u);
         EXPECT_EQ(server.records()[1].connection, 2);
@@ -476,7 +508,7 @@ TEST(NameServerExchange, ConcurrentRequestsShareThePool) {
     // One connection (MaxThreads 0): the second request waits for the first
     // and goes over the same connection. Two connections: both at once.
     for (int threads : {0, 2}) {
-        FakeNameServer server({}, Action::late(200, "<R id='{request_id}'/>"));
+        FakeNameServer server({}, Action::late(200, "<QSServerMessage id='{request_id}'/>"));
         auto d = nsfix::datalistOn({server.port()}, 2, threads);
         ExternalDatalist::Server& s = *d->servers[0];
         std::string replies[2];
@@ -487,7 +519,7 @@ TEST(NameServerExchange, ConcurrentRequestsShareThePool) {
         t1.join();
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(codes[i], 0);
-            EXPECT_EQ(replies[i], "<R id='-1'/>");
+            EXPECT_EQ(replies[i], "<QSServerMessage id='-1'/>");
         }
         EXPECT_EQ(server.connectionsAccepted(), std::max(threads, 1)) << threads;
         EXPECT_EQ(s.pool.idle(), static_cast<size_t>(std::max(threads, 1)));
@@ -590,11 +622,13 @@ TEST(ExternalSearcher, FailuresBecomeItsErrorText) {
         const char* error;
         int queryId;
     } cases[] = {
-        {Action::reply("<R><ERROR error_code='E1'/></R>"), "E1:", 42},
-        {Action::reply("<R><ERROR error_code='E2' error_msg='busy &amp; tired'/></R>"), "E2:busy & tired", 42},
+        {Action::reply("<QSServerMessage><ERROR error_code='E1'/></QSServerMessage>"), "E1:", 42},
+        {Action::reply("<QSServerMessage><ERROR error_code='E2' error_msg='busy &amp; tired'/></QSServerMessage>"),
+         "E2:busy & tired", 42},
         // An empty code is no error in a search; without REQUEST_ID the id
         // becomes -1.
-        {Action::reply("<R error_code=''><NAME NEC='P' SN='X' FULL_NAME_SCORE='0.9'/></R>"), "", -1},
+        {Action::reply("<QSServerMessage error_code=''><NAME NEC='P' SN='X' FULL_NAME_SCORE='0.9'/></QSServerMessage>"),
+         "", -1},
         // Half a reply is no reply: its names are not taken.
         {Action::partial(std::string(TWO_MATCHES).substr(0, 300)), "104", 42},
         {Action::stall(), "110", 42},

@@ -35,9 +35,6 @@ Configuration strategies() {
     strict.overrides.snOverrides[L"FIELD_THRESH"] = L"0.9";
     strict.overrides.gnOverrides[L"MATCH_INITIALS"] = L"no";
     c.strategies[L"Strict"] = strict;
-    Configuration::Strategy bogus;
-    bogus.overrides.onOverrides[L"BOGUS"] = L"1";
-    c.strategies[L"BogusOn"] = bogus;
     return c;
 }
 
@@ -119,8 +116,16 @@ TEST(Compare, BadOverridesLeaveValidatedCopiesAndNoScores) {
     EXPECT_EQ(d.nameScore, -7);
     EXPECT_EQ(d.surnameScore, -7);
     EXPECT_EQ(d.givenNameScore, -7);
-    EXPECT_EQ(errorText([&] { service().compare(organisation(L"Acme"), organisation(L"Acme"), L"BogusOn", false, d); }),
+    EXPECT_EQ(errorText([&] {
+                  service().compare(organisation(L"Acme"), organisation(L"Acme"),
+                                    bogusIn(&CompParmsOverrides::onOverrides), false, d);
+              }),
               "QLMW037E: BOGUS=1");
+    // A strategy with such an override never gets this far: the service
+    // refuses it at start-up.
+    Configuration c = strategies();
+    c.strategies[L"BogusOn"].overrides.onOverrides[L"BOGUS"] = L"1";
+    EXPECT_EQ(errorText([&] { Scoring refused(c); }), "QLMW031E: strategy BogusOn: BOGUS=1");
 }
 
 TEST(Compare, OverridesChangeTheScore) {
@@ -292,7 +297,8 @@ TEST(ComparePreprocessed, StrategyOverridesOnly) {
     const PreprocessedName o = service().createPreprocessedName(organisation(L"Acme"));
     PreprocessedNameCompareData d;
     EXPECT_EQ(errorText([&] { service().compare(o, o, L"Nowhere", d); }), "QLMW024E: Nowhere");
-    EXPECT_EQ(errorText([&] { service().compare(o, o, L"BogusOn", d); }), "QLMW037E: BOGUS=1");
+    EXPECT_EQ(errorText([&] { service().compare(o, o, bogusIn(&CompParmsOverrides::onOverrides), d); }),
+              "QLMW037E: BOGUS=1");
     service().compare(o, o, L"Strict", d);
     EXPECT_EQ(d.nameScore, 100);
 }

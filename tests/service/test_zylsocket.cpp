@@ -83,7 +83,7 @@ private:
 
 // A connected client of the fake server whose request has been sent.
 std::unique_ptr<ClientSocket> ask(FakeNameServer& server, const std::string& request = "request") {
-    auto client = std::make_unique<ClientSocket>("127.0.0.1", server.port(), true, 5);
+    auto client = std::make_unique<ClientSocket>("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     EXPECT_TRUE(client->send(request));
     return client;
 }
@@ -133,7 +133,7 @@ TEST(Socket, ReceivingStopsAtTheNulAndLeavesTheRest) {
     std::string got;
     ASSERT_TRUE(client->recv(got, 5));
     EXPECT_EQ(got, std::string("one\0", 4));
-    ASSERT_TRUE(client->receiveMessage(got, 5, MiB));
+    ASSERT_TRUE(client->receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(got, std::string("two\0", 4));
 
     // A four-byte buffer takes three bytes and its NUL; the rest waits.
@@ -177,7 +177,7 @@ TEST(Socket, MessagesCutShortByThePeer) {
     EXPECT_STREQ(buffer, "ab");
 
     auto c3 = ask(server);
-    EXPECT_FALSE(c3->receiveMessage(got, 5, MiB));
+    EXPECT_FALSE(c3->receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(got, "ab");
     EXPECT_EQ(c3->lastError(), ECONNRESET);
 
@@ -191,7 +191,7 @@ TEST(Socket, ResetIsReported) {
     FakeNameServer server({Action::reset()});
     auto client = ask(server);
     std::string got;
-    EXPECT_FALSE(client->receiveMessage(got, 5, MiB));
+    EXPECT_FALSE(client->receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(client->lastError(), ECONNRESET);
 }
 
@@ -200,18 +200,18 @@ TEST(Socket, TimeOutBoundsTheWholeMessage) {
     server.holdLimitMs = 5000;
     std::string got;
     auto stalled = ask(server);
-    EXPECT_FALSE(stalled->receiveMessage(got, 1, MiB));
+    EXPECT_FALSE(stalled->receiveMessage(got, std::chrono::seconds(1), MiB));
     EXPECT_EQ(stalled->lastError(), ETIMEDOUT);
 
     // Every byte comes quickly, the message as a whole does not: 200 bytes
     // at 20 ms each take four seconds.
     auto dripping = ask(server);
-    EXPECT_FALSE(dripping->receiveMessage(got, 1, MiB));
+    EXPECT_FALSE(dripping->receiveMessage(got, std::chrono::seconds(1), MiB));
     EXPECT_EQ(dripping->lastError(), ETIMEDOUT);
     EXPECT_LT(got.size(), 200u);
 
     auto slow = ask(server);
-    EXPECT_TRUE(slow->receiveMessage(got, 5, MiB));
+    EXPECT_TRUE(slow->receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(got, std::string("slow but sure\0", 14));
 }
 
@@ -230,7 +230,7 @@ TEST(Socket, FloodOutgrowsTheLimit) {
     FakeNameServer server({Action::flood(4 * MiB)});
     auto client = ask(server);
     std::string got;
-    EXPECT_FALSE(client->receiveMessage(got, 5, MiB));
+    EXPECT_FALSE(client->receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(client->lastError(), EMSGSIZE);
     EXPECT_EQ(got.size(), MiB);
 }
@@ -241,7 +241,7 @@ TEST(Socket, LargeMessagesBothWays) {
     std::string request(2 * MiB, 'q');
     auto client = ask(server, request);
     std::string got;
-    ASSERT_TRUE(client->receiveMessage(got, 5, 16 * MiB));
+    ASSERT_TRUE(client->receiveMessage(got, std::chrono::seconds(5), 16 * MiB));
     EXPECT_EQ(got.size(), reply.size() + 1);
     EXPECT_EQ(got.compare(0, reply.size(), reply), 0);
     ASSERT_TRUE(server.waitForMessages(1, 5000));
@@ -253,14 +253,14 @@ TEST(Socket, PendingInputShowsStrayBytesAndClosedPeers) {
     std::string got;
     auto late = ask(server);
     EXPECT_FALSE(late->hasPendingInput());
-    EXPECT_FALSE(late->receiveMessage(got, 1, MiB));
+    EXPECT_FALSE(late->receiveMessage(got, std::chrono::seconds(1), MiB));
     EXPECT_EQ(late->lastError(), ETIMEDOUT);
     // The late reply turns up afterwards: a connection kept for the next
     // request would answer it with this one.
     EXPECT_TRUE(becomesReadable(*late));
 
     auto closing = ask(server);
-    ASSERT_TRUE(closing->receiveMessage(got, 5, MiB));
+    ASSERT_TRUE(closing->receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(got, std::string("bye\0", 4));
     EXPECT_TRUE(becomesReadable(*closing));  // the end of the stream
 }
@@ -289,7 +289,7 @@ TEST(Socket, ConnectFailures) {
     ClientSocket refused("127.0.0.1", deaf.port(), false);
     EXPECT_EQ(refused.lastError(), ECONNREFUSED);
     EXPECT_FALSE(refused.send("hello"));
-    ClientSocket refusedBounded("127.0.0.1", deaf.port(), false, 2);
+    ClientSocket refusedBounded("127.0.0.1", deaf.port(), false, std::chrono::seconds(2));
     EXPECT_EQ(refusedBounded.lastError(), ECONNREFUSED);
     try {
         ClientSocket("127.0.0.1", deaf.port(), true);
@@ -312,7 +312,7 @@ TEST(Socket, ConnectFailures) {
 
     // Host names resolve, with and without a bounded wait.
     RawListener open;
-    ClientSocket byName("localhost", open.port(), false, 2);
+    ClientSocket byName("localhost", open.port(), false, std::chrono::seconds(2));
     EXPECT_EQ(byName.lastError(), 0);
     EXPECT_TRUE(open.accept());
 }
@@ -322,24 +322,24 @@ TEST(Socket, ServerSocketAcceptsIntoItsPeer) {
     const unsigned short port = server.localPort();
     ASSERT_NE(port, 0);
 
-    ClientSocket first("127.0.0.1", port, true, 5);
+    ClientSocket first("127.0.0.1", port, true, std::chrono::seconds(5));
     ServerSocket peer;
     ASSERT_TRUE(server.accept(peer, true));
     ASSERT_TRUE(first.send("hello"));
     std::string got;
-    ASSERT_TRUE(peer.receiveMessage(got, 5, MiB));
+    ASSERT_TRUE(peer.receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(got, std::string("hello\0", 6));
     peer << "welcome";
-    ASSERT_TRUE(first.receiveMessage(got, 5, MiB));
+    ASSERT_TRUE(first.receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(got, std::string("welcome\0", 8));
 
     // A second accept into the same peer closes the first connection.
-    ClientSocket second("127.0.0.1", port, true, 5);
+    ClientSocket second("127.0.0.1", port, true, std::chrono::seconds(5));
     ASSERT_TRUE(server.accept(peer, true));
-    EXPECT_FALSE(first.receiveMessage(got, 5, MiB));
+    EXPECT_FALSE(first.receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(first.lastError(), ECONNRESET);  // the stream ended
     peer << "second";
-    ASSERT_TRUE(second.receiveMessage(got, 5, MiB));
+    ASSERT_TRUE(second.receiveMessage(got, std::chrono::seconds(5), MiB));
     EXPECT_EQ(got, std::string("second\0", 7));
 }
 
@@ -368,7 +368,7 @@ TEST(Socket, ServerSocketOnABusyPort) {
 
 TEST(Socket, StreamOperators) {
     FakeNameServer server({Action::reply("pong")});
-    ClientSocket client("127.0.0.1", server.port(), true, 5);
+    ClientSocket client("127.0.0.1", server.port(), true, std::chrono::seconds(5));
     std::string got;
     client << "ping" >> got;
     EXPECT_EQ(got, std::string("pong\0", 5));

@@ -121,6 +121,30 @@ Action Action::badNumbers() {
     return a;
 }
 
+Action Action::random(size_t bytes, unsigned seed) {
+    Action a;
+    a.kind = RANDOM;
+    a.bytes = bytes;
+    a.seed = seed;
+    return a;
+}
+
+std::string randomBytes(size_t bytes, unsigned seed) {
+    // A small fixed generator, so that a script gives the same bytes on every
+    // platform.
+    std::string out;
+    out.reserve(bytes);
+    unsigned long long state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    while (out.size() < bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const char c = static_cast<char>(state >> 56);
+        if (c != '\0') out += c;
+    }
+    return out;
+}
+
 Action parseAction(const std::string& line) {
     std::istringstream in(line);
     std::string word;
@@ -132,6 +156,18 @@ Action parseAction(const std::string& line) {
     if (word == "stall") return Action::stall();
     if (word == "partial") return Action::partial(restOf(in));
     if (word == "bad-numbers") return Action::badNumbers();
+    if (word == "random") {
+        long long bytes = 0;
+        if (!(in >> bytes) || bytes <= 0) throw std::invalid_argument("fakens: random needs a positive size: " + line);
+        unsigned seed = 1;
+        std::string seedText;
+        if (in >> seedText) {
+            if (seedText.find_first_not_of("0123456789") != std::string::npos || seedText.size() > 9)
+                throw std::invalid_argument("fakens: random seed expected: " + line);
+            seed = static_cast<unsigned>(std::stoul(seedText));
+        }
+        return Action::random(static_cast<size_t>(bytes), seed);
+    }
     if (word == "late") {
         int ms = parseDelay(in, line);
         return Action::late(ms, restOf(in));
@@ -339,6 +375,10 @@ bool FakeNameServer::perform(int fd, const Action& action, const std::string& re
             left -= n;
         }
         return false;
+    }
+    case Action::RANDOM: {
+        const std::string bytes = randomBytes(action.bytes, action.seed);
+        return sendAll(fd, bytes.c_str(), bytes.size() + 1);
     }
     case Action::DRIP:
         for (size_t i = 0; i <= text.size(); ++i) {

@@ -24,6 +24,9 @@
 //   drip MS TEXT       send TEXT and its NUL one byte every MS milliseconds
 //   bad-numbers        reply with a search answer whose numbers are all wrong
 //                      (badNumbersReply)
+//   random BYTES [SEED] reply with BYTES pseudo-random bytes (none of them
+//                      NUL) and a NUL; the same SEED (default 1) gives the
+//                      same bytes
 //   default ACTION     (script files only) the fallback action
 // TEXT may hold \n, \t, \0 and \\ escapes (a \0 inside a reply sends what
 // follows it as bytes nobody asked for), and the placeholders {request_id} and
@@ -41,11 +44,12 @@
 namespace fakens {
 
 struct Action {
-    enum Kind { REPLY, REPLY_CLOSE, CLOSE, RESET, STALL, LATE, PARTIAL, FLOOD, DRIP, BAD_NUMBERS };
+    enum Kind { REPLY, REPLY_CLOSE, CLOSE, RESET, STALL, LATE, PARTIAL, FLOOD, DRIP, BAD_NUMBERS, RANDOM };
     Kind kind = CLOSE;
     std::string text;
-    int delayMs = 0;   // LATE: before the reply; DRIP: between bytes
-    size_t bytes = 0;  // FLOOD: how much to send
+    int delayMs = 0;    // LATE: before the reply; DRIP: between bytes
+    size_t bytes = 0;   // FLOOD, RANDOM: how much to send
+    unsigned seed = 1;  // RANDOM: which bytes
 
     static Action reply(const std::string& text);
     static Action replyThenClose(const std::string& text);
@@ -57,7 +61,11 @@ struct Action {
     static Action flood(size_t bytes = 32u * 1024u * 1024u);
     static Action drip(int delayMs, const std::string& text);
     static Action badNumbers();
+    static Action random(size_t bytes, unsigned seed = 1);
 };
+
+// The bytes a RANDOM action sends before its NUL.
+std::string randomBytes(size_t bytes, unsigned seed);
 
 // A search reply with an out-of-range, a non-numeric, a non-finite and a
 // huge value in every number the library reads, and one sound match.
