@@ -90,21 +90,45 @@ TEST(ClassifierTrainer, LongTokensAreKeptAsTheScorerReadsThem) {
     EXPECT_EQ(flags(m.view(), name.substr(0, 63), 2), std::vector<int>{});
 }
 
-TEST(ClassifierTrainer, PairsCountDistinctTokensPerCultureAndField) {
+TEST(ClassifierTrainer, PairsCountWeightedTokensPerCultureAndField) {
     const Model m = train(corpus());
     const auto pairs = classifier_support::decodePairs(m.view());
     auto counts = [&](const std::string& w, int earlier, int later) {
         auto it = pairs.find({gram(w, earlier), gram(w, later)});
         return it == pairs.end() ? Counts{{-1, 0}} : it->second;
     };
-    // SMITH (surname in three rows, given name) and SMITHSON (surname) hold
-    // (SM, ITH): Anglo surname 2, given name 1.
-    EXPECT_EQ(counts("SMITH", 0, 3), (Counts{{1, 2}, {2, 1}}));
-    // (SM, TH) only SMITH: one code for both fields.
-    EXPECT_EQ(counts("SMITH", 0, 4), (Counts{{3, 1}}));
-    // (AN, NA) of ANNA keeps all nine cultures, Japanese included.
-    EXPECT_EQ(counts("ANNA", 0, 3),
-              (Counts{{2, 1}, {5, 1}, {14, 1}, {17, 1}, {20, 1}, {32, 1}, {35, 1}, {41, 1}, {44, 1}}));
+    // The fullest row and field are the Anglo surnames, four tokens (SMITH,
+    // SMITHSON, ONEIL, JONES): weight 1. Anglo given names, three tokens:
+    // 4/3 rounds to 1. Two tokens weigh 2 each (Hispanic, Yoruban, Japanese
+    // ... given names: MARIA or FOLAKE or HIROSHI, and ANNA), one token 4.
+    // A token counts three times in its own field, once in the other.
+    //
+    // SMITH (surname and given name) and SMITHSON (surname) hold (SM, ITH):
+    // Anglo surname 3 + 3, given name 3 (SMITH) + 1 (SMITHSON).
+    EXPECT_EQ(counts("SMITH", 0, 3), (Counts{{1, 6}, {2, 4}}));
+    // (SM, TH) only SMITH, 3 in both fields: one code for both.
+    EXPECT_EQ(counts("SMITH", 0, 4), (Counts{{3, 3}}));
+    // (AN, NA) of ANNA, a given name of nine cultures: Anglo given name 3
+    // and surname 1; the others given name 3 x 2 (two given-name tokens)
+    // and surname 1 x 4 (one surname token).
+    EXPECT_EQ(counts("ANNA", 0, 3), (Counts{{1, 1},
+                                            {2, 3},
+                                            {4, 4},
+                                            {5, 6},
+                                            {13, 4},
+                                            {14, 12},  // French: ANNA the one given-name token, 3 x 4
+                                            {16, 4},
+                                            {17, 6},
+                                            {19, 4},
+                                            {20, 6},
+                                            {31, 4},
+                                            {32, 6},
+                                            {34, 4},
+                                            {35, 6},
+                                            {40, 4},
+                                            {41, 6},
+                                            {43, 4},
+                                            {44, 6}}));
     // Pairs are not ordered the other way, and the last letter takes no part.
     EXPECT_EQ(pairs.count({gram("SMITH", 3), gram("SMITH", 0)}), 0u);
     for (const auto& p : pairs) {
@@ -144,7 +168,7 @@ TEST(ClassifierTrainer, CultureCountsAreTheModelsMaximaAndTotals) {
         EXPECT_GT(ci.surnameTotal, 0);
         EXPECT_GT(ci.givenTotal, 0);
     }
-    EXPECT_EQ(m.view().CI[ANGLO].surnameMax, 2);  // (SM, ITH) among others
+    EXPECT_EQ(m.view().CI[ANGLO].surnameMax, 6);  // (SM, ITH) among others
     EXPECT_STREQ(m.view().CI[JAPANESE].code, "jpn");
 }
 
@@ -188,15 +212,17 @@ TEST(ClassifierTrainer, BoundsOfTheFormatFailLoudly) {
         Limits limits;
         const char* message;
     };
-    Limits nodes, offset, count;
+    Limits nodes, offset, count, scored;
     nodes.maxNodes = 20;
     offset.maxInlineOffset = 3;
     offset.sharedLists = 0;
-    count.countLimit = 2;  // (SM, ITH) is held by two Anglo surnames
+    count.countLimit = 6;  // (SM, ITH) counts 6 for the Anglo surnames
+    scored.scoredCountLimit = 5;
     const Case cases[] = {
         {"node numbers", nodes, "more than 20 nodes"},
         {"inline offsets", offset, "inline offset"},
-        {"counts", count, "a count of 2"},
+        {"counts", count, "a count of 6; counts stay below 6"},
+        {"scorer's products", scored, "a count of 6; the scorer's products allow at most 5"},
     };
     for (const Case& c : cases) {
         try {
@@ -211,13 +237,17 @@ TEST(ClassifierTrainer, BoundsOfTheFormatFailLoudly) {
 
 TEST(ClassifierTrainer, CorpusThatCannotMakeAModel) {
     std::vector<CorpusRow> rows = corpus();
-    std::vector<CorpusRow> noGiven;
+    // A field borrows from the other: without given names Vietnamese still
+    // has given-name pairs, without any name none.
+    std::vector<CorpusRow> noGiven, none;
     for (const CorpusRow& r : rows) {
+        if (r.culture != 17) none.push_back(r);
         if (!(r.culture == 17 && r.field == 1)) noGiven.push_back(r);
     }
+    EXPECT_GT(train(noGiven).view().CI[VIETNAMESE].givenTotal, 0);
     EXPECT_THROW(
-        try { train(noGiven); } catch (const TrainingError& e) {
-            EXPECT_STREQ(e.what(), "classifier model: Vietnamese has no given-name gram pair");
+        try { train(none); } catch (const TrainingError& e) {
+            EXPECT_STREQ(e.what(), "classifier model: Vietnamese has no surname gram pair");
             throw;
         },
         TrainingError);

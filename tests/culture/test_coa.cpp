@@ -23,7 +23,7 @@ namespace {
 
 // Countries the corpus has no names for: their statistics are worked out by
 // hand below (mean 0, deviation 1, every count ranks 99).
-const int AL = 20, AD = 21, BG = 24, DK = 26, FI = 28;
+const int VA = 58, TM = 68, UZ = 70, YE = 118, QA = 120;
 
 ImageBuilder namesBuilder() {
     ImageBuilder b;
@@ -39,11 +39,11 @@ ImageBuilder namesBuilder() {
     b.add("A B C", image("FR"), surname(3));  // "A B" itself carries no data
     b.add("ONLYUS", image("US"), surname(10));
     // Significances n (ln n + 2): shares 0.6248, 0.3458, 0.0193, 0.0061, 0.0040.
-    b.add("SHARE", AL, surname(361));
-    b.add("SHARE", AD, surname(214));
-    b.add("SHARE", BG, surname(18));
-    b.add("SHARE", DK, surname(7));
-    b.add("SHARE", FI, surname(5));
+    b.add("SHARE", VA, surname(361));
+    b.add("SHARE", TM, surname(214));
+    b.add("SHARE", UZ, surname(18));
+    b.add("SHARE", YE, surname(7));
+    b.add("SHARE", QA, surname(5));
     // The name data number Korea 117 (116 is North Korea there), keep the
     // Soviet Union and Czechoslovakia, and have the United States.
     b.add("KIM", image("KR"), surname(300));
@@ -76,7 +76,7 @@ std::string describe(const std::vector<Element>& elements) {
 class COATest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int n : {AL, AD, BG, DK, FI}) ASSERT_TRUE(withoutStatistics(n)) << n;
+        for (int n : {VA, TM, UZ, YE, QA}) ASSERT_TRUE(withoutStatistics(n)) << n;
         useImage(files, namesBuilder());
     }
     scratch::Files files{"coa_", ".kdx"};
@@ -146,15 +146,15 @@ TEST_F(COATest, SharesFrequencyAndOrder) {
     ASSERT_EQ(1u, surnames.size());
     // 0.6248 -> 62, 0.3458 -> 34, 0.0193 -> 1, 0.0061 + 0.005 -> 1, and
     // 0.0040 + 0.005 stays below one percent. Empty histograms rank every
-    // count 99 (class 90); countries without names have confidence 0. BG
-    // and DK tie on everything but the code.
-    EXPECT_EQ("AL/62/90/0 AD/34/90/0 BG/1/90/0 DK/1/90/0", describe(surnames[0].elements));
+    // count 99 (class 90); countries without names have confidence 0. UZ
+    // and YE tie on everything but the code.
+    EXPECT_EQ("VA/62/90/0 TM/34/90/0 UZ/1/90/0 YE/1/90/0", describe(surnames[0].elements));
     EXPECT_TRUE(givenNames.empty());
 
     struct Cut {
         int maxElements;
         const char* elements;
-    } cuts[] = {{0, ""}, {2, "AL/62/90/0 AD/34/90/0"}, {4, "AL/62/90/0 AD/34/90/0 BG/1/90/0 DK/1/90/0"}};
+    } cuts[] = {{0, ""}, {2, "VA/62/90/0 TM/34/90/0"}, {4, "VA/62/90/0 TM/34/90/0 UZ/1/90/0 YE/1/90/0"}};
     for (const Cut& cut : cuts) {
         ASSERT_TRUE(coa.getCountryData("Share", "", surnames, givenNames, cut.maxElements));
         EXPECT_EQ(cut.elements, describe(surnames[0].elements)) << cut.maxElements;
@@ -275,7 +275,7 @@ TEST(COALookupCallback, FrequencyClassOfTheRank) {
     std::vector<std::uint64_t> values;
     for (std::uint64_t v = 1; v <= 98; ++v) values.push_back(v);
     std::vector<CountryRanking> countries(COUNTRY_COUNT);
-    countries[AL].surname = {1000, values.size(), values.data()};
+    countries[VA].surname = {1000, values.size(), values.data()};
     const RankingsStaticData block{COUNTRY_COUNT, countries.data()};
 
     struct Case {
@@ -286,11 +286,11 @@ TEST(COALookupCallback, FrequencyClassOfTheRank) {
         COALookupCallback cb;
         cb.tables = COATableData(block);
         cb.setFieldMode(2);
-        cb.stats[AL].rawCnt = c.rank - 1;
+        cb.stats[VA].rawCnt = c.rank - 1;
         cb.stats[5].rawCnt = 3;  // never a country of the name data
-        ASSERT_EQ(c.rank, cb.tables.getRank(AL, 2, static_cast<unsigned long>(cb.stats[AL].rawCnt)));
+        ASSERT_EQ(c.rank, cb.tables.getRank(VA, 2, static_cast<unsigned long>(cb.stats[VA].rawCnt)));
         cb.fillFreqInfo();
-        EXPECT_EQ(c.frequency, cb.stats[AL].frequency) << c.rank;
+        EXPECT_EQ(c.frequency, cb.stats[VA].frequency) << c.rank;
         EXPECT_EQ(0, cb.stats[5].frequency);
     }
 }
@@ -304,14 +304,14 @@ TEST(COALookupCallback, SignificanceOfRareCounts) {
     const double avg = cb.tables.getAvg(korea, 2), dev = cb.tables.getStdDev(korea, 2);
     ASSERT_GT(avg, dev);  // a count of 1 lies more than one deviation below
     cb.stats[korea].rawCnt = 1;
-    cb.stats[AL].rawCnt = 1;  // z = 0: weight 2
+    cb.stats[VA].rawCnt = 1;  // z = 0: weight 2
     std::vector<Element> out;
     cb.fillCOAStats(out, -1);
     const double rare = std::fabs(dev / (0 - avg));
     EXPECT_DOUBLE_EQ(rare, cb.stats[korea].significance);
-    EXPECT_DOUBLE_EQ(2, cb.stats[AL].significance);
+    EXPECT_DOUBLE_EQ(2, cb.stats[VA].significance);
     ASSERT_EQ(2u, out.size());
-    EXPECT_STREQ("AL", out[0].code);
+    EXPECT_STREQ("VA", out[0].code);
     EXPECT_EQ(static_cast<int>(2 / (2 + rare) * 100), out[0].percent);
     EXPECT_STREQ("KR", out[1].code);
     EXPECT_EQ(static_cast<int>(rare / (2 + rare) * 100), out[1].percent);

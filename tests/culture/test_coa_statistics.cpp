@@ -132,6 +132,7 @@ const std::vector<CountryStatistics>& corpusStatistics() {
     static const std::vector<CountryStatistics> s = [] {
         ImageBuilder b;
         b.addCsv(ONOMIX_NAME_CORPUS);
+        b.addCsv(ONOMIX_OTHER_NAMES);
         return countryStatistics(b);
     }();
     return s;
@@ -176,6 +177,7 @@ TEST(CountryStatistics, CorpusCountriesHaveStatisticsAndPopulations) {
     {
         ImageBuilder b;
         b.addCsv(ONOMIX_NAME_CORPUS);
+        b.addCsv(ONOMIX_OTHER_NAMES);
         for (const auto& entry : b.entries()) {
             for (const auto& record : entry.second) {
                 const int n = tableCountry(record.first);

@@ -96,7 +96,7 @@ TEST(CountryTables, TheImageNumberingDiffersOnlyWhereItShould) {
 // histograms hold, the whole-name column has no mean or deviation.
 TEST(CountryTables, CountriesWithoutStatistics) {
     COATableData t;
-    for (short n : {short(0), short(19), short(53), short(117), short(237), short(254)}) {
+    for (short n : {short(0), short(19), short(53), short(117), short(237), short(244)}) {
         EXPECT_EQ(0, t.getPopulation(n)) << n;
         for (int field : {1, 2, 3}) {
             EXPECT_EQ(0u, t.getTotalCOACount(n, field)) << n;

@@ -140,40 +140,45 @@ TEST(KordexLibrary, TheEmbeddedImageNumbersCountriesItsOwnWay) {
     unsetenv("ONOMIX_KDX_IMAGE");
     KDX kdx;
     EXPECT_GT(kdx.length(), static_cast<std::uint64_t>(HEADER_LENGTH));
-    // KIM in the corpus: given names of Anglo, Russian and German countries,
-    // surnames of Korea (117 here) and Vietnam.
+    // KIM in the corpus: given names of Anglo, Russian and German countries
+    // and of Vietnam, surnames of Korea (117 here), Vietnam, Cambodia and
+    // Kazakhstan; the United States keep their 237.
     Recorder r;
     ASSERT_TRUE(kdx.containsKey("Kim", r));
-    EXPECT_EQ(
-        (std::vector<std::string>{"reset", "22:0,0,0,108", "30:0,0,0,721", "34:0,0,0,6", "49:0,0,0,72", "61:0,0,0,153",
-                                  "63:0,0,0,153", "66:0,0,0,2179", "69:0,0,0,76", "75:0,0,0,64", "108:9345,0,0,0",
-                                  "117:1000000,0,0,0", "192:0,0,0,25", "194:0,0,0,6", "228:0,0,0,25", "237:0,0,0,193"}),
-        r.calls);
+    EXPECT_EQ((std::vector<std::string>{"reset", "22:0,0,0,2138", "30:0,0,0,18988", "34:0,0,0,1138", "49:0,0,0,1430",
+                                        "61:0,0,0,1441", "63:42274,0,0,981", "66:0,0,0,31115", "69:0,0,0,3013",
+                                        "75:0,0,0,14514", "76:44800,0,0,0", "108:130933,0,0,98200", "117:414400,0,0,0",
+                                        "192:0,0,0,5262", "194:0,0,0,986", "228:0,0,0,6817", "237:0,0,0,59908"}),
+              r.calls);
 }
 
 // Summed counts per key and country code, as read independently of the
-// builder from the corpus file, and as the dump of the embedded image shows.
+// builder from the corpus files (names.csv with a culture column,
+// names_other.csv without), and as the dump of the embedded image shows.
 typedef std::tuple<long, long, long, long> Four;
 typedef std::map<std::string, std::map<std::string, Four>> Table;
 
 Table corpusTable() {
-    std::ifstream in(ONOMIX_NAME_CORPUS);
-    std::string line;
-    std::getline(in, line);  // header
     Table table;
     std::map<std::string, std::map<std::string, std::pair<long long, long long>>> raw;
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string s; std::getline(fields, s, ',');) f.push_back(s);
-        if (f.size() != 5) continue;
-        std::string key;
-        for (char c : f[0]) {
-            if (c == ' ' || c == '-') key += '-';
-            if (c >= 'A' && c <= 'Z') key += c;
+    for (const char* path : {ONOMIX_NAME_CORPUS, ONOMIX_OTHER_NAMES}) {
+        std::ifstream in(path);
+        std::string line;
+        std::getline(in, line);  // header
+        const std::size_t columns = std::count(line.begin(), line.end(), ',') + 1;
+        while (std::getline(in, line)) {
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string s; std::getline(fields, s, ',');) f.push_back(s);
+            if (f.size() != columns || columns < 4) continue;
+            std::string key;
+            for (char c : f[0]) {
+                if (c == ' ' || c == '-') key += '-';
+                if (c >= 'A' && c <= 'Z') key += c;
+            }
+            auto& pair = raw[key][f[columns - 2]];
+            (f[1] == "surname" ? pair.first : pair.second) += std::stoll(f[columns - 1]);
         }
-        auto& pair = raw[key][f[3]];
-        (f[1] == "surname" ? pair.first : pair.second) += std::stoll(f[4]);
     }
     for (const auto& k : raw) {
         for (const auto& c : k.second) {

@@ -30,7 +30,7 @@ using onomix::coa::RawSegment;
 
 namespace {
 
-const int AL = 20, AD = 21, BG = 24, DK = 26, FI = 28;
+const int VA = 58, TM = 68, UZ = 70, YE = 118, QA = 120;
 const int GB = 75, FR = 29, GD = 218;
 
 std::string errorText(const std::function<void()>& f) { return testsupport::errorText<Exception>(f, "no error"); }
@@ -106,13 +106,13 @@ TEST(NC_COAPartitions, SumsOrderAndStatus) {
         // 0, which takes no place.
         {shares({{FR, 30000}, {GB, 30000}, {116, 1}}), COA_PARTITIONS, "1=29999 7=29999"},
         // Countries without a culture lead with 31000 over 6 bearers.
-        {shares({{AL, 40001}, {GB, 30000}}, {6, 10}), COA_NO_CULTURE, "0=40000"},
-        {shares({{AL, 31001}, {GB, 30000}}, {6, 10}), COA_NO_CULTURE, "0=31000"},
-        {shares({{AL, 31000}, {GB, 30000}}, {6, 10}), COA_PARTITION, "1=29999"},
-        {shares({{AL, 40001}, {GB, 30000}}, {5, 10}), COA_PARTITION, "1=29999"},
+        {shares({{VA, 40001}, {GB, 30000}}, {6, 10}), COA_NO_CULTURE, "0=40000"},
+        {shares({{VA, 31001}, {GB, 30000}}, {6, 10}), COA_NO_CULTURE, "0=31000"},
+        {shares({{VA, 31000}, {GB, 30000}}, {6, 10}), COA_PARTITION, "1=29999"},
+        {shares({{VA, 40001}, {GB, 30000}}, {5, 10}), COA_PARTITION, "1=29999"},
         // Only while they lead: behind a country with a culture they do not
         // count at all.
-        {shares({{GB, 45000}, {AL, 40000}, {AD, 5000}}, {10, 50, 50}), COA_PARTITION, "1=44999"},
+        {shares({{GB, 45000}, {VA, 40000}, {TM, 5000}}, {10, 50, 50}), COA_PARTITION, "1=44999"},
         // Nothing left after the shares: no culture.
         {shares({}), COA_NO_CULTURE, ""},
     };
@@ -218,13 +218,13 @@ TEST(NC_COAWeighing, ClassifierAgainstPartitions) {
 TEST(NC_COAShares, PopulationOverTotalOfNames) {
     NC_COAImpl impl;
     coa::COATableData t;
-    ASSERT_TRUE(withoutStatistics(AL));
+    ASSERT_TRUE(withoutStatistics(VA));
     RawSegment s(2, "NAME");
-    for (int n : {GB, FR, AL}) s.stats[n].coaCode = n;
+    for (int n : {GB, FR, VA}) s.stats[n].coaCode = n;
     s.stats[GB].rawCnt = 10;
     s.stats[FR].rawCnt = 20;
-    s.stats[AL].rawCnt = 5;  // no names there: no share
-    s.stats[AL].frequency = 90;
+    s.stats[VA].rawCnt = 5;  // no names there: no share
+    s.stats[VA].frequency = 90;
     impl.percentify(s);
     EXPECT_TRUE(s.percentified);
     const double gb = double(t.getPopulation(GB)) * 10 / double(t.getTotalCOACount(GB, 2));
@@ -233,33 +233,33 @@ TEST(NC_COAShares, PopulationOverTotalOfNames) {
     EXPECT_EQ(static_cast<int>(fr / (gb + fr) * 100000), s.stats[FR].percent);
     EXPECT_NEAR(100000, s.stats[GB].percent + s.stats[FR].percent, 1);
     EXPECT_EQ(10, s.stats[GB].rawCnt);
-    const RawCOAStat& al = s.stats[AL];
+    const RawCOAStat& al = s.stats[VA];
     EXPECT_EQ(0, al.rawCnt + al.percent + al.frequency);
-    EXPECT_EQ(AL, al.coaCode);
+    EXPECT_EQ(VA, al.coaCode);
 
     RawSegment none(1, "NAME");
     impl.percentify(none);
     EXPECT_FALSE(none.percentified);
     RawSegment nowhere(1, "NAME");
-    nowhere.stats[AL] = {0, AL, 30, 4, 2.0};
+    nowhere.stats[VA] = {0, VA, 30, 4, 2.0};
     impl.percentify(nowhere);
     EXPECT_TRUE(nowhere.percentified);
-    EXPECT_EQ(0, nowhere.stats[AL].rawCnt);
-    EXPECT_EQ(0, nowhere.stats[AL].significance);
+    EXPECT_EQ(0, nowhere.stats[VA].rawCnt);
+    EXPECT_EQ(0, nowhere.stats[VA].significance);
 }
 
 TEST(NC_COAShares, SignificanceForTheRules) {
     NC_COAImpl impl;
-    for (int n : {AL, AD, BG, DK, FI}) ASSERT_TRUE(withoutStatistics(n)) << n;
+    for (int n : {VA, TM, UZ, YE, QA}) ASSERT_TRUE(withoutStatistics(n)) << n;
     RawSegment s(2, "NAME");
     // Significances n (ln n + 2): shares 0.6248, 0.3458, 0.0193, 0.0061, 0.0040.
-    const int counts[][2] = {{AL, 361}, {AD, 214}, {BG, 18}, {DK, 7}, {FI, 5}};
+    const int counts[][2] = {{VA, 361}, {TM, 214}, {UZ, 18}, {YE, 7}, {QA, 5}};
     for (const auto& c : counts) {
         s.stats[c[0]].coaCode = c[0];
         s.stats[c[0]].rawCnt = c[1];
     }
     impl.signify(s);
-    const int expected[][2] = {{AL, 62}, {AD, 34}, {BG, 1}, {DK, 1}, {FI, 0}};
+    const int expected[][2] = {{VA, 62}, {TM, 34}, {UZ, 1}, {YE, 1}, {QA, 0}};
     for (const auto& e : expected) {
         EXPECT_EQ(e[1], s.stats[e[0]].significance) << e[0];
         EXPECT_EQ(90, s.stats[e[0]].frequency) << e[0];  // empty histograms rank every count 99
@@ -272,12 +272,13 @@ TEST(NC_COAShares, SignificanceForTheRules) {
 ImageBuilder decisionBuilder() {
     ImageBuilder b;
     b.add("SMITH", image("CN"), surname(500));  // the dictionary knows better
-    b.add("HOOVERS KOVALENKOV", image("RU"), surname(40));
+    b.add("HOOVIN", image("RU"), surname(40));
     b.add("ZHANGWEI", image("CN"), surname(40));
     b.add("ZHANGWEI", image("KR"), given(40));
-    b.add("BRANDSTETTER", image("DE"), surname(30));
-    b.add("BRANDSTETTER", image("CN"), given(30));
-    b.add("HOOVERS", image("GB"), surname(20));
+    b.add("FERNERS", image("DE"), surname(30));
+    b.add("FERNERS", image("CN"), given(30));
+    b.add("BRANDBERG", image("CN"), surname(30));
+    b.add("SCHSON", image("GB"), surname(20));
     // Clipped, still above every count of the country: frequency class 90.
     b.add("QXZQ", image("FR"), surname(100000000));
     b.add("QXZQ", image("GB"), given(100000000));
@@ -309,14 +310,14 @@ std::string decided(const NC_COA& d, const char* surname, const char* given) {
 
 TEST_F(NC_COATest, SourcesOfEachPhrase) {
     // What the classifier says of the fixture's names, from their letters.
-    ASSERT_EQ("1: 1", verdict("SMITH", 2));             // a dictionary hit: certain
-    ASSERT_EQ("0:", verdict("HOOVERS KOVALENKOV", 2));  // two close rivals: nothing marked
-    ASSERT_EQ("1: 3", verdict("ZHANGWEI", 2));          // the letters only
+    ASSERT_EQ("1: 1", verdict("SMITH", 2));     // a dictionary hit: certain
+    ASSERT_EQ("0:", verdict("HOOVIN", 2));      // no culture clear enough: nothing marked
+    ASSERT_EQ("1: 3", verdict("ZHANGWEI", 2));  // the letters only
     ASSERT_EQ("1: 3", verdict("ZHANGWEI", 1));
-    ASSERT_EQ("2: 19", verdict("BRANDSTETTER", 2));
-    ASSERT_EQ("5: 1 4 7", verdict("BRANDSTETTER", 1));
-    ASSERT_EQ("2: 19", verdict("DER BERG", 2));
-    ASSERT_EQ("5: 1 8", verdict("HOOVERS", 2));
+    ASSERT_EQ("2: 19", verdict("FERNERS", 2));
+    ASSERT_EQ("5: 1 8", verdict("FERNERS", 1));
+    ASSERT_EQ("2: 19", verdict("BRANDBERG", 2));
+    ASSERT_EQ("5: 1 8", verdict("SCHSON", 2));
     ASSERT_EQ("0:", verdict("QXZQ", 2));
     ASSERT_EQ("0:", verdict("QXZQ", 1));
     ASSERT_EQ("0:", verdict("QXZQX", 2));
@@ -328,18 +329,18 @@ TEST_F(NC_COATest, SourcesOfEachPhrase) {
         const char* given;
         const char* decision;  // given, surname, whole | their lists
     } cases[] = {
-        {"Smith", "", "0 1 1 | 0 / 1 / 1"},               // the dictionary, whatever the countries
-        {"Hoovers Kovalenkov", "", "0 6 6 | 0 / 6 / 6"},  // no verdict: the countries (Russia)
-        {"Zhangwei", "", "0 3 3 | 0 / 3 / 3"},            // China agrees
-        {"", "Zhangwei", "0 0 0 | 0 / 0 / 0"},            // Korea does not
-        {"Brandstetter", "", "0 8 8 | 0 / 8 / 8"},        // Germany, within the group
-        {"", "Brandstetter", "3 0 3 | 3 / 0 / 3"},        // several cultures: the countries choose (China)
-        {"der Berg", "", "0 3 3 | 0 / 3 / 3"},            // the European group against China alone
-        {"Hoovers", "", "0 1 1 | 0 / 1 / 1"},             // several: the countries choose
+        {"Smith", "", "0 1 1 | 0 / 1 / 1"},      // the dictionary, whatever the countries
+        {"Hoovin", "", "0 6 6 | 0 / 6 / 6"},     // no verdict: the countries (Russia)
+        {"Zhangwei", "", "0 3 3 | 0 / 3 / 3"},   // China agrees
+        {"", "Zhangwei", "0 0 0 | 0 / 0 / 0"},   // Korea does not
+        {"Ferners", "", "0 8 8 | 0 / 8 / 8"},    // Germany, within the group
+        {"", "Ferners", "3 0 3 | 3 / 0 / 3"},    // several cultures: the countries choose (China)
+        {"Brandberg", "", "0 3 3 | 0 / 3 / 3"},  // the European group against China alone
+        {"Schson", "", "0 1 1 | 0 / 1 / 1"},     // several: the countries choose
         {"Qxzq", "", "0 7 7 | 0 / 7 / 7"},
         {"Qxzqx", "", "0 0 0 | 0 / 0 / 0"},           // nothing anywhere
         {"Zhangwei", "Qxzq", "1 3 0 | 1 / 3 / 1 3"},  // two groups: no one culture for the whole name
-        {"Smith", "Brandstetter", "3 1 0 | 3 / 1 / 1 3"},
+        {"Smith", "Ferners", "3 1 0 | 3 / 1 / 1 3"},
         {"Zhangweix", "", "0 3 3 | 0 / 3 / 3"},  // unknown to the name data: the classifier
     };
     for (const Case& c : cases) EXPECT_EQ(c.decision, decided(d, c.surname, c.given)) << c.surname << "," << c.given;
@@ -355,13 +356,9 @@ TEST_F(NC_COATest, ClassifierStatus) {
         int status;
         const char* votes;
     } cases[] = {
-        {"SMITH", 2, NC_CERTAIN, "1"},
-        {"HOOVERS KOVALENKOV", 2, NC_NONE, "0"},  // the classifier fails on a close rival
-        {"QXZQ", 2, NC_NONE, "0"},
-        {"ZHANGWEI", 2, NC_CULTURE, "3"},
-        {"BRANDSTETTER", 2, NC_GROUP, "1 4 7 8"},
-        {"HOOVERS", 2, NC_CULTURES, "1 8"},
-        {"KIM", 2, NC_CERTAIN, "5 17"},  // several cultures, each a dictionary hit
+        {"SMITH", 2, NC_CERTAIN, "1"},     {"HOOVIN", 2, NC_NONE, "0"},  // the classifier finds no culture clear enough
+        {"QXZQ", 2, NC_NONE, "0"},         {"ZHANGWEI", 2, NC_CULTURE, "3"}, {"FERNERS", 2, NC_GROUP, "1 4 7 8"},
+        {"SCHSON", 2, NC_CULTURES, "1 8"}, {"KIM", 2, NC_CERTAIN, "5 17"},  // several cultures, each a dictionary hit
     };
     for (const Case& k : cases) {
         CultureRollup rollup;

@@ -368,6 +368,19 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"John Smith", PERSON},
             {"J. R. Smith", PERSON},
             {"Smith", ORGANIZATION},
+            // Two to four words of letters that mark no organisation are a
+            // person, names the name data lacks included.
+            {"Zorblat Quenwick", PERSON},
+            {"Kim Jong-un", PERSON},
+            {"Ana Maria Zorblat Quenwick", PERSON},
+            {"Ana Maria Zorblat Quenwick Dunmore", ORGANIZATION},
+            {"Quenwick", ORGANIZATION},
+            {"Quenwick 3", ORGANIZATION},
+            {"Quenwick Holdings", ORGANIZATION},
+            {"Quenwick Synergy", ORGANIZATION},
+            {"Cross-Platform Quenwick", ORGANIZATION},
+            {"Zorblat Quenwick GmbH", ORGANIZATION},
+            {"Zorblat & Quenwick", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
@@ -376,6 +389,28 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             EXPECT_GE(a.score, 0) << c.name;
         }
     }
+}
+
+// The words the corpus names its sample organisations with are organisation
+// words of the sample rules: beside a word the name data lacks, each makes
+// an organisation.
+TEST_F(SampleRules, EveryCorpusOrganisationWordMarksAnOrganisation) {
+    const std::string plain = sample("filter_words.rules") + ":" + sample("filter_main.rules");
+    Sievra f(plain.c_str());
+    std::ifstream in(std::string(ONOMIX_SAMPLE_DIR) + "/../names/org_words.csv");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ("text,kind,culture", line);
+    int words = 0;
+    while (std::getline(in, line)) {
+        const std::string word = line.substr(0, line.find(','));
+        ++words;
+        for (const std::string& name : {"QUENWICK " + word, word + " QUENWICK"}) {
+            const Answer a = answer(f, name.c_str());
+            EXPECT_EQ(ORGANIZATION, a.category) << name << " (" << a.label << ")";
+        }
+    }
+    EXPECT_GT(words, 300);
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ TEST(NameCorpus, NamesCsvColumnsRangesAndMinimumPerCulture) {
 
     std::set<std::tuple<std::string, std::string, int, std::string>> keys;
     std::map<std::pair<int, std::string>, std::set<std::string>> distinct;
-    std::map<std::tuple<int, std::string, std::string>, unsigned long long> lastCount;
+    std::map<std::tuple<int, std::string, std::string>, unsigned long long> total;  // culture, field, text
     std::map<int, std::set<std::string>> countries;
+    std::vector<std::tuple<int, std::string, std::string, std::string>> order;  // culture, field, text, country
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& r = rows[i];
         ASSERT_EQ(r.size(), 5u) << "line " << i + 1;
@@ -96,22 +97,129 @@ TEST(NameCorpus, NamesCsvColumnsRangesAndMinimumPerCulture) {
         ASSERT_TRUE(keys.emplace(text, field, culture, r[3]).second) << "duplicate at line " << i + 1;
         distinct[{culture, field}].insert(text);
         countries[culture].insert(r[3]);
-        // Rows come in rank order, so within one culture, field and country
-        // a name is never more frequent than the one before it.
-        const unsigned long long count = std::stoull(r[4]);
-        auto last = lastCount.find({culture, field, r[3]});
-        if (last != lastCount.end()) {
-            ASSERT_LE(count, last->second) << "line " << i + 1;
-            last->second = count;
-        } else {
-            lastCount[{culture, field, r[3]}] = count;
-        }
+        total[{culture, field, text}] += std::stoull(r[4]);
+        order.emplace_back(culture, field, text, r[3]);
     }
     for (int culture = 1; culture <= 17; ++culture) {
         EXPECT_GE((distinct[{culture, "given"}].size()), 150u) << "culture " << culture;
         EXPECT_GE((distinct[{culture, "surname"}].size()), 150u) << "culture " << culture;
         EXPECT_FALSE(countries[culture].empty()) << "culture " << culture;
     }
+    // Rows come by culture, field (given names first), the name's people over
+    // all its countries (most first), text and country.
+    auto before = [&](const std::tuple<int, std::string, std::string, std::string>& a,
+                      const std::tuple<int, std::string, std::string, std::string>& b) {
+        if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+        if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) == "given";
+        const unsigned long long ta = total[{std::get<0>(a), std::get<1>(a), std::get<2>(a)}];
+        const unsigned long long tb = total[{std::get<0>(b), std::get<1>(b), std::get<2>(b)}];
+        if (ta != tb) return ta > tb;
+        if (std::get<2>(a) != std::get<2>(b)) return std::get<2>(a) < std::get<2>(b);
+        return std::get<3>(a) < std::get<3>(b);
+    };
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        ASSERT_TRUE(before(order[i - 1], order[i])) << "line " << i + 2;
+    }
+}
+
+// The names of countries and communities that none of the 17 cultures
+// describes, for the name data only.
+TEST(NameCorpus, OtherNamesCsvColumnsAndOrder) {
+    const auto rows = readCsv(CORPUS + "/names_other.csv");
+    ASSERT_GT(rows.size(), 1000u) << CORPUS;
+    ASSERT_EQ(rows[0], (std::vector<std::string>{"text", "field", "country", "count"}));
+    std::set<std::tuple<std::string, std::string, std::string>> keys;
+    std::set<std::string> countries;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        ASSERT_EQ(r.size(), 4u) << "line " << i + 1;
+        ASSERT_TRUE(isNameText(r[0])) << "line " << i + 1 << ": " << r[0];
+        ASSERT_TRUE(r[1] == "given" || r[1] == "surname") << "line " << i + 1;
+        ASSERT_TRUE(isCountry(r[2])) << "line " << i + 1;
+        ASSERT_TRUE(isPositiveNumber(r[3])) << "line " << i + 1;
+        ASSERT_TRUE(keys.emplace(r[0], r[1], r[2]).second) << "duplicate at line " << i + 1;
+        countries.insert(r[2]);
+        if (i > 1) {
+            const auto& p = rows[i - 1];
+            // By country, field (given names first), count (most first), text.
+            const bool ordered = p[2] != r[2]                             ? p[2] < r[2]
+                                 : p[1] != r[1]                           ? p[1] == "given"
+                                 : std::stoull(p[3]) != std::stoull(r[3]) ? std::stoull(p[3]) > std::stoull(r[3])
+                                                                          : p[0] < r[0];
+            ASSERT_TRUE(ordered) << "line " << i + 1;
+        }
+    }
+    // Peoples without a culture of their own (Turkish, Greek, Hebrew,
+    // Armenian, Georgian names among them), and the image's own numbering of
+    // Serbia (Yugoslavia) and Slovakia (Czechoslovakia).
+    for (const char* c : {"TR", "GR", "IL", "AM", "GE", "IT", "PL", "YU", "CS"}) EXPECT_TRUE(countries.count(c)) << c;
+    EXPECT_FALSE(countries.count("RS"));
+    EXPECT_FALSE(countries.count("SK"));
+}
+
+// Native spellings of the dataset's names beside their romanized text.
+TEST(NameCorpus, NativeNamesBesideTheirRomanizedText) {
+    const auto rows = readCsv(CORPUS + "/native_names.csv");
+    ASSERT_GT(rows.size(), 500u) << CORPUS;
+    ASSERT_EQ(rows[0], (std::vector<std::string>{"native", "text", "field", "country"}));
+    std::set<std::vector<std::string>> seen;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        ASSERT_EQ(r.size(), 4u) << "line " << i + 1;
+        EXPECT_FALSE(r[0].empty()) << "line " << i + 1;
+        EXPECT_NE(r[0], r[1]) << "line " << i + 1;
+        EXPECT_TRUE(isNameText(r[1])) << "line " << i + 1;
+        EXPECT_TRUE(r[2] == "given" || r[2] == "surname") << "line " << i + 1;
+        EXPECT_TRUE(isCountry(r[3])) << "line " << i + 1;
+        EXPECT_TRUE(seen.insert(r).second) << "duplicate at line " << i + 1;
+    }
+    EXPECT_TRUE(seen.count({"Grigoryan", "GRIGORYAN", "surname", "AM"}) == 0);  // Latin already
+    EXPECT_TRUE(seen.count({"Գրիգորյան", "GRIGORYAN", "surname", "AM"}));
+    EXPECT_TRUE(seen.count({"Müller", "MULLER", "surname", "DE"}));
+}
+
+// What the counts say of some names everyone knows: real counts where the
+// dataset has them, package lists corrected where it shows them wrong, a
+// name in both package lists of a culture and nowhere else balanced.
+TEST(NameCorpus, CountsOfWellKnownNames) {
+    std::map<std::tuple<std::string, std::string, std::string>, unsigned long long> counts;  // text, field, country
+    for (const char* file : {"/names.csv", "/names_other.csv"}) {
+        const auto rows = readCsv(CORPUS + file);
+        const std::size_t country = rows[0].size() - 2;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            counts[{rows[i][0], rows[i][1], rows[i][country]}] += std::stoull(rows[i][country + 1]);
+        }
+    }
+    auto count = [&](const char* text, const char* field, const char* country) {
+        auto it = counts.find({text, field, country});
+        return it == counts.end() ? 0ull : it->second;
+    };
+    // The dataset's own counts of people.
+    EXPECT_EQ(2376207u, count("SMITH", "surname", "US"));
+    EXPECT_EQ(180725u, count("COHEN", "surname", "IL"));
+    // BROWN and JOHNSON were given names of the English package list; the
+    // dataset has them as surnames only.
+    for (const char* country : {"US", "GB", "AU"}) {
+        EXPECT_EQ(0u, count("BROWN", "given", country)) << country;
+        EXPECT_EQ(0u, count("JOHNSON", "given", country)) << country;
+        EXPECT_GT(count("BROWN", "surname", country), 50000u) << country;
+    }
+    // A most common given name far above one that only the package lists
+    // (the synthetic order had made IDELLA the second English given name).
+    EXPECT_GT(count("JAMES", "given", "US"), 20 * count("IDELLA", "given", "US"));
+    EXPECT_GT(count("IDELLA", "given", "US"), 0u);
+    // KRIS is in both English package lists and nowhere else: balanced.
+    for (const char* country : {"US", "GB", "CA", "AU", "IE", "NZ"}) {
+        EXPECT_GT(count("KRIS", "given", country), 0u) << country;
+        EXPECT_EQ(count("KRIS", "given", country), count("KRIS", "surname", country)) << country;
+    }
+    // Names of our own lists for peoples without a culture of their own.
+    EXPECT_GT(count("ERDOGAN", "surname", "TR"), 0u);
+    EXPECT_GT(count("MITSOTAKIS", "surname", "GR"), 0u);
+    EXPECT_GT(count("KHACHATRYAN", "surname", "AM"), 0u);
+    EXPECT_GT(count("SAAKASHVILI", "surname", "GE"), 0u);
+    // Serbia's names under the image's Yugoslavia.
+    EXPECT_GT(count("JOVANOVIC", "surname", "YU"), 0u);
 }
 
 TEST(NameCorpus, OrganisationMaterialCoversEveryCulture) {

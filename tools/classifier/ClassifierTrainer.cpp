@@ -38,6 +38,29 @@ struct TokenStat {
     bool present[CULTURE_ROWS][2] = {};
 };
 
+// A token weighs this many times in its own field as in its culture's other
+// field.
+const std::int64_t OWN_FIELD_SHARE = 3;
+
+// The weight of one token of each culture row and field: the number of
+// distinct tokens of the fullest row and field over that of this one,
+// rounded, so that every culture and field weighs about as much in total.
+void pairWeights(const std::map<std::string, TokenStat>& tokens, std::int64_t (&weights)[CULTURE_ROWS][2]) {
+    std::int64_t distinct[CULTURE_ROWS][2] = {};
+    std::int64_t most = 1;
+    for (const auto& entry : tokens) {
+        if (entry.first.size() < 2) continue;
+        for (int r = 0; r < CULTURE_ROWS; ++r) {
+            for (int f = 0; f < 2; ++f) most = std::max(most, distinct[r][f] += entry.second.present[r][f]);
+        }
+    }
+    for (int r = 0; r < CULTURE_ROWS; ++r) {
+        for (int f = 0; f < 2; ++f) {
+            weights[r][f] = distinct[r][f] == 0 ? 1 : (most + distinct[r][f] / 2) / distinct[r][f];
+        }
+    }
+}
+
 // ------------------------------------------------------------ dictionary
 
 struct TrieNode {
@@ -356,8 +379,11 @@ Model train(const std::vector<CorpusRow>& rows, const Limits& limits) {
     }
     dictionary.layout(limits, m);
 
-    // Pair occurrences: pair key << 6 | row and field, once per token.
-    std::vector<std::uint64_t> occurrences;
+    // Pair occurrences: pair key << 6 | row and field, once per token and
+    // target field, with the token's weight there.
+    std::int64_t weights[CULTURE_ROWS][2];
+    pairWeights(tokens, weights);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> occurrences;
     std::vector<std::uint32_t> keys;
     for (const auto& entry : tokens) {
         const std::string& word = entry.first;
@@ -372,8 +398,11 @@ Model train(const std::vector<CorpusRow>& rows, const Limits& limits) {
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         for (int r = 0; r < CULTURE_ROWS; ++r) {
             for (int f = 0; f < 2; ++f) {
-                if (!entry.second.present[r][f]) continue;
-                for (std::uint32_t k : keys) occurrences.push_back(std::uint64_t(k) << 6 | std::uint64_t(2 * r + f));
+                const bool own = entry.second.present[r][f];
+                if (!own && !entry.second.present[r][1 - f]) continue;
+                const std::uint32_t w = std::uint32_t(weights[r][f] * (own ? OWN_FIELD_SHARE : 1));
+                for (std::uint32_t k : keys)
+                    occurrences.push_back({std::uint64_t(k) << 6 | std::uint64_t(2 * r + f), w});
             }
         }
     }
@@ -386,11 +415,27 @@ Model train(const std::vector<CorpusRow>& rows, const Limits& limits) {
     std::vector<int> listUses;
     std::int64_t max[CULTURE_ROWS][2] = {}, total[CULTURE_ROWS][2] = {};
     for (std::size_t i = 0; i < occurrences.size();) {
-        const std::uint32_t key = std::uint32_t(occurrences[i] >> 6);
+        const std::uint32_t key = std::uint32_t(occurrences[i].first >> 6);
+        std::uint64_t sums[CULTURE_ROWS][2] = {};
+        for (; i < occurrences.size() && std::uint32_t(occurrences[i].first >> 6) == key; ++i) {
+            const int rf = int(occurrences[i].first & 63);
+            sums[rf / 2][rf % 2] += occurrences[i].second;
+        }
         std::uint32_t counts[CULTURE_ROWS][2] = {};
-        for (; i < occurrences.size() && std::uint32_t(occurrences[i] >> 6) == key; ++i) {
-            const int rf = int(occurrences[i] & 63);
-            ++counts[rf / 2][rf % 2];
+        for (int r = 0; r < CULTURE_ROWS; ++r) {
+            for (int f = 0; f < 2; ++f) {
+                if (sums[r][f] >= limits.countLimit) {
+                    throw TrainingError("a gram pair holds a count of " + str(sums[r][f]) + "; counts stay below " +
+                                        str(limits.countLimit));
+                }
+                // The scorer forms count x (count + the culture's largest
+                // count) in signed 32 bits.
+                if (sums[r][f] > limits.scoredCountLimit) {
+                    throw TrainingError("a gram pair holds a count of " + str(sums[r][f]) +
+                                        "; the scorer's products allow at most " + str(limits.scoredCountLimit));
+                }
+                counts[r][f] = std::uint32_t(sums[r][f]);
+            }
         }
         for (int r = 0; r < CULTURE_ROWS; ++r) {
             for (int f = 0; f < 2; ++f) {

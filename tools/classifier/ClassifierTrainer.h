@@ -9,7 +9,14 @@
 // corpus texts (ABDEL-FATTAH gives ABDEL and FATTAH), with the presence codes
 // of the cultures and fields it stands in. The co-occurrence model counts,
 // for every pair of grams of a token and every culture row and field, the
-// distinct tokens that hold the pair.
+// distinct tokens that hold the pair, weighted:
+// - a token counts three times in its own field and once in its culture's
+//   other field (a culture's given names and surnames share its letters, and
+//   the thinner field borrows from the fuller one);
+// - every culture row and field is weighted by the number of distinct tokens
+//   of the fullest one over its own, so that each weighs about as much in
+//   total: a culture with few names is neither out-voted by the large ones
+//   nor lifted by the scorer's division by its small totals.
 
 #include <cstdint>
 #include <ostream>
@@ -48,6 +55,8 @@ struct Limits {
     int sharedLists = data::SHARED_LISTS;  // count lists that may be shared
     int maxInlineOffset = data::MAX_INLINE_OFFSET;
     std::uint32_t countLimit = data::COUNT_LIMIT;
+    // The scorer forms count x (count + largest count) in signed 32 bits.
+    std::uint32_t scoredCountLimit = 32767;
 };
 
 class Model {

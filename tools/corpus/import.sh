@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Re-creates data/names/ from the pinned faker release (package-lock.json)
-# and lists/. Builds the ICU romanizer in build-import/ first. Not part of
-# CI: the generated files are committed.
+# Re-creates data/names/ from the dataset in data/names/popular-names-by-country,
+# lists/ and the pinned faker release (package-lock.json). Builds the ICU
+# romanizer in build-import/ first. Not part of CI: the generated files are
+# committed.
 #
 #   tools/corpus/import.sh              rewrite data/names/
 #   tools/corpus/import.sh --out DIR    write elsewhere
