@@ -217,6 +217,35 @@ private:
 
     void appendReading(const parser::ParsedName& reading, const std::wstring& text, bool altParse,
                        std::vector<QueryName>& result);
+
+    // ---- texts of the public operations ----
+    //
+    // Every text is admitted first (ISShared::admit: 31 "name too long" over
+    // 4,096 UTF-8 bytes, format characters removed); what is kept of it as
+    // the original is the admitted text. Transliterations are checked
+    // (ISShared::checkLatin: 4 for a character no module reads, 31 "name too
+    // long" over 1,024 bytes or 64 words).
+
+    // Every text of the name admitted in place.
+    static void admit(Name& name);
+    // ISShared's transliterations of admitted texts, checked.
+    void latin(const std::wstring& text, std::string& result);
+    void latinCore(const std::wstring& text, std::string& first, std::string& second, bool& split);
+    void latinCore(const std::wstring& surname, const std::wstring& givenName, std::string& first, std::string& second,
+                   bool& split);
+    // PxException 31 "blank name" when neither the full name, the surname
+    // nor the given name holds a letter or a digit: such a name would match
+    // every other one.
+    static void requireLetters(const Name& name);
+
+    // Name creation from a transliterated text of known category (the
+    // admitted text is the original).
+    Name createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
+                         const std::string& second, bool chinese);
+    // The full-text analysis of a transliterated text (the admitted text is
+    // the original).
+    void analyzeLatin(const std::wstring& original, const std::string& first, const std::string& second, bool chinese,
+                      int threshold, bool useFilter, std::vector<QueryName>& result);
 };
 
 }  // namespace onomix
