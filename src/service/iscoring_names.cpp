@@ -67,9 +67,8 @@ void requireText(const std::string& first, const std::string& second) {
 
 Name IScoring::createName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
                           const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture) {
-    std::wstring surnameText(surname), givenNameText(givenName), givenNameTaqText(givenNameTaq),
-        surnameTaqText(surnameTaq);
-    for (std::wstring* t : {&surnameText, &givenNameText, &givenNameTaqText, &surnameTaqText}) ISShared::admit(*t);
+    const std::wstring surnameText = ISShared::admit(surname), givenNameText = ISShared::admit(givenName),
+                       givenNameTaqText = ISShared::admit(givenNameTaq), surnameTaqText = ISShared::admit(surnameTaq);
     std::string sn, gn, gnTaq, snTaq;
     bool chinese;
     latinCore(surnameText, givenNameText, sn, gn, chinese);
@@ -93,8 +92,7 @@ Name IScoring::createName(const std::wstring& surname, const std::wstring& given
 }
 
 Name IScoring::createName(NameCategorySet category, const std::wstring& fullName) {
-    std::wstring text(fullName);
-    ISShared::admit(text);
+    const std::wstring text = ISShared::admit(fullName);
     std::string first, second;
     bool chinese;
     latinCore(text, first, second, chinese);
@@ -128,8 +126,7 @@ Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& ori
 }
 
 Name IScoring::createName(const std::wstring& fullName) {
-    std::wstring text(fullName);
-    ISShared::admit(text);
+    const std::wstring text = ISShared::admit(fullName);
     std::string first, second;
     bool chinese;
     latinCore(text, first, second, chinese);
@@ -286,7 +283,7 @@ PreprocessedName IScoring::createPreprocessedName(const Name& name) {
 void IScoring::admit(Name& name) {
     for (std::wstring* t : {&name.fullName, &name.surname, &name.givenName, &name.givenNameTaq, &name.surnameTaq,
                             &name.originalSurname, &name.originalGivenName})
-        ISShared::admit(*t);
+        *t = ISShared::admit(*t);
 }
 
 void IScoring::latin(const std::wstring& text, std::string& result) {
@@ -334,8 +331,7 @@ void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, std
 
 void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, bool useFilter,
                                 std::vector<QueryName>& result) {
-    std::wstring text(fullName);
-    ISShared::admit(text);
+    const std::wstring text = ISShared::admit(fullName);
     std::string first, second;
     bool chinese;
     latinCore(text, first, second, chinese);
@@ -373,9 +369,7 @@ void IScoring::analyzeLatin(const std::wstring& original, const std::string& fir
 
 void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring& givenName, int threshold,
                                 std::vector<QueryName>& result) {
-    std::wstring surnameText(surname), givenNameText(givenName);
-    ISShared::admit(surnameText);
-    ISShared::admit(givenNameText);
+    const std::wstring surnameText = ISShared::admit(surname), givenNameText = ISShared::admit(givenName);
     std::string sn, gn;
     bool chinese;
     latinCore(surnameText, givenNameText, sn, gn, chinese);
@@ -426,8 +420,7 @@ void IScoring::analyzeForSearch(NameCategorySet category, const std::wstring& fu
         analyzeForSearch(fullName, threshold, true, result);
         return;
     }
-    std::wstring text(fullName);
-    ISShared::admit(text);
+    const std::wstring text = ISShared::admit(fullName);
     std::string transliterated;
     latin(text, transliterated);
     requireText(transliterated, std::string());
@@ -436,8 +429,7 @@ void IScoring::analyzeForSearch(NameCategorySet category, const std::wstring& fu
 }
 
 void IScoring::categorize(const std::wstring& text, CategorizeData& result) {
-    std::wstring admitted(text);
-    ISShared::admit(admitted);
+    const std::wstring admitted = ISShared::admit(text);
     std::string first, second;
     bool split;
     latinCore(admitted, first, second, split);

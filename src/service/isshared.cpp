@@ -513,7 +513,7 @@ void eachCodePoint(const std::string& utf8, F f) {
 
 }  // namespace
 
-void ISShared::admit(std::wstring& text) {
+std::wstring ISShared::admit(const std::wstring& text) {
     // Counted in UTF-8 bytes as the engines get the text, and only as far
     // as the limit: refusing a long text costs no more than a short one.
     size_t bytes = 0;
@@ -522,7 +522,9 @@ void ISShared::admit(std::wstring& text) {
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : c < 0x10000 ? 3 : 4;
         if (bytes > MAX_TEXT_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
     }
-    removeFormatCharacters(text);
+    std::wstring admitted(text);
+    removeFormatCharacters(admitted);
+    return admitted;
 }
 
 void ISShared::removeFormatCharacters(std::wstring& text) {

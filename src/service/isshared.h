@@ -144,9 +144,10 @@ public:
     static constexpr size_t MAX_LATIN_BYTES = 1024;
     static constexpr size_t MAX_LATIN_WORDS = 64;
 
-    // PxException 31 "name too long" for a text over MAX_TEXT_BYTES (found
-    // without reading further); then the format characters are removed.
-    static void admit(std::wstring& text);
+    // The text without its format characters; PxException 31 "name too
+    // long" for a text over MAX_TEXT_BYTES, found before anything else is
+    // done with it, without reading further.
+    static std::wstring admit(const std::wstring& text);
     // Removes every character of Unicode general category Cf (direction and
     // embedding marks, zero-width joiners and spaces, soft hyphens, byte
     // order marks ...): invisible, they would otherwise break words or make

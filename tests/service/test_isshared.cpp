@@ -124,9 +124,9 @@ TEST(CallerTexts, FormatCharactersLettersAndWords) {
     // A raw text is measured in UTF-8 bytes: 2,048 Cyrillic letters are
     // 4,096 of them, one more is too many.
     std::wstring cyrillic(2048, L'\u0416');
-    EXPECT_EQ(errorText([&] { ISShared::admit(cyrillic); }), "(no PxException)");
-    cyrillic += L"\u200F";
-    EXPECT_EQ(errorText([&] { ISShared::admit(cyrillic); }), "QLMW031E: name too long");
+    EXPECT_EQ(ISShared::admit(cyrillic), cyrillic);
+    EXPECT_EQ(ISShared::admit(cyrillic.substr(2) + L"\u200F"), cyrillic.substr(2));  // 4,095 bytes
+    EXPECT_EQ(errorText([&] { ISShared::admit(cyrillic + L"\u200F"); }), "QLMW031E: name too long");
 }
 
 TEST(ISShared, WithoutRuleFilesEveryTextIsAPerson) {
