@@ -429,6 +429,8 @@ void IScoring::analyzeForSearch(NameCategorySet category, const std::wstring& fu
 }
 
 void IScoring::categorize(const std::wstring& text, CategorizeData& result) {
+    // Held to the limits of every caller's text; the filter then reads it as
+    // ever.
     const std::wstring admitted = ISShared::admit(text);
     std::string first, second;
     bool split;
