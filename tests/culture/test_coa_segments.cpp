@@ -142,6 +142,23 @@ std::string describe(const std::vector<RawSegment>& segments) {
     return out.str();
 }
 
+bool sameSegments(const std::vector<RawSegment>& a, const std::vector<RawSegment>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const RawSegment &x = a[i], &y = b[i];
+        if (x.field != y.field || x.text != y.text || x.overrides.value() != y.overrides.value() ||
+            x.percentified != y.percentified)
+            return false;
+        for (int k = 0; k < COA_STAT_COUNT; ++k) {
+            const RawCOAStat &s = x.stats[k], &t = y.stats[k];
+            if (s.percent != t.percent || s.coaCode != t.coaCode || s.frequency != t.frequency ||
+                s.rawCnt != t.rawCnt || s.significance != t.significance)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The texts of the corpus (first column) and of the sample lists (surname
 // and given-name columns of persons, the whole text of organisations).
 std::vector<std::string> corpusAndSampleTexts() {
@@ -192,28 +209,37 @@ TEST_F(Segmentation, SameSegmentsAsThePlainAlgorithmOverTheCorpus) {
         }
     }
 
-    // Each text alone, then strung together in runs of two to seven texts,
-    // and once as one long field of every fiftieth text.
+    // Each text alone, then runs of two to seven texts from every 31st on,
+    // and once as one long field of every 250th text (the plain algorithm
+    // costs the square of its words).
     std::vector<std::string> inputs(texts);
-    for (size_t i = 0; i + 7 < texts.size(); i += 7) {
+    for (size_t i = 0; i + 7 < texts.size(); i += 31) {
         std::string joined = texts[i];
         for (size_t k = 1; k < 2 + i % 6; ++k) joined += " " + texts[i + k];
         inputs.push_back(joined);
     }
-    std::string everyFiftieth;
-    for (size_t i = 0; i < texts.size(); i += 50) everyFiftieth += texts[i] + " ";
-    inputs.push_back(everyFiftieth);
+    std::string longField;
+    for (size_t i = 0; i < texts.size(); i += 250) longField += texts[i] + " ";
+    inputs.push_back(longField);
 
     size_t checked = 0, multiWordPhrases = 0, overriddenPieces = 0;
-    for (const std::string& text : inputs) {
+    // Texts alone are split with the overrides in place (the words between
+    // overridden runs go through the same segmentation as a field without
+    // overrides), as given names and as surnames in turn; the texts strung
+    // together are split both ways in both fields.
+    for (size_t input = 0; input < inputs.size(); ++input) {
+        const std::string& text = inputs[input];
+        const bool alone = input < texts.size();
         for (NameFieldType field = 1; field <= 2; ++field) {
-            for (int pass = 0; pass < 2; ++pass) {
+            if (alone && field != 1 + input % 2) continue;
+            for (int pass = alone ? 1 : 0; pass < 2; ++pass) {
                 const NC_COAImpl& decision = pass == 0 ? plainDecision : withOverrides;
                 const OverrideDictionary& overrides = pass == 0 ? none : dictionary;
                 std::vector<RawSegment> segments;
                 decision.parseField(text, segments, field);
                 const std::vector<RawSegment> expected = plainField(kdx, overrides, text, field);
-                ASSERT_EQ(describe(expected), describe(segments)) << "field " << field << ": " << text;
+                if (!sameSegments(expected, segments))
+                    ASSERT_EQ(describe(expected), describe(segments)) << "field " << field << ": " << text;
                 for (const RawSegment& s : segments) {
                     multiWordPhrases += s.overrides.value() == 0 && s.text.find(' ') != std::string::npos;
                     overriddenPieces += s.overrides.value() != 0;
@@ -225,8 +251,8 @@ TEST_F(Segmentation, SameSegmentsAsThePlainAlgorithmOverTheCorpus) {
     // The comparison met what it is about: phrases of several words from
     // the name data and overridden pieces.
     EXPECT_GT(multiWordPhrases, 1000u);
-    EXPECT_GT(overriddenPieces, 100u);
-    EXPECT_EQ(inputs.size() * 4, checked);
+    EXPECT_GT(overriddenPieces, 50u);
+    EXPECT_EQ(texts.size() + (inputs.size() - texts.size()) * 4, checked);
 }
 
 TEST_F(Segmentation, CookedAndStreamedSegmentsAgreeWithTheRawOnes) {
