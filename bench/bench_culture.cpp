@@ -7,6 +7,11 @@
 //   names_per_second; ambiguous (share of whole-name decisions that are 0).
 // BM_DecideVector: the same into a DecisionVector (lists of cultures).
 // BM_CountryData: COA::getCountryData, every country of every phrase.
+// BM_DecideLongName/words:N/overrides:O: NC_COA::decide of one name of N
+//   words (half given names, half surnames, drawn from the same persons),
+//   with the sample's custom-culture overrides in place (O = 1, as the
+//   sample configuration runs it) or none; time per call should grow with
+//   N, not with its square.
 //
 // Corpus folder: ONOMIX_NAMES_DIR (default data/names beside this source).
 
@@ -90,6 +95,54 @@ void BM_CountryData(benchmark::State& state) {
     state.counters["found"] = double(found) / double(done);
 }
 BENCHMARK(BM_CountryData)->Unit(benchmark::kMillisecond);
+
+// The sample configuration's custom-culture overrides (data/sample/custom_cultures.ini).
+void sampleOverrides(cc::NC_COA& decision) {
+    decision.setOverride("NGUYEN", 2, CultureSet(int64_t(1) << 17));
+    decision.setOverride("KIM", 2, CultureSet(int64_t(1) << 5));
+    for (NameFieldType field = 1; field <= 2; ++field)
+        decision.setOverride("LEE", field, CultureSet((int64_t(1) << 1) | (int64_t(1) << 3) | (int64_t(1) << 5)));
+    const CultureSet southwest((int64_t(1) << 2) | (int64_t(1) << 12) | (int64_t(1) << 13) | (int64_t(1) << 16));
+    decision.setOverride("MOHAMMED", 1, southwest);
+    decision.setOverride("MUHAMMAD", 1, southwest);
+}
+
+// n words of the generated persons, each person's given name and surname in
+// turn, joined by blanks.
+std::string words(std::size_t n, std::size_t offset) {
+    const std::vector<Person>& list = persons();
+    std::string out;
+    std::size_t count = 0;
+    for (std::size_t i = offset; count < n; ++i) {
+        const Person& p = list[i % list.size()];
+        for (const std::string* part : {&p.given, &p.surname}) {
+            if (count == n) break;
+            if (part->empty()) continue;
+            if (!out.empty()) out += ' ';
+            // The first word of the part: one word per part.
+            out += part->substr(0, part->find(' '));
+            ++count;
+        }
+    }
+    return out;
+}
+
+void BM_DecideLongName(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    cc::NC_COA decision;
+    if (state.range(1)) sampleOverrides(decision);
+    const std::string given = words(n / 2, 0), surname = words(n - n / 2, 1000);
+    cc::Decision d;
+    for (auto _ : state) {
+        decision.decide(surname, given, d);
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
+}
+BENCHMARK(BM_DecideLongName)
+    ->ArgNames({"words", "overrides"})
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,11 @@
 // engine's own Questor::nameScore of the same engine names, createName from a
 // full text, and the steps of a comparison's validation one by one
 // (transliteration, culture decision, parameter records), to show which of
-// them dominates.
+// them dominates. Long texts: createName of names of 10 and 64 words (the
+// most a text may have), of texts refused as too long (4,097 bytes and
+// 100 KB; the time of a refusal), and comparisons while another thread keeps
+// sending 100 KB texts (compare with BM_Scoring_Compare_CulturesDecided:
+// a refusal holds no engine the comparisons need).
 //
 // The service is built from the sample reference data, filter rules,
 // custom cultures and comparison-parameter defaults (data/sample); names are
@@ -11,12 +15,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cwctype>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
+#include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/CompParmsEx.h"
 #include "service/iscoring.h"
@@ -220,6 +228,101 @@ void BM_Scoring_CreateName_FullText(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(done));
 }
 BENCHMARK(BM_Scoring_CreateName_FullText)->Unit(benchmark::kMillisecond);
+
+// ---- long texts ----
+
+// n words (runs of letters) of the corpus persons' given names and
+// surnames, in turn.
+std::wstring words(size_t n) {
+    std::wstring out;
+    size_t count = 0;
+    for (size_t i = 0; count < n; ++i) {
+        const Person& p = persons()[i / 2 % persons().size()];
+        const std::wstring& part = i % 2 ? p.surname : p.given;
+        for (size_t k = 0; k < part.size() && count < n;) {
+            if (!iswalpha(part[k])) {
+                ++k;
+                continue;
+            }
+            const size_t begin = k;
+            while (k < part.size() && iswalpha(part[k])) ++k;
+            if (!out.empty()) out += L' ';
+            out += part.substr(begin, k - begin);
+            ++count;
+        }
+    }
+    return out;
+}
+
+// A text of about `bytes` bytes of repeated name words.
+std::wstring longText(size_t bytes) {
+    std::wstring out;
+    while (out.size() < bytes) out += L"JOHN SMITH ";
+    out.resize(bytes);
+    return out;
+}
+
+void BM_Scoring_CreateName_Words(benchmark::State& state) {
+    const std::wstring text = words(static_cast<size_t>(state.range(0)));
+    Scoring& s = scoring();
+    for (auto _ : state) benchmark::DoNotOptimize(s.createName(text).category);
+}
+BENCHMARK(BM_Scoring_CreateName_Words)->Arg(10)->Arg(64)->ArgName("words")->Unit(benchmark::kMicrosecond);
+
+void BM_Scoring_CreateName_Refused(benchmark::State& state) {
+    const std::wstring text = longText(static_cast<size_t>(state.range(0)));
+    Scoring& s = scoring();
+    benchmark::IterationCount refused = 0;
+    for (auto _ : state) {
+        try {
+            s.createName(text);
+        } catch (const PxException&) {
+            ++refused;
+        }
+    }
+    if (refused != state.iterations()) state.SkipWithError("a long text was accepted");
+}
+BENCHMARK(BM_Scoring_CreateName_Refused)->Arg(4097)->Arg(102400)->ArgName("bytes")->Unit(benchmark::kMicrosecond);
+
+// Comparisons on this thread while another one sends 100 KB texts to
+// createName and analyzeForSearch without pause.
+void BM_Scoring_Compare_BesideLongTexts(benchmark::State& state) {
+    const std::vector<std::pair<Name, Name>> list = names(false);
+    Scoring& s = scoring();
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread sender([&] {
+        const std::wstring text = longText(102400);
+        std::vector<QueryName> readings;
+        while (!stop) {
+            try {
+                s.createName(text);
+            } catch (const PxException&) {
+            }
+            try {
+                s.analyzeForSearch(text, 50, readings);
+            } catch (const PxException&) {
+            }
+            sent += 2;
+        }
+    });
+    CompareData d;
+    size_t done = 0;
+    long sum = 0;
+    for (auto _ : state) {
+        for (const auto& p : list) {
+            s.compare(p.first, p.second, L"", false, d);
+            sum += d.nameScore;
+        }
+        done += list.size();
+    }
+    stop = true;
+    sender.join();
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+    state.counters["long_texts"] = static_cast<double>(sent.load());
+}
+BENCHMARK(BM_Scoring_Compare_BesideLongTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

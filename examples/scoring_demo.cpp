@@ -176,8 +176,10 @@ int main(int argc, char** argv) {
     }
     if (search ? texts.empty() : texts.size() % 2 != 0) return usage();
 
+    bool built = false;
     try {
         Scoring scoring(toWstring(config));
+        built = true;
         std::printf("onomix %s, configuration %s, strategy %s\n", utf8(scoring.getVersion()).c_str(), config.c_str(),
                     strategy.empty() ? "default" : utf8(strategy).c_str());
         if (search) {
@@ -195,7 +197,7 @@ int main(int argc, char** argv) {
             comparePair(scoring, texts[i], texts[i + 1], strategy, explain);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scoring_demo: %s\n", e.what());
-        if (config == DEFAULT_CONFIG)
+        if (!built && config == DEFAULT_CONFIG)
             std::fprintf(stderr, "(the sample configuration names its files relative to the repository root: "
                                  "run from there)\n");
         return 1;

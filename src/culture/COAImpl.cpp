@@ -196,9 +196,17 @@ void COAImpl::cleanString(const std::string& in, std::string& out) {
 
 COAImpl::COAImpl(std::ostream*) {}
 
-bool COAImpl::fillSegments(const std::string& cleanedText, const NameFieldType& field, std::vector<Segment>* segments,
-                           std::vector<RawSegment>* rawSegments, bool cooked, int maxElements,
-                           std::ostream* log) const {
+namespace {
+
+// The segmentation: the longest phrase the name data know in the field from
+// each start word, else the start word alone. Each segment goes to
+// emit(begin, end, known) as offsets into the text; for a known phrase the
+// callback holds its records. Every start costs one walk along the trie,
+// which ends where the name data have no longer phrase: a text costs its
+// words times the longest phrase of the name data.
+template <typename Emit>
+bool segment(const kdx::KDX& kdx, const std::string& cleanedText, const NameFieldType& field,
+             COALookupCallback& callback, Emit emit) {
     if (cleanedText.empty()) return false;
 
     // Words: the maximal runs of letters, as offsets into the text.
@@ -214,34 +222,15 @@ bool COAImpl::fillSegments(const std::string& cleanedText, const NameFieldType& 
     }
     if (words.empty()) return false;
 
-    COALookupCallback callback;
-    callback.setFieldMode(field, log);
     bool found = false;
     std::vector<kdx::NodeAddress> nodes(words.size());
     std::string word;
-
-    auto phrase = [&](std::size_t first, std::size_t last) {
-        return cleanedText.substr(words[first].first, words[last].second - words[first].first);
-    };
-    auto append = [&](std::size_t first, std::size_t last, bool withStatistics) {
-        if (cooked) {
-            segments->emplace_back();
-            Segment& s = segments->back();
-            s.field = field;
-            s.text = phrase(first, last);
-            if (withStatistics) callback.getCOAStats(s, maxElements, log);
-        } else {
-            rawSegments->emplace_back(field, phrase(first, last));
-            if (withStatistics) callback.getNCCOAStats(rawSegments->back(), maxElements, log);
-        }
-    };
-
     std::size_t start = 0;
     while (start < words.size()) {
         // Every phrase from the start word on, longest first, is a lookup of
         // its own; one walk along the trie gives the nodes of all of them
         // and stops where the name data have no longer phrase.
-        kdx::SearchState state(kdx_);
+        kdx::SearchState state(kdx);
         std::size_t reached = start;
         for (std::size_t end = start; end < words.size(); ++end) {
             word.assign(cleanedText, words[end].first, words[end].second - words[end].first);
@@ -252,22 +241,62 @@ bool COAImpl::fillSegments(const std::string& cleanedText, const NameFieldType& 
         std::size_t accepted = words.size();
         for (std::size_t end = reached; end-- > start;) {
             if (nodes[end] == kdx::SearchState::NOT_FOUND) continue;
-            kdx_.getData(nodes[end], callback);
+            kdx.getData(nodes[end], callback);
             if ((field == 1 && callback.hasGiven) || (field == 2 && callback.hasSurname)) {
                 accepted = end;
                 break;
             }
         }
         if (accepted < words.size()) {
-            append(start, accepted, true);
+            emit(words[start].first, words[accepted].second, true);
             found = true;
             start = accepted + 1;
         } else {
-            append(start, start, false);
+            emit(words[start].first, words[start].second, false);
             ++start;
         }
     }
     return found;
+}
+
+}  // namespace
+
+bool COAImpl::fillSegments(const std::string& cleanedText, const NameFieldType& field, std::vector<Segment>* segments,
+                           std::vector<RawSegment>* rawSegments, bool cooked, int maxElements,
+                           std::ostream* log) const {
+    COALookupCallback callback;
+    callback.setFieldMode(field, log);
+    return segment(kdx_, cleanedText, field, callback, [&](std::size_t begin, std::size_t end, bool known) {
+        const std::string phrase = cleanedText.substr(begin, end - begin);
+        if (cooked) {
+            segments->emplace_back();
+            Segment& s = segments->back();
+            s.field = field;
+            s.text = phrase;
+            if (known) callback.getCOAStats(s, maxElements, log);
+        } else {
+            rawSegments->emplace_back(field, phrase);
+            if (known) callback.getNCCOAStats(rawSegments->back(), maxElements, log);
+        }
+    });
+}
+
+bool COAImpl::eachRawSegment(const std::string& cleanedText, const NameFieldType& field,
+                             const std::function<void(RawSegment&)>& each, std::ostream* log) const {
+    COALookupCallback callback;
+    callback.setFieldMode(field, log);
+    // One segment at a time, made afresh in the same place: a segment carries
+    // a statistic per country, too much to keep one per word of a long text.
+    RawSegment current;
+    return segment(kdx_, cleanedText, field, callback, [&](std::size_t begin, std::size_t end, bool known) {
+        current.field = field;
+        current.text.assign(cleanedText, begin, end - begin);
+        current.overrides = CultureSet();
+        current.stats.fill(RawCOAStat());
+        current.percentified = false;
+        if (known) callback.getNCCOAStats(current, -1, log);
+        each(current);
+    });
 }
 
 bool COAImpl::getCountryData(const std::string& surname, const std::string& givenName,

@@ -5,6 +5,7 @@
 // the name data, and the statistics of one phrase. Every operation takes an
 // optional diagnostic stream; nothing is written to it here.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -78,6 +79,11 @@ public:
     bool fillSegments(const std::string& cleanedText, const NameFieldType& field, std::vector<Segment>* segments,
                       std::vector<RawSegment>* rawSegments, bool cooked, int maxElements,
                       std::ostream* log = nullptr) const;
+    // The raw segments of fillSegments, handed to `each` one at a time in
+    // text order instead of appended; `each` may change the segment it gets,
+    // which lives until the next one comes.
+    bool eachRawSegment(const std::string& cleanedText, const NameFieldType& field,
+                        const std::function<void(RawSegment&)>& each, std::ostream* log = nullptr) const;
 
 private:
     kdx::KDX kdx_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 #include "culture/CultureMapper.h"
 #include "runtime/version.h"
@@ -122,22 +123,24 @@ void NC_COAImpl::setRule(const std::vector<std::string>& countryCodes, CultureSe
 
 void NC_COAImpl::decideFields(const std::string& surname, const std::string& givenName, CultureRollup& surnameRollup,
                               CultureRollup& givenNameRollup, std::ostream* log) const {
-    std::vector<coa::RawSegment> surnames, givenNames;
-    parseField(surname, surnames, 2, log);
-    parseField(givenName, givenNames, 1, log);
     std::unique_ptr<classifier::Results, ReleaseResults> results(classifier_->allocate(), ReleaseResults{classifier_});
-    auto decideAll = [&](std::vector<coa::RawSegment>& segments, CultureRollup& field) {
-        for (coa::RawSegment& segment : segments) {
-            // Initials say nothing of a culture.
-            if (segment.text.size() == 1) continue;
-            CultureRollup rollup;
-            decideSegment(segment, results.get(), rollup, log);
-            rollup.denotePhraseInfo();
-            field.joinWith(rollup);
-        }
+    // Each phrase is decided as the segmentation makes it, so a long field
+    // never holds the statistics of all its phrases at once.
+    auto decideAll = [&](const std::string& text, NameFieldType type, CultureRollup& field) {
+        eachSegment(
+            text, type,
+            [&](coa::RawSegment& segment) {
+                // Initials say nothing of a culture.
+                if (segment.text.size() == 1) return;
+                CultureRollup rollup;
+                decideSegment(segment, results.get(), rollup, log);
+                rollup.denotePhraseInfo();
+                field.joinWith(rollup);
+            },
+            log);
     };
-    decideAll(surnames, surnameRollup);
-    decideAll(givenNames, givenNameRollup);
+    decideAll(surname, 2, surnameRollup);
+    decideAll(givenName, 1, givenNameRollup);
 }
 
 void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
@@ -189,11 +192,17 @@ void NC_COAImpl::decide(const char* surname, const char* givenName, DecisionVect
 
 void NC_COAImpl::parseField(const std::string& text, std::vector<coa::RawSegment>& out, NameFieldType field,
                             std::ostream* log) const {
+    eachSegment(
+        text, field, [&](coa::RawSegment& segment) { out.push_back(segment); }, log);
+}
+
+void NC_COAImpl::eachSegment(const std::string& text, NameFieldType field,
+                             const std::function<void(coa::RawSegment&)>& each, std::ostream* log) const {
     std::string cleaned;
     coa::COAImpl::cleanString(text, cleaned);
     if (cleaned.empty()) return;
     if (overrides_.empty(field)) {
-        coa_.fillSegments(cleaned, field, nullptr, &out, false, -1, log);
+        coa_.eachRawSegment(cleaned, field, each, log);
         return;
     }
     std::vector<ParseInfo> pieces;
@@ -205,7 +214,7 @@ void NC_COAImpl::parseField(const std::string& text, std::vector<coa::RawSegment
         if (pending.empty()) return;
         std::string words;
         coa::COAImpl::cleanString(pending, words);
-        coa_.fillSegments(words, field, nullptr, &out, false, -1, log);
+        coa_.eachRawSegment(words, field, each, log);
         pending.clear();
     };
     for (const ParseInfo& piece : pieces) {
@@ -215,8 +224,9 @@ void NC_COAImpl::parseField(const std::string& text, std::vector<coa::RawSegment
             continue;
         }
         flush();
-        out.emplace_back(field, piece.text);
-        out.back().overrides = piece.overrides;
+        coa::RawSegment overridden(field, piece.text);
+        overridden.overrides = piece.overrides;
+        each(overridden);
     }
     flush();
 }
@@ -232,14 +242,18 @@ void NC_COAImpl::parseOverrides(const std::string& text, std::vector<ParseInfo>&
         while (i < text.size() && text[i] != ' ') ++i;
         words.emplace_back(begin, i);
     }
+    // No override names more words than the longest one: runs from a word
+    // look only that far ahead, so a field costs words times that length.
+    const std::size_t longest = overrides_.longestPhrase(field);
     std::size_t first = 0;
     while (first < words.size()) {
         bool matched = false;
-        for (std::size_t last = words.size(); last-- > first;) {
-            std::string run = text.substr(words[first].first, words[last].second - words[first].first);
+        const std::size_t end = std::min(words.size(), first + longest);
+        for (std::size_t last = end; last-- > first;) {
+            const std::string_view run(text.data() + words[first].first, words[last].second - words[first].first);
             const CultureSet cultures = overrides_.getOverride(run, field);
             if (cultures.value() == 0) continue;
-            out.push_back({std::move(run), cultures});
+            out.push_back({std::string(run), cultures});
             first = last + 1;
             matched = true;
             break;

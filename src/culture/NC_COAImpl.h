@@ -8,6 +8,7 @@
 // Country shares and partition sums are in thousandths of a percent: 100000
 // is the whole of a phrase's occurrences, 30000 is 30 %.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     // cultures, the rest split by the name data.
     void parseField(const std::string& text, std::vector<coa::RawSegment>& out, NameFieldType field,
                     std::ostream* log = nullptr) const;
+    // The same segments handed to `each` one at a time, in order; each lives
+    // until the next one comes and may be changed.
+    void eachSegment(const std::string& text, NameFieldType field, const std::function<void(coa::RawSegment&)>& each,
+                     std::ostream* log = nullptr) const;
     // Splits a cleaned text into the longest overridden runs of words from
     // the left; the other words become pieces of their own.
     void parseOverrides(const std::string& text, std::vector<ParseInfo>& out, NameFieldType field) const;

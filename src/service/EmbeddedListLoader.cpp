@@ -139,7 +139,13 @@ public:
     RecordLoader(bool includeTaqs, ISShared& shared, const EmbeddedDatalist::EntrySink& sink)
         : includeTaqs_(includeTaqs), shared_(shared), sink_(sink) {}
 
-    void load(const std::vector<std::string>& f) {
+    void load(const std::vector<std::string>& record) {
+        // The texts of the name (surname or whole name, given name, their
+        // originals) without format characters, as the service takes every
+        // text.
+        std::vector<std::string> f(record);
+        for (size_t i : {2, 3, 6, 7})
+            if (i < f.size()) ISShared::removeFormatCharacters(f[i]);
         const size_t n = f.size();
         if (n < 3 || n > 11) throw Refused();
         const std::string& id = f[0];

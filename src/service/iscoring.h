@@ -40,6 +40,10 @@ public:
     IScoring& operator=(const IScoring&) = delete;
 
     // ---- names: creation, validation, analysis ----
+    //
+    // Creation and analysis take their texts through the gate below (31
+    // "name too long", 4 for a character no module reads) and refuse a name
+    // without a letter or digit (31 "blank name").
 
     // The filter picks the category: person, organisation, or both when it
     // cannot tell. Chinese script is a person in every form.
@@ -54,7 +58,8 @@ public:
 
     // Transliterates and completes a name in place before it reaches the
     // engine: field cultures of -1 take the defaults, then the culture
-    // decision. Names already of Chinese script are left alone.
+    // decision. Every text is admitted first (see below); names already of
+    // Chinese script are then only held to the length limits.
     void validateName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture);
     // The engine's form of a validated name.
     questor::Name createQSName(const Name& name) const;
@@ -77,8 +82,9 @@ public:
 
     // Scores (0-100, truncated) of two names after validation and, with the
     // strategy's or overrides' flag, TAQ folding; the validated copies go to
-    // the result. Errors: 24 unknown strategy, 37 and 38 bad overrides, 31
-    // other parameter errors (cultures outside 0-60), 20 engine errors.
+    // the result. Errors: 24 unknown strategy, those of validation (31 "name
+    // too long", 4, 14), 31 "blank name", 37 and 38 bad overrides, 31 other
+    // parameter errors (cultures outside 0-60), 20 engine errors.
     void compare(const Name& name1, const Name& name2, const CompParmsOverrides& overrides, bool explain,
                  CompareData& result);
     void compare(const Name& name1, const Name& name2, const std::wstring& strategy, bool explain, CompareData& result);
@@ -111,8 +117,9 @@ public:
     // Under a strategy: categories 0 take its SearchOpt, a maximum of 0 or
     // less its MaxReplies, a threshold below 0 its MinScore; its cultures are
     // the query's defaults and its IncludeTAQs folds titles and affixes in.
-    // Errors: 24 unknown strategy, 21 unknown datalist (before any search
-    // runs), 31 a threshold outside -1..100, 26 any datalist failing
+    // Errors: 24 unknown strategy, those of validation, 31 "blank name", 21
+    // unknown datalist (before any search runs), 31 a threshold outside
+    // -1..100, 26 any datalist failing
     // ("QLMW026E: people|111;" names each failed list or server).
     void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
                 const std::wstring& strategy, NameCategorySet categories, int maxResults, int threshold,
@@ -154,9 +161,9 @@ public:
 
     // The name is validated (no default cultures) and stored under nameId;
     // a server-backed datalist sends it to its first server that accepts
-    // additions. Errors: 21 unknown datalist, 23 no servers, 27 refused
-    // (with "name|code" entries for failed servers), 31 a control character
-    // in a text.
+    // additions. Errors: those of validation, 21 unknown datalist, 23 no
+    // servers, 27 refused (a blank name too; with "name|code" entries for
+    // failed servers), 31 a control character in a text.
     void addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse);
     // Replaces the record with the name under nameId, on every server. 31
     // "blank name" before anything changes when the name has no text to
@@ -223,6 +230,35 @@ private:
 
     void appendReading(const parser::ParsedName& reading, const std::wstring& text, bool altParse,
                        std::vector<QueryName>& result);
+
+    // ---- texts of the public operations ----
+    //
+    // Every text is admitted first (ISShared::admit: 31 "name too long" over
+    // 4,096 UTF-8 bytes, format characters removed); what is kept of it as
+    // the original is the admitted text. Transliterations are checked
+    // (ISShared::checkLatin: 4 for a character no module reads, 31 "name too
+    // long" over 1,024 bytes or 64 words).
+
+    // Every text of the name admitted in place.
+    static void admit(Name& name);
+    // ISShared's transliterations of admitted texts, checked.
+    void latin(const std::wstring& text, std::string& result);
+    void latinCore(const std::wstring& text, std::string& first, std::string& second, bool& split);
+    void latinCore(const std::wstring& surname, const std::wstring& givenName, std::string& first, std::string& second,
+                   bool& split);
+    // PxException 31 "blank name" when neither the full name, the surname
+    // nor the given name holds a letter or a digit: such a name would match
+    // every other one.
+    static void requireLetters(const Name& name);
+
+    // Name creation from a transliterated text of known category (the
+    // admitted text is the original).
+    Name createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
+                         const std::string& second, bool chinese);
+    // The full-text analysis of a transliterated text (the admitted text is
+    // the original).
+    void analyzeLatin(const std::wstring& original, const std::string& first, const std::string& second, bool chinese,
+                      int threshold, bool useFilter, std::vector<QueryName>& result);
 };
 
 }  // namespace onomix

@@ -83,6 +83,8 @@ void IScoring::compare(const Name& name1, const Name& name2, const CompParmsOver
     result.name2 = name2;
     validateName(result.name1, -1, -1);
     validateName(result.name2, -1, -1);
+    requireLetters(result.name1);
+    requireLetters(result.name2);
     compareCore(overrides, true, explain, result);
 }
 
@@ -93,6 +95,8 @@ void IScoring::compare(const Name& name1, const Name& name2, const std::wstring&
     const Configuration::Strategy& s = findStrategy(strategy);
     validateName(result.name1, s.snCulture, s.gnCulture);
     validateName(result.name2, s.snCulture, s.gnCulture);
+    requireLetters(result.name1);
+    requireLetters(result.name2);
     compareCore(s.overrides, s.includeTAQs, explain, result);
 }
 

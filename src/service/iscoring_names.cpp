@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/iscoring.h"
 
@@ -11,6 +12,7 @@ namespace onomix {
 namespace {
 
 const Culture CHINESE = 3;
+const char* const BLANK_NAME = "blank name";
 const int64_t CHINESE_SET = int64_t(1) << CHINESE;
 const int CREATE_THRESHOLD = 70;
 
@@ -55,23 +57,33 @@ std::string normalise(const std::string& part) {
     return out;
 }
 
+// The texts of a name to be: refused when none holds a letter or a digit.
+void requireText(const std::string& first, const std::string& second) {
+    if (!ISShared::hasLetterOrDigit(first) && !ISShared::hasLetterOrDigit(second))
+        throw PxException(PX_INVALID_PARAMETER, std::string(BLANK_NAME));
+}
+
 }  // namespace
 
 Name IScoring::createName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
                           const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture) {
+    const std::wstring surnameText = ISShared::admit(surname), givenNameText = ISShared::admit(givenName),
+                       givenNameTaqText = ISShared::admit(givenNameTaq), surnameTaqText = ISShared::admit(surnameTaq);
     std::string sn, gn, gnTaq, snTaq;
     bool chinese;
-    shared.transliterateCore(surname, givenName, sn, gn, chinese);
-    shared.transliterate(givenNameTaq, gnTaq);
-    shared.transliterate(surnameTaq, snTaq);
+    latinCore(surnameText, givenNameText, sn, gn, chinese);
+    latin(givenNameTaqText, gnTaq);
+    latin(surnameTaqText, snTaq);
     Culture nameCulture = -1;
     if (chinese) {
         if (givenNameCulture == -1) givenNameCulture = CHINESE;
         if (surnameCulture == -1) surnameCulture = nameCulture = CHINESE;
     }
-    return Name(PERSONALSET, L"", wide(sn), wide(gn), wide(gnTaq), wide(snTaq), surname, givenName,
-                chinese ? CHINESESCRIPT : NOSCRIPT, nameCulture, surnameCulture, givenNameCulture, NOTSPECIFIEDSET,
-                NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    Name name(PERSONALSET, L"", wide(sn), wide(gn), wide(gnTaq), wide(snTaq), surnameText, givenNameText,
+              chinese ? CHINESESCRIPT : NOSCRIPT, nameCulture, surnameCulture, givenNameCulture, NOTSPECIFIEDSET,
+              NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    requireLetters(name);
+    return name;
 }
 
 Name IScoring::createName(const std::wstring& surname, const std::wstring& givenName, Culture surnameCulture,
@@ -80,11 +92,19 @@ Name IScoring::createName(const std::wstring& surname, const std::wstring& given
 }
 
 Name IScoring::createName(NameCategorySet category, const std::wstring& fullName) {
+    const std::wstring text = ISShared::admit(fullName);
     std::string first, second;
     bool chinese;
-    shared.transliterateCore(fullName, first, second, chinese);
-    if (chinese) return chineseName(fullName, first, second);
-    if (category & PERSONALSET) {
+    latinCore(text, first, second, chinese);
+    return createFromLatin(category, text, first, second, chinese);
+}
+
+Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
+                               const std::string& second, bool chinese) {
+    Name name;
+    if (chinese) {
+        name = chineseName(original, first, second);
+    } else if (category & PERSONALSET) {
         NPData parsed;
         shared.parse(first, CREATE_THRESHOLD, parsed);
         // A text the parser finds no name in keeps its parts empty.
@@ -95,37 +115,49 @@ Name IScoring::createName(NameCategorySet category, const std::wstring& fullName
             title = text(*reading, parser::FT_TITLE);
             qualifier = text(*reading, parser::FT_QUALIFIER);
         }
-        return Name(category, wide(first), wide(sn), wide(gn), wide(title), wide(qualifier), fullName, L"", NOSCRIPT,
+        name = Name(category, wide(first), wide(sn), wide(gn), wide(title), wide(qualifier), original, L"", NOSCRIPT,
                     -1, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    } else {
+        name = Name(ORGANIZATIONSET, wide(first), wide(first), L"", L"", L"", original, L"", NOSCRIPT, -1, -1, -1,
+                    NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
     }
-    return Name(ORGANIZATIONSET, wide(first), wide(first), L"", L"", L"", fullName, L"", NOSCRIPT, -1, -1, -1,
-                NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    requireLetters(name);
+    return name;
 }
 
 Name IScoring::createName(const std::wstring& fullName) {
+    const std::wstring text = ISShared::admit(fullName);
     std::string first, second;
     bool chinese;
-    shared.transliterateCore(fullName, first, second, chinese);
-    if (chinese) return chineseName(fullName, first, second);
-    sievra::CategoryData d{-1, nullptr, -1};
-    shared.categorize(first, d);
-    NameCategorySet category = ORGANIZATIONSET;
-    if (d.category == sievra::PERSON)
-        category = PERSONALSET;
-    else if (d.category == sievra::UNKNOWN || d.category == sievra::BOTH)
-        category = BOTHSET;
-    return createName(category, fullName);
+    latinCore(text, first, second, chinese);
+    NameCategorySet category = PERSONALSET;
+    if (!chinese) {
+        sievra::CategoryData d{-1, nullptr, -1};
+        shared.categorize(first, d);
+        category = ORGANIZATIONSET;
+        if (d.category == sievra::PERSON)
+            category = PERSONALSET;
+        else if (d.category == sievra::UNKNOWN || d.category == sievra::BOTH)
+            category = BOTHSET;
+    }
+    return createFromLatin(category, text, first, second, chinese);
 }
 
 void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture) {
-    if (name.scriptType == CHINESESCRIPT) return;
+    admit(name);
+    if (name.scriptType == CHINESESCRIPT) {
+        // Not transliterated: the engine reads these texts as they are.
+        for (const std::wstring* t : {&name.fullName, &name.surname, &name.givenName})
+            ISShared::checkLength(ustring(*t));
+        return;
+    }
     std::string first, second;
     bool chinese;
 
     if (!(name.category & PERSONALSET)) {
         if (!name.fullName.empty() && name.originalSurname.empty()) name.originalSurname = name.fullName;
         name.originalGivenName.clear();
-        shared.transliterateCore(name.fullName, first, second, chinese);
+        latinCore(name.fullName, first, second, chinese);
         if (chinese) {
             name.category = PERSONALSET;
             name.surname = wide(first);
@@ -142,7 +174,7 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
         return;
     }
 
-    shared.transliterateCore(name.surname, name.givenName, first, second, chinese);
+    latinCore(name.surname, name.givenName, first, second, chinese);
     if (chinese) {
         name.scriptType = CHINESESCRIPT;
         name.originalSurname = name.surname;
@@ -165,9 +197,9 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
     // Every text is transliterated before the name changes, so a text no
     // module handles leaves the name as it was.
     std::string full, gnTaq, snTaq;
-    shared.transliterate(name.fullName, full);
-    shared.transliterate(name.givenNameTaq, gnTaq);
-    shared.transliterate(name.surnameTaq, snTaq);
+    latin(name.fullName, full);
+    latin(name.givenNameTaq, gnTaq);
+    latin(name.surnameTaq, snTaq);
     if (name.originalSurname.empty() && name.originalGivenName.empty()) {
         if (!name.surname.empty() || !name.givenName.empty()) {
             name.originalSurname = name.surname;
@@ -246,6 +278,39 @@ PreprocessedName IScoring::createPreprocessedName(const Name& name) {
     return result;
 }
 
+// ---- texts of the public operations ----
+
+void IScoring::admit(Name& name) {
+    for (std::wstring* t : {&name.fullName, &name.surname, &name.givenName, &name.givenNameTaq, &name.surnameTaq,
+                            &name.originalSurname, &name.originalGivenName})
+        *t = ISShared::admit(*t);
+}
+
+void IScoring::latin(const std::wstring& text, std::string& result) {
+    shared.transliterate(text, result);
+    shared.checkLatin(result);
+}
+
+void IScoring::latinCore(const std::wstring& text, std::string& first, std::string& second, bool& split) {
+    shared.transliterateCore(text, first, second, split);
+    shared.checkLatin(first);
+    shared.checkLatin(second);
+}
+
+void IScoring::latinCore(const std::wstring& surname, const std::wstring& givenName, std::string& first,
+                         std::string& second, bool& split) {
+    shared.transliterateCore(surname, givenName, first, second, split);
+    shared.checkLatin(first);
+    shared.checkLatin(second);
+}
+
+void IScoring::requireLetters(const Name& name) {
+    if (ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
+        ISShared::hasLetterOrDigit(name.givenName))
+        return;
+    throw PxException(PX_INVALID_PARAMETER, std::string(BLANK_NAME));
+}
+
 // ---- search analysis ----
 
 void IScoring::appendReading(const parser::ParsedName& reading, const std::wstring& original, bool altParse,
@@ -266,15 +331,22 @@ void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, std
 
 void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, bool useFilter,
                                 std::vector<QueryName>& result) {
+    const std::wstring text = ISShared::admit(fullName);
     std::string first, second;
     bool chinese;
-    shared.transliterateCore(fullName, first, second, chinese);
+    latinCore(text, first, second, chinese);
+    requireText(first, second);
+    analyzeLatin(text, first, second, chinese, threshold, useFilter, result);
+}
+
+void IScoring::analyzeLatin(const std::wstring& original, const std::string& first, const std::string& second,
+                            bool chinese, int threshold, bool useFilter, std::vector<QueryName>& result) {
     if (chinese) {
         const size_t start = result.size();
         analyzeForSearch(wide(first), wide(second), threshold, result);
         // The two-part analysis may have emptied the list.
         for (size_t i = std::min(start, result.size()); i < result.size(); ++i) {
-            result[i].originalSurname = fullName;
+            result[i].originalSurname = original;
             result[i].originalGivenName.clear();
             markChinese(result[i]);
         }
@@ -290,25 +362,35 @@ void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, boo
     shared.parse(first, threshold, parsed);
     for (size_t i = 0; i < parsed.count(); ++i) {
         if (i < parsed.readings.size() && parsed.readings[i])
-            appendReading(*parsed.readings[i], fullName, true, result);
-        appendReading(parsed.names->names[i], fullName, false, result);
+            appendReading(*parsed.readings[i], original, true, result);
+        appendReading(parsed.names->names[i], original, false, result);
     }
 }
 
 void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring& givenName, int threshold,
                                 std::vector<QueryName>& result) {
+    const std::wstring surnameText = ISShared::admit(surname), givenNameText = ISShared::admit(givenName);
     std::string sn, gn;
     bool chinese;
-    shared.transliterateCore(surname, givenName, sn, gn, chinese);
+    latinCore(surnameText, givenNameText, sn, gn, chinese);
+    requireText(sn, gn);
     const size_t start = result.size();
-    analyzeForSearch(wide(gn) + L" " + wide(sn), threshold, false, result);
+    {
+        // The two parts as one text: not a text of the caller's, so not
+        // held to the limits of one.
+        const std::wstring joined = wide(gn) + L" " + wide(sn);
+        std::string first, second;
+        bool split;
+        shared.transliterateCore(joined, first, second, split);
+        analyzeLatin(joined, first, second, split, threshold, false, result);
+    }
 
     const std::wstring plainSn = wide(normalise(sn)), plainGn = wide(normalise(gn));
     bool reproduced = false;
     for (size_t i = start; i < result.size(); ++i) {
         QueryName& q = result[i];
-        q.originalSurname = surname;
-        q.originalGivenName = givenName;
+        q.originalSurname = surnameText;
+        q.originalGivenName = givenNameText;
         if (chinese) markChinese(q);
         const bool same = q.surname == plainSn && q.givenName == plainGn;
         q.altParse = !same;
@@ -320,14 +402,14 @@ void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring&
     // threshold 0.
     if (threshold == 0) result.clear();
     if (chinese) {
-        QueryName q(plainSn, plainGn, L"", L"", surname, givenName, CHINESESCRIPT, CHINESE, CHINESE, CHINESE,
+        QueryName q(plainSn, plainGn, L"", L"", surnameText, givenNameText, CHINESESCRIPT, CHINESE, CHINESE, CHINESE,
                     CHINESE_SET, CHINESE_SET, CHINESE_SET, 0, false);
         result.push_back(q);
         return;
     }
     NCData d;
     shared.classify(sn, gn, d);
-    result.push_back(QueryName(plainSn, plainGn, L"", L"", surname, givenName, NOSCRIPT, d.nameCulture,
+    result.push_back(QueryName(plainSn, plainGn, L"", L"", surnameText, givenNameText, NOSCRIPT, d.nameCulture,
                                d.givenNameCulture, d.surnameCulture, d.nameCultureSet, d.givenNameCultureSet,
                                d.surnameCultureSet, 0, false));
 }
@@ -338,17 +420,23 @@ void IScoring::analyzeForSearch(NameCategorySet category, const std::wstring& fu
         analyzeForSearch(fullName, threshold, true, result);
         return;
     }
-    if (category & ORGANIZATIONSET) {
-        std::string latin;
-        shared.transliterate(fullName, latin);
-        if (!latin.empty()) result.push_back(organisationReading(wide(latin)));
-    }
-    if (category & PERSONALSET) analyzeForSearch(fullName, threshold, false, result);
+    const std::wstring text = ISShared::admit(fullName);
+    std::string transliterated;
+    latin(text, transliterated);
+    requireText(transliterated, std::string());
+    if (category & ORGANIZATIONSET) result.push_back(organisationReading(wide(transliterated)));
+    if (category & PERSONALSET) analyzeForSearch(text, threshold, false, result);
 }
 
 void IScoring::categorize(const std::wstring& text, CategorizeData& result) {
+    // Held to the limits of every caller's text; the filter then reads it as
+    // ever.
+    const std::wstring admitted = ISShared::admit(text);
+    std::string first, second;
+    bool split;
+    latinCore(admitted, first, second, split);
     sievra::CategoryData d{-1, nullptr, -1};
-    shared.categorize(text, d);
+    shared.categorize(admitted, d);
     result.category = d.category;
     result.rule = d.label ? toWstring(d.label) : std::wstring();
     result.score = d.score;

@@ -88,6 +88,7 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
     results.matches.clear();
     Name& query = results.queryName;
     validateName(query, surnameCulture, givenNameCulture);
+    requireLetters(query);
     if (altScoreFactor < 0) altScoreFactor = defaultAltScoreFactor;  // a NaN is kept
     if (maxResults <= 0) maxResults = -1;
     if (threshold < -1 || threshold > 100) throw PxException(PX_INVALID_PARAMETER, nullptr);

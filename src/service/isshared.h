@@ -151,6 +151,42 @@ public:
     CultureSet definedCultures() const;
     bool hasFilter() const { return filter_ != nullptr; }
 
+    // ---- texts from callers ----
+    //
+    // Every text a public operation takes (and every text of a name handed
+    // to one) is admitted before anything reads it, and every one it
+    // transliterates is checked afterwards; list files have their texts'
+    // format characters removed only. The limits keep one caller from
+    // holding the engines for minutes; a name field scores on its first 16
+    // words anyway.
+
+    // A raw text longer than this many UTF-8 bytes is refused.
+    static constexpr size_t MAX_TEXT_BYTES = 4096;
+    // A transliterated text longer than this, in bytes or in words (runs of
+    // letters and digits), is refused.
+    static constexpr size_t MAX_LATIN_BYTES = 1024;
+    static constexpr size_t MAX_LATIN_WORDS = 64;
+
+    // The text without its format characters; PxException 31 "name too
+    // long" for a text over MAX_TEXT_BYTES, found before anything else is
+    // done with it, without reading further.
+    static std::wstring admit(const std::wstring& text);
+    // Removes every character of Unicode general category Cf (direction and
+    // embedding marks, zero-width joiners and spaces, soft hyphens, byte
+    // order marks ...): invisible, they would otherwise break words or make
+    // a text look like another script. Malformed UTF-8 is left as it is.
+    static void removeFormatCharacters(std::wstring& text);
+    static void removeFormatCharacters(std::string& utf8);
+    // A transliterated text: a character that the module left as it was,
+    // having no rule for it, is refused as transliterating it again would
+    // refuse it (4); then checkLength.
+    void checkLatin(const std::string& latin);
+    // 31 "name too long" over MAX_LATIN_BYTES or MAX_LATIN_WORDS.
+    static void checkLength(const std::string& text);
+    // Whether the text holds a letter or a digit of any script.
+    static bool hasLetterOrDigit(const std::string& utf8);
+    static bool hasLetterOrDigit(const std::wstring& text);
+
 private:
     void initialize();
     void startDebugLog();

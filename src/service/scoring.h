@@ -167,15 +167,65 @@ class IScoring;
 //   scoring.compare(a, b, L"", false, result);  // default strategy
 //   // result.nameScore, result.surnameScore, result.givenNameScore
 //
-// Failures are PxException (QLMWnnnE). Building fails with the first error
-// of the configuration: 1 the file cannot be read, 2 transliteration
-// modules, 5 custom tokens, 12 the culture decision, 41 and 31 custom-culture
-// files, 19 comparison-parameter defaults and comparison files; then the
-// datalists: 32 a list file that cannot be opened, 33 a refused record
-// ("QLMW033E: 12:7,X,SMITH"), 31 a datalist's own comparison file, 35 its
-// defaults file. Services are built and destroyed one at a time in a process;
-// once built, one may be used from several threads (comparisons run one at a
-// time, searches side by side on the process's worker threads).
+// Services are built and destroyed one at a time in a process; once built,
+// one may be used from several threads (comparisons run one at a time,
+// searches side by side on the process's worker threads).
+//
+// Texts. Every text an operation takes, and every text of a name handed to
+// one, loses its format characters (Unicode category Cf: direction marks,
+// zero-width characters, soft hyphens ...) before anything reads it, the
+// texts kept as originals included. A text over 4,096 UTF-8 bytes as given,
+// or over 1,024 bytes or 64 words (runs of letters and digits) once
+// transliterated, is refused as "name too long"; a text with a character
+// that no installed module turns into Latin is refused (4) by name creation
+// as by a comparison. Creation, analysis, comparison and search refuse a
+// name none of whose full name, surname and given name has a letter or a
+// digit: "blank name".
+//
+// Failures. Operations raise onomix::PxException, whose what() is
+// "QLMWnnnE: message" and whose code() is nnn; two pass the internal
+// onomix::Exception of a layer below unchanged (its what() is the layer's
+// message id and text, "QLMS053E ..."): the constructor for a name-filter
+// rule file that is missing, not a file or malformed, and
+// createPreprocessedName for the engine's refusal of a name. Both classes
+// derive from std::exception. Any operation may also raise std::bad_alloc.
+// By operation (31 stands for PxException 31 with the text given):
+//
+//   constructor     1 the file cannot be read, 2 transliteration modules,
+//                   5 custom tokens, 12 the culture decision, 41 and 31
+//                   custom-culture files, 19 comparison-parameter defaults
+//                   and comparison files; then the datalists: 32 a list
+//                   file that cannot be opened, 33 a refused record
+//                   ("QLMW033E: 12:7,X,SMITH"), 4 a record no module reads,
+//                   31 a datalist's own comparison file, 35 its defaults
+//                   file; the filter's onomix::Exception
+//   createName      31 "name too long", 4, 31 "blank name", 7 parser errors,
+//                   31 a culture code outside -1, 0-20 and 41-60
+//   copyName        31 a culture code outside -1, 0-20 and 41-60
+//   createPreprocessedName
+//                   31 "name too long", 4, 14 culture-decision errors; the
+//                   engine's onomix::Exception
+//   analyzeForSearch
+//                   31 "name too long", 4, 31 "blank name", 31 "Parse
+//                   threshold range", 7, 14
+//   categorize      31 "name too long", 4
+//   compare (names) 24 unknown strategy, 31 "name too long", 4, 14, 31
+//                   "blank name", 37 and 38 refused overrides, 31 a culture
+//                   outside 0-60, 20 engine errors
+//   compare (preprocessed names)
+//                   24, 31 "invalid preprocessed name", 37, 38, 31, 20
+//   search          24, 31 "name too long", 4, 14, 31 "blank name", 31 a
+//                   threshold outside -1 to 100, 21 unknown datalist, 26 a
+//                   datalist that failed ("QLMW026E: people|111;")
+//   addName         31 "name too long", 4, 14, 21, 23 no servers, 27
+//                   refused (a blank name too), 31 "control character in
+//                   name"
+//   updateName      21, 31 "name too long", 4, 14, 31 "blank name", 23, 27,
+//                   28, 31 "control character in name"
+//   deleteName      21, 23, 29
+//   dataFetch       21, 39 not a datalist of type 2, 23, 30
+//   dateCompare, dateDifference, datalistNames, strategyNames, getVersion,
+//   getCultureNameText, getDefinedCultureSet: none
 class ONOMIX_API Scoring {
 public:
     explicit Scoring(const Configuration& configuration);
@@ -248,9 +298,7 @@ public:
     // Adds, replaces, deletes and fetches the names stored under an id in a
     // configured datalist. Embedded datalists change in memory; server-backed
     // ones send the request to their name servers (plain TCP). Fetching works
-    // on type-2 datalists only (39). Failures: 21 unknown datalist, 23 no
-    // servers, 27-30 with "datalist|code" per failed server, 31 "blank name"
-    // or "control character in name".
+    // on type-2 datalists only (39). Failures: see the class comment.
     void addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse);
     void updateName(const std::wstring& datalist, const std::wstring& recordId, const Name& name,
                     const std::wstring& nameId, bool altParse);

@@ -83,6 +83,52 @@ TEST(HanText, OnlyBlanksCommasAndHanCharacters) {
     EXPECT_FALSE(isHanText(L"\x3042"));             // kana
 }
 
+TEST(CallerTexts, FormatCharactersLettersAndWords) {
+    // Format characters (Unicode Cf) of several blocks go, a pair of
+    // surrogates as one; letters, marks that combine, spaces and a lone
+    // surrogate stay.
+    struct Case {
+        std::wstring in, out;
+    } cases[] = {
+        {L"\u200FJohn\u00AD Smith\uFEFF", L"John Smith"},
+        {L"\u202B\u0639\u0644\u064A\u202C\u061C", L"\u0639\u0644\u064A"},
+        {L"a\u200B\u200C\u200D\u2060\u2066\u2069b", L"ab"},
+        {std::wstring(L"x") + wchar_t(0xDB40) + wchar_t(0xDC41) + L"y", L"xy"},                      // U+E0041
+        {std::wstring(L"x") + wchar_t(0xDB40) + L"y", std::wstring(L"x") + wchar_t(0xDB40) + L"y"},  // alone
+        {L"e\u0301 \u00A0\u3000", L"e\u0301 \u00A0\u3000"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        std::wstring wide = c.in;
+        ISShared::removeFormatCharacters(wide);
+        EXPECT_EQ(wide, c.out);
+    }
+    // The UTF-8 form: the same, with a malformed byte kept as it is.
+    std::string utf8 = "\xE2\x80\x8FJo\xC2\xADhn \xF3\xA0\x81\x81\xFF Smith\xEF\xBB\xBF";
+    ISShared::removeFormatCharacters(utf8);
+    EXPECT_EQ(utf8, "John \xFF Smith");
+
+    EXPECT_TRUE(ISShared::hasLetterOrDigit(std::string("..7")));
+    EXPECT_TRUE(ISShared::hasLetterOrDigit(L"\u5F20"));
+    EXPECT_FALSE(ISShared::hasLetterOrDigit(std::string(" .,'-\t")));
+    EXPECT_FALSE(ISShared::hasLetterOrDigit(L"\u0301\u3000"));  // a combining mark, an ideographic space
+
+    // Words are runs of letters and digits, whatever stands between them.
+    std::string words = "A";
+    for (int i = 1; i < 64; ++i) words += "-'" + std::to_string(i % 10);
+    EXPECT_EQ(errorText([&] { ISShared::checkLength(words); }), "(no PxException)");
+    EXPECT_EQ(errorText([&] { ISShared::checkLength(words + ".B"); }), "QLMW031E: name too long");
+    EXPECT_EQ(errorText([&] { ISShared::checkLength(std::string(1024, 'A')); }), "(no PxException)");
+    EXPECT_EQ(errorText([&] { ISShared::checkLength(std::string(1025, 'A')); }), "QLMW031E: name too long");
+
+    // A raw text is measured in UTF-8 bytes: 2,048 Cyrillic letters are
+    // 4,096 of them, one more is too many.
+    std::wstring cyrillic(2048, L'\u0416');
+    EXPECT_EQ(ISShared::admit(cyrillic), cyrillic);
+    EXPECT_EQ(ISShared::admit(cyrillic.substr(2) + L"\u200F"), cyrillic.substr(2));  // 4,095 bytes
+    EXPECT_EQ(errorText([&] { ISShared::admit(cyrillic + L"\u200F"); }), "QLMW031E: name too long");
+}
+
 TEST(ISShared, WithoutRuleFilesEveryTextIsAPerson) {
     ISShared s{Configuration()};
     EXPECT_FALSE(s.hasFilter());

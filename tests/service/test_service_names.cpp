@@ -141,9 +141,9 @@ TEST(CreateName, OrganisationTextKeepsItsWholeText) {
 
 TEST(CreateName, PersonTextWithoutAnyParsedName) {
     // Nothing for the parser: the name keeps empty parts rather than failing.
-    Name n = service().createName(PERSONALSET, L"");
+    Name n = service().createName(PERSONALSET, L"123");
     EXPECT_EQ(n.category, PERSONALSET);
-    EXPECT_EQ(n.fullName, L"");
+    EXPECT_EQ(n.fullName, L"123");
     EXPECT_EQ(n.surname, L"");
     EXPECT_EQ(n.givenName, L"");
     EXPECT_EQ(n.givenNameTaq, L"");
@@ -156,7 +156,7 @@ TEST(CreateName, CategoryFromTheFilter) {
     } cases[] = {
         {L"John Smith", PERSONALSET},
         {L"Acme Trading Ltd", ORGANIZATIONSET},
-        {L"&&&", BOTHSET},  // the filter cannot tell
+        {L"X", BOTHSET},  // the filter cannot tell
     };
     for (const Case& c : cases) {
         CategorizeData d;
@@ -401,7 +401,8 @@ TEST(AnalyzeForSearch, OrganisationTextGivesOneReading) {
     EXPECT_FALSE(q[0].altParse);
     expectNoCultures(q[0]);
 
-    service().analyzeForSearch(L"", 50, q);
+    // Digits alone, read as a person: no name in them.
+    service().analyzeForSearch(PERSONALSET, L"123", 50, q);
     EXPECT_TRUE(q.empty());
 }
 

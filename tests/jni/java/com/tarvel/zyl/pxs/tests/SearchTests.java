@@ -280,8 +280,12 @@ public final class SearchTests {
             isTrue(n >= 1, "readings: " + n);
             checkListProtocol(d, list, "createQueryNameList", "setQueryName", n);
             d.calls.clear();
-            Object none = d.directorAnalyzeForSearch("", 0);
+            // Digits alone, read as a person: no name in them.
+            Object none = d.directorAnalyzeForSearch(1, "123", 0);
             checkListProtocol(d, none, "createQueryNameList", "setQueryName", 0);
+            d.calls.clear();
+            raises(RuntimeException.class, "QLMW031E: blank name", () -> d.directorAnalyzeForSearch(" .,", 0));
+            eq(0, d.calls.size(), "a refused text reports nothing");
 
             DefaultScoringDirector s = new DefaultScoringDirector();
             s.initialize(SAMPLE);

@@ -205,6 +205,28 @@ public final class ServiceTests {
             d.delete();
         });
 
+        test("blank, overlong and marked texts: refused or read as the service does", () -> {
+            DefaultScoringDirector d = new DefaultScoringDirector();
+            d.initialize(SAMPLE);
+            Name blank = Name.person(" ", ".");
+            raises(RuntimeException.class, "QLMW031E: blank name", () -> d.createName(""));
+            raises(RuntimeException.class, "QLMW031E: blank name", () -> d.createName(1, "\u200f"));
+            raises(RuntimeException.class, "QLMW031E: blank name", () -> d.createName(" ", "", "", "", -1, -1));
+            raises(RuntimeException.class, "QLMW031E: blank name", () -> d.compare(blank, SMITH, "", false));
+            raises(RuntimeException.class, "QLMW031E: blank name",
+                    () -> d.search(-1, blank, "sample", "", 0, 10, -1));
+            String overlong = "JOHN SMITH ".repeat(400);
+            raises(RuntimeException.class, "QLMW031E: name too long", () -> d.createName(overlong));
+            raises(RuntimeException.class, "QLMW031E: name too long",
+                    () -> d.compare(Name.person(overlong, "John"), SMITH, "", false));
+            // A right-to-left mark in front of an Arabic name changes nothing.
+            String arabic = "\u0645\u062d\u0645\u062f \u0639\u0644\u064a";
+            Name latin = d.createName("Mohammed Ali");
+            eq(d.compare(d.createName(arabic), latin, "", false),
+                    d.compare(d.createName("\u200f" + arabic), latin, "", false), "compared with and without the mark");
+            d.delete();
+        });
+
         test("override strings: malformed items are ignored, keys checked by the service", () -> {
             DefaultScoringDirector d = new DefaultScoringDirector();
             d.initialize(SAMPLE);
