@@ -98,11 +98,13 @@ std::string matches(const Name& query) {
     return s;
 }
 
-CompareData compared(const Name& a, const Name& b) {
+CompareData compared(Scoring& scoring, const Name& a, const Name& b) {
     CompareData d;
-    service().compare(a, b, L"", false, d);
+    scoring.compare(a, b, L"", false, d);
     return d;
 }
+
+CompareData compared(const Name& a, const Name& b) { return compared(service(), a, b); }
 
 Name person(const std::wstring& surname, const std::wstring& givenName) {
     return Name(surname, givenName, L"", L"", NOSCRIPT, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
@@ -347,26 +349,29 @@ TEST(ServiceTexts, LimitsOfTheRawAndTheTransliteratedText) {
 // ---- characters no module reads ----
 
 TEST(ServiceTexts, TextsNoModuleReadsWhollyAreRefusedAsComparisonRefusesThem) {
-    // Kazakh and Mongolian letters that the Cyrillic module tolerates but
-    // has no rule for.
+    // Kazakh and Mongolian letters that a Cyrillic module tolerates but has
+    // no rule for.
+    Configuration c = svcfix::sampleConfiguration();
+    c.transliterationModules = {svcfix::wdata("partial_cyrillic.rules")};
+    Scoring partial(c);
     const char* const texts[] = {"\u0425\u04AF\u0440\u044D\u043B\u0447\u04AF\u0445",
                                  "\u041D\u04B1\u0440\u043B\u0430\u043D \u0410\u0431\u0435\u04A3",
                                  "\u0492\u0430\u043B\u044B\u043C \u04B0\u043B\u044B", "\u04E8\u043B\u0437\u0438\u0439",
                                  "\u0406\u0432\u0430\u043D \u04BA\u04A3"};
-    const Name john = service().createName(L"John Smith");
+    const Name john = partial.createName(L"John Smith");
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const std::wstring t = w(text);
         // What a comparison says of the text in a name a caller built.
-        const std::string comparison = errorText([&] { compared(organisation(t), john); });
+        const std::string comparison = errorText([&] { compared(partial, organisation(t), john); });
         EXPECT_EQ(comparison.rfind("QLMW004E: QLMT049E", 0), 0u) << comparison;
-        EXPECT_EQ(errorText([&] { service().createName(t); }), comparison);
-        EXPECT_EQ(errorText([&] { service().createName(ORGANIZATIONSET, t); }), comparison);
-        EXPECT_EQ(errorText([&] { compared(person(t, L"John"), john); }).rfind("QLMW004E: QLMT049E", 0), 0u);
-        EXPECT_EQ(errorText([&] { service().createName(t, L"John", -1, -1); }).rfind("QLMW004E: QLMT049E", 0), 0u);
+        EXPECT_EQ(errorText([&] { partial.createName(t); }), comparison);
+        EXPECT_EQ(errorText([&] { partial.createName(ORGANIZATIONSET, t); }), comparison);
+        EXPECT_EQ(errorText([&] { compared(partial, person(t, L"John"), john); }).rfind("QLMW004E: QLMT049E", 0), 0u);
+        EXPECT_EQ(errorText([&] { partial.createName(t, L"John", -1, -1); }).rfind("QLMW004E: QLMT049E", 0), 0u);
         EXPECT_EQ(errorText([&] {
                       std::vector<QueryName> q;
-                      service().analyzeForSearch(t, 0, q);
+                      partial.analyzeForSearch(t, 0, q);
                   }).rfind("QLMW004E: QLMT049E", 0),
                   0u);
     }
