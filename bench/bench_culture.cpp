@@ -6,8 +6,9 @@
 //   the whole name), as the scoring service asks for names without cultures.
 //   names_per_second; ambiguous (share of whole-name decisions that are 0).
 // BM_DecideVector: the same into a DecisionVector (lists of cultures).
-// BM_DecideBoth/overrides:O: both forms of the decision for one name, as the
-//   scoring service classifies a name (ISShared::classify), with the sample's
+// BM_DecideBoth/overrides:O: both forms of the decision for one name in one
+//   call, as the scoring service classifies a name (ISShared::classify; two
+//   calls, one per form, before the combined call existed), with the sample's
 //   custom cultures (O = 1: its overrides and rules) or none (O = 0).
 // BM_CountryData: COA::getCountryData, every country of every phrase.
 // BM_DecideLongName/words:N/overrides:O: NC_COA::decide of one name of N
@@ -96,8 +97,7 @@ void BM_DecideBoth(benchmark::State& state) {
     cc::Decision one;
     for (auto _ : state) {
         for (const Person& p : list) {
-            decision.decide(p.surname, p.given, lists);
-            decision.decide(p.surname, p.given, one);
+            decision.decide(p.surname, p.given, one, lists);
             benchmark::DoNotOptimize(one);
         }
         done += list.size();

@@ -57,6 +57,12 @@ public:
     virtual Culture marked() const = 0;
     // The cursor, set back to the first token.
     virtual TokenCursor* tokens() = 0;
+    // Whether what the model said of each token stays for the associations
+    // that follow (with `keep`), until switched off, which forgets it: texts
+    // that share words, as a parse and the culture decision of its names do,
+    // then look each word up once. The results are the same either way.
+    // Result objects that keep nothing ignore it.
+    virtual void keepTokenScores(bool keep);
 };
 
 class ONOMIX_API Classifier {

@@ -27,7 +27,21 @@ inline int setLength(int value) {
 
 }  // namespace
 
-Scratch::Scratch(const ModelView& model) : model_(&model) {
+const TokenScores* TokenMemo::find(const std::string& letters) const {
+    for (std::size_t i = 0; i < used_; ++i)
+        if (entries_[i].letters == letters) return &entries_[i].scores;
+    return nullptr;
+}
+
+void TokenMemo::add(const std::string& letters, const TokenScores& scores) {
+    if (used_ == CAPACITY) return;
+    if (used_ == entries_.size()) entries_.emplace_back();
+    Entry& e = entries_[used_++];
+    e.letters = letters;
+    e.scores = scores;
+}
+
+Scratch::Scratch(const ModelView& model, bool remember) : model_(&model), remember_(remember) {
     std::uint32_t minSurname = 0, minGiven = 0;
     for (int r = 0; r < CULTURE_ROWS; ++r) {
         std::uint32_t s = std::uint32_t(model.CI[r].surnameTotal), g = std::uint32_t(model.CI[r].givenTotal);
@@ -176,16 +190,32 @@ void Scratch::processToken(const char* src, int begin, int end, NameFieldType fi
     fresh.begin = begin;
     fresh.end = end;
 
-    lookupToken();
-    if (text == "SIEW") {
-        givenFound[CN[1]] = 0;
-    } else if (text == "CHEMA") {
-        givenFound[CN[4]] = 1;
-    } else if (text == "SHULTZ") {
-        surnameFound[CN[8]] = 1;
-        givenFound[CN[8]] = 1;
+    const TokenScores* known = remember_ ? memo.find(text) : nullptr;
+    if (known) {
+        std::memcpy(surnameFound, known->surnameFound, sizeof surnameFound);
+        std::memcpy(givenFound, known->givenFound, sizeof givenFound);
+        std::memcpy(surnameScore, known->surnameScore, sizeof surnameScore);
+        std::memcpy(givenScore, known->givenScore, sizeof givenScore);
+    } else {
+        lookupToken();
+        if (text == "SIEW") {
+            givenFound[CN[1]] = 0;
+        } else if (text == "CHEMA") {
+            givenFound[CN[4]] = 1;
+        } else if (text == "SHULTZ") {
+            surnameFound[CN[8]] = 1;
+            givenFound[CN[8]] = 1;
+        }
+        scorePairs();
+        if (remember_) {
+            TokenScores scores;
+            std::memcpy(scores.surnameFound, surnameFound, sizeof surnameFound);
+            std::memcpy(scores.givenFound, givenFound, sizeof givenFound);
+            std::memcpy(scores.surnameScore, surnameScore, sizeof surnameScore);
+            std::memcpy(scores.givenScore, givenScore, sizeof givenScore);
+            memo.add(text, scores);
+        }
     }
-    scorePairs();
 
     TokenRecord& record = tokenRecords[at];
     for (int r = 0; r < CULTURE_ROWS; ++r) {

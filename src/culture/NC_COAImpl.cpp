@@ -91,15 +91,11 @@ void nearTop(CultureRollup& rollup, const int* sums, const int* order) {
     for (int i = 0; i < PARTITIONS && order[i] != -1 && sums[order[i]] > m; ++i) take(rollup, order[i]);
 }
 
-struct ReleaseResults {
-    const classifier::Classifier* classifier;
-    void operator()(classifier::Results* r) const { classifier->release(r); }
-};
-
 }  // namespace
 
 NC_COAImpl::NC_COAImpl(std::ostream* log)
-    : coa_(log), defined_(STANDARD), classifier_(classifier::Classifier::instance()), option_(false) {}
+    : coa_(log), defined_(STANDARD), classifier_(classifier::Classifier::instance()), option_(false),
+      results_(*classifier_) {}
 
 // ---------------------------------------------------------------- set-up
 
@@ -122,8 +118,12 @@ void NC_COAImpl::setRule(const std::vector<std::string>& countryCodes, CultureSe
 // ---------------------------------------------------------------- deciding a name
 
 void NC_COAImpl::decideFields(const std::string& surname, const std::string& givenName, CultureRollup& surnameRollup,
-                              CultureRollup& givenNameRollup, std::ostream* log) const {
-    std::unique_ptr<classifier::Results, ReleaseResults> results(classifier_->allocate(), ReleaseResults{classifier_});
+                              CultureRollup& givenNameRollup, std::ostream* log, classifier::Results* scratch) const {
+    if (!scratch) {
+        classifier::ResultsPool::Lease lease(results_);
+        decideFields(surname, givenName, surnameRollup, givenNameRollup, log, lease.get());
+        return;
+    }
     // Each phrase is decided as the segmentation makes it, so a long field
     // never holds the statistics of all its phrases at once.
     auto decideAll = [&](const std::string& text, NameFieldType type, CultureRollup& field) {
@@ -133,7 +133,7 @@ void NC_COAImpl::decideFields(const std::string& surname, const std::string& giv
                 // Initials say nothing of a culture.
                 if (segment.text.size() == 1) return;
                 CultureRollup rollup;
-                decideSegment(segment, results.get(), rollup, log);
+                decideSegment(segment, scratch, rollup, log);
                 rollup.denotePhraseInfo();
                 field.joinWith(rollup);
             },
@@ -168,6 +168,25 @@ void NC_COAImpl::decide(const std::string& surname, const std::string& givenName
     CultureRollup whole;
     join(surnames, givenNames, whole);
     listRollup(whole, decision.wholeName);
+}
+
+void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
+                        DecisionVector& lists, std::ostream* log, classifier::Results* scratch) const {
+    // The steps of the two forms above on one pair of field rollups; each
+    // reduction works on its own copy, so the order of the two is free.
+    CultureRollup surnames, givenNames;
+    decideFields(surname, givenName, surnames, givenNames, log, scratch);
+    decision.surname = forceRollup(surnames);
+    decision.givenName = forceRollup(givenNames);
+    listRollup(surnames, lists.surname);
+    listRollup(givenNames, lists.givenName);
+    surnames.chooseAlternate();
+    givenNames.chooseAlternate();
+    CultureRollup whole;
+    join(surnames, givenNames, whole);
+    listRollup(whole, lists.wholeName);
+    whole.chooseAlternate();
+    decision.wholeName = forceRollup(whole);
 }
 
 void NC_COAImpl::decide(const char* surname, const char* givenName, Decision& decision, std::ostream* log) const {
@@ -273,7 +292,8 @@ void NC_COAImpl::decideSegment(coa::RawSegment& segment, classifier::Results* re
         rollup.addCultures(segment.overrides);
         return;
     }
-    if (rules_.hasRules()) {
+    // Frequency classes and significances serve the rules alone.
+    if (rules_.mayFire(segment)) {
         signify(segment);
         const CultureSet cultures = rules_.applyRules(segment);
         // A rule that fires settles the phrase; otherwise the other sources
@@ -709,6 +729,11 @@ void NC_COA::decide(const char* surname, const char* givenName, DecisionVector& 
 
 void NC_COA::decide(const std::string& surname, const std::string& givenName, DecisionVector& decision) const {
     impl_->decide(surname, givenName, decision);
+}
+
+void NC_COA::decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionVector& lists,
+                    classifier::Results* scratch) const {
+    impl_->decide(surname, givenName, decision, lists, nullptr, scratch);
 }
 
 CultureSet NC_COA::getDefinedCultures() const { return impl_->getDefinedCultures(); }
