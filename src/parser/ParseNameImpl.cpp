@@ -11,8 +11,9 @@ bool stemIs(const NamephrasePtr& p, TokenType type) { return p->stemType() == ty
 
 }  // namespace
 
-ParseNameImpl::ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier)
-    : database_(database), segmenter_(database, classifier), divisions_(0) {}
+ParseNameImpl::ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier,
+                             classifier::Results* results)
+    : database_(database), segmenter_(database, classifier, results), divisions_(0) {}
 
 std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text, bool givenNameFirst, bool noAsianRules,
                                                         bool singleName) {

@@ -137,9 +137,24 @@ struct Refused {};
 class RecordLoader {
 public:
     RecordLoader(bool includeTaqs, ISShared& shared, const EmbeddedDatalist::EntrySink& sink)
-        : includeTaqs_(includeTaqs), shared_(shared), sink_(sink) {}
+        : includeTaqs_(includeTaqs), shared_(shared), sink_(sink), scratch_(nullptr) {}
 
     void load(const std::vector<std::string>& record) {
+        // The parse of a record and the culture decisions of its readings
+        // share one scratch: each word is looked up in the classifier once.
+        ISShared::Scratch scratch(shared_);
+        scratch_ = &scratch;
+        try {
+            loadRecord(record);
+        } catch (...) {
+            scratch_ = nullptr;
+            throw;
+        }
+        scratch_ = nullptr;
+    }
+
+private:
+    void loadRecord(const std::vector<std::string>& record) {
         // The texts of the name (surname or whole name, given name, their
         // originals) without format characters, as the service takes every
         // text.
@@ -165,7 +180,6 @@ public:
         }
     }
 
-private:
     void add(const questor::Name& name, const std::string& id, bool altParse) {
         if (!sink_(name, id, altParse)) throw Refused();
     }
@@ -188,7 +202,7 @@ private:
     // leaves Ambiguous takes the whole name's culture.
     void classify(const std::string& sn, const std::string& gn, Culture& snCulture, Culture& gnCulture) {
         NCData d;
-        shared_.classify(sn, gn, d);
+        shared_.classify(sn, gn, d, scratch_);
         snCulture = d.surnameCulture == 0 ? d.nameCulture : d.surnameCulture;
         gnCulture = d.givenNameCulture == 0 ? d.nameCulture : d.givenNameCulture;
     }
@@ -211,7 +225,7 @@ private:
     template <typename Skip, typename Entry>
     void readings(const std::string& text, Skip skip, Entry entry) {
         NPData parsed;
-        shared_.parse(text, PARSE_THRESHOLD, parsed);
+        shared_.parse(text, PARSE_THRESHOLD, parsed, scratch_);
         for (size_t i = 0; i < parsed.count(); ++i) {
             const parser::ParsedName* own = &parsed.names->names[i];
             const parser::ParsedName* re = i < parsed.readings.size() ? parsed.readings[i].get() : nullptr;
@@ -296,6 +310,7 @@ private:
     bool includeTaqs_;
     ISShared& shared_;
     const EmbeddedDatalist::EntrySink& sink_;
+    ISShared::Scratch* scratch_;  // of the record being loaded
 };
 
 }  // namespace

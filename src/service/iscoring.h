@@ -229,7 +229,7 @@ private:
     class SubLoader;
 
     void appendReading(const parser::ParsedName& reading, const std::wstring& text, bool altParse,
-                       std::vector<QueryName>& result);
+                       std::vector<QueryName>& result, ISShared::Scratch& scratch);
 
     // ---- texts of the public operations ----
     //
@@ -256,9 +256,11 @@ private:
     Name createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
                          const std::string& second, bool chinese);
     // The full-text analysis of a transliterated text (the admitted text is
-    // the original).
+    // the original). Its parse and culture decisions work in the scratch
+    // given, else in one of their own.
     void analyzeLatin(const std::wstring& original, const std::string& first, const std::string& second, bool chinese,
-                      int threshold, bool useFilter, std::vector<QueryName>& result);
+                      int threshold, bool useFilter, std::vector<QueryName>& result,
+                      ISShared::Scratch* scratch = nullptr);
 };
 
 }  // namespace onomix

@@ -314,11 +314,11 @@ void IScoring::requireLetters(const Name& name) {
 // ---- search analysis ----
 
 void IScoring::appendReading(const parser::ParsedName& reading, const std::wstring& original, bool altParse,
-                             std::vector<QueryName>& result) {
+                             std::vector<QueryName>& result, ISShared::Scratch& scratch) {
     const std::string sn = text(reading, parser::FT_SURNAME), gn = text(reading, parser::FT_GIVEN_NAMES);
     if (sn.empty() && gn.empty()) return;
     NCData d;
-    shared.classify(sn, gn, d);
+    shared.classify(sn, gn, d, &scratch);
     result.push_back(QueryName(wide(sn), wide(gn), wide(text(reading, parser::FT_TITLE)),
                                wide(text(reading, parser::FT_QUALIFIER)), original, L"", NOSCRIPT, d.nameCulture,
                                d.givenNameCulture, d.surnameCulture, d.nameCultureSet, d.givenNameCultureSet,
@@ -340,7 +340,8 @@ void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, boo
 }
 
 void IScoring::analyzeLatin(const std::wstring& original, const std::string& first, const std::string& second,
-                            bool chinese, int threshold, bool useFilter, std::vector<QueryName>& result) {
+                            bool chinese, int threshold, bool useFilter, std::vector<QueryName>& result,
+                            ISShared::Scratch* scratch) {
     if (chinese) {
         const size_t start = result.size();
         analyzeForSearch(wide(first), wide(second), threshold, result);
@@ -358,12 +359,14 @@ void IScoring::analyzeLatin(const std::wstring& original, const std::string& fir
         if (d.category != sievra::PERSON && !first.empty()) result.push_back(organisationReading(wide(first)));
         if (d.category == sievra::ORGANIZATION) return;
     }
+    ISShared::Scratch own(shared);
+    ISShared::Scratch& use = scratch ? *scratch : own;
     NPData parsed;
-    shared.parse(first, threshold, parsed);
+    shared.parse(first, threshold, parsed, &use);
     for (size_t i = 0; i < parsed.count(); ++i) {
         if (i < parsed.readings.size() && parsed.readings[i])
-            appendReading(*parsed.readings[i], original, true, result);
-        appendReading(parsed.names->names[i], original, false, result);
+            appendReading(*parsed.readings[i], original, true, result, use);
+        appendReading(parsed.names->names[i], original, false, result, use);
     }
 }
 
@@ -375,6 +378,9 @@ void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring&
     latinCore(surnameText, givenNameText, sn, gn, chinese);
     requireText(sn, gn);
     const size_t start = result.size();
+    // The parse of the two parts and the decision of the caller's own split
+    // read the same words.
+    ISShared::Scratch scratch(shared);
     {
         // The two parts as one text: not a text of the caller's, so not
         // held to the limits of one.
@@ -382,7 +388,7 @@ void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring&
         std::string first, second;
         bool split;
         shared.transliterateCore(joined, first, second, split);
-        analyzeLatin(joined, first, second, split, threshold, false, result);
+        analyzeLatin(joined, first, second, split, threshold, false, result, &scratch);
     }
 
     const std::wstring plainSn = wide(normalise(sn)), plainGn = wide(normalise(gn));
@@ -408,7 +414,7 @@ void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring&
         return;
     }
     NCData d;
-    shared.classify(sn, gn, d);
+    shared.classify(sn, gn, d, &scratch);
     result.push_back(QueryName(plainSn, plainGn, L"", L"", surnameText, givenNameText, NOSCRIPT, d.nameCulture,
                                d.givenNameCulture, d.surnameCulture, d.nameCultureSet, d.givenNameCultureSet,
                                d.surnameCultureSet, 0, false));

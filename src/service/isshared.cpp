@@ -216,9 +216,12 @@ const parser::ParsedName* NPData::reading(size_t i) const {
     return &names->names[i];
 }
 
-ISShared::ISShared(const Configuration& configuration) : configuration_(configuration) { initialize(); }
+ISShared::ISShared(const Configuration& configuration)
+    : configuration_(configuration), scratches_(*classifier::Classifier::instance()) {
+    initialize();
+}
 
-ISShared::ISShared(const char* configurationPath) {
+ISShared::ISShared(const char* configurationPath) : scratches_(*classifier::Classifier::instance()) {
     // The log comes first, so that it can tell which file could not be read
     // and which of its lines were passed over.
     startDebugLog();
@@ -240,18 +243,24 @@ ISShared::ISShared(const char* configurationPath) {
 
 ISShared::~ISShared() {
     filter_.reset();
-    {
-        MutexGuard g(parserMutex_);
-        parser_.reset();
-    }
+    parser_.reset();
     {
         MutexGuard g(transliteratorMutex_);
         transliterator_.reset();
     }
-    {
-        MutexGuard g(cultureMutex_);
-        cultureDecision_.reset();
+    cultureDecision_.reset();
+}
+
+ISShared::Scratch::~Scratch() { shared_.scratches_.give(results_); }
+
+classifier::Results* ISShared::Scratch::results() {
+    if (!results_) {
+        results_ = shared_.scratches_.take();
+        // The words of one operation's texts are scored once for all of its
+        // parses and decisions.
+        results_->keepTokenScores(true);
     }
+    return results_;
 }
 
 void ISShared::log(const std::string& text) {
@@ -420,13 +429,14 @@ void ISShared::loadCustomCultures(const std::string& path) {
     }
 }
 
-void ISShared::parse(const std::string& text, int threshold, NPData& result) {
+void ISShared::parse(const std::string& text, int threshold, NPData& result, Scratch* scratch) {
     if (threshold < 0 || threshold > 100) throw PxException(PX_INVALID_PARAMETER, std::string("Parse threshold range"));
     result.names.reset();
     result.readings.clear();
     try {
-        MutexGuard g(parserMutex_);
-        parser_->parseAndReparse(text, result.names, result.readings, threshold / 100.0, true);
+        Scratch own(*this);
+        Scratch& use = scratch ? *scratch : own;
+        parser_->parseAndReparse(text, result.names, result.readings, threshold / 100.0, true, use.results());
     } catch (const std::exception& e) {
         throw PxException(PX_PARSING, std::string(e.what()));
     } catch (...) {
@@ -434,10 +444,10 @@ void ISShared::parse(const std::string& text, int threshold, NPData& result) {
     }
 }
 
-void ISShared::parse(const std::wstring& text, int threshold, NPData& result) {
+void ISShared::parse(const std::wstring& text, int threshold, NPData& result, Scratch* scratch) {
     std::string latin;
     transliterate(text, latin);
-    parse(latin, threshold, result);
+    parse(latin, threshold, result, scratch);
 }
 
 void ISShared::transliterate(std::string& text) {
@@ -522,17 +532,18 @@ void ambiguous(NCData& result) {
 
 }  // namespace
 
-void ISShared::classify(const std::string& surname, const std::string& givenName, NCData& result) {
+void ISShared::classify(const std::string& surname, const std::string& givenName, NCData& result, Scratch* scratch) {
     ambiguous(result);
     try {
-        MutexGuard g(cultureMutex_);
+        Scratch own(*this);
+        Scratch& use = scratch ? *scratch : own;
+        // Both forms from one decision of the fields.
         cc::DecisionVector lists;
-        cultureDecision_->decide(surname, givenName, lists);
+        cc::Decision one;
+        cultureDecision_->decide(surname, givenName, one, lists, use.results());
         result.nameCultureSet = cultureBits(lists.wholeName);
         result.surnameCultureSet = cultureBits(lists.surname);
         result.givenNameCultureSet = cultureBits(lists.givenName);
-        cc::Decision one;
-        cultureDecision_->decide(surname, givenName, one);
         result.nameCulture = one.wholeName;
         result.surnameCulture = one.surname;
         result.givenNameCulture = one.givenName;
@@ -545,12 +556,13 @@ void ISShared::classify(const std::string& surname, const std::string& givenName
 
 void ISShared::classify(const std::wstring& fullName, NCData& result) {
     ambiguous(result);
+    Scratch scratch(*this);
     NPData parsed;
-    parse(fullName, 65, parsed);
+    parse(fullName, 65, parsed, &scratch);
     const parser::ParsedName* first = parsed.reading(0);
     if (!first) return;
     classify(first->field(parser::FT_SURNAME).getTransformedText(),
-             first->field(parser::FT_GIVEN_NAMES).getTransformedText(), result);
+             first->field(parser::FT_GIVEN_NAMES).getTransformedText(), result, &scratch);
 }
 
 void ISShared::classify(const std::wstring& surname, const std::wstring& givenName, NCData& result) {

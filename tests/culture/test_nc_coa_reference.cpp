@@ -18,10 +18,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "culture/COATableData.h"
 #include "culture/Classifier.h"
+#include "culture/NC_COA.h"
 #include "culture/NC_COAImpl.h"
 #include "culture/RuleBook.h"
 
@@ -379,5 +381,53 @@ protected:
 TEST_F(DecisionReference, NoCustomCultures) { compareOverTheCorpus({{}, {}}); }
 
 TEST_F(DecisionReference, OverridesAndRules) { compareOverTheCorpus(custom()); }
+
+// Decisions read the decision object only, each with a classifier result
+// object of its own: eight threads deciding the same names at once, with
+// and without a scratch of their own, get what one thread gets.
+TEST(NC_COAThreads, DecisionsOnManyThreadsMatchOneThread) {
+    unsetenv("ONOMIX_KDX_IMAGE");
+    const std::vector<std::string> all = corpusAndSampleTexts();
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < all.size(); i += all.size() / 120) texts.push_back(all[i]);
+    NC_COA decision;
+    const coa::COATableData tables;
+    const Configuration config = custom();
+    for (const auto& o : config.overrides)
+        for (NameFieldType field = 1; field <= 2; ++field)
+            if (std::get<1>(o) == 0 || std::get<1>(o) == field)
+                decision.setOverride(std::get<0>(o), field, CultureSet(std::get<2>(o)));
+    for (const Configuration::Rule& r : config.rules)
+        for (NameFieldType field = 1; field <= 2; ++field)
+            if (r.field == 0 || r.field == field)
+                decision.setRule(r.countries, CultureSet(r.cultures), field, r.significance, r.frequency, r.margin);
+
+    // Name k: text k as surname, the next as given name; `shift` starts each
+    // thread elsewhere, so that different names are decided at once.
+    const classifier::Classifier* classifier = classifier::Classifier::instance();
+    auto run = [&](size_t shift, std::vector<std::string>& out) {
+        out.assign(texts.size(), "");
+        classifier::Results* scratch = classifier->allocate();
+        for (size_t n = 0; n < texts.size(); ++n) {
+            const size_t k = (n + shift) % texts.size();
+            const std::string &sn = texts[k], &gn = texts[(k + 1) % texts.size()];
+            Decision one, pooled;
+            DecisionVector lists, pooledLists;
+            scratch->keepTokenScores(true);
+            decision.decide(sn, gn, one, lists, scratch);
+            scratch->keepTokenScores(false);
+            decision.decide(sn, gn, pooled, pooledLists);
+            out[k] = describe(one, lists) + " " + describe(pooled, pooledLists);
+        }
+        classifier->release(scratch);
+    };
+    std::vector<std::string> expected;
+    run(0, expected);
+    std::vector<std::vector<std::string>> got(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t) threads.emplace_back([&, t] { run(t * 15, got[t]); });
+    for (std::thread& t : threads) t.join();
+    for (const std::vector<std::string>& g : got) EXPECT_EQ(expected, g);
+}
 
 }  // namespace
