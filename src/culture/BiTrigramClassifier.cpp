@@ -177,8 +177,10 @@ void BiTrigramResults::reset() {
     if (!keepScores_) memo.clear();
 }
 
-void BiTrigramResults::keepTokenScores(bool keep) {
+void BiTrigramResults::keepTokenScores(bool keep, std::size_t room) {
     keepScores_ = keep;
+    // Forgetting also gives back the memory of a larger room.
+    memo.setRoom(keep ? room : 0);
     if (!keep) memo.clear();
 }
 

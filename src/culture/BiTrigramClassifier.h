@@ -60,7 +60,7 @@ public:
     bool marked(Culture culture) const override;
     Culture marked() const override;
     TokenCursor* tokens() override;
-    void keepTokenScores(bool keep) override;
+    void keepTokenScores(bool keep, std::size_t room = 0) override;
 
     // The ranking (after an association with skipRanking false): the score
     // in millionths, the culture row and its display name at rank 0 to 16;

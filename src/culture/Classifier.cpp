@@ -14,7 +14,7 @@ BiTrigramClassifier theBiTrigramClassifier;
 
 TokenCursor::~TokenCursor() = default;
 Results::~Results() = default;
-void Results::keepTokenScores(bool) {}
+void Results::keepTokenScores(bool, std::size_t) {}
 Classifier::~Classifier() = default;
 
 Classifier* Classifier::instance() { return &theBiTrigramClassifier; }

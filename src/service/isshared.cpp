@@ -258,7 +258,7 @@ classifier::Results* ISShared::Scratch::results() {
         results_ = shared_.scratches_.take();
         // The words of one operation's texts are scored once for all of its
         // parses and decisions.
-        results_->keepTokenScores(true);
+        results_->keepTokenScores(true, room_);
     }
     return results_;
 }

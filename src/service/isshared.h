@@ -116,12 +116,13 @@ public:
 
     // The classifier's working state for one operation of one caller. The
     // parse and the culture decisions that share a scratch look each word of
-    // the text up in the classifier once. Taken from the service's pool when
-    // an operation first needs it (which reports a lock that fails) and given
+    // the text up in the classifier once (as far as `room` words allow; 0:
+    // the words of a few names). Taken from the service's pool when an
+    // operation first needs it (which reports a lock that fails) and given
     // back when the scratch goes. Used by one thread at a time.
     class ONOMIX_API Scratch {
     public:
-        explicit Scratch(ISShared& shared) : shared_(shared), results_(nullptr) {}
+        explicit Scratch(ISShared& shared, std::size_t room = 0) : shared_(shared), results_(nullptr), room_(room) {}
         ~Scratch();
         Scratch(const Scratch&) = delete;
         Scratch& operator=(const Scratch&) = delete;
@@ -131,6 +132,7 @@ public:
     private:
         ISShared& shared_;
         classifier::Results* results_;
+        std::size_t room_;
     };
 
     // Parses with re-parses below threshold / 100 (0 to 100), given names

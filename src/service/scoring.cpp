@@ -229,8 +229,7 @@ void Scoring::deleteName(const std::wstring& datalist, const std::wstring& recor
     impl_->deleteName(datalist, recordId);
 }
 
-void Scoring::dataFetch(const std::wstring& datalist, const std::wstring& recordId,
-                        std::vector<OriginalName>& result) {
+void Scoring::dataFetch(const std::wstring& datalist, const std::wstring& recordId, std::vector<OriginalName>& result) {
     impl_->dataFetch(datalist, recordId, result);
 }
 

@@ -110,7 +110,7 @@ TEST(TokenMemo, KeptScoresGiveWhatFreshLookupsGiveOverTheCorpus) {
     // Most tokens came from the memory: each word is read in both fields,
     // and again in the pair and the phrase.
     EXPECT_GT(hits, texts.size() * 3);
-    EXPECT_EQ(data::TokenMemo::CAPACITY, fullest);
+    EXPECT_EQ(data::TokenMemo::DEFAULT_ROOM, fullest);
 }
 
 TEST(TokenMemo, OneAssociationScoresARepeatedWordOnce) {
@@ -158,6 +158,32 @@ TEST(TokenMemo, TokensAlikeInTheirScoredLettersShareAnEntry) {
     c.associate(&fresh, b.c_str(), nullptr, false, false);
     EXPECT_TRUE(sameRecords(fresh, kept));
     EXPECT_EQ(int(b.size()), kept.tokenRecords[0].end);  // the record spans its own token
+}
+
+TEST(TokenMemo, RoomBoundsWhatIsKept) {
+    FixtureModel m;
+    BiTrigramClassifier c(m.view);
+    BiTrigramResults r(m.view);
+    // Room for two: the third word is scored, not kept, and the first two
+    // stay.
+    r.keepTokenScores(true, 2);
+    EXPECT_EQ(2u, r.memo.room());
+    c.associate(&r, "Smith Garcia John", nullptr, false, false);
+    EXPECT_EQ(2u, r.memo.size());
+    BiTrigramResults fresh(m.view);
+    c.associate(&fresh, "John Smith", nullptr, false, false);
+    c.associate(&r, "John Smith", nullptr, false, false);
+    EXPECT_TRUE(sameRecords(fresh, r));
+    EXPECT_EQ(2u, r.memo.size());
+    // Keeping again with the same room keeps what is there; forgetting
+    // empties the memo and sets the default room back.
+    r.keepTokenScores(true, 2);
+    EXPECT_EQ(2u, r.memo.size());
+    r.keepTokenScores(true, 5000);
+    EXPECT_EQ(0u, r.memo.size());
+    EXPECT_EQ(5000u, r.memo.room());
+    r.keepTokenScores(false);
+    EXPECT_EQ(data::TokenMemo::DEFAULT_ROOM, r.memo.room());
 }
 
 TEST(ResultsPool, LendsObjectsAndTakesThemBack) {
