@@ -13,6 +13,7 @@
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
+#include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
 
 namespace onomix {
@@ -246,6 +247,7 @@ ISShared::~ISShared() {
     }
     {
         MutexGuard g(transliteratorMutex_);
+        idleTransliterators_.clear();
         transliterator_.reset();
     }
     {
@@ -340,6 +342,8 @@ void ISShared::startTransliteration() {
         }
         transliterator_.reset(
             new xlit::NameTransliterator(xlit::NameTransliterator::AUTO_DETECT, xlit::NameTransliterator::REPORT));
+        idleTransliterators_.push_back(transliterator_->copy());
+        xlit::LatinFastPath::instance();
     } catch (const std::exception& e) {
         throw PxException(PX_TRANSLITERATOR_INIT, std::string(e.what()));
     } catch (...) {
@@ -440,10 +444,42 @@ void ISShared::parse(const std::wstring& text, int threshold, NPData& result) {
     parse(latin, threshold, result);
 }
 
+std::unique_ptr<xlit::NameTransliterator> ISShared::borrowTransliterator() {
+    MutexGuard g(transliteratorMutex_);
+    if (idleTransliterators_.empty()) return transliterator_->copy();
+    std::unique_ptr<xlit::NameTransliterator> t = std::move(idleTransliterators_.back());
+    idleTransliterators_.pop_back();
+    return t;
+}
+
+void ISShared::giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator) {
+    MutexGuard g(transliteratorMutex_);
+    idleTransliterators_.push_back(std::move(transliterator));
+}
+
 void ISShared::transliterate(std::string& text) {
+    thread_local std::string latin;
+    if (xlit::LatinFastPath::instance().transliterate(text, latin)) {
+        text.swap(latin);
+        return;
+    }
+    transliterateByRules(text);
+}
+
+void ISShared::transliterateByRules(std::string& text) {
     try {
-        MutexGuard g(transliteratorMutex_);
-        transliterator_->transliterate(text);
+        struct Lent {
+            ISShared& owner;
+            std::unique_ptr<xlit::NameTransliterator> transliterator;
+            ~Lent() {
+                // A lock that fails here costs the pool this copy only.
+                try {
+                    owner.giveBack(std::move(transliterator));
+                } catch (...) {
+                }
+            }
+        } lent{*this, borrowTransliterator()};
+        lent.transliterator->transliterate(text);
     } catch (const std::exception& e) {
         const Exception* refused = dynamic_cast<const Exception*>(&e);
         if (debugLog && refused && refused->module() == 'T' && refused->code() == 49) {
@@ -461,8 +497,9 @@ void ISShared::transliterate(std::string& text) {
 }
 
 void ISShared::transliterate(const std::wstring& text, std::string& result) {
+    if (xlit::LatinFastPath::instance().transliterate(text, result)) return;
     result = ustring(text);
-    transliterate(result);
+    transliterateByRules(result);
 }
 
 void ISShared::transliterateCore(const std::wstring& text, std::string& first, std::string& second, bool& split) {

@@ -4,8 +4,9 @@
 // The analysis engines one scoring service shares among its operations: the
 // configuration copy, the transliterator that brings every script to Latin,
 // the name parser, the name filter and the culture decision. Each operation
-// takes its engine's lock, calls it and reports failures as PxException of
-// the public interface:
+// takes its engine's lock (the transliterator: one of its own for the
+// caller, see below), calls it and reports failures as PxException of the
+// public interface:
 //
 //   parse        31 "Parse threshold range", 7 for parser errors
 //   transliterate 4 (also for a lock that fails)
@@ -196,12 +197,24 @@ private:
     void startCultureDecision();
     void loadCustomCultures(const std::string& path);
 
+    // Transliteration through ICU of a text the Latin table does not read,
+    // on a transliterator of the pool.
+    void transliterateByRules(std::string& text);
+    std::unique_ptr<xlit::NameTransliterator> borrowTransliterator();
+    void giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator);
+
     Configuration configuration_;
     Mutex parserMutex_;
     std::unique_ptr<parser::NameParser> parser_;
     std::unique_ptr<sievra::Sievra> filter_;  // null without rule files; used without a lock
-    Mutex transliteratorMutex_;
+    // A transliterator keeps state of the text it works on, so each caller
+    // works on one of its own: the pool lends an idle copy of the first,
+    // made when every copy is lent out (so there are at most as many as
+    // callers at a time) and kept for the next caller. The first one is
+    // only copied. Texts of the Latin table need none of them.
+    Mutex transliteratorMutex_;  // guards the idle copies
     std::unique_ptr<xlit::NameTransliterator> transliterator_;
+    std::vector<std::unique_ptr<xlit::NameTransliterator>> idleTransliterators_;
     Mutex cultureMutex_;
     std::unique_ptr<cc::NC_COA> cultureDecision_;
 };
