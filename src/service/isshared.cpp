@@ -627,9 +627,13 @@ size_t firstNonAscii(const std::string& text) {
     return std::string::npos;
 }
 
-bool isFormat(char32_t c) { return c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
+// No character below the soft hyphen (U+00AD) is a format character.
+bool isFormat(char32_t c) { return c >= 0xAD && c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
 
-bool isLetterOrDigit(char32_t c) { return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c)); }
+bool isLetterOrDigit(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c));
+}
 
 // Calls f for each code point of the UTF-8 text with the byte range it
 // takes; a malformed sequence comes as a negative value.
@@ -649,17 +653,23 @@ void eachCodePoint(const std::string& utf8, F f) {
 }  // namespace
 
 std::wstring ISShared::admit(const std::wstring& text) {
+    std::wstring admitted(text);
+    admitInPlace(admitted);
+    return admitted;
+}
+
+void ISShared::admitInPlace(std::wstring& text) {
     // Counted in UTF-8 bytes as the engines get the text, and only as far
     // as the limit: refusing a long text costs no more than a short one.
     size_t bytes = 0;
+    bool mayHoldFormat = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = static_cast<char32_t>(text[i]);
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : c < 0x10000 ? 3 : 4;
+        mayHoldFormat = mayHoldFormat || c >= 0xAD;
         if (bytes > MAX_TEXT_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
     }
-    std::wstring admitted(text);
-    removeFormatCharacters(admitted);
-    return admitted;
+    if (mayHoldFormat) removeFormatCharacters(text);
 }
 
 void ISShared::removeFormatCharacters(std::wstring& text) {

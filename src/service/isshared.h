@@ -172,6 +172,8 @@ public:
     // long" for a text over MAX_TEXT_BYTES, found before anything else is
     // done with it, without reading further.
     static std::wstring admit(const std::wstring& text);
+    // The same on the text itself, which a refused text leaves as it was.
+    static void admitInPlace(std::wstring& text);
     // Removes every character of Unicode general category Cf (direction and
     // embedding marks, zero-width joiners and spaces, soft hyphens, byte
     // order marks ...): invisible, they would otherwise break words or make
