@@ -63,6 +63,8 @@ public:
     void validateName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture);
     // The engine's form of a validated name.
     questor::Name createQSName(const Name& name) const;
+    // The same into an engine name whose strings keep their room.
+    void createQSName(const Name& name, questor::Name& result) const;
     // Folds the title part into the given name and the affix part into the
     // surname, and empties both parts.
     static void addTaqs(Name& name);

@@ -1,7 +1,7 @@
 // Comparisons of two names or two preprocessed names, under a strategy or
 // explicit overrides.
 
-#include <memory>
+#include <optional>
 
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
@@ -30,23 +30,25 @@ Culture parmsCulture(int culture, const char* field) {
 // otherwise the organisation record alone (in the given-name slot, as the
 // engine takes it).
 struct Parms {
-    std::unique_ptr<CompParmsEx> gnOrOn;
-    std::unique_ptr<CompParmsEx> sn;
+    std::optional<CompParmsEx> gnOrOnRecord;
+    std::optional<CompParmsEx> snRecord;
 
     Parms(bool persons, int snCulture, int gnCulture, const CompParmsOverrides& overrides) {
         const Culture sc = persons ? parmsCulture(snCulture, "surname") : 0;
         const Culture gc = persons ? parmsCulture(gnCulture, "given name") : 0;
         try {
             if (persons) {
-                sn.reset(new CompParmsEx(sc, 2, overrides.snOverrides));
-                gnOrOn.reset(new CompParmsEx(gc, 1, overrides.gnOverrides));
+                snRecord.emplace(sc, 2, overrides.snOverrides);
+                gnOrOnRecord.emplace(gc, 1, overrides.gnOverrides);
             } else {
-                gnOrOn.reset(new CompParmsEx(0, 3, overrides.onOverrides));
+                gnOrOnRecord.emplace(0, 3, overrides.onOverrides);
             }
         } catch (const Exception& e) {
             throw CompParmsEx::publicError(e);
         }
     }
+    CompParmsEx* gnOrOn() { return gnOrOnRecord ? &*gnOrOnRecord : nullptr; }
+    CompParmsEx* sn() { return snRecord ? &*snRecord : nullptr; }
 };
 
 // Callers keep preprocessed names and hand them back; the engine reads the
@@ -115,7 +117,10 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
         addTaqs(result.name1);
         addTaqs(result.name2);
     }
-    const questor::Name q1 = createQSName(result.name1), q2 = createQSName(result.name2);
+    // The engine's names, kept by this thread for the next comparison.
+    thread_local questor::Name q1, q2;
+    createQSName(result.name1, q1);
+    createQSName(result.name2, q2);
     result.sameCategory =
         result.name1.category == result.name2.category || (result.name1.category & ORGANIZATIONSET) != 0;
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
@@ -125,7 +130,7 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     engine.clearLog();
     if (explain) engine.scoreLoggingOn();
     try {
-        const questor::ScoreInfo info = engine.nameScore(q1, q2, parms.gnOrOn.get(), parms.sn.get());
+        const questor::ScoreInfo info = engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);
@@ -156,7 +161,7 @@ void IScoring::compareCore(const PreprocessedName& name1, const PreprocessedName
 
     MutexGuard g(compareMutex);
     try {
-        const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn.get(), parms.sn.get());
+        const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn(), parms.sn());
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);

@@ -13,6 +13,7 @@
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
+#include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
 
 namespace onomix {
@@ -246,6 +247,7 @@ ISShared::~ISShared() {
     parser_.reset();
     {
         MutexGuard g(transliteratorMutex_);
+        idleTransliterators_.clear();
         transliterator_.reset();
     }
     cultureDecision_.reset();
@@ -349,6 +351,8 @@ void ISShared::startTransliteration() {
         }
         transliterator_.reset(
             new xlit::NameTransliterator(xlit::NameTransliterator::AUTO_DETECT, xlit::NameTransliterator::REPORT));
+        idleTransliterators_.push_back(transliterator_->copy());
+        xlit::LatinFastPath::instance();
     } catch (const std::exception& e) {
         throw PxException(PX_TRANSLITERATOR_INIT, std::string(e.what()));
     } catch (...) {
@@ -450,10 +454,42 @@ void ISShared::parse(const std::wstring& text, int threshold, NPData& result, Sc
     parse(latin, threshold, result, scratch);
 }
 
+std::unique_ptr<xlit::NameTransliterator> ISShared::borrowTransliterator() {
+    MutexGuard g(transliteratorMutex_);
+    if (idleTransliterators_.empty()) return transliterator_->copy();
+    std::unique_ptr<xlit::NameTransliterator> t = std::move(idleTransliterators_.back());
+    idleTransliterators_.pop_back();
+    return t;
+}
+
+void ISShared::giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator) {
+    MutexGuard g(transliteratorMutex_);
+    idleTransliterators_.push_back(std::move(transliterator));
+}
+
 void ISShared::transliterate(std::string& text) {
+    thread_local std::string latin;
+    if (xlit::LatinFastPath::instance().transliterate(text, latin)) {
+        text.swap(latin);
+        return;
+    }
+    transliterateByRules(text);
+}
+
+void ISShared::transliterateByRules(std::string& text) {
     try {
-        MutexGuard g(transliteratorMutex_);
-        transliterator_->transliterate(text);
+        struct Lent {
+            ISShared& owner;
+            std::unique_ptr<xlit::NameTransliterator> transliterator;
+            ~Lent() {
+                // A lock that fails here costs the pool this copy only.
+                try {
+                    owner.giveBack(std::move(transliterator));
+                } catch (...) {
+                }
+            }
+        } lent{*this, borrowTransliterator()};
+        lent.transliterator->transliterate(text);
     } catch (const std::exception& e) {
         const Exception* refused = dynamic_cast<const Exception*>(&e);
         if (debugLog && refused && refused->module() == 'T' && refused->code() == 49) {
@@ -471,8 +507,9 @@ void ISShared::transliterate(std::string& text) {
 }
 
 void ISShared::transliterate(const std::wstring& text, std::string& result) {
+    if (xlit::LatinFastPath::instance().transliterate(text, result)) return;
     result = ustring(text);
-    transliterate(result);
+    transliterateByRules(result);
 }
 
 void ISShared::transliterateCore(const std::wstring& text, std::string& first, std::string& second, bool& split) {
@@ -602,9 +639,13 @@ size_t firstNonAscii(const std::string& text) {
     return std::string::npos;
 }
 
-bool isFormat(char32_t c) { return c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
+// No character below the soft hyphen (U+00AD) is a format character.
+bool isFormat(char32_t c) { return c >= 0xAD && c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
 
-bool isLetterOrDigit(char32_t c) { return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c)); }
+bool isLetterOrDigit(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c));
+}
 
 // Calls f for each code point of the UTF-8 text with the byte range it
 // takes; a malformed sequence comes as a negative value.
@@ -624,17 +665,23 @@ void eachCodePoint(const std::string& utf8, F f) {
 }  // namespace
 
 std::wstring ISShared::admit(const std::wstring& text) {
+    std::wstring admitted(text);
+    admitInPlace(admitted);
+    return admitted;
+}
+
+void ISShared::admitInPlace(std::wstring& text) {
     // Counted in UTF-8 bytes as the engines get the text, and only as far
     // as the limit: refusing a long text costs no more than a short one.
     size_t bytes = 0;
+    bool mayHoldFormat = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = static_cast<char32_t>(text[i]);
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : c < 0x10000 ? 3 : 4;
+        mayHoldFormat = mayHoldFormat || c >= 0xAD;
         if (bytes > MAX_TEXT_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
     }
-    std::wstring admitted(text);
-    removeFormatCharacters(admitted);
-    return admitted;
+    if (mayHoldFormat) removeFormatCharacters(text);
 }
 
 void ISShared::removeFormatCharacters(std::wstring& text) {

@@ -5,10 +5,11 @@
 // configuration copy, the transliterator that brings every script to Latin,
 // the name parser, the name filter and the culture decision. Each operation
 // calls its engine and reports failures as PxException of the public
-// interface. The transliterator runs under its lock; the parser, the filter
-// and the culture decision are only read by their calls, so callers share
-// them without one, each call working in a classifier scratch of its own
-// (a failing lock of the scratch pool is reported as the operation's error):
+// interface. Each caller transliterates on a transliterator of its own (see
+// below); the parser, the filter and the culture decision are only read by
+// their calls, so callers share them without a lock, each call working in a
+// classifier scratch of its own (a failing lock of the scratch pool is
+// reported as the operation's error):
 //
 //   parse        31 "Parse threshold range", 7 for parser errors
 //   transliterate 4 (also for a lock that fails)
@@ -197,6 +198,8 @@ public:
     // long" for a text over MAX_TEXT_BYTES, found before anything else is
     // done with it, without reading further.
     static std::wstring admit(const std::wstring& text);
+    // The same on the text itself, which a refused text leaves as it was.
+    static void admitInPlace(std::wstring& text);
     // Removes every character of Unicode general category Cf (direction and
     // embedding marks, zero-width joiners and spaces, soft hyphens, byte
     // order marks ...): invisible, they would otherwise break words or make
@@ -222,13 +225,25 @@ private:
     void startCultureDecision();
     void loadCustomCultures(const std::string& path);
 
+    // Transliteration through ICU of a text the Latin table does not read,
+    // on a transliterator of the pool.
+    void transliterateByRules(std::string& text);
+    std::unique_ptr<xlit::NameTransliterator> borrowTransliterator();
+    void giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator);
+
     Configuration configuration_;
     // The scratches of the operations running at once.
     classifier::ResultsPool scratches_;
     std::unique_ptr<parser::NameParser> parser_;  // used without a lock
     std::unique_ptr<sievra::Sievra> filter_;      // null without rule files; used without a lock
-    Mutex transliteratorMutex_;
+    // A transliterator keeps state of the text it works on, so each caller
+    // works on one of its own: the pool lends an idle copy of the first,
+    // made when every copy is lent out (so there are at most as many as
+    // callers at a time) and kept for the next caller. The first one is
+    // only copied. Texts of the Latin table need none of them.
+    Mutex transliteratorMutex_;  // guards the idle copies
     std::unique_ptr<xlit::NameTransliterator> transliterator_;
+    std::vector<std::unique_ptr<xlit::NameTransliterator>> idleTransliterators_;
     std::unique_ptr<cc::NC_COA> cultureDecision_;  // used without a lock
 };
 
