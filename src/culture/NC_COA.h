@@ -42,6 +42,13 @@ struct ONOMIX_API DecisionVector {
     std::vector<Culture> wholeName;
 };
 
+// The same cultures as sets: bit k stands for culture k.
+struct ONOMIX_API DecisionSets {
+    CultureSet givenName;
+    CultureSet surname;
+    CultureSet wholeName;
+};
+
 class NC_COAImpl;
 
 class ONOMIX_API NC_COA {
@@ -76,6 +83,9 @@ public:
     // token scores it keeps (Results::keepTokenScores) are used rather than
     // looked up again, and those looked up are added.
     void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionVector& lists,
+                classifier::Results* scratch = nullptr) const;
+    // The same with the lists as sets, which need no memory of their own.
+    void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionSets& sets,
                 classifier::Results* scratch = nullptr) const;
 
     // The standard cultures and every culture of an accepted override or

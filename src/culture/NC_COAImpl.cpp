@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -125,22 +126,26 @@ void NC_COAImpl::decideFields(const std::string& surname, const std::string& giv
         return;
     }
     // Each phrase is decided as the segmentation makes it, so a long field
-    // never holds the statistics of all its phrases at once.
-    auto decideAll = [&](const std::string& text, NameFieldType type, CultureRollup& field) {
-        eachSegment(
-            text, type,
-            [&](coa::RawSegment& segment) {
-                // Initials say nothing of a culture.
-                if (segment.text.size() == 1) return;
-                CultureRollup rollup;
-                decideSegment(segment, scratch, rollup, log);
-                rollup.denotePhraseInfo();
-                field.joinWith(rollup);
-            },
-            log);
+    // never holds the statistics of all its phrases at once. The segments
+    // reach it by reference: a callback of more than two pointers would cost
+    // the std::function a heap block per field.
+    struct Decider {
+        const NC_COAImpl* decision;
+        classifier::Results* scratch;
+        std::ostream* log;
+        CultureRollup* field;
+        void operator()(coa::RawSegment& segment) const {
+            // Initials say nothing of a culture.
+            if (segment.text.size() == 1) return;
+            CultureRollup rollup;
+            decision->decideSegment(segment, scratch, rollup, log);
+            rollup.denotePhraseInfo();
+            field->joinWith(rollup);
+        }
     };
-    decideAll(surname, 2, surnameRollup);
-    decideAll(givenName, 1, givenNameRollup);
+    Decider surnames{this, scratch, log, &surnameRollup}, givenNames{this, scratch, log, &givenNameRollup};
+    eachSegment(surname, 2, std::cref(surnames), log);
+    eachSegment(givenName, 1, std::cref(givenNames), log);
 }
 
 void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
@@ -170,23 +175,45 @@ void NC_COAImpl::decide(const std::string& surname, const std::string& givenName
     listRollup(whole, decision.wholeName);
 }
 
-void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
-                        DecisionVector& lists, std::ostream* log, classifier::Results* scratch) const {
-    // The steps of the two forms above on one pair of field rollups; each
-    // reduction works on its own copy, so the order of the two is free.
-    CultureRollup surnames, givenNames;
-    decideFields(surname, givenName, surnames, givenNames, log, scratch);
-    decision.surname = forceRollup(surnames);
-    decision.givenName = forceRollup(givenNames);
-    listRollup(surnames, lists.surname);
-    listRollup(givenNames, lists.givenName);
+namespace {
+
+// The reductions of both forms of the decision from the fields' rollups:
+// the steps of the two forms above, each on its own copy of a rollup, so
+// their order is free. list(rollup, field) takes each list (field 0: the
+// whole name).
+template <typename List>
+void reduceBoth(CultureRollup& surnames, CultureRollup& givenNames, Decision& decision, List list) {
+    decision.surname = NC_COAImpl::forceRollup(surnames);
+    decision.givenName = NC_COAImpl::forceRollup(givenNames);
+    list(surnames, 2);
+    list(givenNames, 1);
     surnames.chooseAlternate();
     givenNames.chooseAlternate();
     CultureRollup whole;
     join(surnames, givenNames, whole);
-    listRollup(whole, lists.wholeName);
+    list(whole, 0);
     whole.chooseAlternate();
-    decision.wholeName = forceRollup(whole);
+    decision.wholeName = NC_COAImpl::forceRollup(whole);
+}
+
+}  // namespace
+
+void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
+                        DecisionVector& lists, std::ostream* log, classifier::Results* scratch) const {
+    CultureRollup surnames, givenNames;
+    decideFields(surname, givenName, surnames, givenNames, log, scratch);
+    reduceBoth(surnames, givenNames, decision, [&](const CultureRollup& r, NameFieldType field) {
+        listRollup(r, field == 2 ? lists.surname : field == 1 ? lists.givenName : lists.wholeName);
+    });
+}
+
+void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
+                        DecisionSets& sets, std::ostream* log, classifier::Results* scratch) const {
+    CultureRollup surnames, givenNames;
+    decideFields(surname, givenName, surnames, givenNames, log, scratch);
+    reduceBoth(surnames, givenNames, decision, [&](const CultureRollup& r, NameFieldType field) {
+        (field == 2 ? sets.surname : field == 1 ? sets.givenName : sets.wholeName) = listSet(r);
+    });
 }
 
 void NC_COAImpl::decide(const char* surname, const char* givenName, Decision& decision, std::ostream* log) const {
@@ -224,28 +251,61 @@ void NC_COAImpl::eachSegment(const std::string& text, NameFieldType field,
         coa_.eachRawSegment(cleaned, field, each, log);
         return;
     }
-    std::vector<ParseInfo> pieces;
-    parseOverrides(cleaned, pieces, field);
-    // The words between overridden phrases are segmented together, as the
-    // field would be without the overrides.
-    std::string pending;
+    // The pieces of parseOverrides, found in place: the longest overridden
+    // run of words from each word on, else the word alone. The words
+    // between overridden runs are segmented together, as the field would be
+    // without the overrides; in the cleaned text (single blanks) they are
+    // one stretch of it.
+    const std::size_t longest = overrides_.longestPhrase(field);
+    std::size_t pendingBegin = std::string::npos, pendingEnd = 0;
+    std::string words;
     auto flush = [&]() {
-        if (pending.empty()) return;
-        std::string words;
-        coa::COAImpl::cleanString(pending, words);
+        if (pendingBegin == std::string::npos) return;
+        words.assign(cleaned, pendingBegin, pendingEnd - pendingBegin);
         coa_.eachRawSegment(words, field, each, log);
-        pending.clear();
+        pendingBegin = std::string::npos;
     };
-    for (const ParseInfo& piece : pieces) {
-        if (piece.overrides.value() == 0) {
-            pending += piece.text;
-            pending += ' ';
+    auto wordEnd = [&](std::size_t at) {
+        while (at < cleaned.size() && cleaned[at] != ' ') ++at;
+        return at;
+    };
+    auto nextWord = [&](std::size_t at) {
+        while (at < cleaned.size() && cleaned[at] == ' ') ++at;
+        return at;
+    };
+    for (std::size_t first = nextWord(0); first < cleaned.size();) {
+        // The ends of the runs of one to `longest` words from this one.
+        std::size_t ends[16];
+        std::vector<std::size_t> moreEnds;
+        std::size_t* end = ends;
+        std::size_t runs = 0;
+        if (longest > 16) {
+            moreEnds.resize(longest);
+            end = moreEnds.data();
+        }
+        for (std::size_t at = first; runs < longest && at < cleaned.size(); at = nextWord(end[runs++])) {
+            end[runs] = wordEnd(at);
+        }
+        CultureSet cultures;
+        std::size_t matched = 0;
+        for (std::size_t r = runs; r-- > 0;) {
+            cultures = overrides_.getOverride(std::string_view(cleaned.data() + first, end[r] - first), field);
+            if (cultures.value() != 0) {
+                matched = r + 1;
+                break;
+            }
+        }
+        if (matched == 0) {
+            if (pendingBegin == std::string::npos) pendingBegin = first;
+            pendingEnd = end[0];
+            first = nextWord(end[0]);
             continue;
         }
         flush();
-        coa::RawSegment overridden(field, piece.text);
-        overridden.overrides = piece.overrides;
+        coa::RawSegment overridden(field, cleaned.substr(first, end[matched - 1] - first));
+        overridden.overrides = cultures;
         each(overridden);
+        first = nextWord(end[matched - 1]);
     }
     flush();
 }
@@ -671,16 +731,19 @@ Culture NC_COAImpl::forceRollup(CultureRollup r) {
     return r.unionweight <= 6 ? findCommonGroup(r.unionCults) : 0;
 }
 
-void NC_COAImpl::listRollup(CultureRollup r, std::vector<Culture>& out) {
-    out.clear();
+namespace {
+
+// Hands each culture of the rollup's list to add, ascending.
+template <typename Add>
+void eachListed(CultureRollup& r, Add add) {
     if (r.posPhraseCount == 0) {
-        out.push_back(0);
+        add(0);
         return;
     }
     if (r.sharedweight > 0) {
         CultureRollup::maximizeGroups(r.sharedCults);
         for (int i = 0; i < ROLLUP_CULTURES; ++i) {
-            if (r.sharedCults[i] > 0) out.push_back(i);
+            if (r.sharedCults[i] > 0) add(i);
         }
         return;
     }
@@ -692,12 +755,25 @@ void NC_COAImpl::listRollup(CultureRollup r, std::vector<Culture>& out) {
         listUnion = (r.euroCnt == k || r.swaCnt == k || r.hanCnt == k) && u <= k;
     }
     if (!listUnion) {
-        out.push_back(0);
+        add(0);
         return;
     }
     for (int i = 1; i < ROLLUP_CULTURES; ++i) {
-        if (r.unionCults[i] > 0) out.push_back(i);
+        if (r.unionCults[i] > 0) add(i);
     }
+}
+
+}  // namespace
+
+void NC_COAImpl::listRollup(CultureRollup r, std::vector<Culture>& out) {
+    out.clear();
+    eachListed(r, [&](Culture c) { out.push_back(c); });
+}
+
+CultureSet NC_COAImpl::listSet(CultureRollup r) {
+    std::int64_t bits = 0;
+    eachListed(r, [&](Culture c) { bits |= std::int64_t(1) << c; });
+    return CultureSet(bits);
 }
 
 // ---------------------------------------------------------------- facade
@@ -734,6 +810,11 @@ void NC_COA::decide(const std::string& surname, const std::string& givenName, De
 void NC_COA::decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionVector& lists,
                     classifier::Results* scratch) const {
     impl_->decide(surname, givenName, decision, lists, nullptr, scratch);
+}
+
+void NC_COA::decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionSets& sets,
+                    classifier::Results* scratch) const {
+    impl_->decide(surname, givenName, decision, sets, nullptr, scratch);
 }
 
 CultureSet NC_COA::getDefinedCultures() const { return impl_->getDefinedCultures(); }

@@ -67,6 +67,8 @@ public:
     // give. `scratch` as for decideFields.
     void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionVector& lists,
                 std::ostream* log = nullptr, classifier::Results* scratch = nullptr) const;
+    void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionSets& sets,
+                std::ostream* log = nullptr, classifier::Results* scratch = nullptr) const;
     CultureSet getDefinedCultures() const { return defined_; }
 
     // The rollups of both fields, each the join of its phrases' rollups.
@@ -113,6 +115,8 @@ public:
     static Culture findCommonGroup(const int* cultures);
     static Culture forceRollup(CultureRollup rollup);
     static void listRollup(CultureRollup rollup, std::vector<Culture>& out);
+    // The same list as a set: bit k for culture k.
+    static CultureSet listSet(CultureRollup rollup);
 
 private:
     coa::COAImpl coa_;

@@ -63,13 +63,6 @@ void splitAtGrave(const std::string& text, std::string& first, std::string& seco
     split = true;
 }
 
-CultureSet cultureBits(const std::vector<Culture>& cultures) {
-    int64_t bits = 0;
-    for (Culture c : cultures)
-        if (c >= 0 && c < 64) bits |= int64_t(1) << c;
-    return CultureSet(bits);
-}
-
 // ---- custom-culture files ----
 
 [[noreturn]] void refuseEntry(const CfgReader::Entry& entry) {
@@ -574,13 +567,13 @@ void ISShared::classify(const std::string& surname, const std::string& givenName
     try {
         Scratch own(*this);
         Scratch& use = scratch ? *scratch : own;
-        // Both forms from one decision of the fields.
-        cc::DecisionVector lists;
+        // Both forms from one decision of the fields, the lists as sets.
+        cc::DecisionSets sets;
         cc::Decision one;
-        cultureDecision_->decide(surname, givenName, one, lists, use.results());
-        result.nameCultureSet = cultureBits(lists.wholeName);
-        result.surnameCultureSet = cultureBits(lists.surname);
-        result.givenNameCultureSet = cultureBits(lists.givenName);
+        cultureDecision_->decide(surname, givenName, one, sets, use.results());
+        result.nameCultureSet = sets.wholeName;
+        result.surnameCultureSet = sets.surname;
+        result.givenNameCultureSet = sets.givenName;
         result.nameCulture = one.wholeName;
         result.surnameCulture = one.surname;
         result.givenNameCulture = one.givenName;

@@ -262,6 +262,23 @@ std::string describe(const Decision& d, const DecisionVector& v) {
     return out.str();
 }
 
+std::string describe(const Decision& d, const DecisionSets& v) {
+    std::ostringstream out;
+    out << d.surname << "/" << d.givenName << "/" << d.wholeName << " {" << v.surname.value() << ","
+        << v.givenName.value() << "," << v.wholeName.value() << "}";
+    return out.str();
+}
+
+// The lists as the sets of the set form.
+DecisionSets setsOf(const DecisionVector& v) {
+    auto bits = [](const std::vector<Culture>& list) {
+        int64_t b = 0;
+        for (Culture c : list) b |= int64_t(1) << c;
+        return CultureSet(b);
+    };
+    return {bits(v.givenName), bits(v.surname), bits(v.wholeName)};
+}
+
 struct Configuration {
     // Overrides: name, field (0 both), cultures.
     std::vector<std::tuple<const char*, int, int64_t>> overrides;
@@ -350,13 +367,20 @@ void compareOverTheCorpus(const Configuration& config) {
             const std::string whole = in.second + " " + in.first;
             classifier->associate(scratch, whole.c_str(), whole.c_str(), true, false);
 
+            // Every other name through the form with sets.
+            const bool asSets = i % 2 == 1;
             Decision one, oldOne;
             DecisionVector lists, oldLists;
-            impl.decide(in.first, in.second, one, lists, nullptr, scratch);
+            DecisionSets sets;
+            if (asSets)
+                impl.decide(in.first, in.second, one, sets, nullptr, scratch);
+            else
+                impl.decide(in.first, in.second, one, lists, nullptr, scratch);
             old.decide(in.first, in.second, oldOne, oldLists);
             scratch->keepTokenScores(false);
             ++decided;
-            const std::string expected = describe(oldOne, oldLists), got = describe(one, lists);
+            const std::string expected = asSets ? describe(oldOne, setsOf(oldLists)) : describe(oldOne, oldLists),
+                              got = asSets ? describe(one, sets) : describe(one, lists);
             if (expected != got && ++differences <= 10)
                 ADD_FAILURE() << "surname \"" << in.first << "\", given name \"" << in.second << "\": " << expected
                               << " before, " << got << " now";
