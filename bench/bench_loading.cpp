@@ -13,7 +13,9 @@
 // Counters: records_per_second (wall clock), cores_busy (process CPU time
 // over wall time during the load), entries (list slots filled: records and
 // the parser's further readings; equal before and after any change that
-// keeps results).
+// keeps results). Built with -DONOMIX_BENCH_LOCKWAIT=ON, lock_wait_s is the
+// time the loading threads waited for mutexes, and the mutexes waited for
+// longest are printed.
 //
 // ONOMIX_LOADING_RECORDS changes the number of records (default 1,000,000);
 // ONOMIX_NAMES_DIR and ONOMIX_SAMPLE_DIR name the corpus and the sample data.
@@ -23,11 +25,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_lists.h"
+#include "bench_lock_wait.h"
 #include "runtime/Thread.h"
 #include "service/EmbeddedDatalist.h"
 #include "service/isshared.h"
@@ -124,6 +128,10 @@ size_t entries(const EmbeddedDatalist& d) {
 
 void report(benchmark::State& state, double seconds, double cpu, size_t filled) {
     const Fixture& f = fixture();
+#ifdef ONOMIX_BENCH_LOCKWAIT
+    state.counters["lock_wait_s"] = lockwait::totalSeconds();
+    lockwait::report(std::cerr, 4);
+#endif
     state.counters["records"] = double(f.records);
     state.counters["records_per_second"] = double(f.records) / seconds;
     state.counters["cores_busy"] = cpu / seconds;
@@ -136,6 +144,7 @@ void BM_LoadOneFile(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         EmbeddedDatalist d(0, true);
+        lockwait::reset();
         const double cpu0 = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         d.addList(f.whole[which], false, true, *f.shared);
@@ -152,6 +161,7 @@ void BM_LoadEightFiles(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         EmbeddedDatalist d(0, true);
+        lockwait::reset();
         const double cpu0 = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         const size_t first = d.reserveLists(Files);

@@ -8,6 +8,8 @@
 // grows to the number of calls that ever ran at once and keeps what it made
 // until it goes.
 
+#include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "culture/Classifier.h"
@@ -49,7 +51,14 @@ public:
     const Classifier& classifier() const { return *classifier_; }
 
 private:
+    // Free objects wait in these places, each taken and filled by one atomic
+    // exchange: callers on many threads pass objects along without waiting
+    // for each other. More free objects than places wait in `free_`, under
+    // the lock.
+    static const std::size_t PLACES = 32;
+
     const Classifier* classifier_;
+    std::atomic<Results*> places_[PLACES];
     Mutex mutex_;
     std::vector<Results*> free_;
 };

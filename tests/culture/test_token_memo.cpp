@@ -216,3 +216,21 @@ TEST(ResultsPool, LendsObjectsAndTakesThemBack) {
     // Everything it made goes with the pool.
     EXPECT_EQ(3, c.released);
 }
+
+TEST(ResultsPool, KeepsAsManyAsWereOutAtOnce) {
+    FixtureModel m;
+    CountingClassifier c(m.view);
+    {
+        ResultsPool pool(c);
+        // More than wait in the pool's lock-free places.
+        std::vector<Results*> out;
+        for (int i = 0; i < 50; ++i) out.push_back(pool.take());
+        for (Results* r : out) pool.give(r);
+        std::set<Results*> again;
+        for (int i = 0; i < 50; ++i) again.insert(pool.take());
+        EXPECT_EQ(std::set<Results*>(out.begin(), out.end()), again);
+        EXPECT_EQ(50, c.allocated);
+        for (Results* r : again) pool.give(r);
+    }
+    EXPECT_EQ(50, c.released);
+}
