@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "parser/ParseNameImpl.h"
 #include "parser/TokenDatabase.h"
@@ -130,7 +131,7 @@ std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier
     // A leading conjunction keeps the re-read text one name.
     std::unique_ptr<ParsedNames> parsed = impl.doParseName(text, true, true, leadingConjunction);
     if (parsed->names.empty()) throw std::out_of_range("Out of range");
-    std::unique_ptr<ParsedName> fresh(new ParsedName(parsed->names[0]));
+    std::unique_ptr<ParsedName> fresh(new ParsedName(std::move(parsed->names[0])));
     fresh->validity = calculateValidity(*fresh);
     if (fresh->validity > before) {
         // Offered only when it moves words between given names and surname.
@@ -173,7 +174,7 @@ void NameParser::parseAndReparse(const std::string& text, std::unique_ptr<Parsed
         return;
     }
     if (parsed->names.empty()) throw std::out_of_range("Out of range");
-    name.reset(new ParsedName(parsed->names[0]));
+    name.reset(new ParsedName(std::move(parsed->names[0])));
     if (threshold > name->validity) reparsed = reparseWith(*name, lease.get());
 }
 
