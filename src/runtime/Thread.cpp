@@ -55,7 +55,7 @@ void Condition::wait(Mutex& m) {
     // The wait hands the mutex to other threads and takes it back: the
     // holder's record follows.
     const bool held = m.heldByThisThread();
-    const int depth = m.depth_;
+    const int depth = held ? m.depth_ : 0;
     if (held) {
         m.depth_ = 0;
         m.owner_.store(std::thread::id(), std::memory_order_relaxed);
