@@ -35,8 +35,14 @@
 //                               frequency 1-100, margin -1 (default) to 10000,
 //                               e.g. --rule S:GB:IE,41,50,50
 //
-// The name data come from libKordex.so (the image built from data/names), or
-// from the image file named by ONOMIX_KDX_IMAGE.
+// A name in another script than Latin is first brought to Latin as the
+// scoring service brings it, by the transliteration modules of the sample
+// configuration data/sample/onomix.cfg (whose paths start at the repository
+// root: run from there, as scripts/analyse does); a Han name comes out as
+// "SURNAME, GIVEN NAME". The name data come from libKordex.so (the image
+// built from data/names), or from the image file named by ONOMIX_KDX_IMAGE.
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,18 +50,23 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "classifier_report.h"
 #include "culture/COA.h"
 #include "culture/COATableData.h"
 #include "culture/CultureMapper.h"
 #include "culture/KDX.h"
 #include "culture/NC_COA.h"
 #include "parser/NameParser.h"
-#include "classifier_report.h"
 #include "parser_report.h"
+#include "runtime/ConfigParser.h"
+#include "runtime/Configuration.h"
+#include "runtime/ustring.h"
 #include "runtime/zylculture.h"
+#include "service/isshared.h"
 
 using namespace onomix;
 
@@ -263,6 +274,32 @@ bool applyRule(cc::NC_COA& decision, const std::string& entry) {
     return true;
 }
 
+const char* const SAMPLE_CONFIG = "data/sample/onomix.cfg";
+
+// The text as the service passes it on: ASCII text as it is, anything else
+// through the sample configuration's transliteration modules (installed at
+// the first such text), a Han name split into surname and given name.
+std::string latin(const std::string& text, std::unique_ptr<ISShared>& modules) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return text;
+    if (!modules) {
+        struct stat st;
+        if (stat(SAMPLE_CONFIG, &st) != 0)
+            throw std::runtime_error(std::string(SAMPLE_CONFIG) + " is not found from here, so \"" + text +
+                                     "\" cannot be transliterated: run from the repository root");
+        Configuration sample;
+        Util::parseConfig(sample, SAMPLE_CONFIG);
+        Configuration only;
+        only.transliterationModules = sample.transliterationModules;
+        modules.reset(new ISShared(only));
+    }
+    std::string first, second;
+    bool split = false;
+    modules->transliterateCore(toWstring(text), first, second, split);
+    return split ? first + ", " + second : first;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: analyse_name [--phrases] [--override S:NAME:CULTURES]... "
                          "[--rule S:CODES,CULTURES,SIG,FREQ[,MARGIN]]... NAME...\n"
@@ -306,14 +343,17 @@ int main(int argc, char** argv) {
         if (names.empty()) return usage();
         parser::NameParser parser;
         coa::COA countries;
+        std::unique_ptr<ISShared> modules;
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (i > 0) std::printf("\n");
-            analyse(data, names[i]);
+            const std::string name = latin(names[i], modules);
+            if (name != names[i]) std::printf("%s: transliterated to %s\n", names[i], name.c_str());
+            analyse(data, name);
             std::fflush(stdout);
-            parserreport::printParse(std::cout, parser, names[i]);
-            if (phrases) parserreport::printPhrases(std::cout, parser, names[i]);
+            parserreport::printParse(std::cout, parser, name);
+            if (phrases) parserreport::printPhrases(std::cout, parser, name);
             std::cout.flush();
-            std::unique_ptr<parser::ParsedNames> parsed = parser.parseName(names[i], true, false);
+            std::unique_ptr<parser::ParsedNames> parsed = parser.parseName(name, true, false);
             const std::string surname =
                 parsed->names.empty() ? "" : parsed->names[0].field(parser::FT_SURNAME).getTransformedText();
             const std::string given =

@@ -13,13 +13,19 @@
 //                                      names and a short watch list)
 //
 // The name filter decides whether a text is a person or an organisation;
-// "person:" or "org:" in front of a text decides instead. The sample
-// configuration names its files relative to the repository root: run the
-// program from there (scripts/example does).
+// "person:" or "org:" in front of a text decides instead. A name, pair or
+// search that fails prints its error and the others go on; the exit code is
+// then 1. The sample configuration names its files relative to the
+// repository root: run the program from there (scripts/example does).
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +150,47 @@ void searchText(Scoring& scoring, const std::string& text, const std::wstring& s
     }
 }
 
+// Runs one step; a failure is printed with what failed, and counted.
+void attempt(const std::string& what, int& failures, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "scoring_demo: %s: %s\n", what.c_str(), e.what());
+        ++failures;
+    }
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The first file that the configuration file names (or the configuration
+// file itself) that cannot be found from the working directory; empty when
+// every one is there. A value names files when it holds a slash; lists of
+// them are joined by ":", ";" or ",".
+std::string missingFile(const std::string& config) {
+    std::ifstream in(config);
+    if (!in) return config;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[' || eq == std::string::npos) continue;
+        std::string value = line.substr(eq + 1);
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        size_t at = 0;
+        while (at <= value.size()) {
+            size_t end = value.find_first_of(":;,", at);
+            if (end == std::string::npos) end = value.size();
+            const std::string piece = value.substr(at, end - at);
+            if (piece.find('/') != std::string::npos && !exists(piece)) return piece;
+            at = end + 1;
+        }
+    }
+    return "";
+}
+
 int usage() {
     std::fprintf(stderr, "usage: scoring_demo [--config FILE] [--strategy NAME] [--explain] [TEXT1 TEXT2 ...]\n"
                          "       scoring_demo [--config FILE] [--strategy NAME] search TEXT ...\n"
@@ -176,31 +223,37 @@ int main(int argc, char** argv) {
     }
     if (search ? texts.empty() : texts.size() % 2 != 0) return usage();
 
-    bool built = false;
+    int failures = 0;
+    std::unique_ptr<Scoring> scoring;
     try {
-        Scoring scoring(toWstring(config));
-        built = true;
-        std::printf("onomix %s, configuration %s, strategy %s\n", utf8(scoring.getVersion()).c_str(), config.c_str(),
-                    strategy.empty() ? "default" : utf8(strategy).c_str());
-        if (search) {
-            std::printf("\nSearch (scores 0-100)\n");
-            for (const std::string& text : texts) searchText(scoring, text, strategy);
-            return 0;
-        }
-        if (texts.empty()) {
-            std::printf("\nNames\n");
-            for (const char* text : builtInNames) showName(scoring, text, strategy);
-            for (const auto& pair : builtInPairs) texts.insert(texts.end(), {pair[0], pair[1]});
-        }
-        std::printf("\nPairs (scores 0-100)\n");
-        for (size_t i = 0; i + 1 < texts.size(); i += 2)
-            comparePair(scoring, texts[i], texts[i + 1], strategy, explain);
+        scoring.reset(new Scoring(toWstring(config)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scoring_demo: %s\n", e.what());
-        if (!built && config == DEFAULT_CONFIG)
-            std::fprintf(stderr, "(the sample configuration names its files relative to the repository root: "
-                                 "run from there)\n");
+        // Relative paths start where the program runs.
+        const std::string missing = missingFile(config);
+        if (!missing.empty())
+            std::fprintf(stderr,
+                         "(%s is not found from here: relative paths start in the working directory, and the "
+                         "sample configuration's at the repository root: run from there)\n",
+                         missing.c_str());
         return 1;
     }
-    return 0;
+    std::printf("onomix %s, configuration %s, strategy %s\n", utf8(scoring->getVersion()).c_str(), config.c_str(),
+                strategy.empty() ? "default" : utf8(strategy).c_str());
+    if (search) {
+        std::printf("\nSearch (scores 0-100)\n");
+        for (const std::string& text : texts)
+            attempt("search " + text, failures, [&] { searchText(*scoring, text, strategy); });
+        return failures ? 1 : 0;
+    }
+    if (texts.empty()) {
+        std::printf("\nNames\n");
+        for (const char* text : builtInNames) attempt(text, failures, [&] { showName(*scoring, text, strategy); });
+        for (const auto& pair : builtInPairs) texts.insert(texts.end(), {pair[0], pair[1]});
+    }
+    std::printf("\nPairs (scores 0-100)\n");
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        attempt(texts[i] + "  |  " + texts[i + 1], failures,
+                [&] { comparePair(*scoring, texts[i], texts[i + 1], strategy, explain); });
+    return failures ? 1 : 0;
 }

@@ -3,7 +3,9 @@
 // with the transliterator's PxException 4 for a character of a script no
 // installed module reads, which the service passes on unchanged), as it is
 // when the receiver refuses an entry.
-// Every entry carries cultures a name can carry and the id of its record.
+// Every entry carries cultures a name can carry and the id of its record; in
+// a file without quotes the ids come in file order, each the first field of
+// a line as the reader sees the file.
 
 #include <string>
 #include <vector>
@@ -18,6 +20,31 @@
 
 using namespace onomix;
 
+namespace {
+
+// The first field of every line of a file without quotes, as the reader
+// sees it: carriage returns dropped wherever they stand, the input ended by
+// the first NUL, a line ended by a line feed and a field by a comma.
+std::vector<std::string> lineIds(const std::string& whole) {
+    std::vector<std::string> ids(1);
+    bool inId = true;
+    for (char c : whole) {
+        if (c == '\0') break;
+        if (c == '\r') continue;
+        if (c == '\n') {
+            ids.emplace_back();
+            inId = true;
+        } else if (c == ',') {
+            inId = false;
+        } else if (inId) {
+            ids.back() += c;
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ISShared* shared = new ISShared(fuzz::sampleEngines());
     static fuzz::MemFile file("listfile");
@@ -27,14 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string whole(reinterpret_cast<const char*>(data), size);
     const bool quoted = whole.find('"') != std::string::npos;
+    const std::vector<std::string> ids = quoted ? std::vector<std::string>() : lineIds(whole);
+    size_t line = 0;
     bool refused = false;
     const EmbeddedDatalist::EntrySink sink = [&](const questor::Name& name, const std::string& id, bool) {
         FUZZ_CHECK(info::Culture::isValid(name.gnCulture) && info::Culture::isValid(name.snCulture));
-        // The id is the record's first field: in a file without quotes, a
-        // piece of the file.
-        if (!quoted && whole.find(id) == std::string::npos) {
-            fprintf(stderr, "id \"%s\" is no piece of the file\n", id.c_str());
-            FUZZ_CHECK(false);
+        // The id is the first field of this record's line or of a later one
+        // (lines that make no entry are passed over).
+        if (!quoted) {
+            while (line < ids.size() && ids[line] != id) ++line;
+            if (line == ids.size()) {
+                fprintf(stderr, "id \"%s\" is no first field of a line at or after the last entry's\n", id.c_str());
+                FUZZ_CHECK(false);
+            }
         }
         // The receiver refuses the entries of ids beginning with "!".
         if (!id.empty() && id[0] == '!') refused = true;

@@ -1,6 +1,7 @@
 // The parser's custom tokens (the host's token list, from configuration): any
 // keys, types and counts are folded into a list whose keys are folded words
-// joined by blanks (a word that folds to nothing still leaves its blank),
+// joined by blanks (a word that folds to nothing still leaves its blank after
+// the first word that keeps a character; a key that keeps none is dropped),
 // types a known type and counts not negative, or refused with QLMP026E (a
 // key of malformed UTF-8) keeping the previous list.
 // The folded list then serves as phrase list and token database: every key

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "engine/EngineErrors.h"
 #include "runtime/pxexcept.h"
@@ -83,25 +85,72 @@ const SnRow snRows[21] = {
     {0.6999, 0.6, 0.6, false, 0.0, 0.0, 0.75, 0, 1.0, 0.7},      // 20 Han
 };
 
-// Every record ever published stays alive until the process ends, so a
-// reader never needs a lock: it loads the pointer of its slot once and copies
-// a record nobody writes any more. An override publishes a new record in the
-// slot; the one it replaces stays in the store for readers still copying it.
-// Overrides happen while services start, a few hundred records at most, so
-// keeping the old ones costs next to nothing, while the shared lock that
-// guarded the tables before was taken on every comparison and its lock word,
-// written by every reader, made comparisons on many threads queue on it.
+template <typename T>
+void appendBytes(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The bytes of every field but message. Doubles go in as their bits, so that
+// a NaN finds its own record again. A field added to CompParms must be added
+// here too, or records that differ in it would share one entry.
+std::string contentKey(const CompParms& p) {
+    std::string key;
+    key.reserve(160);
+    appendBytes(key, p.culture);
+    appendBytes(key, p.fieldType);
+    appendBytes(key, p.nameThreshold);
+    appendBytes(key, p.threshold);
+    appendBytes(key, p.weight);
+    appendBytes(key, static_cast<int>(p.scoreType));
+    appendBytes(key, p.leftBias);
+    appendBytes(key, p.noNameScore);
+    appendBytes(key, p.nameUnknownScore);
+    appendBytes(key, p.matchVariants);
+    appendBytes(key, p.matchInitials);
+    appendBytes(key, p.initialOnTokenScore);
+    appendBytes(key, p.initialOnInitialScore);
+    appendBytes(key, p.oopsFactor);
+    appendBytes(key, static_cast<int>(p.anchorType));
+    appendBytes(key, p.anchorFactor);
+    appendBytes(key, p.doCompressedScore);
+    appendBytes(key, p.compressedScoreMax);
+    appendBytes(key, p.compressedScoreFactor);
+    appendBytes(key, static_cast<int>(p.scoreMode));
+    appendBytes(key, p.missingStemFactor);
+    appendBytes(key, p.regularizeScoreMax);
+    return key;
+}
+
+// A record once published stays alive until the process ends, so a reader
+// never needs a lock: it loads the pointer of its slot once and copies a
+// record nobody writes any more, even when an override replaces it in the
+// slot meanwhile. (The shared lock that guarded the tables before was taken
+// on every comparison; its lock word, written by every reader, made
+// comparisons on many threads queue on it.)
+//
+// The store keeps one record per distinct content: an override with values
+// already kept publishes that record again instead of a copy. Every service
+// of a process built from the same configuration overrides with the same
+// values, so a process that starts services again and again keeps the
+// records of its first start and nothing more; only a new value costs a
+// record.
 struct DefaultTables {
     std::atomic<const CompParms*> gn[CultureCount];
     std::atomic<const CompParms*> sn[CultureCount];
     std::atomic<const CompParms*> on[CultureCount];
-    std::mutex writing;             // one override at a time
-    std::deque<CompParms> records;  // every record published (references stay valid)
+    std::mutex writing;             // one override at a time; guards the two below
+    std::deque<CompParms> records;  // every distinct record (references stay valid)
+    std::map<std::string, const CompParms*> byContent;
 
     const CompParms* keep(const CompParms& record) {
+        std::string key = contentKey(record);
+        const auto found = byContent.find(key);
+        if (found != byContent.end()) return found->second;
         records.push_back(record);
         records.back().message.clear();
-        return &records.back();
+        const CompParms* kept = &records.back();
+        byContent.emplace(std::move(key), kept);
+        return kept;
     }
 };
 
@@ -194,6 +243,12 @@ void CompParms::overrideDefaultParms(const CompParms& parms) {
 }
 
 void CompParms::setInitialDefaults() { tables(); }
+
+size_t CompParms::keptDefaultRecords() {
+    DefaultTables& t = tables();
+    std::lock_guard<std::mutex> writing(t.writing);
+    return t.records.size();
+}
 
 void CompParms::setHCDefaults(Culture c, NameFieldType ft) {
     if (ft < 1 || ft > 3) throw Exception(ParmsFieldTypeRefused, "", ft);

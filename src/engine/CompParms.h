@@ -23,9 +23,12 @@ enum ScoreMode { ScoreModeAverage = 0, ScoreModeHighest = 1, ScoreModeLowest = 2
 // Three process-wide default tables (one per field type, 61 cultures each)
 // are built once from compiled-in values on first use; overrideDefaultParms
 // may replace their entries while the library initialises. An override
-// publishes a whole new record and leaves the old one alive, so a service
+// publishes a whole record and leaves the one it replaces alive, so a service
 // starting up may rewrite an entry while other services copy records out,
-// without a lock: every copy is one whole record, the old or the new.
+// without a lock: every copy is one whole record, the old or the new. The
+// tables keep one record per distinct content, so overriding an entry with
+// values published before (as every start of the same configuration does)
+// costs no memory.
 class ONOMIX_API CompParms {
 public:
     std::string message;  // error text of validate(); never copied from the tables
@@ -73,6 +76,9 @@ public:
     // Builds the default tables unless they exist already. Safe to call from
     // any thread; every other operation calls it as needed.
     static void setInitialDefaults();
+    // Records the default tables keep: one per distinct content published
+    // (compiled-in or overridden), the ones in use included.
+    static size_t keptDefaultRecords();
 
     // Checks that the thirteen factor and threshold fields lie in [0, 1];
     // the first one that does not is reported in message ("QLMH012E name").

@@ -50,7 +50,7 @@ NameParser::~NameParser() {}
 
 const char* NameParser::getVersion() { return versionText(); }
 
-void NameParser::setExternalTokenList(const TokenCountMap& tokens) {
+void NameParser::setExternalTokenList(const TokenCountMap& tokens, std::vector<std::string>* dropped) {
     TokenCountMap folded;
     for (const auto& entry : tokens) {
         NameTokenVector words;
@@ -62,7 +62,14 @@ void NameParser::setExternalTokenList(const TokenCountMap& tokens) {
             if (!key.empty()) key += ' ';
             w->appendTransformedText(key, false);
         }
-        if (key.empty()) continue;
+        // Some letters fold to a blank (U+037A): blanks before the first
+        // folded character belong to no word, and a key of nothing but
+        // blanks is no phrase at all.
+        key.erase(0, key.find_first_not_of(' '));
+        if (key.empty()) {
+            if (dropped) dropped->push_back(entry.first);
+            continue;
+        }
         TokenCounts counts = entry.second;
         if (counts.type < 0 || counts.type > TT_NUMBER) counts.type = TT_NAME;
         if (counts.snCount < 0) counts.snCount = 0;

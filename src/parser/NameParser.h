@@ -43,9 +43,12 @@ public:
     static const char* getVersion();
 
     // Replaces the custom tokens. Keys are folded and their words joined by
-    // single blanks; a type outside 0 to 12 becomes a name word, a negative
-    // count 0. A malformed key (QLMP026E) keeps the previous tokens.
-    void setExternalTokenList(const TokenCountMap& tokens);
+    // single blanks (a word that folds to nothing still costs its blank after
+    // the first word that keeps a character); a key that keeps no character
+    // is dropped, and added to `dropped` when given. A type outside 0 to 12
+    // becomes a name word, a negative count 0. A malformed key (QLMP026E)
+    // keeps the previous tokens.
+    void setExternalTokenList(const TokenCountMap& tokens, std::vector<std::string>* dropped = nullptr);
     // The custom tokens, keys in their folded form.
     void getExternalTokenList(TokenCountMap& tokens) const;
 

@@ -6,7 +6,7 @@
 
 namespace onomix {
 
-Mutex::Mutex() {
+Mutex::Mutex() : owner_(std::thread::id()), depth_(0) {
     pthread_mutexattr_t attr;
     if (pthread_mutexattr_init(&attr) != 0) ThreadingError();
     if (pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) != 0) {
@@ -19,17 +19,31 @@ Mutex::Mutex() {
 }
 
 Mutex::~Mutex() {
-    // Releasing one level first makes destroying a mutex that this thread
-    // holds once harmless; the result is ignored when it is not held.
-    pthread_mutex_unlock(&mutex_);
+    // A mutex still held by the destroying thread is released first, every
+    // level of it, so that it is never destroyed locked. One nobody holds is
+    // not unlocked: that unlock would fail, and thread checkers report it.
+    if (heldByThisThread()) {
+        const int levels = depth_;
+        depth_ = 0;
+        owner_.store(std::thread::id(), std::memory_order_relaxed);
+        for (int i = 0; i < levels; ++i) pthread_mutex_unlock(&mutex_);
+    }
     pthread_mutex_destroy(&mutex_);
 }
 
+bool Mutex::heldByThisThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
 void Mutex::lock() {
     if (pthread_mutex_lock(&mutex_) != 0) ThreadingError();
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
-void Mutex::unlock() { pthread_mutex_unlock(&mutex_); }
+void Mutex::unlock() {
+    // Only the holder's unlock changes the count; anyone else's fails in
+    // pthread_mutex_unlock as before.
+    if (heldByThisThread() && --depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
+    pthread_mutex_unlock(&mutex_);
+}
 
 Condition::Condition() {
     if (pthread_cond_init(&cond_, nullptr) != 0) ThreadingError();
@@ -38,7 +52,20 @@ Condition::Condition() {
 Condition::~Condition() { pthread_cond_destroy(&cond_); }
 
 void Condition::wait(Mutex& m) {
-    if (pthread_cond_wait(&cond_, m.native()) != 0) ThreadingError();
+    // The wait hands the mutex to other threads and takes it back: the
+    // holder's record follows.
+    const bool held = m.heldByThisThread();
+    const int depth = held ? m.depth_ : 0;
+    if (held) {
+        m.depth_ = 0;
+        m.owner_.store(std::thread::id(), std::memory_order_relaxed);
+    }
+    const int rc = pthread_cond_wait(&cond_, m.native());
+    if (held) {
+        m.depth_ = depth;
+        m.owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    if (rc != 0) ThreadingError();
 }
 
 void Condition::signal() {

@@ -3,8 +3,10 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "runtime/export.h"
@@ -13,6 +15,8 @@
 namespace onomix {
 
 // Recursive POSIX mutex: the holder may lock again and unlocks as often.
+// Destroying a mutex that the destroying thread still holds releases it
+// first; a mutex held by nobody (or by another thread) is left alone.
 class ONOMIX_API Mutex {
 public:
     Mutex();
@@ -25,7 +29,16 @@ public:
     pthread_mutex_t* native() { return &mutex_; }
 
 private:
+    friend class Condition;
+
+    bool heldByThisThread() const;
+
     pthread_mutex_t mutex_;
+    // The holder (no thread when free) and its number of levels, written
+    // only by the holder while it holds the mutex. Other threads read the
+    // holder to learn that it is not them, hence the atomic.
+    std::atomic<std::thread::id> owner_;
+    int depth_;
 };
 
 // Locks a mutex for the lifetime of the guard, also when an exception leaves.

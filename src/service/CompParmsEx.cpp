@@ -207,6 +207,11 @@ void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader
     CompParmsEx::Overrides gathered = gatherEntries(entries);
     if (gathered.empty()) return;
     CompParmsEx parms(culture, fieldType, CompParmsEx::WOverrides());
+    // A section rewrites the built-in values of its culture and field, not
+    // what an earlier load left: loaded again by the next service of the
+    // process, its _ADJ keys would otherwise multiply the value once more at
+    // every start, and the same configuration would score differently.
+    if (questor::isValidCulture(culture)) parms.setHCDefaults(culture, fieldType);
     parms.override(gathered, true);
     CompParms::overrideDefaultParms(parms);
 }

@@ -102,9 +102,11 @@ ONOMIX_API unsigned refusedLine(const CfgReader::Entries& entries, const Excepti
 // "CompParmsDefaults=" and the path are written once the file is read, then
 // the lines the reader remarks on, and a refused entry's file and line.
 ONOMIX_API void loadOverrides(const std::string& path, io::LogFile* log);
-// Applies one section's lines to the process-wide default of the culture and
-// field (nameThreshold allowed). A section without a usable line changes
-// nothing; a failing one changes nothing either.
+// Applies one section's lines to the built-in values of the culture and field
+// (0-20 and 41-60; the current defaults for any other culture) and makes the
+// result the process-wide default (nameThreshold allowed), so that a section
+// gives the same record however often it is loaded. A section without a
+// usable line changes nothing; a failing one changes nothing either.
 ONOMIX_API void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries);
 
 }  // namespace compparms

@@ -21,7 +21,10 @@ IScoring::IScoring(const std::wstring& configurationPath)
     initialize();
 }
 
-IScoring::~IScoring() { catalog.clear(); }
+IScoring::~IScoring() {
+    catalog.clear();
+    releaseWorkers(workers_);
+}
 
 void IScoring::initialize() {
     try {

@@ -153,6 +153,15 @@ public:
     // Workers of the process that started. Searches are queued only when
     // there is at least one.
     static int runningWorkers();
+    // A service's share of the pool: `count` workers, taken first from those
+    // no living service holds (left by destroyed services), the rest started
+    // (startWorkers). Returns how many it holds; 0 for a count of 0 or less.
+    static int claimWorkers(int count);
+    // Hands `count` workers back when their service goes; they keep running
+    // and wait for the next service to claim them.
+    static void releaseWorkers(int count);
+    // Started workers that no living service holds.
+    static int idleWorkers();
 
     // The process-wide search queue and worker threads: they serve every
     // service of the process and are never stopped, deleted or joined.
@@ -209,6 +218,10 @@ public:
     DatalistCatalog catalog;
 
 private:
+    // Workers of the pool this service claimed at start-up, released at
+    // teardown.
+    int workers_ = 0;
+
     void initialize();
     void loadComparisonFiles();
     // Every configured strategy as its calls would use it: MinScore -1 to
@@ -218,8 +231,8 @@ private:
     void checkStrategies() const;
     // The datalists of the configuration in ascending name order, then the
     // loaders of the embedded ones (each datalist, and each list file of a
-    // datalist, on a thread of its own when there are several), then
-    // MaxThreads workers. Failures pass unchanged: list files 32 and 33,
+    // datalist, on a thread of its own when there are several), then a claim
+    // of MaxThreads workers. Failures pass unchanged: list files 32 and 33,
     // the datalist's own comparison files 31 ("TAQ=path"), its defaults
     // file 35.
     void startDatalists();

@@ -94,7 +94,7 @@ void IScoring::startDatalists() {
         }
         loaders.run();
     }
-    startWorkers(c.maxThreads);
+    workers_ = claimWorkers(c.maxThreads);
 }
 
 }  // namespace onomix

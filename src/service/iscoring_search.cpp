@@ -3,6 +3,7 @@
 // server-backed one), the process-wide worker threads that run them, and the
 // merge of their matches.
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -31,6 +32,12 @@ Mutex& poolMutex() {
 }
 
 std::atomic<int> startedWorkers{0};
+
+// Started workers that no living service holds: those of services already
+// destroyed. The next service claims them before it starts threads of its
+// own, so a process that builds one service after another keeps as many
+// workers as its services hold at once. Guarded by poolMutex().
+int spareWorkers = 0;
 
 // Only the two category bits count; neither means both.
 NameCategorySet searchCategories(NameCategorySet categories) {
@@ -245,5 +252,24 @@ int IScoring::startWorkers(int count) {
 }
 
 int IScoring::runningWorkers() { return startedWorkers.load(); }
+
+int IScoring::claimWorkers(int count) {
+    if (count <= 0) return 0;
+    MutexGuard g(poolMutex());
+    const int reused = std::min(spareWorkers, count);
+    spareWorkers -= reused;
+    return reused + startWorkers(count - reused);
+}
+
+void IScoring::releaseWorkers(int count) {
+    if (count <= 0) return;
+    MutexGuard g(poolMutex());
+    spareWorkers += count;
+}
+
+int IScoring::idleWorkers() {
+    MutexGuard g(poolMutex());
+    return spareWorkers;
+}
 
 }  // namespace onomix

@@ -368,7 +368,9 @@ void ISShared::startParser() {
             key.toUpper();
             tokens[key] = counts;
         }
-        parser_->setExternalTokenList(tokens);
+        std::vector<std::string> dropped;
+        parser_->setExternalTokenList(tokens, &dropped);
+        for (const std::string& key : dropped) log("Parse term dropped, it folds to nothing: ", key);
     } catch (const std::exception& e) {
         throw PxException(PX_PARSER_CONSTRUCTION, std::string(e.what()));
     } catch (...) {

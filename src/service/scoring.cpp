@@ -1,5 +1,7 @@
 #include "service/scoring.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "engine/PreprocessedName.h"
@@ -120,6 +122,11 @@ Mutex& constructorLock() {
 // Created while the library loads, before any caller can build a service.
 Mutex& constructorLockAtLoad = constructorLock();
 
+int deleteService(void* service) {
+    delete static_cast<IScoring*>(service);
+    return 0;
+}
+
 }  // namespace
 
 Scoring::Scoring(const Configuration& configuration) : impl_(nullptr) {
@@ -134,7 +141,21 @@ Scoring::Scoring(const std::wstring& configurationPath) : impl_(nullptr) {
 
 Scoring::~Scoring() {
     MutexGuard g(constructorLock());
-    delete impl_;
+    // The service is freed on a thread of its own, and the free pages then
+    // go back to the system. Each thread keeps some of the blocks it frees
+    // in a cache for its own next allocations: freed here, blocks of the dead
+    // service would wait in the caller's cache, pinning their pages, and the
+    // next service would be laid out around them. A thread that ends hands
+    // its cache back, so nothing of the service stays. Should no thread
+    // start, the caller frees it.
+    bool freed = false;
+    try {
+        Thread teardown(deleteService, impl_);
+        freed = teardown.join();
+    } catch (...) {
+    }
+    if (!freed) delete impl_;
+    malloc_trim(0);
 }
 
 Name Scoring::createName(const std::wstring& fullName) { return impl_->createName(fullName); }

@@ -421,6 +421,120 @@ TEST(CompParmsOverride, ConcurrentOverridesAndReadsSeeWholeRecords) {
     expectSame(CompParms(culture, 3), expected(culture, 3), "restored");
 }
 
+TEST(CompParmsOverride, ValuesPublishedBeforeAddNoRecord) {
+    // What a service does at every start: the same sections, overridden
+    // again with the values they had.
+    const int culture = 11;
+    const CompParms original = CompParms::getDefaultParms(culture, 2);
+    CompParms a = original, b = original;
+    a.threshold = 0.31;
+    b.threshold = 0.32;
+    b.matchInitials = !b.matchInitials;
+    const size_t before = CompParms::keptDefaultRecords();
+    for (int i = 0; i < 300; ++i) {
+        CompParms::overrideDefaultParms(a);
+        CompParms::overrideDefaultParms(b);
+        CompParms::overrideDefaultParms(original);
+    }
+    EXPECT_EQ(CompParms::keptDefaultRecords(), before + 2);
+    expectSame(CompParms(culture, 2), expected(culture, 2), "restored");
+    CompParms::overrideDefaultParms(b);
+    expectSame(CompParms(culture, 2), b, "b again");
+    CompParms::overrideDefaultParms(original);
+}
+
+TEST(CompParmsOverride, RecordsThatDifferInAnyOneFieldAreKeptApart) {
+    // Each change alone; a record that shared another's entry would come
+    // back with the other's values.
+    struct Change {
+        const char* field;
+        void (*apply)(CompParms&);
+    };
+    const Change changes[] = {
+        {"culture", [](CompParms& p) { p.culture = 12; }},
+        {"nameThreshold", [](CompParms& p) { p.nameThreshold = 0.11; }},
+        {"threshold", [](CompParms& p) { p.threshold = 0.11; }},
+        {"weight", [](CompParms& p) { p.weight = 0.11; }},
+        {"scoreType", [](CompParms& p) { p.scoreType = onomix::questor::ScoreTypeJW; }},
+        {"leftBias", [](CompParms& p) { p.leftBias = true; }},
+        {"noNameScore", [](CompParms& p) { p.noNameScore = 0.11; }},
+        {"nameUnknownScore", [](CompParms& p) { p.nameUnknownScore = 0.11; }},
+        {"matchVariants", [](CompParms& p) { p.matchVariants = false; }},
+        {"matchInitials", [](CompParms& p) { p.matchInitials = false; }},
+        {"initialOnTokenScore", [](CompParms& p) { p.initialOnTokenScore = 0.11; }},
+        {"initialOnInitialScore", [](CompParms& p) { p.initialOnInitialScore = 0.11; }},
+        {"oopsFactor", [](CompParms& p) { p.oopsFactor = 0.11; }},
+        {"anchorType", [](CompParms& p) { p.anchorType = onomix::questor::AnchorLast; }},
+        {"anchorFactor", [](CompParms& p) { p.anchorFactor = 0.11; }},
+        {"doCompressedScore", [](CompParms& p) { p.doCompressedScore = false; }},
+        {"compressedScoreMax", [](CompParms& p) { p.compressedScoreMax = 0.11; }},
+        {"compressedScoreFactor", [](CompParms& p) { p.compressedScoreFactor = 0.11; }},
+        {"scoreMode", [](CompParms& p) { p.scoreMode = onomix::questor::ScoreModeLowest; }},
+        {"missingStemFactor", [](CompParms& p) { p.missingStemFactor = 0.11; }},
+        {"regularizeScoreMax", [](CompParms& p) { p.regularizeScoreMax = 0.11; }},
+        // Not a number: the same bits find the same record again.
+        {"threshold NaN", [](CompParms& p) { p.threshold = std::numeric_limits<double>::quiet_NaN(); }},
+    };
+    const int fieldType = 1;
+    const CompParms original = CompParms::getDefaultParms(9, fieldType);
+    const CompParms original12 = CompParms::getDefaultParms(12, fieldType);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.field);
+        CompParms changed = original;
+        c.apply(changed);
+        const size_t before = CompParms::keptDefaultRecords();
+        CompParms::overrideDefaultParms(changed);
+        EXPECT_EQ(CompParms::keptDefaultRecords(), before + 1);
+        CompParms::overrideDefaultParms(changed);
+        EXPECT_EQ(CompParms::keptDefaultRecords(), before + 1);
+        CompParms read = CompParms::getDefaultParms(changed.culture, fieldType);
+        if (std::isnan(changed.threshold)) {
+            EXPECT_TRUE(std::isnan(read.threshold));
+            changed.threshold = read.threshold = 0;
+        }
+        expectSame(read, changed, "read back");
+        CompParms::overrideDefaultParms(changed.culture == 12 ? original12 : original);
+    }
+    expectSame(CompParms(9, fieldType), expected(9, fieldType), "culture 9 restored");
+    expectSame(CompParms(12, fieldType), expected(12, fieldType), "culture 12 restored");
+}
+
+TEST(CompParmsOverride, ConcurrentOverridesOfKnownValuesAddNoRecords) {
+    // Two services starting at once on two threads, each overriding its
+    // cultures again and again with values published before, while
+    // comparisons on other threads copy the records out.
+    const int cultures[2] = {44, 45};
+    CompParms values[2][2];
+    for (int w = 0; w < 2; ++w) {
+        values[w][0] = uniformRecord(cultures[w], 2, 0.25);
+        values[w][1] = uniformRecord(cultures[w], 2, 0.75);
+        CompParms::overrideDefaultParms(values[w][0]);
+        CompParms::overrideDefaultParms(values[w][1]);
+    }
+    const size_t before = CompParms::keptDefaultRecords();
+    std::atomic<int> writing(2);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < 3000; ++i) CompParms::overrideDefaultParms(values[w][i % 2]);
+            --writing;
+        });
+    std::vector<std::string> torn(4);
+    for (size_t r = 0; r < torn.size(); ++r)
+        threads.emplace_back([&, r] {
+            for (int i = 0; (i < 200 || writing > 0) && i < 100000; ++i) {
+                const CompParms p(cultures[i % 2], 2);
+                const std::string bad = tornFields(p);
+                if (!bad.empty() && torn[r].empty()) torn[r] = bad;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t r = 0; r < torn.size(); ++r) EXPECT_EQ(torn[r], "") << "reader " << r;
+    EXPECT_EQ(CompParms::keptDefaultRecords(), before);
+    // Each writer's last override was its second record.
+    for (int w = 0; w < 2; ++w) EXPECT_EQ(CompParms(cultures[w], 2).nameThreshold, 0.75);
+}
+
 TEST(CompParmsKeywords, EnumerationWordsMatchWithoutCase) {
     using namespace onomix::questor;
     struct Case {

@@ -344,6 +344,46 @@ TEST_F(NameParserTest, CustomTokensAreFoldedAndChecked) {
     EXPECT_EQ("T:HON JUDGE | G:JOHN | S:SMITH", describe(*parser->parseName("Hon. Judge John Smith", true, false)));
 }
 
+// Some letters fold to a blank (U+037A) and letters of other scripts to
+// nothing: a key made only of such words is no phrase. It is dropped and
+// reported, and names parse as if it had never been given; a blank that such
+// a letter leaves before the first word that keeps a character goes too.
+TEST_F(NameParserTest, CustomTokensThatFoldToNothingAreDropped) {
+    const std::string blankLetter = "\xCD\xBA";  // U+037A
+    const std::string cyrillic = "\xD1\xBE";     // U+047E
+    TokenCountMap nothing;
+    nothing[cyrillic + blankLetter + "\xD3\x93"] = TokenCounts{TT_TITLE, 0, 0};
+    nothing[blankLetter] = TokenCounts{TT_CONJUNCTION, 0, 0};
+    nothing["( " + blankLetter + " " + cyrillic + " )"] = TokenCounts{TT_QUALIFIER, 0, 0};
+    nothing["(("] = TokenCounts{TT_TITLE, 0, 0};
+    TokenCountMap kept;
+    kept["JUDGE"] = TokenCounts{TT_TITLE, 0, 0};
+    kept["VAN  DER"] = TokenCounts{TT_PREFIX, 0, 0};
+    TokenCountMap given = nothing;
+    given[blankLetter + "JUDGE"] = kept["JUDGE"];
+    given["( " + blankLetter + " VAN (DER"] = kept["VAN  DER"];
+
+    std::vector<std::string> dropped;
+    parser->setExternalTokenList(given, &dropped);
+    TokenCountMap back;
+    parser->getExternalTokenList(back);
+    std::vector<std::string> keys;
+    for (const auto& t : back) keys.push_back(t.first);
+    EXPECT_EQ((std::vector<std::string>{"JUDGE", "VAN  DER"}), keys);
+    std::vector<std::string> expected;
+    for (const auto& t : nothing) expected.push_back(t.first);
+    EXPECT_EQ(expected, dropped);
+
+    NameParser without(classifier);
+    without.setExternalTokenList(kept);
+    for (const std::string& text : std::vector<std::string>{
+             "JOHN " + blankLetter + " SMITH", blankLetter + " SMITH, JOHN", "Judge John van der Berg",
+             "MARY " + cyrillic + blankLetter + " JONES " + blankLetter + " JR", blankLetter + blankLetter + " LEE"}) {
+        EXPECT_EQ(describe(*without.parseName(text, true, true)), describe(*parser->parseName(text, true, true)))
+            << text;
+    }
+}
+
 TEST_F(NameParserTest, MalformedTextLeavesTheParserUsable) {
     std::unique_ptr<ParsedNames> names;
     ParsedNameList reparses;

@@ -141,6 +141,76 @@ TEST(Mutex, RecursiveAndExclusive) {
     EXPECT_TRUE(acquired.load());
 }
 
+namespace {
+
+// A Mutex in storage of the test's own, so that its POSIX mutex can still be
+// looked at once the destructor has run.
+struct MutexStorage {
+    alignas(Mutex) unsigned char bytes[sizeof(Mutex)];
+    Mutex* make() { return new (bytes) Mutex; }
+};
+
+// glibc's lock word: zero while no thread holds the mutex.
+int lockWord(const pthread_mutex_t* m) { return m->__data.__lock; }
+
+}  // namespace
+
+// The destructor releases every level the destroying thread holds, and
+// unlocks nothing when that thread holds none (ThreadSanitizer, which runs
+// this test, reports any unlock of a mutex nobody holds).
+TEST(Mutex, DestroyingReleasesWhatTheDestroyingThreadHolds) {
+    for (int levels : {0, 1, 2, 3}) {
+        MutexStorage storage;
+        Mutex* m = storage.make();
+        const pthread_mutex_t* raw = m->native();
+        for (int i = 0; i < levels; ++i) m->lock();
+        if (levels > 1) m->unlock();  // the count follows unlocks too
+        m->~Mutex();
+        EXPECT_EQ(0, lockWord(raw)) << levels << " levels";
+    }
+    // Locked and unlocked again before: nothing left to release.
+    MutexStorage storage;
+    Mutex* m = storage.make();
+    m->lock();
+    m->lock();
+    m->unlock();
+    m->unlock();
+    m->~Mutex();
+}
+
+// A condition wait lends the mutex to other threads; the waiter holds it
+// again afterwards: destroying it then releases it, and after the waiter's
+// own unlock there is nothing left to release.
+TEST(Mutex, HolderIsTrackedAcrossConditionWaits) {
+    for (bool unlockFirst : {false, true}) {
+        MutexStorage storage;
+        Mutex* m = storage.make();
+        const pthread_mutex_t* raw = m->native();
+        Condition ready;
+        struct Arg {
+            Mutex* m;
+            Condition* ready;
+            bool signalled;
+        } arg{m, &ready, false};
+        m->lock();
+        Thread other(
+            [](void* p) -> int {
+                auto* a = static_cast<Arg*>(p);
+                MutexGuard g(*a->m);
+                a->signalled = true;
+                a->ready->signal();
+                return 0;
+            },
+            &arg);
+        ASSERT_TRUE(other.started());
+        while (!arg.signalled) ready.wait(*m);
+        other.join();
+        if (unlockFirst) m->unlock();
+        m->~Mutex();
+        EXPECT_EQ(0, lockWord(raw)) << unlockFirst;
+    }
+}
+
 TEST(SafeQueue, BlocksUntilPutAndKeepsOrder) {
     SafeQueue<int> q;
     EXPECT_TRUE(q.isEmpty());

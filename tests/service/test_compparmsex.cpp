@@ -328,6 +328,29 @@ TEST(CompParmsDefaults, GlobalFileRewritesTheProcessDefaults) {
     EXPECT_DOUBLE_EQ(c3.initialOnTokenScore, custom3.initialOnTokenScore * 0.5);
 }
 
+TEST(CompParmsDefaults, LoadingTheFileAgainGivesTheSameRecords) {
+    // Every service of a process loads its defaults file at start-up; the
+    // same file must leave the same defaults (an _ADJ key must not multiply
+    // the value of the previous load), and no new record behind.
+    const std::string path = std::string(ONOMIX_TEST_DATA) + "/service/compparms_defaults.ini";
+    const double builtIn = CompParms(43, 1).initialOnTokenScore;
+    compparms::loadOverrides(path, nullptr);
+    std::vector<CompParms> first;
+    for (int ft = 1; ft <= 3; ++ft)
+        for (int c = 0; c <= 60; ++c) first.push_back(CompParms(c, ft));
+    const size_t kept = CompParms::keptDefaultRecords();
+    for (int load = 2; load <= 5; ++load) {
+        compparms::loadOverrides(path, nullptr);
+        size_t i = 0;
+        for (int ft = 1; ft <= 3; ++ft)
+            for (int c = 0; c <= 60; ++c, ++i)
+                EXPECT_EQ(changed(first[i], CompParms(c, ft)), std::vector<std::string>{})
+                    << "load " << load << ", culture " << c << ", field type " << ft;
+        EXPECT_EQ(CompParms::keptDefaultRecords(), kept) << "load " << load;
+    }
+    EXPECT_DOUBLE_EQ(CompParms(43, 1).initialOnTokenScore, builtIn * 0.5);
+}
+
 TEST(CompParmsDefaults, LogsThePathOnceRead) {
     scratch::Files files("compparms_log", ".txt");
     const std::string logPath = files.write("");

@@ -109,6 +109,25 @@ TEST_F(DatalistLoader, ReadsFieldsByTheListFileRules) {
     for (const Case& c : cases) EXPECT_EQ(originals(c.bytes), c.field3) << c.name;
 }
 
+// Carriage returns inside the id are dropped as anywhere else: every entry of
+// the record carries the id as the reader sees it. The first two files once
+// passed for ids that were no piece of the file.
+TEST_F(DatalistLoader, CarriageReturnsInsideTheIdAreDropped) {
+    struct Case {
+        std::string bytes;
+        std::string id;
+    } cases[] = {
+        {std::string("\x15\r#,,\x14%,", 8), "\x15#"},
+        {std::string("\x06#\r;,,J\0", 8), "\x06#;"},
+        {"\r7\r1\r,O,ACME LTD\r\n", "71"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Entry> entries = load(c.bytes, false, false);
+        ASSERT_FALSE(entries.empty()) << c.id;
+        for (const Entry& e : entries) EXPECT_EQ(e.id, c.id);
+    }
+}
+
 TEST_F(DatalistLoader, LineBreaksInsideQuotesNeedMultiLineMode) {
     // Without it the break ends the record, and what follows is a record of
     // its own: here a single field, which is refused.

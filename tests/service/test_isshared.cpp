@@ -477,6 +477,31 @@ TEST(DebugLog, StartedFromTheEnvironmentAndKept) {
     unsetenv("DEBUGLOG");
 }
 
+TEST(DebugLog, NamesCustomTokensThatFoldToNothing) {
+    scratch::Files files("isshared_dropped_", ".log");
+    const std::string logPath = files.write("");
+    setenv("DEBUGLOG", logPath.c_str(), 1);
+    Configuration c;
+    c.customTokens[L"\u037A"] = Configuration::TITLE;  // folds to a blank
+    c.customTokens[L"(("] = Configuration::TITLE;
+    c.customTokens[L"ZZQX"] = Configuration::TITLE;
+    ISShared s(c);
+    unsetenv("DEBUGLOG");
+    const std::string text = readFile(logPath);
+    EXPECT_NE(text.find(" Parse term dropped, it folds to nothing: \xCD\xBA\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Parse term dropped, it folds to nothing: ((\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nothing: ZZQX"), std::string::npos) << text;
+
+    // The parser never sees them; the kept token still serves.
+    for (const char* name : {"\xCD\xBA JOHN SMITH", "ZZQX JOHN SMITH"}) {
+        NPData d;
+        s.parse(std::string(name), 0, d);
+        ASSERT_EQ(d.count(), 1u) << name;
+        const std::string title = d.names->names[0].field(parser::FT_TITLE).getTransformedText();
+        EXPECT_EQ(title, name[0] == 'Z' ? "ZZQX" : "") << name;
+    }
+}
+
 TEST(ISShared, EnginesServeSeveralThreads) {
     ISShared s(svcfix::scriptConfiguration());
     std::vector<std::thread> threads;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CompParms.h"
 #include "runtime/pxexcept.h"
 #include "service/EmbeddedDatalist.h"
 #include "service/ExternalDatalist.h"
@@ -268,6 +269,53 @@ TEST(StartupDatalists, WorkersJoinOneProcessWidePool) {
     // The workers stay and serve the second service.
     EXPECT_EQ(IScoring::runningWorkers(), 3);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ids(second, {L"people"}).size(), 6u);
+}
+
+TEST(StartupDatalists, ServicesStartedAgainAndAgainLeaveNothingBehind) {
+    // A Java director re-initialised on every configuration change: the
+    // next service is built before the one it replaces goes, the next after
+    // that once it has gone. The pool keeps the workers of two services at
+    // once, the default tables keep the records of one start, and the same
+    // configuration scores the same at every start.
+    scratch::Files files("startup_dl_", ".csv");
+    Configuration c;
+    c.maxThreads = 2;
+    c.compParmsDefaults = toWstring(std::string(ONOMIX_TEST_DATA) + "/service/compparms_defaults.ini");
+    c.datalists[L"people"] = embedded({files.write(persons("a", 3)), files.write(persons("b", 3))});
+    // Custom3 given names: the file halves the score of an initial.
+    auto score = [](Scoring& s) {
+        CompareData r;
+        s.compare(s.createName(L"SMITH", L"J", 43, 43), s.createName(L"SMITH", L"JOHN", 43, 43), CompParmsOverrides(),
+                  false, r);
+        return r.givenNameScore;
+    };
+    std::unique_ptr<Scoring> current(new Scoring(c));
+    const int firstScore = score(*current);
+    const size_t records = questor::CompParms::keptDefaultRecords();
+    for (int start = 2; start <= 7; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        if (start % 2 == 0) {
+            std::unique_ptr<Scoring> next(new Scoring(c));
+            current = std::move(next);
+        } else {
+            current.reset();
+            current.reset(new Scoring(c));
+        }
+        EXPECT_EQ(IScoring::runningWorkers(), 4);
+        EXPECT_EQ(IScoring::threadPool.size(), 4u);
+        EXPECT_EQ(IScoring::idleWorkers(), 2);
+        EXPECT_EQ(questor::CompParms::keptDefaultRecords(), records);
+        EXPECT_EQ(score(*current), firstScore);
+        EXPECT_EQ(ids(*current, {L"people"}).size(), 6u);
+    }
+    current.reset();
+    EXPECT_EQ(IScoring::idleWorkers(), 4);
+    // A service of more workers takes the idle ones and starts the rest.
+    c.maxThreads = 5;
+    Scoring larger(c);
+    EXPECT_EQ(IScoring::runningWorkers(), 5);
+    EXPECT_EQ(IScoring::idleWorkers(), 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ids(larger, {L"people"}).size(), 6u);
 }
 
 TEST(StartupDatalists, TheSameMatchesWithAndWithoutWorkers) {
