@@ -182,7 +182,9 @@ private:
             const CultureSet cultures = rules_.apply(segment);
             // The rule book of the new path, on the same statistics.
             EXPECT_EQ(cultures.value(), book_.applyRules(segment).value()) << segment.text;
-            if (!mayFire) EXPECT_EQ(0, cultures.value()) << segment.text;
+            if (!mayFire) {
+                EXPECT_EQ(0, cultures.value()) << segment.text;
+            }
             ++rulesCompared;
             if (cultures.value() != 0) {
                 ++rulesFired;
