@@ -210,7 +210,6 @@ public:
     // Members in construction order; destroyed in reverse, the datalists
     // first and the shared engines last.
     ISShared shared;
-    Mutex compareMutex;  // one engine comparison at a time
     QuestorEx engine;    // global comparison files; direct comparisons and preprocessing
     datecompare::DateCompare dateComparison;
     bool overrideFPU;

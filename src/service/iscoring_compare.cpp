@@ -126,26 +126,19 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
     Parms parms(persons, result.name1.surnameCulture, result.name1.givenNameCulture, overrides);
 
-    MutexGuard g(compareMutex);
-    engine.clearLog();
-    if (explain) engine.scoreLoggingOn();
+    // Comparisons only read the engine; an explained one keeps its log to
+    // itself, so callers compare side by side.
     try {
-        const questor::ScoreInfo info = engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        std::string json;
+        const questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
+                                                : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);
-        if (explain) {
-            result.log = toWstring(engine.logString(questor::Questor::LogJson));
-            engine.scoreLoggingOff();
-            engine.clearLog();
-        }
+        if (explain) result.log = toWstring(json);
     } catch (const std::exception& e) {
-        if (explain) engine.scoreLoggingOff();
-        engine.clearLog();
         throw PxException(PX_NAME_COMPARISON, std::string(e.what()));
     } catch (...) {
-        if (explain) engine.scoreLoggingOff();
-        engine.clearLog();
         throw PxException(PX_NAME_COMPARISON, nullptr);
     }
 }
@@ -159,7 +152,6 @@ void IScoring::compareCore(const PreprocessedName& name1, const PreprocessedName
     const bool persons = a[1] == 1 && b[1] == 1;
     Parms parms(persons, a[2], a[3], overrides);
 
-    MutexGuard g(compareMutex);
     try {
         const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn(), parms.sn());
         result.nameScore = percent(info.nmScore);

@@ -68,7 +68,8 @@ std::vector<std::wstring> texts() {
     return out;
 }
 
-// What text i gives: its name, and its comparison with the next text.
+// What text i gives: its name, and its comparison with the next text (every
+// third one explained, the explanation part of the row).
 std::string rowOf(Scoring& s, const std::vector<std::wstring>& all, size_t i) {
     std::string row;
     try {
@@ -78,7 +79,9 @@ std::string rowOf(Scoring& s, const std::vector<std::wstring>& all, size_t i) {
     }
     try {
         CompareData d;
-        s.compare(s.createName(all[i]), s.createName(all[(i + 1) % all.size()]), L"", false, d);
+        const bool explain = i % 3 == 0;
+        s.compare(s.createName(all[i]), s.createName(all[(i + 1) % all.size()]), L"", explain, d);
+        if (explain) row += " explained: " + utf8(d.log);
         row += " / " + std::to_string(d.nameScore) + " " + std::to_string(d.givenNameScore) + " " +
                std::to_string(d.surnameScore) + " " + show(d.name1) + " " + show(d.name2);
     } catch (const PxException& e) {
@@ -97,8 +100,12 @@ TEST(ServiceThreads, CreateAndCompareAsOnOneThread) {
 
     std::vector<std::string> expected;
     for (size_t i = 0; i < all.size(); ++i) expected.push_back(rowOf(s, all, i));
-    size_t refusals = 0;
-    for (const std::string& row : expected) refusals += row.compare(0, 4, "QLMW") == 0;
+    size_t refusals = 0, explained = 0;
+    for (const std::string& row : expected) {
+        refusals += row.compare(0, 4, "QLMW") == 0;
+        explained += row.find(" explained: [") != std::string::npos;
+    }
+    EXPECT_GT(explained, all.size() / 6);
     EXPECT_GT(refusals, 0u);
     EXPECT_LT(refusals, all.size() / 4);
 
