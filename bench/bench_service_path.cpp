@@ -12,7 +12,7 @@
 //   "GIVEN SURNAME"), 1 organisations, 2 Cyrillic persons, 3 Latin persons
 //   with marks (the popular-name lists' own spellings).
 // BM_RawPairs/callers: 1 or 8 threads at once, each making two names from
-//   raw texts and comparing them (a screening pair from raw text), 1,000
+//   raw texts and comparing them (a screening pair from raw text), 5,000
 //   pairs a caller: pairs_per_second, and for 8 ratio_to_one_caller. Built
 //   with -DONOMIX_BENCH_LOCKWAIT=ON it also prints the time the callers
 //   waited for each mutex (lock_wait_s counts it in all).
@@ -175,7 +175,7 @@ void BM_RawPairs(benchmark::State& state) {
     const int callers = static_cast<int>(state.range(0));
     const std::vector<std::wstring>& texts = data().personTexts;
     Scoring& s = scoring();
-    const size_t perCaller = 1000;
+    const size_t perCaller = 5000;
     double rate = 0, waited = 0;
     for (auto _ : state) {
         std::atomic<size_t> done{0};
