@@ -6,6 +6,10 @@
 //   the whole name), as the scoring service asks for names without cultures.
 //   names_per_second; ambiguous (share of whole-name decisions that are 0).
 // BM_DecideVector: the same into a DecisionVector (lists of cultures).
+// BM_DecideBoth/overrides:O: both forms of the decision for one name in one
+//   call, as the scoring service classifies a name (ISShared::classify; two
+//   calls, one per form, before the combined call existed), with the sample's
+//   custom cultures (O = 1: its overrides and rules) or none (O = 0).
 // BM_CountryData: COA::getCountryData, every country of every phrase.
 // BM_DecideLongName/words:N/overrides:O: NC_COA::decide of one name of N
 //   words (half given names, half surnames, drawn from the same persons),
@@ -81,6 +85,28 @@ void BM_DecideVector(benchmark::State& state) {
 }
 BENCHMARK(BM_DecideVector)->Unit(benchmark::kMillisecond);
 
+// The sample configuration's custom cultures (data/sample/custom_cultures.ini).
+void sampleCultures(cc::NC_COA& decision);
+
+void BM_DecideBoth(benchmark::State& state) {
+    const std::vector<Person>& list = persons();
+    cc::NC_COA decision;
+    if (state.range(0)) sampleCultures(decision);
+    std::size_t done = 0;
+    cc::DecisionVector lists;
+    cc::Decision one;
+    for (auto _ : state) {
+        for (const Person& p : list) {
+            decision.decide(p.surname, p.given, one, lists);
+            benchmark::DoNotOptimize(one);
+        }
+        done += list.size();
+    }
+    state.SetItemsProcessed(std::int64_t(done));
+    state.counters["names_per_second"] = benchmark::Counter(double(done), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecideBoth)->ArgName("overrides")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_CountryData(benchmark::State& state) {
     const std::vector<Person>& list = persons();
     const coa::COA coa;
@@ -105,6 +131,12 @@ void sampleOverrides(cc::NC_COA& decision) {
     const CultureSet southwest((int64_t(1) << 2) | (int64_t(1) << 12) | (int64_t(1) << 13) | (int64_t(1) << 16));
     decision.setOverride("MOHAMMED", 1, southwest);
     decision.setOverride("MUHAMMAD", 1, southwest);
+}
+
+void sampleCultures(cc::NC_COA& decision) {
+    sampleOverrides(decision);
+    for (NameFieldType field = 1; field <= 2; ++field)
+        decision.setRule({"CH", "AT"}, CultureSet(int64_t(1) << 41), field, 40, 20, -1);
 }
 
 // n words of the generated persons, each person's given name and surname in

@@ -10,7 +10,9 @@
 //   objects with the missing MaxThreads; workers live for the process):
 //   p50_ms, p95_ms, mean_ms, and speedup over 0 workers (goal 4 with 8).
 // BM_Throughput/callers: searches a second of 1 or 8 calling threads at once
-//   with 8 workers: searches_per_second, and for 8 the ratio to 1 (goal 6).
+//   with 8 workers: searches_per_second, and for 8 the ratio to 1 (goal 6);
+//   built with -DONOMIX_BENCH_LOCKWAIT=ON also the time callers and workers
+//   waited for each mutex (lock_wait_s in all).
 //
 // ONOMIX_SCORING_PERSONS and ONOMIX_SCORING_ORGANISATIONS shrink the lists
 // for a quick run. The machine's other load shows in every figure.
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "bench_lists.h"
+#include "bench_lock_wait.h"
 #include "service/iscoring.h"
 #include "service/scoring.h"
 
@@ -179,8 +183,10 @@ void BM_Throughput(benchmark::State& state) {
     const int callers = static_cast<int>(state.range(0));
     const size_t perCaller = 250;
     double rate = 0;
+    double waited = 0;
     for (auto _ : state) {
         std::atomic<size_t> done{0};
+        lockwait::reset();
         const auto t0 = std::chrono::steady_clock::now();
         std::vector<std::thread> threads;
         for (int t = 0; t < callers; ++t)
@@ -192,10 +198,14 @@ void BM_Throughput(benchmark::State& state) {
             });
         for (std::thread& t : threads) t.join();
         const double seconds = msSince(t0) / 1000.0;
+        waited = lockwait::totalSeconds();
         state.SetIterationTime(seconds);
         rate = double(done) / seconds;
     }
     state.counters["searches_per_second"] = rate;
+    state.counters["lock_wait_s"] = waited;
+    std::cerr << callers << " callers: ";
+    lockwait::report(std::cerr, 6);
     if (callers == 1) f.oneCallerRate = rate;
     if (callers > 1 && f.oneCallerRate > 0) state.counters["ratio_to_one_caller"] = rate / f.oneCallerRate;
 }

@@ -12,7 +12,8 @@
 //   MatchedNameSet::merge, ms per merge (goal under 5 ms).
 // BM_Throughput/threads: searches a second of 1 or 8 calling threads at once
 //   over the one-list datalist (each search one searcher on its own calling
-//   thread): searches_per_second, and for 8 the ratio to 1 (goal 6).
+//   thread; 2,000 searches a thread after one warm-up pass over the queries):
+//   searches_per_second, and for 8 the ratio to 1 (goal 6).
 //
 // BM_ThreeServers: one datalist on 3 fake name servers (loopback), each
 //   answering every search with 100 matches (half of them the same ids as
@@ -165,8 +166,15 @@ void BM_Merge(benchmark::State& state) {
 void BM_Throughput(benchmark::State& state) {
     Fixture& f = fixture();
     const int threads = static_cast<int>(state.range(0));
-    const size_t perThread = 500;
+    const size_t perThread = 2000;
     double rate = 0;
+    // Every query once before the first timed run, so that neither run
+    // pays for the first touch of the list's pages.
+    static bool warmed = false;
+    if (!warmed) {
+        for (const Name& q : f.queries) searchOnce(*f.service, L"one", q);
+        warmed = true;
+    }
     for (auto _ : state) {
         std::atomic<size_t> done{0};
         const auto t0 = std::chrono::steady_clock::now();

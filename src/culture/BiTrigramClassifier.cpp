@@ -103,7 +103,7 @@ double BiTrigramTokenCursor::score(Culture culture, bool ignoreLookup) const {
 
 // ---------------------------------------------------------------- results
 
-BiTrigramResults::BiTrigramResults(const data::ModelView& model) : Scratch(model), cursor(tokenRecords) {
+BiTrigramResults::BiTrigramResults(const data::ModelView& model) : Scratch(model, true), cursor(tokenRecords) {
     clearTallies();
     for (int r = 0; r < CULTURE_ROWS; ++r) {
         rankScore[r] = 0;
@@ -174,6 +174,14 @@ void BiTrigramResults::reset() {
     nameText.clear();
     tokenRecords.clear();
     clearTallies();
+    if (!keepScores_) memo.clear();
+}
+
+void BiTrigramResults::keepTokenScores(bool keep, std::size_t room) {
+    keepScores_ = keep;
+    // Forgetting also gives back the memory of a larger room.
+    memo.setRoom(keep ? room : 0);
+    if (!keep) memo.clear();
 }
 
 void BiTrigramResults::markToken(TokenRecord& record, bool ignoreLookup) {

@@ -60,6 +60,7 @@ public:
     bool marked(Culture culture) const override;
     Culture marked() const override;
     TokenCursor* tokens() override;
+    void keepTokenScores(bool keep, std::size_t room = 0) override;
 
     // The ranking (after an association with skipRanking false): the score
     // in millionths, the culture row and its display name at rank 0 to 16;
@@ -71,7 +72,8 @@ public:
     // Rank of the one decided culture, else -1.
     virtual int decide() const;
 
-    // Empties the name text, the token records and the decision.
+    // Empties the name text, the token records and the decision, and the
+    // token scores unless they are kept.
     void reset();
     // Marks the scored tokens, decides the name and, unless skipRanking,
     // ranks the cultures.
@@ -90,6 +92,8 @@ public:
     std::int32_t order[data::CULTURE_ROWS];
 
 private:
+    bool keepScores_ = false;
+
     void clearTallies();
     void markToken(data::TokenRecord& record, bool ignoreLookup);
     void decideName();

@@ -198,6 +198,42 @@ COAImpl::COAImpl(std::ostream*) {}
 
 namespace {
 
+// Room for a text's words: on the stack for the words of a name, on the
+// heap only for longer texts.
+template <typename T>
+class SmallBuffer {
+public:
+    static const std::size_t LOCAL = 32;
+    explicit SmallBuffer(std::size_t n) : data_(local_) {
+        if (n > LOCAL) {
+            heap_.resize(n);
+            data_ = heap_.data();
+        }
+    }
+    SmallBuffer(const SmallBuffer&) = delete;
+    SmallBuffer& operator=(const SmallBuffer&) = delete;
+    T& operator[](std::size_t i) { return data_[i]; }
+
+private:
+    T local_[LOCAL];
+    std::vector<T> heap_;
+    T* data_;
+};
+
+// Calls f(begin, end) for each maximal run of letters of the text.
+template <typename F>
+void eachWord(const std::string& text, F f) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (!isLetter(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        while (i < text.size() && isLetter(static_cast<unsigned char>(text[i]))) ++i;
+        f(begin, i);
+    }
+}
+
 // The segmentation: the longest phrase the name data know in the field from
 // each start word, else the start word alone. Each segment goes to
 // emit(begin, end, known) as offsets into the text; for a known phrase the
@@ -210,35 +246,30 @@ bool segment(const kdx::KDX& kdx, const std::string& cleanedText, const NameFiel
     if (cleanedText.empty()) return false;
 
     // Words: the maximal runs of letters, as offsets into the text.
-    std::vector<std::pair<std::size_t, std::size_t>> words;
-    for (std::size_t i = 0; i < cleanedText.size();) {
-        if (!isLetter(static_cast<unsigned char>(cleanedText[i]))) {
-            ++i;
-            continue;
-        }
-        const std::size_t begin = i;
-        while (i < cleanedText.size() && isLetter(static_cast<unsigned char>(cleanedText[i]))) ++i;
-        words.emplace_back(begin, i);
-    }
-    if (words.empty()) return false;
+    std::size_t count = 0;
+    eachWord(cleanedText, [&](std::size_t, std::size_t) { ++count; });
+    if (count == 0) return false;
+    SmallBuffer<std::pair<std::size_t, std::size_t>> words(count);
+    std::size_t w = 0;
+    eachWord(cleanedText, [&](std::size_t begin, std::size_t end) { words[w++] = {begin, end}; });
 
     bool found = false;
-    std::vector<kdx::NodeAddress> nodes(words.size());
+    SmallBuffer<kdx::NodeAddress> nodes(count);
     std::string word;
     std::size_t start = 0;
-    while (start < words.size()) {
+    while (start < count) {
         // Every phrase from the start word on, longest first, is a lookup of
         // its own; one walk along the trie gives the nodes of all of them
         // and stops where the name data have no longer phrase.
         kdx::SearchState state(kdx);
         std::size_t reached = start;
-        for (std::size_t end = start; end < words.size(); ++end) {
+        for (std::size_t end = start; end < count; ++end) {
             word.assign(cleanedText, words[end].first, words[end].second - words[end].first);
             nodes[end] = state.addToken(word);
             if (!state.matching) break;
             reached = end + 1;
         }
-        std::size_t accepted = words.size();
+        std::size_t accepted = count;
         for (std::size_t end = reached; end-- > start;) {
             if (nodes[end] == kdx::SearchState::NOT_FOUND) continue;
             kdx.getData(nodes[end], callback);
@@ -247,7 +278,7 @@ bool segment(const kdx::KDX& kdx, const std::string& cleanedText, const NameFiel
                 break;
             }
         }
-        if (accepted < words.size()) {
+        if (accepted < count) {
             emit(words[start].first, words[accepted].second, true);
             found = true;
             start = accepted + 1;

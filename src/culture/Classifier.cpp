@@ -14,6 +14,7 @@ BiTrigramClassifier theBiTrigramClassifier;
 
 TokenCursor::~TokenCursor() = default;
 Results::~Results() = default;
+void Results::keepTokenScores(bool, std::size_t) {}
 Classifier::~Classifier() = default;
 
 Classifier* Classifier::instance() { return &theBiTrigramClassifier; }

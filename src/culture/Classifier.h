@@ -9,6 +9,8 @@
 // state lives in a result object from allocate(), used by one thread at a
 // time and given back with release().
 
+#include <cstddef>
+
 #include "runtime/export.h"
 #include "runtime/zylculture.h"
 
@@ -57,6 +59,15 @@ public:
     virtual Culture marked() const = 0;
     // The cursor, set back to the first token.
     virtual TokenCursor* tokens() = 0;
+    // Whether what the model said of each token stays for the associations
+    // that follow (with `keep`), until switched off, which forgets it: texts
+    // that share words, as a parse and the culture decision of its names do,
+    // then look each word up once. `room`: how many tokens are kept at most
+    // (0: enough for the words of a few names); tokens beyond it are scored
+    // without being kept.
+    // The results are the same either way. Result objects that keep nothing
+    // ignore it.
+    virtual void keepTokenScores(bool keep, std::size_t room = 0);
 };
 
 class ONOMIX_API Classifier {

@@ -27,7 +27,62 @@ inline int setLength(int value) {
 
 }  // namespace
 
-Scratch::Scratch(const ModelView& model) : model_(&model) {
+std::size_t TokenMemo::slotOf(const std::string& letters) const {
+    // FNV-1a; the table is a power of two.
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : letters) h = (h ^ c) * 16777619u;
+    return h & (slots_.size() - 1);
+}
+
+const TokenScores* TokenMemo::find(const std::string& letters) const {
+    if (used_ == 0) return nullptr;
+    for (std::size_t i = slotOf(letters);; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot& slot = slots_[i];
+        if (slot.generation != generation_) return nullptr;
+        const Entry& e = entries_[slot.entry];
+        if (e.letters == letters) return &e.scores;
+    }
+}
+
+void TokenMemo::add(const std::string& letters, const TokenScores& scores) {
+    if (slots_.empty()) {
+        std::size_t n = 2;
+        while (n < 2 * room_) n *= 2;
+        slots_.assign(n, Slot{0, 0});
+    }
+    // A full memo keeps what it has: the first words of a long list are
+    // mostly its common ones.
+    if (used_ == room_) return;
+    if (used_ == entries_.size()) entries_.emplace_back();
+    Entry& e = entries_[used_];
+    e.letters = letters;
+    e.scores = scores;
+    // At most half the slots are taken: a free one is always found.
+    std::size_t i = slotOf(letters);
+    while (slots_[i].generation == generation_) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = Slot{generation_, static_cast<std::uint32_t>(used_)};
+    ++used_;
+}
+
+void TokenMemo::clear() {
+    used_ = 0;
+    if (++generation_ == 0) {
+        // Every slot would look current again: they are all marked free.
+        for (Slot& slot : slots_) slot.generation = 0;
+        generation_ = 1;
+    }
+}
+
+void TokenMemo::setRoom(std::size_t entries) {
+    if (entries == 0) entries = DEFAULT_ROOM;
+    if (entries == room_) return;
+    clear();
+    if (entries < room_) std::vector<Entry>().swap(entries_);
+    std::vector<Slot>().swap(slots_);
+    room_ = entries;
+}
+
+Scratch::Scratch(const ModelView& model, bool remember) : model_(&model), remember_(remember) {
     std::uint32_t minSurname = 0, minGiven = 0;
     for (int r = 0; r < CULTURE_ROWS; ++r) {
         std::uint32_t s = std::uint32_t(model.CI[r].surnameTotal), g = std::uint32_t(model.CI[r].givenTotal);
@@ -166,7 +221,9 @@ void Scratch::processToken(const char* src, int begin, int end, NameFieldType fi
     text.assign(src + begin, std::size_t(n));
     length = n;
     pairs = n >= 2 ? n * (n - 1) / 2 : 0;
-    buildGrams();
+    const TokenScores* known = remember_ ? memo.find(text) : nullptr;
+    // The grams serve the lookup and the pair scores alone.
+    if (!known) buildGrams();
 
     const std::size_t at = tokenRecords.size();
     tokenRecords.emplace_back();
@@ -176,16 +233,31 @@ void Scratch::processToken(const char* src, int begin, int end, NameFieldType fi
     fresh.begin = begin;
     fresh.end = end;
 
-    lookupToken();
-    if (text == "SIEW") {
-        givenFound[CN[1]] = 0;
-    } else if (text == "CHEMA") {
-        givenFound[CN[4]] = 1;
-    } else if (text == "SHULTZ") {
-        surnameFound[CN[8]] = 1;
-        givenFound[CN[8]] = 1;
+    if (known) {
+        std::memcpy(surnameFound, known->surnameFound, sizeof surnameFound);
+        std::memcpy(givenFound, known->givenFound, sizeof givenFound);
+        std::memcpy(surnameScore, known->surnameScore, sizeof surnameScore);
+        std::memcpy(givenScore, known->givenScore, sizeof givenScore);
+    } else {
+        lookupToken();
+        if (text == "SIEW") {
+            givenFound[CN[1]] = 0;
+        } else if (text == "CHEMA") {
+            givenFound[CN[4]] = 1;
+        } else if (text == "SHULTZ") {
+            surnameFound[CN[8]] = 1;
+            givenFound[CN[8]] = 1;
+        }
+        scorePairs();
+        if (remember_) {
+            TokenScores scores;
+            std::memcpy(scores.surnameFound, surnameFound, sizeof surnameFound);
+            std::memcpy(scores.givenFound, givenFound, sizeof givenFound);
+            std::memcpy(scores.surnameScore, surnameScore, sizeof surnameScore);
+            std::memcpy(scores.givenScore, givenScore, sizeof givenScore);
+            memo.add(text, scores);
+        }
     }
-    scorePairs();
 
     TokenRecord& record = tokenRecords[at];
     for (int r = 0; r < CULTURE_ROWS; ++r) {

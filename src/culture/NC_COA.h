@@ -10,8 +10,10 @@
 // Texts are Latin ASCII, as the countries of association read them (see
 // culture/COA.h): the scoring service passes transliterated names.
 //
-// Overrides and rules are set up front, then decisions only: decide changes
-// nothing, yet the caller serialises all calls (the object holds no lock).
+// Overrides and rules are set up front, then decisions only. A decision
+// changes nothing the others read (the classifier's per-call state is lent
+// to each call on its own), so any number of threads may decide at once;
+// setOverride and setRule must not run beside any other call.
 
 #include <memory>
 #include <string>
@@ -21,6 +23,9 @@
 #include "runtime/zylculture.h"
 
 namespace onomix {
+namespace classifier {
+class Results;
+}
 namespace cc {
 
 // One culture per field and for the whole name.
@@ -35,6 +40,13 @@ struct ONOMIX_API DecisionVector {
     std::vector<Culture> givenName;
     std::vector<Culture> surname;
     std::vector<Culture> wholeName;
+};
+
+// The same cultures as sets: bit k stands for culture k.
+struct ONOMIX_API DecisionSets {
+    CultureSet givenName;
+    CultureSet surname;
+    CultureSet wholeName;
 };
 
 class NC_COAImpl;
@@ -65,6 +77,16 @@ public:
     void decide(const std::string& surname, const std::string& givenName, Decision& decision) const;
     void decide(const char* surname, const char* givenName, DecisionVector& decision) const;
     void decide(const std::string& surname, const std::string& givenName, DecisionVector& decision) const;
+    // Both forms at once from one decision of the fields: the results of the
+    // two calls above. `scratch`, when given, is a result object of
+    // Classifier::instance() that the caller lends to this call alone; the
+    // token scores it keeps (Results::keepTokenScores) are used rather than
+    // looked up again, and those looked up are added.
+    void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionVector& lists,
+                classifier::Results* scratch = nullptr) const;
+    // The same with the lists as sets, which need no memory of their own.
+    void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionSets& sets,
+                classifier::Results* scratch = nullptr) const;
 
     // The standard cultures and every culture of an accepted override or
     // rule.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -91,15 +92,11 @@ void nearTop(CultureRollup& rollup, const int* sums, const int* order) {
     for (int i = 0; i < PARTITIONS && order[i] != -1 && sums[order[i]] > m; ++i) take(rollup, order[i]);
 }
 
-struct ReleaseResults {
-    const classifier::Classifier* classifier;
-    void operator()(classifier::Results* r) const { classifier->release(r); }
-};
-
 }  // namespace
 
 NC_COAImpl::NC_COAImpl(std::ostream* log)
-    : coa_(log), defined_(STANDARD), classifier_(classifier::Classifier::instance()), option_(false) {}
+    : coa_(log), defined_(STANDARD), classifier_(classifier::Classifier::instance()), option_(false),
+      results_(*classifier_) {}
 
 // ---------------------------------------------------------------- set-up
 
@@ -122,25 +119,33 @@ void NC_COAImpl::setRule(const std::vector<std::string>& countryCodes, CultureSe
 // ---------------------------------------------------------------- deciding a name
 
 void NC_COAImpl::decideFields(const std::string& surname, const std::string& givenName, CultureRollup& surnameRollup,
-                              CultureRollup& givenNameRollup, std::ostream* log) const {
-    std::unique_ptr<classifier::Results, ReleaseResults> results(classifier_->allocate(), ReleaseResults{classifier_});
+                              CultureRollup& givenNameRollup, std::ostream* log, classifier::Results* scratch) const {
+    if (!scratch) {
+        classifier::ResultsPool::Lease lease(results_);
+        decideFields(surname, givenName, surnameRollup, givenNameRollup, log, lease.get());
+        return;
+    }
     // Each phrase is decided as the segmentation makes it, so a long field
-    // never holds the statistics of all its phrases at once.
-    auto decideAll = [&](const std::string& text, NameFieldType type, CultureRollup& field) {
-        eachSegment(
-            text, type,
-            [&](coa::RawSegment& segment) {
-                // Initials say nothing of a culture.
-                if (segment.text.size() == 1) return;
-                CultureRollup rollup;
-                decideSegment(segment, results.get(), rollup, log);
-                rollup.denotePhraseInfo();
-                field.joinWith(rollup);
-            },
-            log);
+    // never holds the statistics of all its phrases at once. The segments
+    // reach it by reference: a callback of more than two pointers would cost
+    // the std::function a heap block per field.
+    struct Decider {
+        const NC_COAImpl* decision;
+        classifier::Results* scratch;
+        std::ostream* log;
+        CultureRollup* field;
+        void operator()(coa::RawSegment& segment) const {
+            // Initials say nothing of a culture.
+            if (segment.text.size() == 1) return;
+            CultureRollup rollup;
+            decision->decideSegment(segment, scratch, rollup, log);
+            rollup.denotePhraseInfo();
+            field->joinWith(rollup);
+        }
     };
-    decideAll(surname, 2, surnameRollup);
-    decideAll(givenName, 1, givenNameRollup);
+    Decider surnames{this, scratch, log, &surnameRollup}, givenNames{this, scratch, log, &givenNameRollup};
+    eachSegment(surname, 2, std::cref(surnames), log);
+    eachSegment(givenName, 1, std::cref(givenNames), log);
 }
 
 void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
@@ -168,6 +173,47 @@ void NC_COAImpl::decide(const std::string& surname, const std::string& givenName
     CultureRollup whole;
     join(surnames, givenNames, whole);
     listRollup(whole, decision.wholeName);
+}
+
+namespace {
+
+// The reductions of both forms of the decision from the fields' rollups:
+// the steps of the two forms above, each on its own copy of a rollup, so
+// their order is free. list(rollup, field) takes each list (field 0: the
+// whole name).
+template <typename List>
+void reduceBoth(CultureRollup& surnames, CultureRollup& givenNames, Decision& decision, List list) {
+    decision.surname = NC_COAImpl::forceRollup(surnames);
+    decision.givenName = NC_COAImpl::forceRollup(givenNames);
+    list(surnames, 2);
+    list(givenNames, 1);
+    surnames.chooseAlternate();
+    givenNames.chooseAlternate();
+    CultureRollup whole;
+    join(surnames, givenNames, whole);
+    list(whole, 0);
+    whole.chooseAlternate();
+    decision.wholeName = NC_COAImpl::forceRollup(whole);
+}
+
+}  // namespace
+
+void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
+                        DecisionVector& lists, std::ostream* log, classifier::Results* scratch) const {
+    CultureRollup surnames, givenNames;
+    decideFields(surname, givenName, surnames, givenNames, log, scratch);
+    reduceBoth(surnames, givenNames, decision, [&](const CultureRollup& r, NameFieldType field) {
+        listRollup(r, field == 2 ? lists.surname : field == 1 ? lists.givenName : lists.wholeName);
+    });
+}
+
+void NC_COAImpl::decide(const std::string& surname, const std::string& givenName, Decision& decision,
+                        DecisionSets& sets, std::ostream* log, classifier::Results* scratch) const {
+    CultureRollup surnames, givenNames;
+    decideFields(surname, givenName, surnames, givenNames, log, scratch);
+    reduceBoth(surnames, givenNames, decision, [&](const CultureRollup& r, NameFieldType field) {
+        (field == 2 ? sets.surname : field == 1 ? sets.givenName : sets.wholeName) = listSet(r);
+    });
 }
 
 void NC_COAImpl::decide(const char* surname, const char* givenName, Decision& decision, std::ostream* log) const {
@@ -205,28 +251,61 @@ void NC_COAImpl::eachSegment(const std::string& text, NameFieldType field,
         coa_.eachRawSegment(cleaned, field, each, log);
         return;
     }
-    std::vector<ParseInfo> pieces;
-    parseOverrides(cleaned, pieces, field);
-    // The words between overridden phrases are segmented together, as the
-    // field would be without the overrides.
-    std::string pending;
+    // The pieces of parseOverrides, found in place: the longest overridden
+    // run of words from each word on, else the word alone. The words
+    // between overridden runs are segmented together, as the field would be
+    // without the overrides; in the cleaned text (single blanks) they are
+    // one stretch of it.
+    const std::size_t longest = overrides_.longestPhrase(field);
+    std::size_t pendingBegin = std::string::npos, pendingEnd = 0;
+    std::string words;
     auto flush = [&]() {
-        if (pending.empty()) return;
-        std::string words;
-        coa::COAImpl::cleanString(pending, words);
+        if (pendingBegin == std::string::npos) return;
+        words.assign(cleaned, pendingBegin, pendingEnd - pendingBegin);
         coa_.eachRawSegment(words, field, each, log);
-        pending.clear();
+        pendingBegin = std::string::npos;
     };
-    for (const ParseInfo& piece : pieces) {
-        if (piece.overrides.value() == 0) {
-            pending += piece.text;
-            pending += ' ';
+    auto wordEnd = [&](std::size_t at) {
+        while (at < cleaned.size() && cleaned[at] != ' ') ++at;
+        return at;
+    };
+    auto nextWord = [&](std::size_t at) {
+        while (at < cleaned.size() && cleaned[at] == ' ') ++at;
+        return at;
+    };
+    for (std::size_t first = nextWord(0); first < cleaned.size();) {
+        // The ends of the runs of one to `longest` words from this one.
+        std::size_t ends[16];
+        std::vector<std::size_t> moreEnds;
+        std::size_t* end = ends;
+        std::size_t runs = 0;
+        if (longest > 16) {
+            moreEnds.resize(longest);
+            end = moreEnds.data();
+        }
+        for (std::size_t at = first; runs < longest && at < cleaned.size(); at = nextWord(end[runs++])) {
+            end[runs] = wordEnd(at);
+        }
+        CultureSet cultures;
+        std::size_t matched = 0;
+        for (std::size_t r = runs; r-- > 0;) {
+            cultures = overrides_.getOverride(std::string_view(cleaned.data() + first, end[r] - first), field);
+            if (cultures.value() != 0) {
+                matched = r + 1;
+                break;
+            }
+        }
+        if (matched == 0) {
+            if (pendingBegin == std::string::npos) pendingBegin = first;
+            pendingEnd = end[0];
+            first = nextWord(end[0]);
             continue;
         }
         flush();
-        coa::RawSegment overridden(field, piece.text);
-        overridden.overrides = piece.overrides;
+        coa::RawSegment overridden(field, cleaned.substr(first, end[matched - 1] - first));
+        overridden.overrides = cultures;
         each(overridden);
+        first = nextWord(end[matched - 1]);
     }
     flush();
 }
@@ -273,7 +352,8 @@ void NC_COAImpl::decideSegment(coa::RawSegment& segment, classifier::Results* re
         rollup.addCultures(segment.overrides);
         return;
     }
-    if (rules_.hasRules()) {
+    // Frequency classes and significances serve the rules alone.
+    if (rules_.mayFire(segment)) {
         signify(segment);
         const CultureSet cultures = rules_.applyRules(segment);
         // A rule that fires settles the phrase; otherwise the other sources
@@ -651,16 +731,19 @@ Culture NC_COAImpl::forceRollup(CultureRollup r) {
     return r.unionweight <= 6 ? findCommonGroup(r.unionCults) : 0;
 }
 
-void NC_COAImpl::listRollup(CultureRollup r, std::vector<Culture>& out) {
-    out.clear();
+namespace {
+
+// Hands each culture of the rollup's list to add, ascending.
+template <typename Add>
+void eachListed(CultureRollup& r, Add add) {
     if (r.posPhraseCount == 0) {
-        out.push_back(0);
+        add(0);
         return;
     }
     if (r.sharedweight > 0) {
         CultureRollup::maximizeGroups(r.sharedCults);
         for (int i = 0; i < ROLLUP_CULTURES; ++i) {
-            if (r.sharedCults[i] > 0) out.push_back(i);
+            if (r.sharedCults[i] > 0) add(i);
         }
         return;
     }
@@ -672,12 +755,25 @@ void NC_COAImpl::listRollup(CultureRollup r, std::vector<Culture>& out) {
         listUnion = (r.euroCnt == k || r.swaCnt == k || r.hanCnt == k) && u <= k;
     }
     if (!listUnion) {
-        out.push_back(0);
+        add(0);
         return;
     }
     for (int i = 1; i < ROLLUP_CULTURES; ++i) {
-        if (r.unionCults[i] > 0) out.push_back(i);
+        if (r.unionCults[i] > 0) add(i);
     }
+}
+
+}  // namespace
+
+void NC_COAImpl::listRollup(CultureRollup r, std::vector<Culture>& out) {
+    out.clear();
+    eachListed(r, [&](Culture c) { out.push_back(c); });
+}
+
+CultureSet NC_COAImpl::listSet(CultureRollup r) {
+    std::int64_t bits = 0;
+    eachListed(r, [&](Culture c) { bits |= std::int64_t(1) << c; });
+    return CultureSet(bits);
 }
 
 // ---------------------------------------------------------------- facade
@@ -709,6 +805,16 @@ void NC_COA::decide(const char* surname, const char* givenName, DecisionVector& 
 
 void NC_COA::decide(const std::string& surname, const std::string& givenName, DecisionVector& decision) const {
     impl_->decide(surname, givenName, decision);
+}
+
+void NC_COA::decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionVector& lists,
+                    classifier::Results* scratch) const {
+    impl_->decide(surname, givenName, decision, lists, nullptr, scratch);
+}
+
+void NC_COA::decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionSets& sets,
+                    classifier::Results* scratch) const {
+    impl_->decide(surname, givenName, decision, sets, nullptr, scratch);
 }
 
 CultureSet NC_COA::getDefinedCultures() const { return impl_->getDefinedCultures(); }

@@ -20,6 +20,7 @@
 #include "culture/CultureRollup.h"
 #include "culture/NC_COA.h"
 #include "culture/OverrideDictionary.h"
+#include "culture/ResultsPool.h"
 #include "culture/RuleBook.h"
 #include "runtime/export.h"
 
@@ -62,11 +63,22 @@ public:
                 std::ostream* log = nullptr) const;
     void decide(const std::string& surname, const std::string& givenName, DecisionVector& decision,
                 std::ostream* log = nullptr) const;
+    // Both forms from one decision of the fields: what the two calls above
+    // give. `scratch` as for decideFields.
+    void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionVector& lists,
+                std::ostream* log = nullptr, classifier::Results* scratch = nullptr) const;
+    void decide(const std::string& surname, const std::string& givenName, Decision& decision, DecisionSets& sets,
+                std::ostream* log = nullptr, classifier::Results* scratch = nullptr) const;
     CultureSet getDefinedCultures() const { return defined_; }
 
     // The rollups of both fields, each the join of its phrases' rollups.
+    // `scratch` is a result object of the decision's classifier
+    // (Classifier::instance()) lent to this call alone; the token scores it
+    // keeps are used and added to. Null: one of the decision's own is
+    // borrowed for the call.
     void decideFields(const std::string& surname, const std::string& givenName, CultureRollup& surnameRollup,
-                      CultureRollup& givenNameRollup, std::ostream* log = nullptr) const;
+                      CultureRollup& givenNameRollup, std::ostream* log = nullptr,
+                      classifier::Results* scratch = nullptr) const;
 
     // The raw segments of a field: phrases of user overrides with their
     // cultures, the rest split by the name data.
@@ -103,6 +115,8 @@ public:
     static Culture findCommonGroup(const int* cultures);
     static Culture forceRollup(CultureRollup rollup);
     static void listRollup(CultureRollup rollup, std::vector<Culture>& out);
+    // The same list as a set: bit k for culture k.
+    static CultureSet listSet(CultureRollup rollup);
 
 private:
     coa::COAImpl coa_;
@@ -112,6 +126,9 @@ private:
     RuleBook rules_;
     coa::COATableData tables_;
     bool option_;  // ignore the classifier's dictionary
+    // The classifier's per-call state for calls that bring none; decisions
+    // otherwise only read this object, so any number may run at once.
+    mutable classifier::ResultsPool results_;
 };
 
 }  // namespace cc

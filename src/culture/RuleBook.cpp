@@ -1,5 +1,7 @@
 #include "culture/RuleBook.h"
 
+#include <algorithm>
+
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -58,25 +60,44 @@ CultureSet RuleBook::setRule(const std::vector<int>& countries, CultureSet cultu
     return cultures;
 }
 
+bool RuleBook::mayFire(const coa::RawSegment& segment) const {
+    if (!hasRules_) return false;
+    const int table = tableOf(segment.field);
+    if (table < 0) return false;
+    for (const coa::RawCOAStat& stat : segment.stats) {
+        if (stat.rawCnt <= 0 && stat.significance < 1) continue;
+        if (stat.coaCode >= 0 && stat.coaCode < TABLE_SIZE && tables_[table][stat.coaCode]) return true;
+    }
+    return false;
+}
+
 CultureSet RuleBook::applyRules(const coa::RawSegment& segment) const {
     if (!hasRules_) return CultureSet();
     const int table = tableOf(segment.field);
     if (table < 0) return CultureSet();
 
-    const int ruleCount = counters_[table];
-    std::vector<int> position(static_cast<std::size_t>(ruleCount), -1);  // -1: not seen
-    std::vector<AppliedRule> applied;
-    // The statistics with a positive significance, highest first; of equal
-    // ones the later stands first.
-    std::vector<const coa::RawCOAStat*> ranked;
+    // Where each rule stands among the applied ones (-1: not seen). A
+    // rule book rarely holds many rules: they fit on the stack.
+    const std::size_t ruleCount = static_cast<std::size_t>(counters_[table]);
+    const std::size_t SMALL = 32;
+    int positionBuffer[SMALL];
+    AppliedRule appliedBuffer[SMALL];
+    std::vector<int> positionHeap;
+    std::vector<AppliedRule> appliedHeap;
+    int* position = positionBuffer;
+    AppliedRule* applied = appliedBuffer;
+    if (ruleCount > SMALL) {
+        positionHeap.resize(ruleCount);
+        appliedHeap.resize(ruleCount);
+        position = positionHeap.data();
+        applied = appliedHeap.data();
+    }
+    std::fill(position, position + ruleCount, -1);
+    std::size_t appliedCount = 0;
 
     for (const coa::RawCOAStat& stat : segment.stats) {
-        const double s = stat.significance;
-        auto at = ranked.begin();
-        while (at != ranked.end() && (*at)->significance > s) ++at;
-        if (at != ranked.end() || s > 0) ranked.insert(at, &stat);
-
         if (stat.coaCode < 0 || stat.coaCode >= TABLE_SIZE) continue;
+        const double s = stat.significance;
         const Rules* rules = tables_[table][stat.coaCode].get();
         if (rules == nullptr || s < 1) continue;
         for (const Rule& rule : *rules) {
@@ -87,18 +108,35 @@ CultureSet RuleBook::applyRules(const coa::RawSegment& segment) const {
                 a.frequency += stat.frequency;
                 a.hits += 1;
             } else {
-                slot = static_cast<int>(applied.size());
-                applied.push_back({&rule, static_cast<int>(s), stat.frequency, 1});
+                slot = static_cast<int>(appliedCount);
+                applied[appliedCount++] = {&rule, static_cast<int>(s), stat.frequency, 1};
             }
         }
     }
 
+    // The statistics with a positive significance, highest first; of equal
+    // ones the later stands first. Only a rule with a margin reads them, so
+    // they are ranked when the first such rule gets that far.
+    std::vector<const coa::RawCOAStat*> ranked;
+    bool rankedYet = false;
+    auto rank = [&]() {
+        rankedYet = true;
+        for (const coa::RawCOAStat& stat : segment.stats) {
+            const double s = stat.significance;
+            auto at = ranked.begin();
+            while (at != ranked.end() && (*at)->significance > s) ++at;
+            if (at != ranked.end() || s > 0) ranked.insert(at, &stat);
+        }
+    };
+
     std::int64_t result = 0;
-    for (const AppliedRule& a : applied) {
+    for (std::size_t i = 0; i < appliedCount; ++i) {
+        const AppliedRule& a = applied[i];
         const Rule& rule = *a.rule;
         if (a.significance < rule.significance || a.frequency / a.hits < rule.frequency) continue;
         bool fires = true;
         if (rule.marginalPercent >= 0) {
+            if (!rankedYet) rank();
             // The strongest country outside the rule must trail by the margin.
             for (const coa::RawCOAStat* stat : ranked) {
                 bool inRule = false;

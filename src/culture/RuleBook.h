@@ -52,6 +52,11 @@ public:
     // The cultures of every rule of the segment's field that fires on its
     // statistics (frequency classes and significances filled in).
     CultureSet applyRules(const coa::RawSegment& segment) const;
+    // False when no rule can fire on the segment whatever its frequency
+    // classes and significances: none of its field is filed under a country
+    // the phrase occurs in (a positive count, or a significance of 1 or more
+    // already). Their computation can then be left out.
+    bool mayFire(const coa::RawSegment& segment) const;
 
     // Set by the first setRule, even a refused one.
     bool hasRules() const { return hasRules_; }

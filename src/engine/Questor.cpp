@@ -164,6 +164,15 @@ ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn,
     return result;
 }
 
+ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn, std::string& json) {
+    Comparer comparer(*impl_);
+    comparer.loggingOn();
+    setParms(gn, sn, query.gnCulture, query.snCulture, comparer);
+    const ScoreInfo result = comparer.score(query, data);
+    json = comparer.json();
+    return result;
+}
+
 bool Questor::nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info) {
     const bool logging = impl_->scoreLogging();
     std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();

@@ -105,6 +105,11 @@ public:
     ScoreInfo compare(const PreprocessedName& query, const PreprocessedName& data, CompParms* gn, CompParms* sn);
     // Scores of two names, query first.
     ScoreInfo nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn);
+    // The same, with the explanation of this comparison alone written to
+    // json (as logString(LogJson) gives it after a logged nameScore). The
+    // engine's stored log and its logging switch are left as they are, so
+    // explained comparisons may run beside any other comparison.
+    ScoreInfo nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn, std::string& json);
     // Whether the names match; the scores go to *info when it is not null.
     bool nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info);
 

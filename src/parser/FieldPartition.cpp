@@ -2,6 +2,7 @@
 // given names and surname.
 
 #include <cstring>
+#include <iterator>
 
 #include "parser/ParseNameImpl.h"
 
@@ -41,10 +42,11 @@ int64_t givenNameShare(const Namephrase& p) {
     return int64_t(p.gnCount) * 1000 / total;
 }
 
-void insertNameFields(std::vector<NameField>& fields, const std::vector<NameField>& nameFields) {
+// The name's own fields go in (moved) before a closing qualifier.
+void insertNameFields(std::vector<NameField>& fields, std::vector<NameField>& nameFields) {
     auto at = fields.end();
     if (!fields.empty() && fields.back().fieldType == FT_QUALIFIER) --at;
-    fields.insert(at, nameFields.begin(), nameFields.end());
+    fields.insert(at, std::make_move_iterator(nameFields.begin()), std::make_move_iterator(nameFields.end()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "parser/ParseNameImpl.h"
 #include "parser/TokenDatabase.h"
@@ -39,10 +40,11 @@ bool hasVowel(const std::string& text) { return text.find_first_of("AEIOUY") != 
 
 // ---- NameParser ----
 
-NameParser::NameParser() : tokenDatabase_(new TokenDatabase()), classifier_(nullptr) {}
+NameParser::NameParser()
+    : tokenDatabase_(new TokenDatabase()), classifier_(nullptr), results_(*classifier::Classifier::instance()) {}
 
 NameParser::NameParser(const classifier::Classifier& classifier)
-    : tokenDatabase_(new TokenDatabase()), classifier_(&classifier) {}
+    : tokenDatabase_(new TokenDatabase()), classifier_(&classifier), results_(classifier) {}
 
 NameParser::~NameParser() {}
 
@@ -80,7 +82,13 @@ void NameParser::setExternalTokenList(const TokenCountMap& tokens, std::vector<s
 void NameParser::getExternalTokenList(TokenCountMap& tokens) const { tokenDatabase_->getExternalTokenList(tokens); }
 
 std::unique_ptr<ParsedNames> NameParser::parseName(const std::string& text, bool givenNameFirst, bool withValidity) {
-    ParseNameImpl impl(*tokenDatabase_, classifier_);
+    classifier::ResultsPool::Lease lease(results_);
+    return parseWith(text, givenNameFirst, withValidity, lease.get());
+}
+
+std::unique_ptr<ParsedNames> NameParser::parseWith(const std::string& text, bool givenNameFirst, bool withValidity,
+                                                   classifier::Results* results) {
+    ParseNameImpl impl(*tokenDatabase_, classifier_, results);
     std::unique_ptr<ParsedNames> names = impl.doParseName(text, givenNameFirst, false, false);
     if (withValidity)
         for (ParsedName& name : names->names) name.validity = calculateValidity(name);
@@ -98,7 +106,8 @@ std::unique_ptr<ParsedNames> NameParser::parseName(const std::string& text1, con
 }
 
 std::unique_ptr<NameStats> NameParser::getNameStats(const std::string& text) {
-    ParseNameImpl impl(*tokenDatabase_, classifier_);
+    classifier::ResultsPool::Lease lease(results_);
+    ParseNameImpl impl(*tokenDatabase_, classifier_, lease.get());
     return impl.doGetNameStats(text);
 }
 
@@ -117,14 +126,19 @@ double NameParser::getValidityScore(ParsedName& name) {
 }
 
 std::unique_ptr<ParsedName> NameParser::reparse(ParsedName& name) {
+    classifier::ResultsPool::Lease lease(results_);
+    return reparseWith(name, lease.get());
+}
+
+std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier::Results* results) {
     const bool leadingConjunction = name.hasField(FT_LEADING_CONJUNCTION);
     const double before = getValidityScore(name);
     const std::string text = doReparse(name);
-    ParseNameImpl impl(*tokenDatabase_, classifier_);
+    ParseNameImpl impl(*tokenDatabase_, classifier_, results);
     // A leading conjunction keeps the re-read text one name.
     std::unique_ptr<ParsedNames> parsed = impl.doParseName(text, true, true, leadingConjunction);
     if (parsed->names.empty()) throw std::out_of_range("Out of range");
-    std::unique_ptr<ParsedName> fresh(new ParsedName(parsed->names[0]));
+    std::unique_ptr<ParsedName> fresh(new ParsedName(std::move(parsed->names[0])));
     fresh->validity = calculateValidity(*fresh);
     if (fresh->validity > before) {
         // Offered only when it moves words between given names and surname.
@@ -136,13 +150,21 @@ std::unique_ptr<ParsedName> NameParser::reparse(ParsedName& name) {
 }
 
 void NameParser::parseAndReparse(const std::string& text, std::unique_ptr<ParsedNames>& names, ParsedNameList& reparses,
-                                 double threshold, bool givenNameFirst) {
+                                 double threshold, bool givenNameFirst, classifier::Results* scratch) {
+    if (!scratch) {
+        // A re-parse reads the same words again: their scores are kept for
+        // it, and dropped when the lease ends.
+        classifier::ResultsPool::Lease lease(results_);
+        lease.get()->keepTokenScores(true);
+        parseAndReparse(text, names, reparses, threshold, givenNameFirst, lease.get());
+        return;
+    }
     reparses.clear();
-    names = parseName(text, givenNameFirst, true);
+    names = parseWith(text, givenNameFirst, true, scratch);
     reparses.reserve(names->names.size());
     for (ParsedName& name : names->names) {
         if (threshold > name.validity)
-            reparses.push_back(reparse(name));
+            reparses.push_back(reparseWith(name, scratch));
         else
             reparses.push_back(nullptr);
     }
@@ -151,14 +173,16 @@ void NameParser::parseAndReparse(const std::string& text, std::unique_ptr<Parsed
 void NameParser::parseAndReparse(const std::string& text, std::unique_ptr<ParsedName>& name,
                                  std::unique_ptr<ParsedName>& reparsed, double threshold, bool givenNameFirst) {
     reparsed.reset();
-    std::unique_ptr<ParsedNames> parsed = parseName(text, givenNameFirst, true);
+    classifier::ResultsPool::Lease lease(results_);
+    lease.get()->keepTokenScores(true);
+    std::unique_ptr<ParsedNames> parsed = parseWith(text, givenNameFirst, true, lease.get());
     if (parsed->names.size() >= 2) {
         name.reset();
         return;
     }
     if (parsed->names.empty()) throw std::out_of_range("Out of range");
-    name.reset(new ParsedName(parsed->names[0]));
-    if (threshold > name->validity) reparsed = reparse(*name);
+    name.reset(new ParsedName(std::move(parsed->names[0])));
+    if (threshold > name->validity) reparsed = reparseWith(*name, lease.get());
 }
 
 // ---- validity ----

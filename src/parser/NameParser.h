@@ -5,15 +5,18 @@
 // title, given-name, surname, qualifier and leading-conjunction fields and a
 // validity between 0 and 1, with a second reading offered for a weak name.
 //
-// A parser takes no lock: its owner serialises every call on it, including
-// setExternalTokenList. Results belong to the caller and share nothing with
-// the parser.
+// A parse only reads the parser; the classifier's per-call state is lent to
+// each parse on its own (see classifier::ResultsPool). So any number of
+// threads may parse at once, without a lock; setExternalTokenList must not
+// run beside any other call. Results belong to the caller and share nothing
+// with the parser.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "culture/Classifier.h"
+#include "culture/ResultsPool.h"
 #include "parser/ParseTree.h"
 #include "parser/PhraseList.h"
 #include "runtime/export.h"
@@ -76,16 +79,26 @@ public:
     // re-parse attempt. `reparses` ends with one slot per parsed name. On an
     // exception `names` and part of `reparses` may already be filled; both
     // own what they hold.
+    //
+    // `scratch`, when given, is a result object of the parser's classifier
+    // that the caller lends to this call alone (the culture decision of the
+    // names may then use the token scores it keeps, see
+    // Results::keepTokenScores); null borrows one of the parser's own.
     void parseAndReparse(const std::string& text, std::unique_ptr<ParsedNames>& names, ParsedNameList& reparses,
-                         double threshold, bool givenNameFirst);
+                         double threshold, bool givenNameFirst, classifier::Results* scratch = nullptr);
     // For a text of one name: the name and its re-parse (or null); a text of
     // several names leaves both empty.
     void parseAndReparse(const std::string& text, std::unique_ptr<ParsedName>& name,
                          std::unique_ptr<ParsedName>& reparsed, double threshold, bool givenNameFirst);
 
 private:
+    std::unique_ptr<ParsedNames> parseWith(const std::string& text, bool givenNameFirst, bool withValidity,
+                                           classifier::Results* results);
+    std::unique_ptr<ParsedName> reparseWith(ParsedName& name, classifier::Results* results);
+
     std::unique_ptr<TokenDatabase> tokenDatabase_;
     const classifier::Classifier* classifier_;
+    classifier::ResultsPool results_;
 };
 
 // ---- validity and second reading ----

@@ -1,6 +1,7 @@
 #include "parser/ParseNameImpl.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace onomix {
 namespace parser {
@@ -11,8 +12,9 @@ bool stemIs(const NamephrasePtr& p, TokenType type) { return p->stemType() == ty
 
 }  // namespace
 
-ParseNameImpl::ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier)
-    : database_(database), segmenter_(database, classifier), divisions_(0) {}
+ParseNameImpl::ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier,
+                             classifier::Results* results)
+    : database_(database), segmenter_(database, classifier, results), divisions_(0) {}
 
 std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text, bool givenNameFirst, bool noAsianRules,
                                                         bool singleName) {
@@ -25,20 +27,20 @@ std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text,
     if (hasConjunction && !singleName)
         groupIntoNames(phrases, groups);
     else
-        groups.push_back(phrases);
+        groups.push_back(std::move(phrases));
 
     std::vector<ParsedName> names;
     names.reserve(groups.size());
-    std::vector<NameField> fields;
     for (NamephraseVector& group : groups) {
         const bool rotated = handleCommas(group, true);
         if (rotated || !givenNameFirst) moveTitlesAndQualifiers(group);
-        fields.clear();
+        std::vector<NameField> fields;
+        fields.reserve(FIELD_TYPE_COUNT);
         // Every name of the text is read with the cultures of the whole text.
         partitionIntoFields(group, fields, cultures, rotated || givenNameFirst, noAsianRules);
-        names.push_back(ParsedName(fields));
+        names.push_back(ParsedName(std::move(fields)));
     }
-    return std::unique_ptr<ParsedNames>(new ParsedNames(text, names));
+    return std::unique_ptr<ParsedNames>(new ParsedNames(text, std::move(names)));
 }
 
 std::unique_ptr<NameStats> ParseNameImpl::doGetNameStats(const std::string& text) {

@@ -30,7 +30,10 @@ public:
     // applied one inside another; further conjunctions are read as words.
     static const int MAX_DIVISIONS = 32;
 
-    explicit ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier = nullptr);
+    // `results`: a result object of the classifier lent for the engine's
+    // lifetime (null: the segmenter makes its own).
+    explicit ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier = nullptr,
+                           classifier::Results* results = nullptr);
     ParseNameImpl(const ParseNameImpl&) = delete;
     ParseNameImpl& operator=(const ParseNameImpl&) = delete;
 

@@ -1,5 +1,7 @@
 #include "parser/ParseTree.h"
 
+#include <utility>
+
 #include "parser/CharMapper.h"
 #include "parser/NoDestroy.h"
 
@@ -160,13 +162,20 @@ const ParsedNameUnit* NameField::getChild(int index) const {
 
 const double ParsedName::SCORE_NOT_AVAILABLE = -1.0;
 
-ParsedName::ParsedName(const std::vector<NameField>& fields) : fields(fields), validity(SCORE_NOT_AVAILABLE) {
+ParsedName::ParsedName(const std::vector<NameField>& fields) : ParsedName(std::vector<NameField>(fields)) {}
+
+ParsedName::ParsedName(std::vector<NameField>&& fields) : fields(std::move(fields)), validity(SCORE_NOT_AVAILABLE) {
     for (uint64_t& slot : fieldIndex) slot = FIELD_NOT_AVAILABLE;
     // Of two fields of one type the later one is named.
     for (size_t i = 0; i < this->fields.size(); ++i) fieldIndex[this->fields[i].fieldType] = i;
 }
 
 ParsedName::ParsedName(const ParsedName& other) : ParsedNameUnit(), fields(other.fields), validity(other.validity) {
+    for (int i = 0; i < FIELD_TYPE_COUNT; ++i) fieldIndex[i] = other.fieldIndex[i];
+}
+
+ParsedName::ParsedName(ParsedName&& other) noexcept
+    : ParsedNameUnit(), fields(std::move(other.fields)), validity(other.validity) {
     for (int i = 0; i < FIELD_TYPE_COUNT; ++i) fieldIndex[i] = other.fieldIndex[i];
 }
 
@@ -197,6 +206,9 @@ const ParsedNameUnit* ParsedName::getChild(int index) const {
 // ---- ParsedNames ----
 
 ParsedNames::ParsedNames(const std::string& text, const std::vector<ParsedName>& names) : text(text), names(names) {}
+
+ParsedNames::ParsedNames(const std::string& text, std::vector<ParsedName>&& names)
+    : text(text), names(std::move(names)) {}
 
 ParsedNames::~ParsedNames() {}
 

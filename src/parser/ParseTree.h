@@ -222,6 +222,9 @@ public:
     NameField(FieldType type, iterator first, iterator last);
     NameField(const NameField& other) = default;
     NameField& operator=(const NameField& other) = default;
+    // Moving hands the phrases over without touching their counts.
+    NameField(NameField&& other) noexcept = default;
+    NameField& operator=(NameField&& other) noexcept = default;
     ~NameField() override;
 
     int getNumChildren() const override { return static_cast<int>(phrases.size()); }
@@ -237,8 +240,11 @@ public:
     static constexpr uint64_t FIELD_NOT_AVAILABLE = 0xFFFFFFFFu;
 
     explicit ParsedName(const std::vector<NameField>& fields);
+    explicit ParsedName(std::vector<NameField>&& fields);
     ParsedName(const ParsedName& other);
+    ParsedName(ParsedName&& other) noexcept;
     ParsedName& operator=(const ParsedName& other) = default;
+    ParsedName& operator=(ParsedName&& other) noexcept = default;
     ~ParsedName() override;
 
     void appendText(std::string& text, bool notLast) const override;
@@ -260,6 +266,7 @@ public:
 class ONOMIX_API ParsedNames : public ParsedNameUnit {
 public:
     ParsedNames(const std::string& text, const std::vector<ParsedName>& names);
+    ParsedNames(const std::string& text, std::vector<ParsedName>&& names);
     ~ParsedNames() override;
 
     void appendText(std::string& text, bool notLast) const override;

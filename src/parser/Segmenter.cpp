@@ -72,12 +72,17 @@ int percentile(const int* table, int count) {
 }  // namespace
 
 Segmenter::Segmenter(TokenDatabase& database, const classifier::Classifier* classifier)
-    : database_(database), classifier_(classifier ? classifier : classifier::Classifier::instance()),
-      results_(nullptr) {
-    results_ = classifier_->allocate();
+    : Segmenter(database, classifier, nullptr) {}
+
+Segmenter::Segmenter(TokenDatabase& database, const classifier::Classifier* classifier, classifier::Results* results)
+    : database_(database), classifier_(classifier ? classifier : classifier::Classifier::instance()), results_(results),
+      ownsResults_(results == nullptr) {
+    if (ownsResults_) results_ = classifier_->allocate();
 }
 
-Segmenter::~Segmenter() { classifier_->release(results_); }
+Segmenter::~Segmenter() {
+    if (ownsResults_) classifier_->release(results_);
+}
 
 void Segmenter::segment(const std::string& text, NamephraseVector& phrases, bool& hasConjunction, CultureSet& cultures,
                         bool forceAsian) {

@@ -34,6 +34,9 @@ public:
     // Classifies with the process-wide classifier, or with the one given
     // (which must outlive the segmenter).
     explicit Segmenter(TokenDatabase& database, const classifier::Classifier* classifier = nullptr);
+    // Classifies into a result object of that classifier that the caller
+    // lends for the segmenter's lifetime (null: one of its own).
+    Segmenter(TokenDatabase& database, const classifier::Classifier* classifier, classifier::Results* results);
     ~Segmenter();
     Segmenter(const Segmenter&) = delete;
     Segmenter& operator=(const Segmenter&) = delete;
@@ -76,6 +79,7 @@ private:
     TokenDatabase& database_;
     const classifier::Classifier* classifier_;
     classifier::Results* results_;
+    bool ownsResults_;
 };
 
 }  // namespace parser

@@ -1,5 +1,7 @@
 #include "parser/Tokenizer.h"
 
+#include <algorithm>
+
 #include "parser/CharMapper.h"
 
 namespace onomix {
@@ -14,6 +16,9 @@ void emit(const char* base, size_t begin, size_t end, TokenType type, NameTokenV
 }  // namespace
 
 void Tokenizer::tokenize(const std::string& text, NameTokenVector& tokens) {
+    // A name's words and the blanks between them fit at once; every token
+    // takes a byte at least.
+    tokens.reserve(tokens.size() + std::min<size_t>(text.size(), 16));
     const char* base = text.c_str();
     UTF8Converter converter(base);
     // `at` is where the code point h starts; the NUL (h = 0) ends the text

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -166,6 +167,10 @@ std::wstring ustring::toWstring() const {
 }
 
 std::wstring toWstring(const std::string& s) {
+    // ASCII up to the first NUL, the usual text, unit for unit.
+    size_t n = 0;
+    while (n < s.size() && s[n] != '\0' && static_cast<unsigned char>(s[n]) < 0x80) ++n;
+    if (n == s.size() || s[n] == '\0') return std::wstring(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
     std::u16string units;
     decodeUtf8(s.data(), s.size(), units);
     return unitsToWide(units);

@@ -101,6 +101,8 @@ private:
 };
 
 const int PARSE_THRESHOLD = 70;
+// The words whose classifier scores a list file's loader keeps.
+const size_t LIST_WORDS = 8192;
 const Culture CHINESE = 3;
 
 // A decimal number as the list file writes it: white space, a sign, digits up
@@ -137,7 +139,7 @@ struct Refused {};
 class RecordLoader {
 public:
     RecordLoader(bool includeTaqs, ISShared& shared, const EmbeddedDatalist::EntrySink& sink)
-        : includeTaqs_(includeTaqs), shared_(shared), sink_(sink) {}
+        : includeTaqs_(includeTaqs), shared_(shared), sink_(sink), scratch_(shared, LIST_WORDS) {}
 
     void load(const std::vector<std::string>& record) {
         // The texts of the name (surname or whole name, given name, their
@@ -165,7 +167,6 @@ public:
         }
     }
 
-private:
     void add(const questor::Name& name, const std::string& id, bool altParse) {
         if (!sink_(name, id, altParse)) throw Refused();
     }
@@ -188,7 +189,7 @@ private:
     // leaves Ambiguous takes the whole name's culture.
     void classify(const std::string& sn, const std::string& gn, Culture& snCulture, Culture& gnCulture) {
         NCData d;
-        shared_.classify(sn, gn, d);
+        shared_.classify(sn, gn, d, &scratch_);
         snCulture = d.surnameCulture == 0 ? d.nameCulture : d.surnameCulture;
         gnCulture = d.givenNameCulture == 0 ? d.nameCulture : d.givenNameCulture;
     }
@@ -211,7 +212,7 @@ private:
     template <typename Skip, typename Entry>
     void readings(const std::string& text, Skip skip, Entry entry) {
         NPData parsed;
-        shared_.parse(text, PARSE_THRESHOLD, parsed);
+        shared_.parse(text, PARSE_THRESHOLD, parsed, &scratch_);
         for (size_t i = 0; i < parsed.count(); ++i) {
             const parser::ParsedName* own = &parsed.names->names[i];
             const parser::ParsedName* re = i < parsed.readings.size() ? parsed.readings[i].get() : nullptr;
@@ -296,6 +297,10 @@ private:
     bool includeTaqs_;
     ISShared& shared_;
     const EmbeddedDatalist::EntrySink& sink_;
+    // The parses of the file's records and the culture decisions of their
+    // readings share one scratch: each word of the file is looked up in the
+    // classifier once, as far as its room goes.
+    ISShared::Scratch scratch_;
 };
 
 }  // namespace

@@ -63,6 +63,8 @@ public:
     void validateName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture);
     // The engine's form of a validated name.
     questor::Name createQSName(const Name& name) const;
+    // The same into an engine name whose strings keep their room.
+    void createQSName(const Name& name, questor::Name& result) const;
     // Folds the title part into the given name and the affix part into the
     // surname, and empties both parts.
     static void addTaqs(Name& name);
@@ -208,7 +210,6 @@ public:
     // Members in construction order; destroyed in reverse, the datalists
     // first and the shared engines last.
     ISShared shared;
-    Mutex compareMutex;  // one engine comparison at a time
     QuestorEx engine;    // global comparison files; direct comparisons and preprocessing
     datecompare::DateCompare dateComparison;
     bool overrideFPU;
@@ -242,7 +243,7 @@ private:
     class SubLoader;
 
     void appendReading(const parser::ParsedName& reading, const std::wstring& text, bool altParse,
-                       std::vector<QueryName>& result);
+                       std::vector<QueryName>& result, ISShared::Scratch& scratch);
 
     // ---- texts of the public operations ----
     //
@@ -269,9 +270,11 @@ private:
     Name createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
                          const std::string& second, bool chinese);
     // The full-text analysis of a transliterated text (the admitted text is
-    // the original).
+    // the original). Its parse and culture decisions work in the scratch
+    // given, else in one of their own.
     void analyzeLatin(const std::wstring& original, const std::string& first, const std::string& second, bool chinese,
-                      int threshold, bool useFilter, std::vector<QueryName>& result);
+                      int threshold, bool useFilter, std::vector<QueryName>& result,
+                      ISShared::Scratch* scratch = nullptr);
 };
 
 }  // namespace onomix

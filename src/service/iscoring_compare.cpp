@@ -1,7 +1,7 @@
 // Comparisons of two names or two preprocessed names, under a strategy or
 // explicit overrides.
 
-#include <memory>
+#include <optional>
 
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
@@ -30,23 +30,25 @@ Culture parmsCulture(int culture, const char* field) {
 // otherwise the organisation record alone (in the given-name slot, as the
 // engine takes it).
 struct Parms {
-    std::unique_ptr<CompParmsEx> gnOrOn;
-    std::unique_ptr<CompParmsEx> sn;
+    std::optional<CompParmsEx> gnOrOnRecord;
+    std::optional<CompParmsEx> snRecord;
 
     Parms(bool persons, int snCulture, int gnCulture, const CompParmsOverrides& overrides) {
         const Culture sc = persons ? parmsCulture(snCulture, "surname") : 0;
         const Culture gc = persons ? parmsCulture(gnCulture, "given name") : 0;
         try {
             if (persons) {
-                sn.reset(new CompParmsEx(sc, 2, overrides.snOverrides));
-                gnOrOn.reset(new CompParmsEx(gc, 1, overrides.gnOverrides));
+                snRecord.emplace(sc, 2, overrides.snOverrides);
+                gnOrOnRecord.emplace(gc, 1, overrides.gnOverrides);
             } else {
-                gnOrOn.reset(new CompParmsEx(0, 3, overrides.onOverrides));
+                gnOrOnRecord.emplace(0, 3, overrides.onOverrides);
             }
         } catch (const Exception& e) {
             throw CompParmsEx::publicError(e);
         }
     }
+    CompParmsEx* gnOrOn() { return gnOrOnRecord ? &*gnOrOnRecord : nullptr; }
+    CompParmsEx* sn() { return snRecord ? &*snRecord : nullptr; }
 };
 
 // Callers keep preprocessed names and hand them back; the engine reads the
@@ -115,32 +117,28 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
         addTaqs(result.name1);
         addTaqs(result.name2);
     }
-    const questor::Name q1 = createQSName(result.name1), q2 = createQSName(result.name2);
+    // The engine's names, kept by this thread for the next comparison.
+    thread_local questor::Name q1, q2;
+    createQSName(result.name1, q1);
+    createQSName(result.name2, q2);
     result.sameCategory =
         result.name1.category == result.name2.category || (result.name1.category & ORGANIZATIONSET) != 0;
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
     Parms parms(persons, result.name1.surnameCulture, result.name1.givenNameCulture, overrides);
 
-    MutexGuard g(compareMutex);
-    engine.clearLog();
-    if (explain) engine.scoreLoggingOn();
+    // Comparisons only read the engine; an explained one keeps its log to
+    // itself, so callers compare side by side.
     try {
-        const questor::ScoreInfo info = engine.nameScore(q1, q2, parms.gnOrOn.get(), parms.sn.get());
+        std::string json;
+        const questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
+                                                : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);
-        if (explain) {
-            result.log = toWstring(engine.logString(questor::Questor::LogJson));
-            engine.scoreLoggingOff();
-            engine.clearLog();
-        }
+        if (explain) result.log = toWstring(json);
     } catch (const std::exception& e) {
-        if (explain) engine.scoreLoggingOff();
-        engine.clearLog();
         throw PxException(PX_NAME_COMPARISON, std::string(e.what()));
     } catch (...) {
-        if (explain) engine.scoreLoggingOff();
-        engine.clearLog();
         throw PxException(PX_NAME_COMPARISON, nullptr);
     }
 }
@@ -154,9 +152,8 @@ void IScoring::compareCore(const PreprocessedName& name1, const PreprocessedName
     const bool persons = a[1] == 1 && b[1] == 1;
     Parms parms(persons, a[2], a[3], overrides);
 
-    MutexGuard g(compareMutex);
     try {
-        const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn.get(), parms.sn.get());
+        const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn(), parms.sn());
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);

@@ -18,6 +18,30 @@ const int CREATE_THRESHOLD = 70;
 
 std::wstring wide(const std::string& utf8) { return toWstring(utf8); }
 
+// The UTF-8 text of a wide one, into a string that keeps its room.
+void utf8Into(const std::wstring& text, std::string& out) {
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0 || text[i] >= 0x80) {
+            out = ustring(text);
+            return;
+        }
+        out[i] = static_cast<char>(text[i]);
+    }
+}
+
+// Puts a transliteration into a field of a name, unless the field holds it
+// already (a name createName made holds its Latin texts): then the field is
+// left as it is, with no conversion.
+void setLatin(std::wstring& field, const std::string& latin) {
+    bool same = field.size() == latin.size();
+    for (size_t i = 0; same && i < latin.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(latin[i]);
+        same = c < 0x80 && field[i] == static_cast<wchar_t>(c);
+    }
+    if (!same) field = wide(latin);
+}
+
 std::string text(const parser::ParsedName& name, parser::FieldType type) {
     return name.field(type).getTransformedText();
 }
@@ -69,7 +93,9 @@ Name IScoring::createName(const std::wstring& surname, const std::wstring& given
                           const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture) {
     const std::wstring surnameText = ISShared::admit(surname), givenNameText = ISShared::admit(givenName),
                        givenNameTaqText = ISShared::admit(givenNameTaq), surnameTaqText = ISShared::admit(surnameTaq);
-    std::string sn, gn, gnTaq, snTaq;
+    // Scratch of this thread, as below: the Latin texts are needed only
+    // until the name holds them.
+    thread_local std::string sn, gn, gnTaq, snTaq;
     bool chinese;
     latinCore(surnameText, givenNameText, sn, gn, chinese);
     latin(givenNameTaqText, gnTaq);
@@ -93,7 +119,7 @@ Name IScoring::createName(const std::wstring& surname, const std::wstring& given
 
 Name IScoring::createName(NameCategorySet category, const std::wstring& fullName) {
     const std::wstring text = ISShared::admit(fullName);
-    std::string first, second;
+    thread_local std::string first, second;
     bool chinese;
     latinCore(text, first, second, chinese);
     return createFromLatin(category, text, first, second, chinese);
@@ -101,10 +127,8 @@ Name IScoring::createName(NameCategorySet category, const std::wstring& fullName
 
 Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
                                const std::string& second, bool chinese) {
-    Name name;
-    if (chinese) {
-        name = chineseName(original, first, second);
-    } else if (category & PERSONALSET) {
+    // Each kind of name is built where it is returned: no copy of its texts.
+    const auto person = [&] {
         NPData parsed;
         shared.parse(first, CREATE_THRESHOLD, parsed);
         // A text the parser finds no name in keeps its parts empty.
@@ -115,19 +139,22 @@ Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& ori
             title = text(*reading, parser::FT_TITLE);
             qualifier = text(*reading, parser::FT_QUALIFIER);
         }
-        name = Name(category, wide(first), wide(sn), wide(gn), wide(title), wide(qualifier), original, L"", NOSCRIPT,
+        return Name(category, wide(first), wide(sn), wide(gn), wide(title), wide(qualifier), original, L"", NOSCRIPT,
                     -1, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
-    } else {
-        name = Name(ORGANIZATIONSET, wide(first), wide(first), L"", L"", L"", original, L"", NOSCRIPT, -1, -1, -1,
-                    NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
-    }
+    };
+    const auto organisation = [&] {
+        const std::wstring latin = wide(first);
+        return Name(ORGANIZATIONSET, latin, latin, L"", L"", L"", original, L"", NOSCRIPT, -1, -1, -1, NOTSPECIFIEDSET,
+                    NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    };
+    Name name = chinese ? chineseName(original, first, second) : (category & PERSONALSET) ? person() : organisation();
     requireLetters(name);
     return name;
 }
 
 Name IScoring::createName(const std::wstring& fullName) {
     const std::wstring text = ISShared::admit(fullName);
-    std::string first, second;
+    thread_local std::string first, second;
     bool chinese;
     latinCore(text, first, second, chinese);
     NameCategorySet category = PERSONALSET;
@@ -151,7 +178,9 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
             ISShared::checkLength(ustring(*t));
         return;
     }
-    std::string first, second;
+    // Scratch of this thread: the Latin texts are needed only until the
+    // name holds them.
+    thread_local std::string first, second, full, gnTaq, snTaq;
     bool chinese;
 
     if (!(name.category & PERSONALSET)) {
@@ -168,7 +197,7 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
             name.surnameCultureSet = name.givenNameCultureSet = CultureSet(CHINESE_SET);
             return;
         }
-        name.fullName = wide(first);
+        setLatin(name.fullName, first);
         name.scriptType = NOSCRIPT;
         name.surnameCulture = name.givenNameCulture = name.nameCulture = 0;
         return;
@@ -196,7 +225,6 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
 
     // Every text is transliterated before the name changes, so a text no
     // module handles leaves the name as it was.
-    std::string full, gnTaq, snTaq;
     latin(name.fullName, full);
     latin(name.givenNameTaq, gnTaq);
     latin(name.surnameTaq, snTaq);
@@ -208,11 +236,11 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
             name.originalSurname = name.fullName;
         }
     }
-    name.fullName = wide(full);
-    name.surname = wide(first);
-    name.givenName = wide(second);
-    name.givenNameTaq = wide(gnTaq);
-    name.surnameTaq = wide(snTaq);
+    setLatin(name.fullName, full);
+    setLatin(name.surname, first);
+    setLatin(name.givenName, second);
+    setLatin(name.givenNameTaq, gnTaq);
+    setLatin(name.surnameTaq, snTaq);
     name.scriptType = NOSCRIPT;
     if (name.surnameCulture == -1) name.surnameCulture = defaultSurnameCulture;
     if (name.givenNameCulture == -1) name.givenNameCulture = defaultGivenNameCulture;
@@ -238,23 +266,29 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
 
 questor::Name IScoring::createQSName(const Name& name) const {
     questor::Name q;
+    createQSName(name, q);
+    return q;
+}
+
+void IScoring::createQSName(const Name& name, questor::Name& q) const {
     if (name.category & PERSONALSET) {
-        q.gn = ustring(name.givenName);
-        q.sn = ustring(name.surname);
+        utf8Into(name.givenName, q.gn);
+        utf8Into(name.surname, q.sn);
         q.gnCulture = name.givenNameCulture;
         q.snCulture = name.surnameCulture;
         q.category = 1;
-        q.origGn = ustring(name.originalGivenName);
-        q.origSn = ustring(name.originalSurname);
+        utf8Into(name.originalGivenName, q.origGn);
+        utf8Into(name.originalSurname, q.origSn);
         q.scriptType = name.scriptType;
     } else {
-        q.gn = ustring(name.fullName);
+        utf8Into(name.fullName, q.gn);
+        q.sn.clear();
         q.gnCulture = q.snCulture = 0;
         q.category = 2;
-        q.origGn = ustring(name.originalSurname);
+        utf8Into(name.originalSurname, q.origGn);
+        q.origSn.clear();
         q.scriptType = NOSCRIPT;
     }
-    return q;
 }
 
 void IScoring::addTaqs(Name& name) {
@@ -283,7 +317,7 @@ PreprocessedName IScoring::createPreprocessedName(const Name& name) {
 void IScoring::admit(Name& name) {
     for (std::wstring* t : {&name.fullName, &name.surname, &name.givenName, &name.givenNameTaq, &name.surnameTaq,
                             &name.originalSurname, &name.originalGivenName})
-        *t = ISShared::admit(*t);
+        ISShared::admitInPlace(*t);
 }
 
 void IScoring::latin(const std::wstring& text, std::string& result) {
@@ -314,11 +348,11 @@ void IScoring::requireLetters(const Name& name) {
 // ---- search analysis ----
 
 void IScoring::appendReading(const parser::ParsedName& reading, const std::wstring& original, bool altParse,
-                             std::vector<QueryName>& result) {
+                             std::vector<QueryName>& result, ISShared::Scratch& scratch) {
     const std::string sn = text(reading, parser::FT_SURNAME), gn = text(reading, parser::FT_GIVEN_NAMES);
     if (sn.empty() && gn.empty()) return;
     NCData d;
-    shared.classify(sn, gn, d);
+    shared.classify(sn, gn, d, &scratch);
     result.push_back(QueryName(wide(sn), wide(gn), wide(text(reading, parser::FT_TITLE)),
                                wide(text(reading, parser::FT_QUALIFIER)), original, L"", NOSCRIPT, d.nameCulture,
                                d.givenNameCulture, d.surnameCulture, d.nameCultureSet, d.givenNameCultureSet,
@@ -340,7 +374,8 @@ void IScoring::analyzeForSearch(const std::wstring& fullName, int threshold, boo
 }
 
 void IScoring::analyzeLatin(const std::wstring& original, const std::string& first, const std::string& second,
-                            bool chinese, int threshold, bool useFilter, std::vector<QueryName>& result) {
+                            bool chinese, int threshold, bool useFilter, std::vector<QueryName>& result,
+                            ISShared::Scratch* scratch) {
     if (chinese) {
         const size_t start = result.size();
         analyzeForSearch(wide(first), wide(second), threshold, result);
@@ -358,12 +393,14 @@ void IScoring::analyzeLatin(const std::wstring& original, const std::string& fir
         if (d.category != sievra::PERSON && !first.empty()) result.push_back(organisationReading(wide(first)));
         if (d.category == sievra::ORGANIZATION) return;
     }
+    ISShared::Scratch own(shared);
+    ISShared::Scratch& use = scratch ? *scratch : own;
     NPData parsed;
-    shared.parse(first, threshold, parsed);
+    shared.parse(first, threshold, parsed, &use);
     for (size_t i = 0; i < parsed.count(); ++i) {
         if (i < parsed.readings.size() && parsed.readings[i])
-            appendReading(*parsed.readings[i], original, true, result);
-        appendReading(parsed.names->names[i], original, false, result);
+            appendReading(*parsed.readings[i], original, true, result, use);
+        appendReading(parsed.names->names[i], original, false, result, use);
     }
 }
 
@@ -375,6 +412,9 @@ void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring&
     latinCore(surnameText, givenNameText, sn, gn, chinese);
     requireText(sn, gn);
     const size_t start = result.size();
+    // The parse of the two parts and the decision of the caller's own split
+    // read the same words.
+    ISShared::Scratch scratch(shared);
     {
         // The two parts as one text: not a text of the caller's, so not
         // held to the limits of one.
@@ -382,7 +422,7 @@ void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring&
         std::string first, second;
         bool split;
         shared.transliterateCore(joined, first, second, split);
-        analyzeLatin(joined, first, second, split, threshold, false, result);
+        analyzeLatin(joined, first, second, split, threshold, false, result, &scratch);
     }
 
     const std::wstring plainSn = wide(normalise(sn)), plainGn = wide(normalise(gn));
@@ -408,7 +448,7 @@ void IScoring::analyzeForSearch(const std::wstring& surname, const std::wstring&
         return;
     }
     NCData d;
-    shared.classify(sn, gn, d);
+    shared.classify(sn, gn, d, &scratch);
     result.push_back(QueryName(plainSn, plainGn, L"", L"", surnameText, givenNameText, NOSCRIPT, d.nameCulture,
                                d.givenNameCulture, d.surnameCulture, d.nameCultureSet, d.givenNameCultureSet,
                                d.surnameCultureSet, 0, false));

@@ -13,6 +13,7 @@
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
+#include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
 
 namespace onomix {
@@ -60,13 +61,6 @@ void splitAtGrave(const std::string& text, std::string& first, std::string& seco
     if (end > p + 1 && text[end - 1] == '`') --end;
     second = text.substr(p + 1, end - (p + 1));
     split = true;
-}
-
-CultureSet cultureBits(const std::vector<Culture>& cultures) {
-    int64_t bits = 0;
-    for (Culture c : cultures)
-        if (c >= 0 && c < 64) bits |= int64_t(1) << c;
-    return CultureSet(bits);
 }
 
 // ---- custom-culture files ----
@@ -216,9 +210,12 @@ const parser::ParsedName* NPData::reading(size_t i) const {
     return &names->names[i];
 }
 
-ISShared::ISShared(const Configuration& configuration) : configuration_(configuration) { initialize(); }
+ISShared::ISShared(const Configuration& configuration)
+    : configuration_(configuration), scratches_(*classifier::Classifier::instance()) {
+    initialize();
+}
 
-ISShared::ISShared(const char* configurationPath) {
+ISShared::ISShared(const char* configurationPath) : scratches_(*classifier::Classifier::instance()) {
     // The log comes first, so that it can tell which file could not be read
     // and which of its lines were passed over.
     startDebugLog();
@@ -240,18 +237,25 @@ ISShared::ISShared(const char* configurationPath) {
 
 ISShared::~ISShared() {
     filter_.reset();
-    {
-        MutexGuard g(parserMutex_);
-        parser_.reset();
-    }
+    parser_.reset();
     {
         MutexGuard g(transliteratorMutex_);
+        idleTransliterators_.clear();
         transliterator_.reset();
     }
-    {
-        MutexGuard g(cultureMutex_);
-        cultureDecision_.reset();
+    cultureDecision_.reset();
+}
+
+ISShared::Scratch::~Scratch() { shared_.scratches_.give(results_); }
+
+classifier::Results* ISShared::Scratch::results() {
+    if (!results_) {
+        results_ = shared_.scratches_.take();
+        // The words of one operation's texts are scored once for all of its
+        // parses and decisions.
+        results_->keepTokenScores(true, room_);
     }
+    return results_;
 }
 
 void ISShared::log(const std::string& text) {
@@ -340,6 +344,8 @@ void ISShared::startTransliteration() {
         }
         transliterator_.reset(
             new xlit::NameTransliterator(xlit::NameTransliterator::AUTO_DETECT, xlit::NameTransliterator::REPORT));
+        idleTransliterators_.push_back(transliterator_->copy());
+        xlit::LatinFastPath::instance();
     } catch (const std::exception& e) {
         throw PxException(PX_TRANSLITERATOR_INIT, std::string(e.what()));
     } catch (...) {
@@ -422,13 +428,14 @@ void ISShared::loadCustomCultures(const std::string& path) {
     }
 }
 
-void ISShared::parse(const std::string& text, int threshold, NPData& result) {
+void ISShared::parse(const std::string& text, int threshold, NPData& result, Scratch* scratch) {
     if (threshold < 0 || threshold > 100) throw PxException(PX_INVALID_PARAMETER, std::string("Parse threshold range"));
     result.names.reset();
     result.readings.clear();
     try {
-        MutexGuard g(parserMutex_);
-        parser_->parseAndReparse(text, result.names, result.readings, threshold / 100.0, true);
+        Scratch own(*this);
+        Scratch& use = scratch ? *scratch : own;
+        parser_->parseAndReparse(text, result.names, result.readings, threshold / 100.0, true, use.results());
     } catch (const std::exception& e) {
         throw PxException(PX_PARSING, std::string(e.what()));
     } catch (...) {
@@ -436,16 +443,48 @@ void ISShared::parse(const std::string& text, int threshold, NPData& result) {
     }
 }
 
-void ISShared::parse(const std::wstring& text, int threshold, NPData& result) {
+void ISShared::parse(const std::wstring& text, int threshold, NPData& result, Scratch* scratch) {
     std::string latin;
     transliterate(text, latin);
-    parse(latin, threshold, result);
+    parse(latin, threshold, result, scratch);
+}
+
+std::unique_ptr<xlit::NameTransliterator> ISShared::borrowTransliterator() {
+    MutexGuard g(transliteratorMutex_);
+    if (idleTransliterators_.empty()) return transliterator_->copy();
+    std::unique_ptr<xlit::NameTransliterator> t = std::move(idleTransliterators_.back());
+    idleTransliterators_.pop_back();
+    return t;
+}
+
+void ISShared::giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator) {
+    MutexGuard g(transliteratorMutex_);
+    idleTransliterators_.push_back(std::move(transliterator));
 }
 
 void ISShared::transliterate(std::string& text) {
+    thread_local std::string latin;
+    if (xlit::LatinFastPath::instance().transliterate(text, latin)) {
+        text.swap(latin);
+        return;
+    }
+    transliterateByRules(text);
+}
+
+void ISShared::transliterateByRules(std::string& text) {
     try {
-        MutexGuard g(transliteratorMutex_);
-        transliterator_->transliterate(text);
+        struct Lent {
+            ISShared& owner;
+            std::unique_ptr<xlit::NameTransliterator> transliterator;
+            ~Lent() {
+                // A lock that fails here costs the pool this copy only.
+                try {
+                    owner.giveBack(std::move(transliterator));
+                } catch (...) {
+                }
+            }
+        } lent{*this, borrowTransliterator()};
+        lent.transliterator->transliterate(text);
     } catch (const std::exception& e) {
         const Exception* refused = dynamic_cast<const Exception*>(&e);
         if (debugLog && refused && refused->module() == 'T' && refused->code() == 49) {
@@ -463,8 +502,9 @@ void ISShared::transliterate(std::string& text) {
 }
 
 void ISShared::transliterate(const std::wstring& text, std::string& result) {
+    if (xlit::LatinFastPath::instance().transliterate(text, result)) return;
     result = ustring(text);
-    transliterate(result);
+    transliterateByRules(result);
 }
 
 void ISShared::transliterateCore(const std::wstring& text, std::string& first, std::string& second, bool& split) {
@@ -524,17 +564,18 @@ void ambiguous(NCData& result) {
 
 }  // namespace
 
-void ISShared::classify(const std::string& surname, const std::string& givenName, NCData& result) {
+void ISShared::classify(const std::string& surname, const std::string& givenName, NCData& result, Scratch* scratch) {
     ambiguous(result);
     try {
-        MutexGuard g(cultureMutex_);
-        cc::DecisionVector lists;
-        cultureDecision_->decide(surname, givenName, lists);
-        result.nameCultureSet = cultureBits(lists.wholeName);
-        result.surnameCultureSet = cultureBits(lists.surname);
-        result.givenNameCultureSet = cultureBits(lists.givenName);
+        Scratch own(*this);
+        Scratch& use = scratch ? *scratch : own;
+        // Both forms from one decision of the fields, the lists as sets.
+        cc::DecisionSets sets;
         cc::Decision one;
-        cultureDecision_->decide(surname, givenName, one);
+        cultureDecision_->decide(surname, givenName, one, sets, use.results());
+        result.nameCultureSet = sets.wholeName;
+        result.surnameCultureSet = sets.surname;
+        result.givenNameCultureSet = sets.givenName;
         result.nameCulture = one.wholeName;
         result.surnameCulture = one.surname;
         result.givenNameCulture = one.givenName;
@@ -547,12 +588,13 @@ void ISShared::classify(const std::string& surname, const std::string& givenName
 
 void ISShared::classify(const std::wstring& fullName, NCData& result) {
     ambiguous(result);
+    Scratch scratch(*this);
     NPData parsed;
-    parse(fullName, 65, parsed);
+    parse(fullName, 65, parsed, &scratch);
     const parser::ParsedName* first = parsed.reading(0);
     if (!first) return;
     classify(first->field(parser::FT_SURNAME).getTransformedText(),
-             first->field(parser::FT_GIVEN_NAMES).getTransformedText(), result);
+             first->field(parser::FT_GIVEN_NAMES).getTransformedText(), result, &scratch);
 }
 
 void ISShared::classify(const std::wstring& surname, const std::wstring& givenName, NCData& result) {
@@ -592,9 +634,13 @@ size_t firstNonAscii(const std::string& text) {
     return std::string::npos;
 }
 
-bool isFormat(char32_t c) { return c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
+// No character below the soft hyphen (U+00AD) is a format character.
+bool isFormat(char32_t c) { return c >= 0xAD && c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
 
-bool isLetterOrDigit(char32_t c) { return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c)); }
+bool isLetterOrDigit(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c));
+}
 
 // Calls f for each code point of the UTF-8 text with the byte range it
 // takes; a malformed sequence comes as a negative value.
@@ -614,17 +660,23 @@ void eachCodePoint(const std::string& utf8, F f) {
 }  // namespace
 
 std::wstring ISShared::admit(const std::wstring& text) {
+    std::wstring admitted(text);
+    admitInPlace(admitted);
+    return admitted;
+}
+
+void ISShared::admitInPlace(std::wstring& text) {
     // Counted in UTF-8 bytes as the engines get the text, and only as far
     // as the limit: refusing a long text costs no more than a short one.
     size_t bytes = 0;
+    bool mayHoldFormat = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = static_cast<char32_t>(text[i]);
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : c < 0x10000 ? 3 : 4;
+        mayHoldFormat = mayHoldFormat || c >= 0xAD;
         if (bytes > MAX_TEXT_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
     }
-    std::wstring admitted(text);
-    removeFormatCharacters(admitted);
-    return admitted;
+    if (mayHoldFormat) removeFormatCharacters(text);
 }
 
 void ISShared::removeFormatCharacters(std::wstring& text) {

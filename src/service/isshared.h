@@ -4,8 +4,12 @@
 // The analysis engines one scoring service shares among its operations: the
 // configuration copy, the transliterator that brings every script to Latin,
 // the name parser, the name filter and the culture decision. Each operation
-// takes its engine's lock, calls it and reports failures as PxException of
-// the public interface:
+// calls its engine and reports failures as PxException of the public
+// interface. Each caller transliterates on a transliterator of its own (see
+// below); the parser, the filter and the culture decision are only read by
+// their calls, so callers share them without a lock, each call working in a
+// classifier scratch of its own (a failing lock of the scratch pool is
+// reported as the operation's error):
 //
 //   parse        31 "Parse threshold range", 7 for parser errors
 //   transliterate 4 (also for a lock that fails)
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "culture/ResultsPool.h"
 #include "filter/RuleCatInfo.h"
 #include "parser/NameParser.h"
 #include "runtime/Configuration.h"
@@ -110,10 +115,32 @@ public:
 
     const Configuration& configuration() const { return configuration_; }
 
+    // The classifier's working state for one operation of one caller. The
+    // parse and the culture decisions that share a scratch look each word of
+    // the text up in the classifier once (as far as `room` words allow; 0:
+    // the words of a few names). Taken from the service's pool when an
+    // operation first needs it (which reports a lock that fails) and given
+    // back when the scratch goes. Used by one thread at a time.
+    class ONOMIX_API Scratch {
+    public:
+        explicit Scratch(ISShared& shared, std::size_t room = 0) : shared_(shared), results_(nullptr), room_(room) {}
+        ~Scratch();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+
+        classifier::Results* results();
+
+    private:
+        ISShared& shared_;
+        classifier::Results* results_;
+        std::size_t room_;
+    };
+
     // Parses with re-parses below threshold / 100 (0 to 100), given names
-    // first. The wide form transliterates the text first.
-    void parse(const std::string& text, int threshold, NPData& result);
-    void parse(const std::wstring& text, int threshold, NPData& result);
+    // first. The wide form transliterates the text first. Without a scratch
+    // the call uses one of its own.
+    void parse(const std::string& text, int threshold, NPData& result, Scratch* scratch = nullptr);
+    void parse(const std::wstring& text, int threshold, NPData& result, Scratch* scratch = nullptr);
 
     // To Latin upper-case ASCII by the first installed module that handles
     // the text; the UTF-8 form changes the text in place.
@@ -139,7 +166,7 @@ public:
     // The cultures of a transliterated surname and given name. Everything
     // starts as Ambiguous (0, set {0}); the decision then fills each set with
     // the field's cultures and each culture with its single decision.
-    void classify(const std::string& surname, const std::string& givenName, NCData& result);
+    void classify(const std::string& surname, const std::string& givenName, NCData& result, Scratch* scratch = nullptr);
     // The first reading of the text parsed at 65; a text with no parsed name
     // keeps the Ambiguous start.
     void classify(const std::wstring& fullName, NCData& result);
@@ -171,6 +198,8 @@ public:
     // long" for a text over MAX_TEXT_BYTES, found before anything else is
     // done with it, without reading further.
     static std::wstring admit(const std::wstring& text);
+    // The same on the text itself, which a refused text leaves as it was.
+    static void admitInPlace(std::wstring& text);
     // Removes every character of Unicode general category Cf (direction and
     // embedding marks, zero-width joiners and spaces, soft hyphens, byte
     // order marks ...): invisible, they would otherwise break words or make
@@ -196,14 +225,26 @@ private:
     void startCultureDecision();
     void loadCustomCultures(const std::string& path);
 
+    // Transliteration through ICU of a text the Latin table does not read,
+    // on a transliterator of the pool.
+    void transliterateByRules(std::string& text);
+    std::unique_ptr<xlit::NameTransliterator> borrowTransliterator();
+    void giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator);
+
     Configuration configuration_;
-    Mutex parserMutex_;
-    std::unique_ptr<parser::NameParser> parser_;
-    std::unique_ptr<sievra::Sievra> filter_;  // null without rule files; used without a lock
-    Mutex transliteratorMutex_;
+    // The scratches of the operations running at once.
+    classifier::ResultsPool scratches_;
+    std::unique_ptr<parser::NameParser> parser_;  // used without a lock
+    std::unique_ptr<sievra::Sievra> filter_;      // null without rule files; used without a lock
+    // A transliterator keeps state of the text it works on, so each caller
+    // works on one of its own: the pool lends an idle copy of the first,
+    // made when every copy is lent out (so there are at most as many as
+    // callers at a time) and kept for the next caller. The first one is
+    // only copied. Texts of the Latin table need none of them.
+    Mutex transliteratorMutex_;  // guards the idle copies
     std::unique_ptr<xlit::NameTransliterator> transliterator_;
-    Mutex cultureMutex_;
-    std::unique_ptr<cc::NC_COA> cultureDecision_;
+    std::vector<std::unique_ptr<xlit::NameTransliterator>> idleTransliterators_;
+    std::unique_ptr<cc::NC_COA> cultureDecision_;  // used without a lock
 };
 
 // The custom-token table: a configuration TermType as the parser's token

@@ -162,6 +162,13 @@ NameTransliterator::NameTransliterator(const std::string& id, UnknownCharAction 
 
 NameTransliterator::~NameTransliterator() = default;
 
+std::unique_ptr<NameTransliterator> NameTransliterator::copy() const {
+    std::unique_ptr<NameTransliterator> other(new NameTransliterator());
+    other->instance.reset(instance->clone());
+    if (!other->instance) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    return other;
+}
+
 void NameTransliterator::transliterate(std::string& text) {
     TranslitUtils::clearPendingFailure();
     std::string work(text);

@@ -58,6 +58,11 @@ public:
     NameTransliterator(const std::string& id, UnknownCharAction action);
     ~NameTransliterator();
 
+    // An instance of its own with the same transliterator, action and
+    // modules (those installed since this one was made are not among them),
+    // for another thread. This instance is only read.
+    std::unique_ptr<NameTransliterator> copy() const;
+
     // Transliterates UTF-8 text in place. On any failure (QLMT045E for
     // malformed UTF-8 with the 1-based offset of the bad byte, QLMT049E for
     // untolerated characters or a "__NOPINYIN__" result, errors of the
@@ -70,6 +75,7 @@ public:
     std::string getTranslitName() const;
 
 private:
+    NameTransliterator() = default;
     NameTransliterator(const NameTransliterator&) = delete;
     NameTransliterator& operator=(const NameTransliterator&) = delete;
 

@@ -231,15 +231,16 @@ TEST_F(Segmentation, SameSegmentsAsThePlainAlgorithmOverTheCorpus) {
         const std::string& text = inputs[input];
         const bool alone = input < texts.size();
         for (NameFieldType field = 1; field <= 2; ++field) {
-            if (alone && field != 1 + input % 2) continue;
+            if (alone && size_t(field) != 1 + input % 2) continue;
             for (int pass = alone ? 1 : 0; pass < 2; ++pass) {
                 const NC_COAImpl& decision = pass == 0 ? plainDecision : withOverrides;
                 const OverrideDictionary& overrides = pass == 0 ? none : dictionary;
                 std::vector<RawSegment> segments;
                 decision.parseField(text, segments, field);
                 const std::vector<RawSegment> expected = plainField(kdx, overrides, text, field);
-                if (!sameSegments(expected, segments))
+                if (!sameSegments(expected, segments)) {
                     ASSERT_EQ(describe(expected), describe(segments)) << "field " << field << ": " << text;
+                }
                 for (const RawSegment& s : segments) {
                     multiWordPhrases += s.overrides.value() == 0 && s.text.find(' ') != std::string::npos;
                     overriddenPieces += s.overrides.value() != 0;

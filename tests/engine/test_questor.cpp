@@ -204,6 +204,29 @@ TEST_F(QuestorTest, StoredExplanation) {
     EXPECT_EQ(engine.logString(0), "");
 }
 
+TEST_F(QuestorTest, ExplanationHandedBackLeavesTheStoredOneAlone) {
+    loadAll();
+    engine.scoreLoggingOn();
+    const ScoreInfo logged = engine.nameScore(person("JOHN", "SMITH"), person("JON", "SMYTH"), nullptr, nullptr);
+    const std::string stored = engine.logString(Questor::LogJson);
+    engine.scoreLoggingOff();
+
+    // The same comparison, explained to the caller: the same scores and
+    // explanation, nothing stored and the switch untouched.
+    std::string json;
+    const ScoreInfo s = engine.nameScore(person("JOHN", "SMITH"), person("JON", "SMYTH"), nullptr, nullptr, json);
+    EXPECT_EQ(json, stored);
+    EXPECT_DOUBLE_EQ(s.nmScore, logged.nmScore);
+    EXPECT_DOUBLE_EQ(s.gnScore, logged.gnScore);
+    EXPECT_DOUBLE_EQ(s.snScore, logged.snScore);
+    EXPECT_FALSE(engine.engine().scoreLogging());
+
+    engine.clearLog();
+    engine.nameScore(organisation("ACME"), organisation("ACME"), nullptr, nullptr, json);
+    EXPECT_NE(json.find("comparing_organization_names"), std::string::npos);
+    EXPECT_EQ(engine.logString(Questor::LogJson), "");
+}
+
 TEST_F(QuestorTest, OrganisationsTakeTheOrganisationRecord) {
     loadAll();
     const Name a = organisation("ACME INTERNATIONAL GROUP"), b = organisation("ACME INTL GROUP");

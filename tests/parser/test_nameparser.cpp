@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "fake_classifier.h"
 #include "parser/NameParser.h"
@@ -470,4 +471,53 @@ TEST(NameParserWithItsClassifier, ParsesAWesternName) {
     // The hyphenated surname is segmented again into two words.
     EXPECT_EQ("T:DR | G:JOHN | S:ONEIL SMITH | Q:JR", describe(*name));
     EXPECT_TRUE(name->field(FT_SURNAME).phrases[0]->hyphenated);
+}
+
+// A parse reads the parser only, with a classifier result object of its
+// own: eight threads parsing the same texts at once get what one thread
+// gets, names, validities and second readings alike.
+TEST(NameParserThreads, ParsesOnManyThreadsMatchOneThread) {
+    useFixtureNameData();
+    NameParser parser;
+    const std::vector<std::string> texts = {
+        "JOHN SMITH",
+        "SMITH, JOHN A",
+        "DR. JOHN O'NEIL-SMITH JR.",
+        "MARY AND JOHN JONES",
+        "LI WEI",
+        "KIM MIN JUNG",
+        "JOHN SMITH & MARY JONES",
+        "VAN DER BERG, PIETER",
+        "MR AND MRS SMITH",
+        "NGUYEN VAN AN",
+        "ABDUL RAHMAN AL SAUD",
+        "J. R. R. TOLKIEN",
+        "SMITH JOHN",
+        "GARCIA LOPEZ, MARIA JOSE",
+        "X",
+        "JONES-SMITH MARY ANN",
+    };
+    auto run = [&](size_t shift, std::vector<std::string>& out) {
+        out.assign(texts.size(), "");
+        for (int round = 0; round < 4; ++round) {
+            for (size_t n = 0; n < texts.size(); ++n) {
+                const size_t k = (n + shift) % texts.size();
+                std::unique_ptr<ParsedNames> names;
+                ParsedNameList reparses;
+                parser.parseAndReparse(texts[k], names, reparses, 0.9, true);
+                std::string d = describe(*names);
+                for (size_t i = 0; i < names->names.size(); ++i)
+                    d += " /" + std::to_string(names->names[i].validity) + " " +
+                         (reparses[i] ? describe(*reparses[i]) : std::string("-"));
+                out[k] = d;
+            }
+        }
+    };
+    std::vector<std::string> expected;
+    run(0, expected);
+    std::vector<std::vector<std::string>> got(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t) threads.emplace_back([&, t] { run(t * 3, got[t]); });
+    for (std::thread& t : threads) t.join();
+    for (const std::vector<std::string>& g : got) EXPECT_EQ(expected, g);
 }

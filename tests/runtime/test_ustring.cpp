@@ -61,6 +61,9 @@ TEST(UstringConvert, Utf8ToWide) {
         {bytes({0xFF, 0xFE}), L"??"},
         {bytes({0xF8, 0x88, 0x80, 0x41}), L"?A"},
         {bytes({0x41, 0x00, 0x42}), L"A"},
+        {"Smith, J. 3", L"Smith, J. 3"},
+        {bytes({0x41, 0xC3, 0xA9, 0x00, 0x42}), std::wstring{0x41, 0xE9}},
+        {std::string(), L""},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         EXPECT_EQ(cases[i].wide, toWstring(cases[i].utf8)) << "case " << i;

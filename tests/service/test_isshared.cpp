@@ -522,6 +522,60 @@ TEST(ISShared, EnginesServeSeveralThreads) {
     for (int f : failures) EXPECT_EQ(f, 0);
 }
 
+// The parser and the culture decision run without a lock, each call with a
+// scratch of its own or of its caller: eight threads parsing names of the
+// sample list and deciding the cultures of every reading, all at once, get
+// what one thread gets.
+TEST(ISShared, ParsesAndDecisionsOnManyThreadsMatchOneThread) {
+    ISShared s(svcfix::sampleConfiguration());
+    std::vector<std::string> texts;
+    {
+        std::ifstream in(svcfix::sample("names_list.csv"));
+        std::string line;
+        while (texts.size() < 60 && std::getline(in, line)) {
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+            if (f.size() >= 4) texts.push_back(f[3] + " " + f[2]);
+        }
+    }
+    ASSERT_EQ(60u, texts.size());
+    auto cultures = [](const NCData& d) {
+        return std::to_string(d.surnameCulture) + "/" + std::to_string(d.givenNameCulture) + "/" +
+               std::to_string(d.nameCulture) + " " + std::to_string(d.surnameCultureSet.value()) + "/" +
+               std::to_string(d.givenNameCultureSet.value()) + "/" + std::to_string(d.nameCultureSet.value());
+    };
+    auto run = [&](size_t shift, std::vector<std::string>& out) {
+        out.assign(texts.size(), "");
+        for (size_t n = 0; n < texts.size(); ++n) {
+            const size_t k = (n + shift) % texts.size();
+            // A parse and the decisions of its readings share a scratch, as
+            // a list record's do; a decision on its own uses one of its own.
+            ISShared::Scratch scratch(s);
+            NPData parsed;
+            s.parse(texts[k], 70, parsed, &scratch);
+            std::string d;
+            for (size_t i = 0; i < parsed.count(); ++i) {
+                const parser::ParsedName* r = parsed.reading(i);
+                const std::string sn = r->field(parser::FT_SURNAME).getTransformedText(),
+                                  gn = r->field(parser::FT_GIVEN_NAMES).getTransformedText();
+                NCData shared, own;
+                s.classify(sn, gn, shared, &scratch);
+                s.classify(sn, gn, own);
+                d += sn + "," + gn + " " + cultures(shared) + " " + cultures(own) + "; ";
+            }
+            out[k] = d;
+        }
+    };
+    std::vector<std::string> expected;
+    run(0, expected);
+    std::vector<std::vector<std::string>> got(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t) threads.emplace_back([&, t] { run(t * 7, got[t]); });
+    for (std::thread& t : threads) t.join();
+    for (const std::vector<std::string>& g : got) EXPECT_EQ(expected, g);
+}
+
 TEST(CustomCultures, SampleFileLoads) {
     Configuration c;
     c.customCultures.push_back(svcfix::wsample("custom_cultures.ini"));

@@ -1,0 +1,78 @@
+#ifndef ONOMIX_TRANSLITERATION_LATINFASTPATH_H
+#define ONOMIX_TRANSLITERATION_LATINFASTPATH_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/export.h"
+
+namespace onomix {
+namespace xlit {
+
+// The built-in module's transliteration ("Latin-VRX") of the texts it reads
+// one character at a time: ASCII, and the Latin letters with marks of
+// U+0080-U+024F and U+1E00-U+1EFF, each with its own ASCII result. For
+// those "AutoDetect-ASCII" always picks the built-in module (its first
+// entry, which handles and tolerates them all), so the result is the same
+// as through ICU, without ICU's rule engine and its process-wide lock.
+//
+// The first part of the module's rules (decomposition, the fold to ASCII,
+// upper case, removals and the letters mapped one by one) reads each of
+// these characters alone: a table, built once from those very rules, holds
+// what they make of each. The second part, which tidies blanks, commas and
+// hyphens by looking around them, is written out here as its rules read.
+// Any text with another character (the middle dot among them, which the
+// rules read by its neighbours) is left to ICU: the functions then answer
+// false.
+class ONOMIX_API LatinFastPath {
+public:
+    // The table, built on first use; thread-safe, read-only afterwards.
+    static const LatinFastPath& instance();
+
+    // The transliteration of a text of UTF-16 units (one a wchar_t), or of
+    // UTF-8 bytes; false, with `result` unspecified, when the text holds a
+    // character outside the table (or is not well-formed).
+    bool transliterate(const std::wstring& text, std::string& result) const;
+    bool transliterate(const std::string& utf8, std::string& result) const;
+
+    // Whether the text is its own transliteration (then it is ASCII); false
+    // also when the table cannot tell.
+    bool isOwnTransliteration(const std::wstring& text) const;
+
+    // The code points the table reads.
+    static bool inRange(uint32_t c) { return c < 0x250 || (c >= 0x1E00 && c < 0x1F00); }
+    // Whether the table holds the code point (in range and read alone).
+    bool reads(uint32_t c) const;
+
+private:
+    LatinFastPath();
+    LatinFastPath(const LatinFastPath&) = delete;
+    LatinFastPath& operator=(const LatinFastPath&) = delete;
+
+    static size_t slot(uint32_t c) { return c < 0x250 ? c : 0x250 + (c - 0x1E00); }
+    // Appends the first part's result for c; false for a character outside
+    // the table.
+    bool first(uint32_t c, std::string& out) const {
+        if (!inRange(c)) return false;
+        const Entry e = table_[slot(c)];
+        if (e.length == UNREAD) return false;
+        out.append(pool_, e.offset, e.length);
+        return true;
+    }
+    // The second part over ASCII text.
+    static void tidy(const std::string& in, std::string& out);
+
+    static const uint8_t UNREAD = 0xFF;
+    struct Entry {
+        uint16_t offset;
+        uint8_t length;  // UNREAD: left to ICU
+    };
+    std::vector<Entry> table_;
+    std::string pool_;
+};
+
+}  // namespace xlit
+}  // namespace onomix
+
+#endif
