@@ -15,20 +15,11 @@
 #include "engine/jaro.h"
 #include "engine/jarowinkler.h"
 #include "support/name_pairs.h"
+#include "support/sanitized.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const size_t RandomPairs = 300000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-const size_t RandomPairs = 300000;
-#else
-const size_t RandomPairs = 3000000;
-#endif
-#else
-const size_t RandomPairs = 3000000;
-#endif
+const size_t RandomPairs = testsupport::Sanitized ? 300000 : 3000000;
 
 // The implementation as it stood before the bit-parallel one, unchanged but
 // for its name: matched-flag arrays, an in-place pass, then a search of the

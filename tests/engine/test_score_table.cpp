@@ -31,6 +31,7 @@
 #include "runtime/pxexcept.h"
 #include "support/name_pairs.h"
 #include "support/reference_data.h"
+#include "support/sanitized.h"
 
 using namespace onomix::questor;
 using namepairs::Digest;
@@ -38,17 +39,7 @@ using namepairs::Pair;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const size_t BlockStride = 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-const size_t BlockStride = 10;
-#else
-const size_t BlockStride = 1;
-#endif
-#else
-const size_t BlockStride = 1;
-#endif
+const size_t BlockStride = testsupport::Sanitized ? 10 : 1;
 
 const size_t BlockSize = 50;
 

@@ -3,6 +3,9 @@
 
 // Paths and configurations shared by the tests of the scoring service.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,6 +14,7 @@
 #include "runtime/Configuration.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
+#include "service/scoring.h"
 #include "support/error_text.h"
 
 namespace svcfix {
@@ -34,6 +38,16 @@ inline std::wstring wdata(const std::string& name) { return onomix::toWstring(da
 // A file of the shipped sample data (data/sample).
 inline std::string sample(const std::string& name) { return std::string(ONOMIX_SAMPLE_DIR) + "/" + name; }
 inline std::wstring wsample(const std::string& name) { return onomix::toWstring(sample(name)); }
+
+// The service of the shipped sample configuration, one for the test
+// program. The configuration names its files relative to the repository
+// root, so the test moves there first.
+inline onomix::Scoring& sampleService() {
+    static const bool moved = chdir((std::string(ONOMIX_SAMPLE_DIR) + "/../..").c_str()) == 0;
+    static onomix::Scoring s(L"data/sample/onomix.cfg");
+    EXPECT_TRUE(moved);
+    return s;
+}
 
 // The sample filter's two rule files, words first.
 inline std::wstring sampleRules() { return wsample("filter_words.rules") + L":" + wsample("filter_main.rules"); }

@@ -14,20 +14,11 @@
 
 #include "service_tables.h"
 #include "support/latin_table_check.h"
+#include "support/sanitized.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const size_t Stride = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-const size_t Stride = 4;
-#else
-const size_t Stride = 1;
-#endif
-#else
-const size_t Stride = 1;
-#endif
+const size_t Stride = testsupport::Sanitized ? 4 : 1;
 
 std::vector<std::string> corpusTexts() {
     std::set<std::string> texts;

@@ -14,22 +14,13 @@
 
 #include "runtime/ustring.h"
 #include "service/scoring.h"
+#include "service/service_fixture.h"
 
 using namespace onomix;
 
 namespace {
 
-bool inRepositoryRoot() {
-    const std::string root = std::string(ONOMIX_SAMPLE_DIR) + "/../..";
-    return chdir(root.c_str()) == 0;
-}
-
-Scoring& sample() {
-    static const bool moved = inRepositoryRoot();
-    static Scoring s(L"data/sample/onomix.cfg");
-    EXPECT_TRUE(moved);
-    return s;
-}
+using svcfix::sampleService;
 
 // The fields of a CSV line; a field in double quotes may hold commas.
 std::vector<std::string> fields(const std::string& line) {
@@ -87,7 +78,7 @@ TEST(RealNames, WellKnownNamesGetTheirCategoryAndSurname) {
     ASSERT_GT(rows.size(), 30u);
     for (const auto& r : rows) {
         const std::wstring text = toWstring(r.at("text"));
-        const Name n = r.at("as") == "person" ? sample().createName(PERSONALSET, text) : sample().createName(text);
+        const Name n = r.at("as") == "person" ? sampleService().createName(PERSONALSET, text) : sampleService().createName(text);
         EXPECT_STREQ(r.at("category").c_str(), categoryText(n.category)) << r.at("text");
         if (r.at("category") == "PERSON") {
             std::wstring expected = toWstring(r.at("surname"));
@@ -101,7 +92,7 @@ TEST(RealNames, WellKnownPairsReachTheirLeastScore) {
     ASSERT_GE(rows.size(), 3u);
     for (const auto& r : rows) {
         CompareData d;
-        sample().compare(sample().createName(toWstring(r.at("text1"))), sample().createName(toWstring(r.at("text2"))),
+        sampleService().compare(sampleService().createName(toWstring(r.at("text1"))), sampleService().createName(toWstring(r.at("text2"))),
                          L"", false, d);
         EXPECT_GE(d.nameScore, std::stoi(r.at("least"))) << r.at("text1") << " ~ " << r.at("text2");
     }

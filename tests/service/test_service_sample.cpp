@@ -18,22 +18,11 @@ using namespace onomix;
 
 namespace {
 
-// The configuration names its files relative to the repository root.
-bool inRepositoryRoot() {
-    const std::string root = std::string(ONOMIX_SAMPLE_DIR) + "/../..";
-    return chdir(root.c_str()) == 0;
-}
-
-Scoring& sample() {
-    static const bool moved = inRepositoryRoot();
-    static Scoring s(L"data/sample/onomix.cfg");
-    EXPECT_TRUE(moved);
-    return s;
-}
+using svcfix::sampleService;
 
 CompareData compared(const Name& a, const Name& b) {
     CompareData d;
-    sample().compare(a, b, L"", false, d);
+    sampleService().compare(a, b, L"", false, d);
     return d;
 }
 
@@ -51,41 +40,41 @@ int matchLine(const CompareData& d) {
 
 TEST(SampleConfiguration, BuildsWithItsStrategiesAndCultures) {
     std::vector<std::wstring> names;
-    sample().strategyNames(names);
+    sampleService().strategyNames(names);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Screening", L"Strict"}));
-    sample().datalistNames(names);
+    sampleService().datalistNames(names);
     EXPECT_EQ(names, std::vector<std::wstring>{L"sample"});
-    EXPECT_EQ(sample().getCultureNameText(41), L"Alpine");
-    EXPECT_NE(sample().getDefinedCultureSet().value() & (int64_t(1) << 41), 0);
+    EXPECT_EQ(sampleService().getCultureNameText(41), L"Alpine");
+    EXPECT_NE(sampleService().getDefinedCultureSet().value() & (int64_t(1) << 41), 0);
     // The defaults file rewrote the engine's defaults.
     EXPECT_EQ(questor::CompParms(0, 3).nameThreshold, 0.85);
 }
 
 TEST(SampleConfiguration, CyrillicPersonAndItsLatinSpelling) {
-    const Name cyrillic = sample().createName(PERSONALSET, L"Владимир Путин");
+    const Name cyrillic = sampleService().createName(PERSONALSET, L"Владимир Путин");
     EXPECT_EQ(cyrillic.surname, L"PUTIN");
     EXPECT_EQ(cyrillic.givenName, L"VLADIMIR");
-    const CompareData same = compared(cyrillic, sample().createName(PERSONALSET, L"Vladimir Putin"));
+    const CompareData same = compared(cyrillic, sampleService().createName(PERSONALSET, L"Vladimir Putin"));
     EXPECT_GE(same.nameScore, 90);
     EXPECT_GE(same.nameScore, matchLine(same));
-    const CompareData other = compared(cyrillic, sample().createName(PERSONALSET, L"Борис Ельцин"));
+    const CompareData other = compared(cyrillic, sampleService().createName(PERSONALSET, L"Борис Ельцин"));
     EXPECT_LT(other.nameScore, matchLine(other));
     EXPECT_LT(other.nameScore, 50);
 }
 
 TEST(SampleConfiguration, ChineseScriptSplitsIntoSurnameAndGivenName) {
-    for (const Name& n : {sample().createName(L"张伟"), sample().createName(L"张", L"伟", -1, -1)}) {
+    for (const Name& n : {sampleService().createName(L"张伟"), sampleService().createName(L"张", L"伟", -1, -1)}) {
         EXPECT_EQ(n.surname, L"ZHANG");
         EXPECT_EQ(n.givenName, L"WEI");
         EXPECT_EQ(n.scriptType, CHINESESCRIPT);
     }
-    const CompareData d = compared(sample().createName(L"张伟"), sample().createName(PERSONALSET, L"Wei Zhang"));
+    const CompareData d = compared(sampleService().createName(L"张伟"), sampleService().createName(PERSONALSET, L"Wei Zhang"));
     EXPECT_GE(d.nameScore, matchLine(d));
 }
 
 TEST(SampleConfiguration, ScriptWithoutModuleIsRefused) {
     try {
-        sample().createName(L"ᠪᠠᠲᠤ ᠮᠥᠩᠬᠡ");  // Mongolian script: no module
+        sampleService().createName(L"ᠪᠠᠲᠤ ᠮᠥᠩᠬᠡ");  // Mongolian script: no module
         FAIL();
     } catch (const PxException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("QLMW004E: ", 0), 0u) << e.what();
@@ -129,7 +118,7 @@ TEST(SampleConfiguration, NativeFormsMeetTheirUsualSpellings) {
     };
     for (const auto& p : pairs) {
         const CompareData d =
-            compared(sample().createName(PERSONALSET, p.native), sample().createName(PERSONALSET, p.latin));
+            compared(sampleService().createName(PERSONALSET, p.native), sampleService().createName(PERSONALSET, p.latin));
         EXPECT_GE(d.nameScore, 80) << ustring(std::wstring(p.native)) << " | " << ustring(std::wstring(p.latin)) << ": "
                                    << ustring(d.name1.fullName);
     }
@@ -139,34 +128,34 @@ TEST(SampleConfiguration, NativeFormsMeetTheirUsualSpellings) {
 // dot: the text is read as words in their own order, not refused and not
 // split at a Chinese surname.
 TEST(SampleConfiguration, DottedHanNameIsReadAsWords) {
-    const Name n = sample().createName(PERSONALSET, L"约翰·史密斯");
+    const Name n = sampleService().createName(PERSONALSET, L"约翰·史密斯");
     EXPECT_EQ(n.scriptType, 0);
     EXPECT_EQ(n.givenName, L"YUEHAN");
     EXPECT_EQ(n.surname, L"SHIMISI");
 }
 
 TEST(SampleConfiguration, LegalFormDoesNotMakeAnotherOrganisation) {
-    const CompareData d = compared(sample().createName(ORGANIZATIONSET, L"ACME TRADING GMBH"),
-                                   sample().createName(ORGANIZATIONSET, L"ACME TRADING"));
+    const CompareData d = compared(sampleService().createName(ORGANIZATIONSET, L"ACME TRADING GMBH"),
+                                   sampleService().createName(ORGANIZATIONSET, L"ACME TRADING"));
     EXPECT_GE(d.nameScore, matchLine(d));
-    const CompareData other = compared(sample().createName(ORGANIZATIONSET, L"ACME TRADING GMBH"),
-                                       sample().createName(ORGANIZATIONSET, L"GLOBEX TRADING GMBH"));
+    const CompareData other = compared(sampleService().createName(ORGANIZATIONSET, L"ACME TRADING GMBH"),
+                                       sampleService().createName(ORGANIZATIONSET, L"GLOBEX TRADING GMBH"));
     EXPECT_LT(other.nameScore, matchLine(other));
 }
 
 TEST(SampleConfiguration, IdenticalNamesScore100) {
     for (const wchar_t* text : {L"Dr. John Smith", L"Mr James Wilson Jr.", L"ACME TRADING GMBH", L"Иван Петров",
                                 L"张伟", L"Alexis Tsipras"}) {
-        const Name n = sample().createName(text);
+        const Name n = sampleService().createName(text);
         EXPECT_EQ(compared(n, n).nameScore, 100) << ustring(std::wstring(text));
     }
 }
 
 TEST(SampleConfiguration, StrategiesOfTheFile) {
-    const Name a = sample().createName(L"Dr. John Smith"), b = sample().createName(L"Smith", L"J", -1, -1);
+    const Name a = sampleService().createName(L"Dr. John Smith"), b = sampleService().createName(L"Smith", L"J", -1, -1);
     CompareData screening, strict;
-    sample().compare(a, b, L"Screening", false, screening);
-    sample().compare(a, b, L"Strict", false, strict);
+    sampleService().compare(a, b, L"Screening", false, screening);
+    sampleService().compare(a, b, L"Strict", false, strict);
     // An initial weighs less under the strict strategy; titles stay apart.
     EXPECT_LT(strict.givenNameScore, screening.givenNameScore);
     EXPECT_EQ(strict.name1.givenNameTaq, L"DR");

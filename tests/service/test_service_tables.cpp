@@ -61,6 +61,7 @@
 #include "service/scoring.h"
 #include "service_tables.h"
 #include "support/scratch_files.h"
+#include "support/sanitized.h"
 
 using namespace onomix;
 using namepairs::Digest;
@@ -68,17 +69,7 @@ using svctables::Text;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-const bool Sanitized = true;
-#else
-const bool Sanitized = false;
-#endif
-#else
-const bool Sanitized = false;
-#endif
+using testsupport::Sanitized;
 
 const size_t BlockStride = Sanitized ? 2 : 1;
 

@@ -18,22 +18,13 @@
 #include "runtime/ustring.h"
 #include "service/scoring.h"
 #include "service_tables.h"
+#include "support/sanitized.h"
 
 using namespace onomix;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const size_t Texts = 48;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-const size_t Texts = 48;
-#else
-const size_t Texts = 240;
-#endif
-#else
-const size_t Texts = 240;
-#endif
+const size_t Texts = testsupport::Sanitized ? 48 : 240;
 
 std::string utf8(const std::wstring& w) { return std::string(ustring(w)); }
 

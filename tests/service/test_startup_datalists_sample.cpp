@@ -10,22 +10,17 @@
 #include "service/EmbeddedDatalist.h"
 #include "service/iscoring.h"
 #include "service/scoring.h"
+#include "service/service_fixture.h"
 
 using namespace onomix;
 
 namespace {
 
-// The configuration names its files relative to the repository root.
-Scoring& sample() {
-    static const bool moved = chdir((std::string(ONOMIX_SAMPLE_DIR) + "/../..").c_str()) == 0;
-    static Scoring s(L"data/sample/onomix.cfg");
-    EXPECT_TRUE(moved);
-    return s;
-}
+using svcfix::sampleService;
 
 std::vector<SearchMatch> search(const std::wstring& text, const std::wstring& strategy = L"") {
     SearchResults r;
-    sample().search(-1, sample().createName(text), {L"sample"}, strategy, UNKNOWNSET, 0, -1, r);
+    sampleService().search(-1, sampleService().createName(text), {L"sample"}, strategy, UNKNOWNSET, 0, -1, r);
     return r.matches;
 }
 
@@ -38,7 +33,7 @@ bool has(const std::vector<SearchMatch>& m, const wchar_t* id) {
 }  // namespace
 
 TEST(StartupDatalistsSample, LoadsBothListFilesInOrderWithTheWatchListForAdditions) {
-    Datalist& d = sample().implementation().catalog.find(L"sample");
+    Datalist& d = sampleService().implementation().catalog.find(L"sample");
     ASSERT_TRUE(d.isEmbedded());
     EmbeddedDatalist& e = static_cast<EmbeddedDatalist&>(d);
     ASSERT_EQ(e.listCount(), 2u);

@@ -23,6 +23,7 @@
 
 #include "support/latin_table_check.h"
 #include "transliteration/LatinFastPath.h"
+#include "support/sanitized.h"
 
 using latintable::Checker;
 using latintable::shown;
@@ -30,17 +31,7 @@ using onomix::xlit::LatinFastPath;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-const bool Sanitized = true;
-#else
-const bool Sanitized = false;
-#endif
-#else
-const bool Sanitized = false;
-#endif
+using testsupport::Sanitized;
 
 // Letters with and without marks, a letter the rules map alone, ligatures,
 // a letter that decomposes into two, a no-break space, a fraction, blanks,
