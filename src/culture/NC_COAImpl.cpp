@@ -256,7 +256,9 @@ void NC_COAImpl::eachSegment(const std::string& text, NameFieldType field,
     // between overridden runs are segmented together, as the field would be
     // without the overrides; in the cleaned text (single blanks) they are
     // one stretch of it.
-    const std::size_t longest = overrides_.longestPhrase(field);
+    // At least the word itself: an override of no words (a blank name)
+    // matches no run, and each word must still be passed.
+    const std::size_t longest = std::max<std::size_t>(1, overrides_.longestPhrase(field));
     std::size_t pendingBegin = std::string::npos, pendingEnd = 0;
     std::string words;
     auto flush = [&]() {

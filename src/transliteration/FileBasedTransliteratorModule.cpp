@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "transliteration/LatinFastPath.h"
 #include "transliteration/TranslitUtils.h"
 
 namespace onomix {
@@ -30,6 +31,8 @@ icu::Transliterator* FileBasedTransliteratorModule::createMainTransliterator(con
     const std::string& text = rulesFile.getSectionTexts().back();
     if (TransliteratorRulesFile::isType(type, "Alias")) return TranslitUtils::createTransliteratorFromID(text);
     if (isLookup(type)) return TranslitUtils::createTransliteratorFromLookupList(id, text, isFuzzy(type));
+    // Rules that close with the built-in module's step take its table there.
+    if (icu::Transliterator* t = LatinTailTransliterator::create(id, text)) return t;
     return TranslitUtils::createTransliteratorFromRules(id, text);
 }
 

@@ -173,5 +173,147 @@ void LatinFastPath::tidy(const std::string& in, std::string& out) {
     }
 }
 
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const TAIL = "Latin-VRX";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+bool LatinTailTransliterator::splitTail(const std::string& rules, std::string& head) {
+    // The end of the last statement: trailing blanks and whole comment lines
+    // go.
+    size_t end = rules.size();
+    for (;;) {
+        while (end > 0 && isBlank(rules[end - 1])) --end;
+        const size_t lineStart = rules.rfind('\n', end == 0 ? 0 : end - 1);
+        const size_t first = lineStart == std::string::npos ? 0 : lineStart + 1;
+        size_t k = first;
+        while (k < end && isBlank(rules[k])) ++k;
+        if (k < end && rules[k] == '#') {
+            end = first;
+            continue;
+        }
+        break;
+    }
+    // "::", blanks, the id, blanks, ";".
+    size_t i = end;
+    if (i == 0 || rules[i - 1] != ';') return false;
+    --i;
+    while (i > 0 && isBlank(rules[i - 1])) --i;
+    const size_t idLength = std::char_traits<char>::length(TAIL);
+    if (i < idLength || rules.compare(i - idLength, idLength, TAIL) != 0) return false;
+    i -= idLength;
+    while (i > 0 && isBlank(rules[i - 1])) --i;
+    if (i < 2 || rules.compare(i - 2, 2, "::") != 0) return false;
+    const size_t statement = i - 2;
+    // Before it on its line: nothing, or a statement's ";" (no comment that
+    // could hold the step as its text).
+    size_t j = statement;
+    while (j > 0 && rules[j - 1] != '\n' && isBlank(rules[j - 1])) --j;
+    if (j > 0 && rules[j - 1] != '\n' && rules[j - 1] != ';') return false;
+    const size_t lineStart = rules.rfind('\n', statement == 0 ? 0 : statement - 1);
+    const size_t first = lineStart == std::string::npos || statement == 0 ? 0 : lineStart + 1;
+    if (rules.find('#', first) < statement) return false;
+    head = rules.substr(0, statement);
+    // A step with a filter ("::[...] ID;", or "::[...];" for all steps).
+    for (size_t at = head.find("::"); at != std::string::npos; at = head.find("::", at + 2)) {
+        size_t k = at + 2;
+        while (k < head.size() && isBlank(head[k])) ++k;
+        if (k < head.size() && head[k] == '[') return false;
+    }
+    // Rules before it, not blanks and comments only.
+    for (size_t k = 0; k < head.size(); ++k) {
+        if (isBlank(head[k])) continue;
+        if (head[k] == '#') {
+            k = head.find('\n', k);
+            if (k == std::string::npos) break;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+icu::Transliterator* LatinTailTransliterator::create(const std::string& id, const std::string& rules) {
+    std::string head;
+    if (!splitTail(rules, head)) return nullptr;
+    std::unique_ptr<icu::Transliterator> whole(TranslitUtils::createTransliteratorFromRules(id, rules));
+    std::unique_ptr<icu::Transliterator> first, tail;
+    try {
+        first.reset(TranslitUtils::createTransliteratorFromRules(id + "-head", head));
+        tail.reset(TranslitUtils::createTransliteratorFromID(TAIL));
+    } catch (...) {
+        // Rules that compile whole but not cut: they stay whole.
+        return whole.release();
+    }
+    if (!whole || !first || !tail) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    return new LatinTailTransliterator(id, whole.release(), first.release(), tail.release());
+}
+
+LatinTailTransliterator::LatinTailTransliterator(const std::string& id, icu::Transliterator* whole,
+                                                 icu::Transliterator* head, icu::Transliterator* tail)
+    : icu::Transliterator(TranslitUtils::stdStringToUString(id), nullptr),
+      whole_(whole),
+      head_(head),
+      tail_(tail),
+      table_(LatinFastPath::instance()) {}
+
+LatinTailTransliterator::LatinTailTransliterator(const LatinTailTransliterator& other)
+    : icu::Transliterator(other),
+      whole_(other.whole_->clone()),
+      head_(other.head_->clone()),
+      tail_(other.tail_->clone()),
+      table_(other.table_) {
+    if (!whole_ || !head_ || !tail_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+}
+
+LatinTailTransliterator::~LatinTailTransliterator() = default;
+
+LatinTailTransliterator* LatinTailTransliterator::clone() const { return new LatinTailTransliterator(*this); }
+
+UClassID LatinTailTransliterator::getStaticClassID() {
+    static char classId = 0;
+    return &classId;
+}
+
+UClassID LatinTailTransliterator::getDynamicClassID() const { return getStaticClassID(); }
+
+void LatinTailTransliterator::handleTransliterate(icu::Replaceable& text, UTransPosition& pos,
+                                                  UBool incremental) const {
+    if (incremental || pos.contextStart != pos.start || pos.contextLimit != pos.limit) {
+        whole_->filteredTransliterate(text, pos, incremental);
+        return;
+    }
+    // As ICU runs the steps of compiled rules: each over the whole range,
+    // none once the range is empty.
+    const int32_t start = pos.start;
+    if (start == pos.limit) return;
+    head_->filteredTransliterate(text, pos, false);
+    pos.start = pos.limit;
+    if (start == pos.limit) return;
+
+    thread_local icu::UnicodeString piece;
+    thread_local std::wstring units;
+    thread_local std::string latin;
+    text.extractBetween(start, pos.limit, piece);
+    units.assign(piece.getBuffer(), piece.getBuffer() + piece.length());
+    if (!table_.transliterate(units, latin)) {
+        pos.start = start;
+        tail_->filteredTransliterate(text, pos, false);
+        pos.start = pos.limit;
+        return;
+    }
+    const icu::UnicodeString replacement(latin.data(), static_cast<int32_t>(latin.size()), US_INV);
+    const int32_t delta = replacement.length() - (pos.limit - start);
+    text.handleReplaceBetween(start, pos.limit, replacement);
+    pos.limit += delta;
+    pos.contextLimit += delta;
+    pos.start = pos.limit;
+}
+
 }  // namespace xlit
 }  // namespace onomix

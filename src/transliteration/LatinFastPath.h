@@ -2,8 +2,11 @@
 #define ONOMIX_TRANSLITERATION_LATINFASTPATH_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unicode/translit.h>
 
 #include "runtime/export.h"
 
@@ -70,6 +73,47 @@ private:
     };
     std::vector<Entry> table_;
     std::string pool_;
+};
+
+// The main transliterator of a module whose rules close with the built-in
+// module's step ("::Latin-VRX;", as the script modules' rules do, so that
+// their results come out tidied as Latin texts do): the rules before that
+// step run through ICU, and the step itself through the table above
+// whenever the table reads what they made, else through ICU as before. A
+// text transliterated in part (other text around it) or incrementally goes
+// through the rules as ICU compiles them whole, since the table reads whole
+// texts only.
+class ONOMIX_API LatinTailTransliterator : public icu::Transliterator {
+public:
+    // The rules before a closing "::Latin-VRX;" statement; false when the
+    // rules do not close with one on a line of its own or after a ";", or
+    // when they hold a step with a filter (a global one would also
+    // filter the closing step).
+    static bool splitTail(const std::string& rules, std::string& head);
+    // The transliterator of such rules, or null for other rules (the caller
+    // compiles those whole). Errors in the rules raise what compiling them
+    // whole raises.
+    static icu::Transliterator* create(const std::string& id, const std::string& rules);
+
+    LatinTailTransliterator(const LatinTailTransliterator& other);
+    ~LatinTailTransliterator() override;
+    LatinTailTransliterator* clone() const override;
+
+    UClassID getDynamicClassID() const override;
+    static UClassID getStaticClassID();
+
+protected:
+    void handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const override;
+
+private:
+    LatinTailTransliterator(const std::string& id, icu::Transliterator* whole, icu::Transliterator* head,
+                            icu::Transliterator* tail);
+    LatinTailTransliterator& operator=(const LatinTailTransliterator&) = delete;
+
+    std::unique_ptr<icu::Transliterator> whole_;  // every rule, the closing step among them
+    std::unique_ptr<icu::Transliterator> head_;   // the rules before the closing step
+    std::unique_ptr<icu::Transliterator> tail_;   // the closing step, where the table does not read
+    const LatinFastPath& table_;
 };
 
 }  // namespace xlit

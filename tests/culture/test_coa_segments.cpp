@@ -256,6 +256,28 @@ TEST_F(Segmentation, SameSegmentsAsThePlainAlgorithmOverTheCorpus) {
     EXPECT_EQ(texts.size() + (inputs.size() - texts.size()) * 4, checked);
 }
 
+TEST_F(Segmentation, AnOverrideOfNoWordsLeavesTheSegmentsAsWithout) {
+    // A custom-culture file may name a blank override: it overrides no run
+    // of words, and every word is still segmented (this once looped for
+    // ever).
+    NC_COAImpl plainDecision, withBlank;
+    for (NameFieldType field = 1; field <= 2; ++field) withBlank.setOverride("", field, CultureSet(1LL << 41));
+    for (const char* text : {"N AN", "NGUYEN VAN AN", "VAN DER BERG", "A"}) {
+        for (NameFieldType field = 1; field <= 2; ++field) {
+            std::vector<RawSegment> expected, segments;
+            plainDecision.parseField(text, expected, field);
+            withBlank.parseField(text, segments, field);
+            EXPECT_FALSE(segments.empty()) << text;
+            EXPECT_EQ(describe(expected), describe(segments)) << "field " << field << ": " << text;
+        }
+        Decision plain, blank;
+        plainDecision.decide(text, text, plain);
+        withBlank.decide(text, text, blank);
+        EXPECT_EQ(plain.surname, blank.surname) << text;
+        EXPECT_EQ(plain.givenName, blank.givenName) << text;
+    }
+}
+
 TEST_F(Segmentation, CookedAndStreamedSegmentsAgreeWithTheRawOnes) {
     const COAImpl coa;
     for (const char* text : {"VAN DER BERG", "ABDEL FATTAH AL AHMAD", "JOHN SMITH ZZQX MARIA JOSE", "A"}) {
