@@ -31,6 +31,7 @@
 #include "runtime/pxexcept.h"
 #include "support/name_pairs.h"
 #include "support/reference_data.h"
+#include "support/default_parms.h"
 #include "support/sanitized.h"
 
 using namespace onomix::questor;
@@ -155,30 +156,7 @@ std::vector<std::string> readTable(const std::string& path, size_t blocks) {
     return lines;
 }
 
-bool sameParms(const CompParms& a, const CompParms& b) {
-    return a.nameThreshold == b.nameThreshold && a.threshold == b.threshold && a.weight == b.weight &&
-           a.scoreType == b.scoreType && a.leftBias == b.leftBias && a.noNameScore == b.noNameScore &&
-           a.nameUnknownScore == b.nameUnknownScore && a.matchVariants == b.matchVariants &&
-           a.matchInitials == b.matchInitials && a.initialOnTokenScore == b.initialOnTokenScore &&
-           a.initialOnInitialScore == b.initialOnInitialScore && a.oopsFactor == b.oopsFactor &&
-           a.anchorType == b.anchorType && a.anchorFactor == b.anchorFactor &&
-           a.doCompressedScore == b.doCompressedScore && a.compressedScoreMax == b.compressedScoreMax &&
-           a.compressedScoreFactor == b.compressedScoreFactor && a.scoreMode == b.scoreMode &&
-           a.missingStemFactor == b.missingStemFactor && a.regularizeScoreMax == b.regularizeScoreMax;
-}
-
-// The process-wide default parameters as compiled in (cultures 21-40 repeat
-// culture 20): another case of the same process may have overridden them.
-bool compiledInDefaults() {
-    for (int culture = 0; culture <= 60; ++culture) {
-        for (int type = 1; type <= 3; ++type) {
-            CompParms compiled;
-            compiled.setHCDefaults(culture >= 21 && culture <= 40 ? 20 : culture, type);
-            if (!sameParms(CompParms::getDefaultParms(culture, type), compiled)) return false;
-        }
-    }
-    return true;
-}
+using testsupport::compiledInDefaults;
 
 // Scores count pairs from the seed and checks (or writes) the table.
 void runTable(const std::string& file, std::uint64_t seed, size_t count) {

@@ -60,6 +60,7 @@
 #include "service/isshared.h"
 #include "service/scoring.h"
 #include "service_tables.h"
+#include "support/default_parms.h"
 #include "support/scratch_files.h"
 #include "support/sanitized.h"
 
@@ -141,33 +142,10 @@ std::string escaped(const std::string& s) {
 
 bool inRepositoryRoot() { return chdir(svctables::root().c_str()) == 0; }
 
-bool sameParms(const questor::CompParms& a, const questor::CompParms& b) {
-    return a.nameThreshold == b.nameThreshold && a.threshold == b.threshold && a.weight == b.weight &&
-           a.scoreType == b.scoreType && a.leftBias == b.leftBias && a.noNameScore == b.noNameScore &&
-           a.nameUnknownScore == b.nameUnknownScore && a.matchVariants == b.matchVariants &&
-           a.matchInitials == b.matchInitials && a.initialOnTokenScore == b.initialOnTokenScore &&
-           a.initialOnInitialScore == b.initialOnInitialScore && a.oopsFactor == b.oopsFactor &&
-           a.anchorType == b.anchorType && a.anchorFactor == b.anchorFactor &&
-           a.doCompressedScore == b.doCompressedScore && a.compressedScoreMax == b.compressedScoreMax &&
-           a.compressedScoreFactor == b.compressedScoreFactor && a.scoreMode == b.scoreMode &&
-           a.missingStemFactor == b.missingStemFactor && a.regularizeScoreMax == b.regularizeScoreMax;
-}
-
-// Whether the process-wide default parameters are still the compiled-in
-// ones. Every service built from the sample configuration applies its
-// defaults file to them again (its _ADJ keys multiply), so a table holds
-// for the first service of a process only: ctest runs each case in a
-// process of its own.
-bool freshDefaults() {
-    for (int culture = 0; culture <= 60; ++culture) {
-        for (int type = 1; type <= 3; ++type) {
-            questor::CompParms compiled;
-            compiled.setHCDefaults(culture >= 21 && culture <= 40 ? 20 : culture, type);
-            if (!sameParms(questor::CompParms::getDefaultParms(culture, type), compiled)) return false;
-        }
-    }
-    return true;
-}
+// The sample service's defaults file rewrites the process-wide default
+// parameters: a table holds when they are the compiled-in ones as the first
+// service starts.
+bool freshDefaults() { return testsupport::compiledInDefaults(); }
 
 const char* const NotFirst =
     "another service changed the default parameters earlier in this process: run this case alone (as ctest does)";
