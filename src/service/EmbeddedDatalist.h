@@ -102,9 +102,13 @@ public:
     typedef std::function<bool(const questor::Name& name, const std::string& id, bool altParse)> EntrySink;
     // Reads a list file into entries (addList with a path stores them in the
     // new list). includeTaqs folds the titles and qualifiers the parser finds
-    // into the other readings' given names and surnames.
+    // into the other readings' given names and surnames. `helpers` threads
+    // turn records into entries beside the reading one (-1: as many as the
+    // cores that other loads leave free, at most 3); the sink is called on
+    // the calling thread in file order whatever their number, and a refused
+    // record is reported as without them.
     static void readListFile(const ustring& path, bool multiLine, bool includeTaqs, ISShared& shared,
-                             const EntrySink& sink);
+                             const EntrySink& sink, int helpers = -1);
     // The category code of a list-file text without one: "P" for a Chinese
     // name, otherwise the name filter's answer ("B" when it cannot tell).
     static ustring getCategory(ISShared& shared, const ustring& text);

@@ -1,10 +1,17 @@
 // The list-file loader of embedded datalists: reading list files record by
 // record, and turning each record into one or more entries of a new list.
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "filter/RuleCatInfo.h"
@@ -303,6 +310,180 @@ public:
     ISShared::Scratch scratch_;
 };
 
+// Threads of list loads in the process: a load takes helpers only for cores
+// that other loads leave free.
+std::atomic<int>& loadingThreads() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+class LoadingThreads {
+public:
+    explicit LoadingThreads(int n) : n_(n) { loadingThreads() += n_; }
+    ~LoadingThreads() { loadingThreads() -= n_; }
+    LoadingThreads(const LoadingThreads&) = delete;
+    LoadingThreads& operator=(const LoadingThreads&) = delete;
+
+private:
+    int n_;
+};
+
+const int MAX_HELPERS = 3;
+
+int helpersToTake() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(0, std::min(MAX_HELPERS, cores - loadingThreads().load()));
+}
+
+// Records turned into entries on helper threads, the entries handed to the
+// sink on the reading thread in file order. A record's entries are those its
+// loader gave before it failed, then its failure: the sink sees what it
+// would have seen had the reading thread loaded the record itself.
+class RecordPipeline {
+public:
+    RecordPipeline(int helpers, bool includeTaqs, ISShared& shared, const EmbeddedDatalist::EntrySink& sink)
+        : sink_(sink), counted_(helpers) {
+        try {
+            for (int i = 0; i < helpers; ++i)
+                threads_.emplace_back([this, includeTaqs, &shared] { work(includeTaqs, shared); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+
+    ~RecordPipeline() { stop(); }
+
+    RecordPipeline(const RecordPipeline&) = delete;
+    RecordPipeline& operator=(const RecordPipeline&) = delete;
+
+    // Hands a record on; records loaded meanwhile go to the sink first. A
+    // failure is raised with `number` and `fields` set to its record.
+    void submit(long long number, const std::vector<std::string>& fields, long long& errorNumber,
+                std::vector<std::string>& errorFields) {
+        if (!filling_) filling_ = std::make_shared<Batch>();
+        filling_->records.emplace_back();
+        filling_->records.back().number = number;
+        filling_->records.back().fields = fields;
+        if (filling_->records.size() == BATCH) send();
+        pass(MAX_WAITING, errorNumber, errorFields);
+    }
+
+    // Every record handed on goes to the sink.
+    void finish(long long& errorNumber, std::vector<std::string>& errorFields) {
+        if (filling_) send();
+        pass(0, errorNumber, errorFields);
+    }
+
+private:
+    void stop() {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    struct Entry {
+        questor::Name name;
+        std::string id;
+        bool altParse;
+    };
+    struct Record {
+        long long number = 0;
+        std::vector<std::string> fields;
+        std::vector<Entry> entries;
+        std::exception_ptr error;
+    };
+    struct Batch {
+        std::vector<Record> records;
+        bool done = false;
+    };
+    static const size_t BATCH = 128;
+    // Batches handed on and not yet passed to the sink, at most.
+    static const size_t MAX_WAITING = 4 * MAX_HELPERS;
+
+    void send() {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            work_.push_back(filling_);
+        }
+        waiting_.push_back(filling_);
+        filling_.reset();
+        wake_.notify_one();
+    }
+
+    void pass(size_t keep, long long& errorNumber, std::vector<std::string>& errorFields) {
+        while (waiting_.size() > keep) {
+            std::shared_ptr<Batch> front = waiting_.front();
+            {
+                std::unique_lock<std::mutex> g(mutex_);
+                done_.wait(g, [&] { return front->done; });
+            }
+            for (Record& r : front->records) {
+                for (const Entry& e : r.entries) {
+                    if (!sink_(e.name, e.id, e.altParse)) {
+                        errorNumber = r.number;
+                        errorFields = r.fields;
+                        throw Refused();
+                    }
+                }
+                if (r.error) {
+                    errorNumber = r.number;
+                    errorFields = r.fields;
+                    std::rethrow_exception(r.error);
+                }
+            }
+            waiting_.pop_front();
+        }
+    }
+
+    void work(bool includeTaqs, ISShared& shared) {
+        std::vector<Entry>* target = nullptr;
+        const EmbeddedDatalist::EntrySink collect = [&target](const questor::Name& name, const std::string& id,
+                                                              bool altParse) {
+            target->push_back(Entry{name, id, altParse});
+            return true;
+        };
+        RecordLoader loader(includeTaqs, shared, collect);
+        for (;;) {
+            std::shared_ptr<Batch> batch;
+            {
+                std::unique_lock<std::mutex> g(mutex_);
+                wake_.wait(g, [&] { return stop_ || !work_.empty(); });
+                if (stop_) return;
+                batch = work_.front();
+                work_.pop_front();
+            }
+            for (Record& r : batch->records) {
+                target = &r.entries;
+                try {
+                    loader.load(r.fields);
+                } catch (...) {
+                    r.error = std::current_exception();
+                }
+            }
+            {
+                std::lock_guard<std::mutex> g(mutex_);
+                batch->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    const EmbeddedDatalist::EntrySink& sink_;
+    LoadingThreads counted_;
+    std::shared_ptr<Batch> filling_;
+    std::deque<std::shared_ptr<Batch>> waiting_;  // the reading thread's, in file order
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<std::shared_ptr<Batch>> work_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 ustring EmbeddedDatalist::getCategory(ISShared& shared, const ustring& text) {
@@ -338,10 +519,17 @@ ustring EmbeddedDatalist::makeRecord(long long number, const std::vector<std::st
 }
 
 void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool includeTaqs, ISShared& shared,
-                                    const EntrySink& sink) {
+                                    const EntrySink& sink, int helpers) {
     CsvFileReader in(path.c_str(), multiLine);
     if (!in.is_open()) throw PxException(PX_LIST_LOAD, std::string(path));
-    RecordLoader loader(includeTaqs, shared, sink);
+    const LoadingThreads reading(1);
+    if (helpers < 0) helpers = helpersToTake();
+    std::unique_ptr<RecordLoader> loader;
+    std::unique_ptr<RecordPipeline> pipeline;
+    if (helpers == 0)
+        loader.reset(new RecordLoader(includeTaqs, shared, sink));
+    else
+        pipeline.reset(new RecordPipeline(helpers, includeTaqs, shared, sink));
     std::vector<std::string> fields;
     long long number = 0;
     // Blank lines are held back: after the last record they are an editor's
@@ -349,10 +537,26 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
     // first of them the refused record, as any blank line is.
     long long firstBlank = 0;
     std::vector<std::string> firstBlankFields;
+    // Records handed on before a failure of the reading itself come first,
+    // as they would have been loaded before it.
+    const auto passEarlier = [&]() {
+        if (!pipeline) return;
+        const long long at = number;
+        std::vector<std::string> held(fields);
+        pipeline->finish(number, fields);
+        number = at;
+        fields.swap(held);
+    };
     try {
         try {
             for (;;) {
-                const CsvFileReader::Result r = in.readRecord(fields);
+                CsvFileReader::Result r;
+                try {
+                    r = in.readRecord(fields);
+                } catch (...) {
+                    passEarlier();
+                    throw;
+                }
                 if (r == CsvFileReader::END) break;
                 ++number;
                 if (r == CsvFileReader::RECORD && in.blank()) {
@@ -363,13 +567,21 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
                     continue;
                 }
                 if (firstBlank != 0) {
+                    passEarlier();
                     number = firstBlank;
                     fields.swap(firstBlankFields);
                     throw Refused();
                 }
-                if (r == CsvFileReader::DATA_AFTER_NUL) throw Refused();
-                loader.load(fields);
+                if (r == CsvFileReader::DATA_AFTER_NUL) {
+                    passEarlier();
+                    throw Refused();
+                }
+                if (pipeline)
+                    pipeline->submit(number, fields, number, fields);
+                else
+                    loader->load(fields);
             }
+            if (pipeline) pipeline->finish(number, fields);
         } catch (const PxException&) {
             throw;
         } catch (...) {

@@ -466,3 +466,69 @@ TEST(DatalistSampleLists, LoadWithTheSampleModulesAndFilter) {
     // Originals of a ten-field record, and its alternative-parse flag.
     EXPECT_EQ(byId["W4"][0].origSn, "García López");
 }
+
+// Records turned into entries on helper threads reach the sink as without
+// them: the same entries in the same order, and a refused record (by the
+// loader, by the reading of the file, or by the sink) reported alike, with
+// the entries of the records before it passed on first.
+TEST(DatalistLoaderHelpers, EntriesAndRefusalsAsWithoutHelpers) {
+    ISShared shared(svcfix::sampleConfiguration());
+    std::ifstream in(svcfix::sample("names_list.csv"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2000u);
+    auto file = [&](size_t at, const std::string& insert, size_t count) {
+        std::string bytes;
+        for (size_t i = 0; i < count && i < lines.size(); ++i) {
+            if (i == at) bytes += insert;
+            bytes += lines[i] + "\n";
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* refusedId;  // the sink refuses this id
+        const char* error;      // the start of the error, "" for none
+    } cases[] = {
+        {"whole list", file(2000, "", 2000), nullptr, ""},
+        {"bad category", file(700, "x,Q,FOO BAR\n", 1200), nullptr, "QLMW033E: 701:x,Q,FOO BAR"},
+        {"blank line, then records", file(700, "  \n", 1200), nullptr, "QLMW033E: 701:"},
+        {"data after a NUL", file(1200, "", 1200) + std::string("\0x", 2), nullptr, "QLMW033E: 1201:"},
+        {"script no module reads", file(900, "y,P,\xe1\x8f\xa3\xe1\x8e\xb3,JOHN\n", 1200), nullptr, "QLMW004E: "},
+        {"sink refuses", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,"},
+    };
+    scratch::Files files("datalist_loader_helpers", ".csv");
+    for (const Case& c : cases) {
+        const std::string path = files.write(c.bytes);
+        std::string expected;
+        for (int helpers : {0, 1, 3}) {
+            std::string seen;
+            size_t entries = 0;
+            const std::string error = errorText([&] {
+                EmbeddedDatalist::readListFile(
+                    path, false, true, shared,
+                    [&](const questor::Name& n, const std::string& id, bool alt) {
+                        if (c.refusedId && id == c.refusedId) return false;
+                        ++entries;
+                        seen += id + "|" + n.sn + "|" + n.gn + "|" + std::to_string(n.snCulture) + "/" +
+                                std::to_string(n.gnCulture) + (alt ? "|alt" : "") + "\n";
+                        return true;
+                    },
+                    helpers);
+            });
+            const std::string row = seen + "=> " + error;
+            if (helpers == 0) {
+                expected = row;
+                EXPECT_GT(entries, 600u) << c.name;
+                if (*c.error == 0) {
+                    EXPECT_EQ("(no PxException)", error) << c.name;
+                } else {
+                    EXPECT_EQ(0u, error.rfind(c.error, 0)) << c.name << ": " << error;
+                }
+            } else {
+                EXPECT_EQ(expected, row) << c.name << " with " << helpers << " helpers";
+            }
+        }
+    }
+}
