@@ -103,8 +103,9 @@ public:
     // Reads a list file into entries (addList with a path stores them in the
     // new list). includeTaqs folds the titles and qualifiers the parser finds
     // into the other readings' given names and surnames. `helpers` threads
-    // turn records into entries beside the reading one (-1: as many as the
-    // cores that other loads leave free, at most 3); the sink is called on
+    // turn records into entries beside the reading one (-1: for a file of 1
+    // MiB or more, as many as the cores that other loads leave free, at most
+    // 3; none for a smaller one); the sink is called on
     // the calling thread in file order whatever their number, and a refused
     // record is reported as without them.
     static void readListFile(const ustring& path, bool multiLine, bool includeTaqs, ISShared& shared,

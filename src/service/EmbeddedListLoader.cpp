@@ -1,6 +1,8 @@
 // The list-file loader of embedded datalists: reading list files record by
 // record, and turning each record into one or more entries of a new list.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -329,8 +331,14 @@ private:
 };
 
 const int MAX_HELPERS = 3;
+// Smaller files are read on their own thread: helpers would save little of
+// their time, and threads started at every start of a service leave the
+// allocator's memory behind them.
+const long long HELPED_BYTES = 1 << 20;
 
-int helpersToTake() {
+int helpersToTake(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_size < HELPED_BYTES) return 0;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(0, std::min(MAX_HELPERS, cores - loadingThreads().load()));
 }
@@ -523,7 +531,7 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
     CsvFileReader in(path.c_str(), multiLine);
     if (!in.is_open()) throw PxException(PX_LIST_LOAD, std::string(path));
     const LoadingThreads reading(1);
-    if (helpers < 0) helpers = helpersToTake();
+    if (helpers < 0) helpers = helpersToTake(path);
     std::unique_ptr<RecordLoader> loader;
     std::unique_ptr<RecordPipeline> pipeline;
     if (helpers == 0)
