@@ -432,7 +432,16 @@ private:
             }
             for (Record& r : front->records) {
                 for (const Entry& e : r.entries) {
-                    if (!sink_(e.name, e.id, e.altParse)) {
+                    bool taken = false;
+                    try {
+                        taken = sink_(e.name, e.id, e.altParse);
+                    } catch (...) {
+                        // What the sink raises names this record too.
+                        errorNumber = r.number;
+                        errorFields = r.fields;
+                        throw;
+                    }
+                    if (!taken) {
                         errorNumber = r.number;
                         errorFields = r.fields;
                         throw Refused();

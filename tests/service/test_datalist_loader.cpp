@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -490,13 +491,16 @@ TEST(DatalistLoaderHelpers, EntriesAndRefusalsAsWithoutHelpers) {
         std::string bytes;
         const char* refusedId;  // the sink refuses this id
         const char* error;      // the start of the error, "" for none
+        bool sinkThrows;        // the sink raises an error of its own for the id instead
     } cases[] = {
-        {"whole list", file(2000, "", 2000), nullptr, ""},
-        {"bad category", file(700, "x,Q,FOO BAR\n", 1200), nullptr, "QLMW033E: 701:x,Q,FOO BAR"},
-        {"blank line, then records", file(700, "  \n", 1200), nullptr, "QLMW033E: 701:"},
-        {"data after a NUL", file(1200, "", 1200) + std::string("\0x", 2), nullptr, "QLMW033E: 1201:"},
-        {"script no module reads", file(900, "y,P,\xe1\x8f\xa3\xe1\x8e\xb3,JOHN\n", 1200), nullptr, "QLMW004E: "},
-        {"sink refuses", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,"},
+        {"whole list", file(2000, "", 2000), nullptr, "", false},
+        {"bad category", file(700, "x,Q,FOO BAR\n", 1200), nullptr, "QLMW033E: 701:x,Q,FOO BAR", false},
+        {"blank line, then records", file(700, "  \n", 1200), nullptr, "QLMW033E: 701:", false},
+        {"data after a NUL", file(1200, "", 1200) + std::string("\0x", 2), nullptr, "QLMW033E: 1201:", false},
+        {"script no module reads", file(900, "y,P,\xe1\x8f\xa3\xe1\x8e\xb3,JOHN\n", 1200), nullptr, "QLMW004E: ",
+         false},
+        {"sink refuses", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,", false},
+        {"sink raises", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,", true},
     };
     scratch::Files files("datalist_loader_helpers", ".csv");
     for (const Case& c : cases) {
@@ -509,6 +513,7 @@ TEST(DatalistLoaderHelpers, EntriesAndRefusalsAsWithoutHelpers) {
                 EmbeddedDatalist::readListFile(
                     path, false, true, shared,
                     [&](const questor::Name& n, const std::string& id, bool alt) {
+                        if (c.refusedId && id == c.refusedId && c.sinkThrows) throw std::runtime_error("full");
                         if (c.refusedId && id == c.refusedId) return false;
                         ++entries;
                         seen += id + "|" + n.sn + "|" + n.gn + "|" + std::to_string(n.snCulture) + "/" +
