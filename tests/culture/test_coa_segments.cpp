@@ -19,6 +19,7 @@
 #include "culture/KDX.h"
 #include "culture/NC_COAImpl.h"
 #include "culture/OverrideDictionary.h"
+#include "support/corpus_texts.h"
 
 using namespace onomix;
 using namespace onomix::coa;
@@ -162,22 +163,7 @@ bool sameSegments(const std::vector<RawSegment>& a, const std::vector<RawSegment
 // The texts of the corpus (first column) and of the sample lists (surname
 // and given-name columns of persons, the whole text of organisations).
 std::vector<std::string> corpusAndSampleTexts() {
-    std::set<std::string> texts;
-    std::ifstream corpus(ONOMIX_NAME_CORPUS);
-    std::string line;
-    std::getline(corpus, line);  // header
-    while (std::getline(corpus, line)) texts.insert(line.substr(0, line.find(',')));
-    for (const char* list : {"/names_list.csv", "/watchlist.csv"}) {
-        std::ifstream in(std::string(ONOMIX_SAMPLE_DIR) + list);
-        while (std::getline(in, line)) {
-            std::vector<std::string> f;
-            std::stringstream fields(line);
-            for (std::string s; std::getline(fields, s, ',');) f.push_back(s);
-            for (size_t i = 2; i < f.size() && i < 4; ++i) texts.insert(f[i]);
-        }
-    }
-    texts.erase("");
-    return std::vector<std::string>(texts.begin(), texts.end());
+    return testsupport::corpusAndSampleTexts({ONOMIX_NAME_CORPUS}, ONOMIX_SAMPLE_DIR);
 }
 
 class Segmentation : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "culture/NC_COA.h"
 #include "culture/NC_COAImpl.h"
 #include "culture/RuleBook.h"
+#include "support/corpus_texts.h"
 
 using namespace onomix;
 using namespace onomix::cc;
@@ -232,25 +233,7 @@ private:
 // The first column of every corpus file and the surname and given-name
 // columns of the sample lists.
 std::vector<std::string> corpusAndSampleTexts() {
-    std::set<std::string> texts;
-    for (const char* file : {ONOMIX_NAME_CORPUS, ONOMIX_OTHER_NAMES}) {
-        std::ifstream in(file);
-        std::string line;
-        std::getline(in, line);  // header
-        while (std::getline(in, line)) texts.insert(line.substr(0, line.find(',')));
-    }
-    for (const char* list : {"/names_list.csv", "/watchlist.csv"}) {
-        std::ifstream in(std::string(ONOMIX_SAMPLE_DIR) + list);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::vector<std::string> f;
-            std::stringstream fields(line);
-            for (std::string s; std::getline(fields, s, ',');) f.push_back(s);
-            for (size_t i = 2; i < f.size() && i < 4; ++i) texts.insert(f[i]);
-        }
-    }
-    texts.erase("");
-    return std::vector<std::string>(texts.begin(), texts.end());
+    return testsupport::corpusAndSampleTexts({ONOMIX_NAME_CORPUS, ONOMIX_OTHER_NAMES}, ONOMIX_SAMPLE_DIR);
 }
 
 std::string describe(const Decision& d, const DecisionVector& v) {
