@@ -51,14 +51,10 @@ public:
     const Classifier& classifier() const { return *classifier_; }
 
 private:
-    // Free objects wait in these places, each taken and filled by one atomic
-    // exchange: callers on many threads pass objects along without waiting
-    // for each other. More free objects than places wait in `free_`, under
-    // the lock.
-    static const std::size_t PLACES = 32;
-
+    // Free objects wait in lock-free places; more free objects than places
+    // wait in `free_`, under the lock.
     const Classifier* classifier_;
-    std::atomic<Results*> places_[PLACES];
+    AtomicPlaces<Results, 32> places_;
     Mutex mutex_;
     std::vector<Results*> free_;
 };

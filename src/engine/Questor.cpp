@@ -8,6 +8,7 @@
 #include "engine/PackedName.h"
 #include "engine/PackedOrigName.h"
 #include "engine/QuestorImpl.h"
+#include "runtime/Thread.h"
 #include "runtime/version.h"
 
 namespace onomix {
@@ -21,54 +22,26 @@ namespace questor {
 // a place of its own, so that threads seldom meet on one.
 class ComparerPool {
 public:
-    explicit ComparerPool(QuestorImpl& engine) : engine_(engine) {
-        for (Place& p : places_) p.comparer.store(nullptr, std::memory_order_relaxed);
-    }
+    explicit ComparerPool(QuestorImpl& engine) : engine_(engine) {}
     ~ComparerPool() {
-        for (Place& p : places_) delete p.comparer.load(std::memory_order_acquire);
+        while (Comparer* kept = places_.take()) delete kept;
     }
     ComparerPool(const ComparerPool&) = delete;
     ComparerPool& operator=(const ComparerPool&) = delete;
 
     std::unique_ptr<Comparer> take() {
-        const size_t first = threadPlace();
-        for (size_t i = 0; i < Places; ++i) {
-            std::atomic<Comparer*>& place = places_[(first + i) % Places].comparer;
-            if (place.load(std::memory_order_relaxed) == nullptr) continue;
-            if (Comparer* kept = place.exchange(nullptr, std::memory_order_acquire))
-                return std::unique_ptr<Comparer>(kept);
-        }
+        if (Comparer* kept = places_.take()) return std::unique_ptr<Comparer>(kept);
         return std::unique_ptr<Comparer>(new Comparer(engine_));
     }
 
+    // A comparer finding every place full goes.
     void giveBack(std::unique_ptr<Comparer> comparer) {
-        const size_t first = threadPlace();
-        for (size_t i = 0; i < Places; ++i) {
-            Comparer* empty = nullptr;
-            if (places_[(first + i) % Places].comparer.compare_exchange_strong(empty, comparer.get(),
-                                                                               std::memory_order_release)) {
-                comparer.release();
-                return;
-            }
-        }
+        if (places_.put(comparer.get())) comparer.release();
     }
 
 private:
-    static const size_t Places = 16;
-    // One cache line a place: threads working on neighbouring places do not
-    // slow each other down.
-    struct alignas(64) Place {
-        std::atomic<Comparer*> comparer;
-    };
-
-    static size_t threadPlace() {
-        static std::atomic<size_t> threads(0);
-        thread_local const size_t place = threads.fetch_add(1, std::memory_order_relaxed) % Places;
-        return place;
-    }
-
     QuestorImpl& engine_;
-    Place places_[Places];
+    AtomicPlaces<Comparer, 16> places_;
 };
 
 Questor::Questor() : impl_(new QuestorImpl()), comparers_(new ComparerPool(*impl_)) {}

@@ -130,6 +130,58 @@ private:
     std::vector<std::unique_ptr<Runnable>> runnables_;
 };
 
+// A few places where objects wait to be taken again, each taken and filled
+// by one atomic exchange: callers on many threads pass objects along without
+// a lock. Each thread starts at a place of its own, so that threads calling
+// at once mostly meet different places; a place takes a cache line, so that
+// neighbouring places do not slow each other down. The places own nothing:
+// whoever empties the pool releases what it still holds.
+template <typename T, size_t Places>
+class AtomicPlaces {
+public:
+    AtomicPlaces() {
+        for (Place& p : places_) p.object.store(nullptr, std::memory_order_relaxed);
+    }
+    AtomicPlaces(const AtomicPlaces&) = delete;
+    AtomicPlaces& operator=(const AtomicPlaces&) = delete;
+
+    // A waiting object, or null.
+    T* take() {
+        const size_t first = threadPlace();
+        for (size_t i = 0; i < Places; ++i) {
+            std::atomic<T*>& place = places_[(first + i) % Places].object;
+            if (place.load(std::memory_order_relaxed) == nullptr) continue;
+            if (T* kept = place.exchange(nullptr, std::memory_order_acq_rel)) return kept;
+        }
+        return nullptr;
+    }
+
+    // False when every place is full: the object stays the caller's.
+    bool put(T* object) {
+        const size_t first = threadPlace();
+        for (size_t i = 0; i < Places; ++i) {
+            T* empty = nullptr;
+            if (places_[(first + i) % Places].object.compare_exchange_strong(empty, object,
+                                                                              std::memory_order_acq_rel))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct alignas(64) Place {
+        std::atomic<T*> object;
+    };
+
+    static size_t threadPlace() {
+        static std::atomic<size_t> threads(0);
+        thread_local const size_t place = threads.fetch_add(1, std::memory_order_relaxed) % Places;
+        return place;
+    }
+
+    Place places_[Places];
+};
+
 // Blocking first-in-first-out queue. Items are not deleted by the queue.
 template <typename T>
 class SafeQueue {

@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "filter/RuleCatInfo.h"
+#include "runtime/Thread.h"
 #include "runtime/pxexcept.h"
 #include "service/EmbeddedDatalist.h"
 #include "service/isshared.h"
@@ -385,11 +384,9 @@ public:
 
 private:
     void stop() {
-        {
-            std::lock_guard<std::mutex> g(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
+        // Batches still queued are passed over; a null batch ends a helper.
+        stop_ = true;
+        for (size_t i = 0; i < threads_.size(); ++i) work_.put(nullptr);
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
@@ -414,21 +411,17 @@ private:
     static const size_t MAX_WAITING = 4 * MAX_HELPERS;
 
     void send() {
-        {
-            std::lock_guard<std::mutex> g(mutex_);
-            work_.push_back(filling_);
-        }
+        work_.put(filling_);
         waiting_.push_back(filling_);
         filling_.reset();
-        wake_.notify_one();
     }
 
     void pass(size_t keep, long long& errorNumber, std::vector<std::string>& errorFields) {
         while (waiting_.size() > keep) {
             std::shared_ptr<Batch> front = waiting_.front();
             {
-                std::unique_lock<std::mutex> g(mutex_);
-                done_.wait(g, [&] { return front->done; });
+                MutexGuard g(doneMutex_);
+                while (!front->done) done_.wait(doneMutex_);
             }
             for (Record& r : front->records) {
                 for (const Entry& e : r.entries) {
@@ -466,14 +459,9 @@ private:
         };
         RecordLoader loader(includeTaqs, shared, collect);
         for (;;) {
-            std::shared_ptr<Batch> batch;
-            {
-                std::unique_lock<std::mutex> g(mutex_);
-                wake_.wait(g, [&] { return stop_ || !work_.empty(); });
-                if (stop_) return;
-                batch = work_.front();
-                work_.pop_front();
-            }
+            const std::shared_ptr<Batch> batch = work_.take();
+            if (!batch) return;
+            if (stop_) continue;
             for (Record& r : batch->records) {
                 target = &r.entries;
                 try {
@@ -483,10 +471,10 @@ private:
                 }
             }
             {
-                std::lock_guard<std::mutex> g(mutex_);
+                MutexGuard g(doneMutex_);
                 batch->done = true;
             }
-            done_.notify_all();
+            done_.broadcast();
         }
     }
 
@@ -494,10 +482,10 @@ private:
     LoadingThreads counted_;
     std::shared_ptr<Batch> filling_;
     std::deque<std::shared_ptr<Batch>> waiting_;  // the reading thread's, in file order
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::deque<std::shared_ptr<Batch>> work_;
-    bool stop_ = false;
+    SafeQueue<std::shared_ptr<Batch>> work_;
+    Mutex doneMutex_;  // guards every batch's `done`
+    Condition done_;
+    std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
 };
 

@@ -469,14 +469,14 @@ void IScoring::analyzeForSearch(NameCategorySet category, const std::wstring& fu
 }
 
 void IScoring::categorize(const std::wstring& text, CategorizeData& result) {
-    // Held to the limits of every caller's text; the filter then reads it as
-    // ever.
+    // Held to the limits of every caller's text; the filter then reads its
+    // transliteration as ever.
     const std::wstring admitted = ISShared::admit(text);
     std::string first, second;
     bool split;
     latinCore(admitted, first, second, split);
     sievra::CategoryData d{-1, nullptr, -1};
-    shared.categorize(admitted, d);
+    shared.categorizeLatin(first, split, d);
     result.category = d.category;
     result.rule = d.label ? toWstring(d.label) : std::wstring();
     result.score = d.score;

@@ -546,6 +546,10 @@ void ISShared::categorize(const std::wstring& text, sievra::CategoryData& result
     std::string first, second;
     bool split;
     transliterateCore(text, first, second, split);
+    categorizeLatin(first, split, result);
+}
+
+void ISShared::categorizeLatin(const std::string& first, bool split, sievra::CategoryData& result) {
     if (split) {
         result.category = sievra::PERSON;
         result.label = CHINESE_TRANSLITERATION;

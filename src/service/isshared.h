@@ -162,6 +162,8 @@ public:
     // script and categorises the transliteration of anything else.
     void categorize(const std::string& text, sievra::CategoryData& result);
     void categorize(const std::wstring& text, sievra::CategoryData& result);
+    // The wide form's answer from its transliteration (transliterateCore).
+    void categorizeLatin(const std::string& first, bool split, sievra::CategoryData& result);
 
     // The cultures of a transliterated surname and given name. Everything
     // starts as Ambiguous (0, set {0}); the decision then fills each set with
