@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "ClassifierTrainer.h"
+#include "eval_support.h"
 #include "culture/BiTrigramClassifier.h"
 #include "culture/ClassifierTokens.h"
 #include "filter/Sievra.h"
@@ -52,6 +53,7 @@
 #include "service/scoring.h"
 
 using namespace onomix;
+using namespace onomix::eval;
 
 namespace {
 
@@ -82,72 +84,6 @@ void goal(const char* what, double value, double least, bool asserted = true) {
     std::printf("  %-50s %7.2f%%  %s %6.2f%%  %s\n", what, 100.0 * value, asserted ? "goal" : "aim ", 100.0 * least,
                 met ? "met" : "MISSED");
     if (!met && asserted) allMet = false;
-}
-
-std::string narrow(const std::wstring& w) { return ustring(w).c_str(); }
-std::wstring wide(const std::string& s) { return toWstring(s); }
-
-// Letters only, for comparing a field with the expected text: the parser may
-// write a hyphen or a blank where the text had the other.
-std::string letters(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) out += static_cast<char>(c & ~0x20);
-    }
-    return out;
-}
-
-// The fields of a CSV line; a field in double quotes may hold commas, and two
-// double quotes inside it stand for one.
-std::vector<std::string> splitCsv(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c != '"') {
-                out.back() += c;
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                out.back() += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
-
-// The rows of a CSV file with a header, as maps from column to value. Lines
-// starting with "#" are comments.
-std::vector<std::map<std::string, std::string>> readTable(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
-    std::vector<std::map<std::string, std::string>> rows;
-    std::vector<std::string> header;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> f = splitCsv(line);
-        if (header.empty()) {
-            header = f;
-            continue;
-        }
-        if (f.size() != header.size()) throw std::runtime_error(path + ":" + std::to_string(number) + ": bad row");
-        std::map<std::string, std::string> row;
-        for (std::size_t i = 0; i < f.size(); ++i) row[header[i]] = f[i];
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 const char* categoryText(NameCategorySet c) {
@@ -308,15 +244,6 @@ void checkKnown(Scoring& scoring, const Options& o) {
 }
 
 // ---------------------------------------------------------------- classifier
-
-std::uint32_t fnv1a(const std::string& s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
 
 void checkClassifier(const Options& o) {
     using namespace onomix::classifier;

@@ -1,0 +1,73 @@
+// What the check programs of tools/eval share: reading the labelled CSV
+// sets, the fixed hash that splits a set into a tuning part and a part kept
+// out of it, scoring pairs through the public Scoring class as a caller
+// would, and precision, recall and F1 over scored pairs.
+#ifndef ONOMIX_TOOLS_EVAL_EVAL_SUPPORT_H
+#define ONOMIX_TOOLS_EVAL_EVAL_SUPPORT_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "service/scoring.h"
+
+namespace onomix {
+namespace eval {
+
+using Row = std::map<std::string, std::string>;
+
+// The fields of a CSV record; a field in double quotes may hold commas and
+// line breaks; two double quotes inside it stand for one.
+std::vector<std::string> splitCsv(const std::string& line);
+
+// The rows of a CSV file with a header, as maps from column to value. Lines
+// starting with "#" are comments; a row of another width fails the read.
+std::vector<Row> readTable(const std::string& path);
+
+// 32-bit FNV-1a: the fixed hash every split of the checks is made with.
+std::uint32_t fnv1a(const std::string& s);
+
+// A pair of sanctions_pairs.csv belongs to the part kept out of tuning when
+// its first entry's id hashes to remainder 0 of 3: every pair of one listed
+// entry stays on one side.
+bool keptOut(const std::string& entryId);
+
+std::string narrow(const std::wstring& w);
+std::wstring wide(const std::string& s);
+
+// Upper-case ASCII letters only: fields compared without blanks, hyphens and
+// case.
+std::string letters(const std::string& s);
+
+// A scored, labelled pair.
+struct Scored {
+    double score;  // 0-100; negative when the pair failed with an error
+    bool match;
+};
+
+struct Figures {
+    int positives = 0, negatives = 0, errors = 0;
+    int truePositives = 0, falsePositives = 0;
+    double precision() const;
+    double recall() const;
+    double f1() const;
+    // Share of the negatives at or above the threshold.
+    double falseHitShare() const;
+};
+
+// The figures at a threshold: a pair is called a match when its score is at
+// or above it; a pair that failed is never a match.
+Figures figuresAt(const std::vector<Scored>& pairs, double threshold);
+
+// The threshold (a whole score 0-100) with the best F1, and that F1.
+std::pair<int, double> bestF1(const std::vector<Scored>& pairs);
+
+// createName of a text as the sets' schema says: Person as a person, anything
+// else as an organisation.
+Name createBySchema(Scoring& scoring, const std::string& schema, const std::string& text);
+
+}  // namespace eval
+}  // namespace onomix
+
+#endif

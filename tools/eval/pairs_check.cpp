@@ -1,0 +1,197 @@
+// The pair check: labelled pairs of real names (tests/data/eval/
+// sanctions_pairs.csv: names of two public sanctions lists) scored through
+// the public Scoring class as a caller would (createName of each raw text as
+// its schema says, then compare under the default strategy), per slice:
+//   persons        Person pairs of kind alias (true) and negative (false)
+//   organisations  Organization pairs of kind alias and negative
+//   script         a listed person's name in its original script against the
+//                  Latin name the list gives (script, true) or another listed
+//                  person's Latin name (scriptneg, false)
+// For each slice and each part (tuning, kept out of tuning: the pairs whose
+// first entry's id hashes to remainder 0 of 3, and all) it prints precision,
+// recall and F1 at the threshold, the share of negatives at or above it and
+// the best F1 over all thresholds.
+//
+//   pairs_check [--config FILE] [--pairs FILE] [--threshold N] [--only SLICE]
+//               [--misses N] [--rows N] [--floors]
+//
+// --misses N prints the N lowest-scoring true pairs and the N highest false
+// ones of each slice; --rows N prints the first N rows of each slice with the
+// names as created (a name in another script as the module writes it) and the
+// score. --floors exits with 1 when a slice's kept-out part falls under its
+// floor (see FLOORS). Paths are relative to the repository root by default.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "eval_support.h"
+#include "runtime/ustring.h"
+#include "service/scoring.h"
+
+using namespace onomix;
+using namespace onomix::eval;
+
+namespace {
+
+struct Slice {
+    const char* name;
+    const char* schema;  // null: any
+    const char* trueKind;
+    const char* falseKind;
+};
+
+const Slice SLICES[] = {
+    {"persons", "Person", "alias", "negative"},
+    {"organisations", "Organization", "alias", "negative"},
+    {"script", nullptr, "script", "scriptneg"},
+};
+
+// Floors of the kept-out part at the default threshold: F1 and the largest
+// share of negatives at or above it. Set a little under what the library
+// reaches, so that a change that loses ground fails.
+struct Floor {
+    const char* slice;
+    double f1;
+    double falseHits;
+};
+const Floor FLOORS[] = {
+    {"persons", 0.76, 0.06},
+    {"organisations", 0.65, 0.05},
+    {"script", 0.75, 0.02},
+};
+
+struct Pair {
+    Row row;
+    Scored scored;
+    std::string created1, created2;  // the names as created, full name
+    std::string error;
+};
+
+void printFigures(const char* part, const std::vector<Scored>& s, double threshold) {
+    const Figures f = figuresAt(s, threshold);
+    const auto best = bestF1(s);
+    std::printf("  %-9s %5d pairs (%4d true): P %.3f R %.3f F1 %.3f at %g, negatives at or above %5.1f%%, "
+                "errors %d; best F1 %.3f at %d\n",
+                part, f.positives + f.negatives, f.positives, f.precision(), f.recall(), f.f1(), threshold,
+                100.0 * f.falseHitShare(), f.errors, best.second, best.first);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: pairs_check [--config FILE] [--pairs FILE] [--threshold N] "
+                         "[--only persons|organisations|script] [--misses N] [--rows N] [--floors]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string config = "data/sample/onomix.cfg";
+    std::string path = "tests/data/eval/sanctions_pairs.csv";
+    std::string only;
+    double threshold = 70;
+    int misses = 0, rows = 0;
+    bool floors = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--config" && i + 1 < argc)
+            config = argv[++i];
+        else if (a == "--pairs" && i + 1 < argc)
+            path = argv[++i];
+        else if (a == "--threshold" && i + 1 < argc)
+            threshold = std::atof(argv[++i]);
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (a == "--misses" && i + 1 < argc)
+            misses = std::atoi(argv[++i]);
+        else if (a == "--rows" && i + 1 < argc)
+            rows = std::atoi(argv[++i]);
+        else if (a == "--floors")
+            floors = true;
+        else
+            return usage();
+    }
+    bool allMet = true;
+    try {
+        Scoring scoring{wide(config)};
+        const std::vector<Row> table = readTable(path);
+        for (const Slice& slice : SLICES) {
+            if (!only.empty() && only != slice.name) continue;
+            std::vector<Pair> pairs;
+            for (const Row& r : table) {
+                const std::string& kind = r.at("kind");
+                if (kind != slice.trueKind && kind != slice.falseKind) continue;
+                if (slice.schema && r.at("schema") != slice.schema) continue;
+                Pair p;
+                p.row = r;
+                p.scored = {-1, kind == slice.trueKind};
+                try {
+                    const Name a = createBySchema(scoring, r.at("schema"), r.at("name1"));
+                    const Name b = createBySchema(scoring, r.at("schema"), r.at("name2"));
+                    CompareData d;
+                    scoring.compare(a, b, L"", false, d);
+                    p.scored.score = d.nameScore;
+                    p.created1 = narrow(d.name1.fullName);
+                    p.created2 = narrow(d.name2.fullName);
+                } catch (const std::exception& e) {
+                    p.error = e.what();
+                }
+                pairs.push_back(p);
+            }
+            std::vector<Scored> all, tuning, out;
+            for (const Pair& p : pairs) {
+                all.push_back(p.scored);
+                (keptOut(p.row.at("id1")) ? out : tuning).push_back(p.scored);
+            }
+            std::printf("%s\n", slice.name);
+            printFigures("tuning", tuning, threshold);
+            printFigures("kept out", out, threshold);
+            printFigures("all", all, threshold);
+            for (const Floor& f : FLOORS) {
+                if (std::strcmp(f.slice, slice.name) != 0) continue;
+                const Figures got = figuresAt(out, threshold);
+                const bool met = got.f1() >= f.f1 && got.falseHitShare() <= f.falseHits;
+                std::printf("  floor (kept out): F1 %.3f or more, negatives at or above %.1f%% or fewer: %s\n", f.f1,
+                            100.0 * f.falseHits, met ? "met" : "MISSED");
+                if (!met) allMet = false;
+            }
+            for (int i = 0; i < rows && i < static_cast<int>(pairs.size()); ++i) {
+                const Pair& p = pairs[i];
+                std::printf("    %-5s %3.0f  %s  ->  %s  |  %s%s%s\n", p.scored.match ? "true" : "false",
+                            p.scored.score, p.row.at("name1").c_str(), p.created1.c_str(), p.row.at("name2").c_str(),
+                            p.error.empty() ? "" : "  ", p.error.c_str());
+            }
+            if (misses > 0) {
+                std::vector<const Pair*> order;
+                for (const Pair& p : pairs) order.push_back(&p);
+                std::stable_sort(order.begin(), order.end(),
+                                 [](const Pair* a, const Pair* b) { return a->scored.score < b->scored.score; });
+                int shown = 0;
+                for (const Pair* p : order) {
+                    if (!p->scored.match || p->scored.score >= threshold) continue;
+                    if (shown++ == misses) break;
+                    std::printf("    missed %3.0f  %s  |  %s  (%s  |  %s)%s%s\n", p->scored.score,
+                                p->row.at("name1").c_str(), p->row.at("name2").c_str(), p->created1.c_str(),
+                                p->created2.c_str(), p->error.empty() ? "" : "  ", p->error.c_str());
+                }
+                shown = 0;
+                for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                    const Pair* p = *it;
+                    if (p->scored.match || p->scored.score < threshold) continue;
+                    if (shown++ == misses) break;
+                    std::printf("    false  %3.0f  %s  |  %s  (%s  |  %s)\n", p->scored.score,
+                                p->row.at("name1").c_str(), p->row.at("name2").c_str(), p->created1.c_str(),
+                                p->created2.c_str());
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pairs_check: %s\n", e.what());
+        return 2;
+    }
+    return floors && !allMet ? 1 : 0;
+}
