@@ -550,3 +550,29 @@ TEST(NameParserThreads, ParsesOnManyThreadsMatchOneThread) {
     for (std::thread& t : threads) t.join();
     for (const std::vector<std::string>& g : got) EXPECT_EQ(expected, g);
 }
+
+TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
+    std::unique_ptr<ParsedNames> names;
+    ParsedNameList reparses;
+    parser->parseAndReparse("DOE, JOHN SMITH", names, reparses, 2.0, true);
+    ASSERT_EQ(1u, names->names.size());
+    EXPECT_EQ("G:JOHN SMITH | S:DOE", describe(names->names[0]));
+    EXPECT_NE(ParsedName::SCORE_NOT_AVAILABLE, names->names[0].validity);
+    ASSERT_EQ(1u, reparses.size());
+    EXPECT_FALSE(reparses[0]);
+
+    std::unique_ptr<ParsedName> n, reparsed;
+    parser->parseAndReparse("DOE, JOHN SMITH", n, reparsed, 2.0, true);
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->commaOrder);
+    EXPECT_FALSE(reparsed);
+    // A copy keeps the mark.
+    ParsedName copy(*n);
+    EXPECT_TRUE(copy.commaOrder);
+    EXPECT_FALSE(parser->reparse(copy));
+    // Unmarked, the same fields are read again and SMITH moves over to DOE.
+    copy.commaOrder = false;
+    std::unique_ptr<ParsedName> across = parser->reparse(copy);
+    ASSERT_TRUE(across);
+    EXPECT_NE("G:JOHN SMITH | S:DOE", describe(*across));
+}
