@@ -54,8 +54,8 @@ struct Floor {
     double falseHits;
 };
 const Floor FLOORS[] = {
-    {"Person", 0.0, 1.0},
-    {"Organization", 0.0, 1.0},
+    {"Person", 0.70, 0.03},
+    {"Organization", 0.36, 0.03},
 };
 
 const char* const DATALIST = "screen";
