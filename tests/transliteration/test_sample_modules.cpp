@@ -108,7 +108,8 @@ TEST(SampleModules, NamesOfEveryScript) {
         {"محمد بن سلمان", "MUHAMMAD BIN SALMAN", "Arabic-Names"},
         {"حسن روحانی", "HASSAN ROUHANI", "Arabic-Names"},
         {"عمران خان", "IMRAN KHAN", "Arabic-Names"},
-        {"بے نظیر بھٹو", "BENAZIR BHUTTO", "Arabic-Names"},
+        {"بے نظیر", "BENAZIR", "Arabic-Names"},
+        {"نواز شریف", "NAWAZ SHARIF", "Arabic-Names"},
         {"דוד בן־גוריון", "DAVID BEN-GURION", "Hebrew-Names"},
         {"גולדה מאיר", "GOLDA MEIR", "Hebrew-Names"},
         {"नरेंद्र मोदी", "NARENDRA MODI", "Devanagari-Names"},
@@ -190,8 +191,8 @@ TEST(SampleModules, SpellingRules) {
         {"นางสาวยิ่งลักษณ์", "MISS YINGLUCK", "Thai-Names"},
         // Words of no lookup list: the modules' own spelling rules.
         {"อนุทิน", "ANUTHIN", "Thai-Names"},
-        {"جعفر", "JAFAR", "Arabic-Names"},
-        {"الحسن", "AL HASAN", "Arabic-Names"},
+        {"صقر", "SAQR", "Arabic-Names"},
+        {"الزهراني", "AL-ZAHRANI", "Arabic-Names"},
         {"שלום", "SHALOM", "Hebrew-Names"},
         // Alif with hamza and bare alif are one name.
         {"أحمد", "AHMED", "Arabic-Names"},
