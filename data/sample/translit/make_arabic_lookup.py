@@ -348,9 +348,13 @@ def read_corpus():
             if held_out(text):
                 continue
             if culture in REGION:
+                # Most words of a full name in Arabic script are given names
+                # (a person's, his father's, his grandfather's): a spelling
+                # counts for itself as a given name, for half as a surname.
+                weight = 1.0 if r["field"] == "given" else 0.5
                 for w in parts(text):
                     if not held_out(w):
-                        counts[(w, REGION[culture])] += int(r["count"])
+                        counts[(w, REGION[culture])] += int(r["count"]) * weight
             elif culture in EUROPEAN:
                 european[(culture, r["field"])][text] += int(r["count"])
     for names in european.values():
@@ -418,7 +422,7 @@ def list_likeness(text, style):
     the same name competes."""
     if style == "eu":
         return 1.0
-    return 0.9 ** (sum(1 for c in text if c in "EO") + len(re.findall(r"AA|II|UU", text)))
+    return 0.6 ** (sum(1 for c in text if c in "EO") + len(re.findall(r"AA|II|UU", text)))
 
 
 def generate(hand):
