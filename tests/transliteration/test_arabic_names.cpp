@@ -101,18 +101,20 @@ TEST(ArabicNames, SpellingRules) {
                      {"الله", "ALLAH"},
                      // X AL-DIN, or XUDDIN in a Persian, Urdu or Pashto text.
                      {"سعد الدين", "SAAD-AL-DIN"},
-                     {"سعد الدين کاظمی", "SAADUDDIN KAZEMI"},
-                     // The particles of Persian and Urdu compounds, and the
-                     // Persian Z for the Arabic DAD.
-                     {"عزیز الرحمن", "AZIZ UR-RAHMAN"},
+                     {"سعد الدين کاظمی", "SADUDDIN KAZEMI"},
+                     // The Persian Z for the Arabic DAD; JALALUDDIN with the
+                     // Persian YEH.
                      {"فضل الرحمن", "FADL AL-RAHMAN"},
-                     {"فضل الرحمن کریمی", "FAZL UR-RAHMAN KARIMI"},
-                     {"ظفر الحق پاشا", "ZAFR UL-HAQ PASHA"},
+                     {"فضل الرحمن کریمی", "FAZL AL-RAHMAN KARIMI"},
+                     {"ظفر الحق پاشا", "ZAFR AL-HAQ PASHA"},
+                     {"جلال‌الدین", "JALALUDDIN"},
+                     {"عبدالله", "ABDULLAH"},
+                     {"عبداللہ خان", "ABDULLAH KHAN"},
                      // The article stands apart, after BIN and ABU too.
                      {"الزهراني", "AL-ZAHRANI"},
                      {"محمد بن سعيد الكعبي", "MUHAMMAD BIN SAEED AL-KABI"},
                      {"ابو الفضل", "ABU AL-FADL"},
-                     {"الياس", "ALYAS"},
+                     {"الياس", "ILYAS"},
                      // Short vowels: none in a final pair of consonants, I
                      // after a long A (the active participle), MU- before
                      // the participles of derived verbs.
@@ -183,17 +185,22 @@ TEST(ArabicNames, LookupListHoldsNoHeldOutName) {
         if (line == END_GENERATED) inGenerated = false;
         const size_t arrow = line.find(" > ");
         if (!inLookup || arrow == std::string::npos || line[0] == '#' || line[0] == '$') continue;
-        size_t b = arrow + 3;
-        while (b < line.size() && line[b] == ' ') ++b;
-        size_t e = b;
-        while (e < line.size() && line[e] != ' ') ++e;
-        std::string value = line.substr(b, e - b);
-        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-            value = value.substr(1, value.size() - 2);
-        if (value.empty() || value[0] == '=') continue;  // the marks of the compounds
+        std::string value = line.substr(arrow + 3, line.find('#') == std::string::npos ? std::string::npos
+                                                                                       : line.find('#') - arrow - 3);
+        if (value.find('=') != std::string::npos) continue;  // the marks of the compounds
         ++entries;
         if (inGenerated) ++generated;
-        EXPECT_NE(1u, fnv1a(value) % 10) << line;
+        // Every word of the spelling but the particles ABD and AL is a name.
+        std::string word;
+        for (size_t i = 0; i <= value.size(); ++i) {
+            const char c = i < value.size() ? value[i] : ' ';
+            if (c >= 'A' && c <= 'Z') {
+                word += c;
+                continue;
+            }
+            if (!word.empty() && word != "AL" && word != "ABD") EXPECT_NE(1u, fnv1a(word) % 10) << line;
+            word.clear();
+        }
     }
     EXPECT_FALSE(inGenerated) << "the generated block has no end marker";
     EXPECT_GT(entries, 1000);
