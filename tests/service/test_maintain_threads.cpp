@@ -97,7 +97,7 @@ private:
 TEST(MaintainThreads, UpdatesAreOneStepForSearchesAndForEachOther) {
     scratch::Files files("maintain_threads_", ".csv");
     std::string records;
-    for (size_t i = 0; i < Rounds; ++i) records += std::string(ustring(idOf(i))) + ",P," + surname(i) + ",JAN,1,1\n";
+    for (size_t i = 0; i <= Rounds; ++i) records += std::string(ustring(idOf(i))) + ",P," + surname(i) + ",JAN,1,1\n";
     Configuration c;
     c.maxThreads = 2;
     Configuration::Datalist d;
@@ -111,7 +111,7 @@ TEST(MaintainThreads, UpdatesAreOneStepForSearchesAndForEachOther) {
     Scoring s(c);
 
     // The search sees each form of a record, and only that one.
-    const size_t probe = Rounds - 1;
+    const size_t probe = Rounds;  // the record no round updates
     EXPECT_EQ(formsOf(s, probe), std::vector<std::wstring>{L"JAN"});
     s.updateName(L"people", idOf(probe), person(probe, L"JANUSZ"), idOf(probe), false);
     EXPECT_EQ(formsOf(s, probe), std::vector<std::wstring>{L"JANUSZ"});
@@ -140,7 +140,7 @@ TEST(MaintainThreads, UpdatesAreOneStepForSearchesAndForEachOther) {
     std::vector<std::thread> updaters;
     for (const wchar_t* form : {L"JANEK", L"JANUSZ"})
         updaters.emplace_back([&, form] {
-            for (size_t r = 0; r + 1 < Rounds; ++r) {
+            for (size_t r = 0; r < Rounds; ++r) {
                 current = r;
                 meeting.wait();
                 try {
@@ -154,6 +154,8 @@ TEST(MaintainThreads, UpdatesAreOneStepForSearchesAndForEachOther) {
     done = true;
     for (std::thread& t : threads) t.join();
 
+    RecordProperty("updates", static_cast<int>(2 * Rounds));
+    RecordProperty("searches", static_cast<int>(searches.load()));
     EXPECT_EQ(failures.load(), 0);
     EXPECT_GT(searches.load(), 0);
     EXPECT_EQ(missed.load(), 0) << "searches that found no form, of " << searches.load();
@@ -161,7 +163,7 @@ TEST(MaintainThreads, UpdatesAreOneStepForSearchesAndForEachOther) {
     // Afterwards every record stands once, in the form of one of the two
     // updates.
     size_t twice = 0, gone = 0;
-    for (size_t r = 0; r + 1 < Rounds; ++r) {
+    for (size_t r = 0; r < Rounds; ++r) {
         const std::vector<std::wstring> forms = formsOf(s, r);
         if (forms.empty()) ++gone;
         if (forms.size() > 1) ++twice;
@@ -169,6 +171,6 @@ TEST(MaintainThreads, UpdatesAreOneStepForSearchesAndForEachOther) {
             EXPECT_NE(forms[0], L"JAN") << r;
         }
     }
-    EXPECT_EQ(twice, 0u) << "records left under one id twice, of " << Rounds - 1;
+    EXPECT_EQ(twice, 0u) << "records left under one id twice, of " << Rounds;
     EXPECT_EQ(gone, 0u);
 }
