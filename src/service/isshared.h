@@ -145,8 +145,9 @@ public:
     void parse(const std::string& text, int threshold, NPData& result, Scratch* scratch = nullptr);
     void parse(const std::wstring& text, int threshold, NPData& result, Scratch* scratch = nullptr);
 
-    // To Latin upper-case ASCII by the first installed module that handles
-    // the text; the UTF-8 form changes the text in place.
+    // To Latin upper-case ASCII by the first of the service's modules (the
+    // built-in one, then those its configuration names) that handles the
+    // text; the UTF-8 form changes the text in place.
     void transliterate(std::string& text);
     void transliterate(const std::wstring& text, std::string& result);
 

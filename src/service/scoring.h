@@ -185,10 +185,10 @@ class IScoring;
 // texts kept as originals included. A text over 4,096 UTF-8 bytes as given,
 // or over 1,024 bytes or 64 words (runs of letters and digits) once
 // transliterated, is refused as "name too long"; a text with a character
-// that no installed module turns into Latin is refused (4) by name creation
-// as by a comparison. Creation, analysis, comparison and search refuse a
-// name none of whose full name, surname and given name has a letter or a
-// digit: "blank name".
+// that none of the service's modules turns into Latin is refused (4) by name
+// creation as by a comparison. Creation, analysis, comparison and search
+// refuse a name none of whose full name, surname and given name has a letter
+// or a digit: "blank name".
 //
 // Failures. Operations raise onomix::PxException, whose what() is
 // "QLMWnnnE: message" and whose code() is nnn; two pass the internal
