@@ -1,12 +1,14 @@
-// Comparison-parameter defaults files (the global one and a datalist's own):
+// Comparison-parameter defaults files (a service's and a datalist's own):
 // any file is read, or refused only with the coded errors of a bad key or
-// value (global: QLMI040E, QLMI012E; a datalist's: PxException 35). Whatever
-// is accepted leaves every default record valid (factors and thresholds in
-// [0, 1]) and filed under its own culture and field.
+// value (a service's: QLMI040E, QLMI012E; a datalist's: PxException 35).
+// Whatever is accepted leaves every default record valid (factors and
+// thresholds in [0, 1]) and filed under its own culture and field. Each
+// input starts from the compiled-in values: nothing is kept between inputs.
 
 #include <string>
 
 #include "engine/CompParms.h"
+#include "engine/DefaultParmsTable.h"
 #include "fuzz_support.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylculture.h"
@@ -17,18 +19,6 @@ using namespace onomix;
 using onomix::questor::CompParms;
 
 namespace {
-
-// The compiled-in defaults back in place: each input starts from them.
-void resetDefaults() {
-    for (Culture c = 0; c <= 60; ++c) {
-        if (!info::Culture::isValid(c)) continue;
-        for (NameFieldType f = 1; f <= 3; ++f) {
-            CompParms parms;
-            parms.setHCDefaults(c, f);
-            CompParms::overrideDefaultParms(parms);
-        }
-    }
-}
 
 void checkRecord(CompParms parms, Culture culture, NameFieldType field) {
     FUZZ_CHECK(parms.culture == culture && parms.fieldType == field);
@@ -43,7 +33,6 @@ void checkRecord(CompParms parms, Culture culture, NameFieldType field) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemFile file("compparms");
     const std::string& path = file.write(data, size);
-    resetDefaults();
 
     // A datalist's own defaults.
     EmbeddedDatalist datalist(0, false);
@@ -60,14 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 checkRecord(*parms, c, rowField[row]);
             }
 
-    // The global defaults.
+    // A service's defaults.
+    questor::DefaultParmsTable defaults;
     try {
-        compparms::loadOverrides(path, nullptr);
+        compparms::loadOverrides(path, nullptr, defaults);
     } catch (const Exception& e) {
         FUZZ_CHECK_ERROR(e.module() == 'I' && (e.code() == 40 || e.code() == 12), e);
     }
     for (Culture c = 0; c <= 60; ++c)
         if (info::Culture::isValid(c))
-            for (NameFieldType f = 1; f <= 3; ++f) checkRecord(CompParms::getDefaultParms(c, f), c, f);
+            for (NameFieldType f = 1; f <= 3; ++f) checkRecord(defaults.record(c, f), c, f);
     return 0;
 }

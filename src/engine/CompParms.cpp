@@ -136,11 +136,9 @@ std::string contentKey(const CompParms& p) {
 // comparisons on many threads queue on it.)
 //
 // The store keeps one record per distinct content: an override with values
-// already kept publishes that record again instead of a copy. Every service
-// of a process built from the same configuration overrides with the same
-// values, so a process that starts services again and again keeps the
-// records of its first start and nothing more; only a new value costs a
-// record.
+// already kept publishes that record again instead of a copy, so a caller
+// that overrides with the same values again and again keeps the records of
+// its first time and nothing more; only a new value costs a record.
 struct DefaultTables {
     std::atomic<const CompParms*> gn[CultureCount];
     std::atomic<const CompParms*> sn[CultureCount];

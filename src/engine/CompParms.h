@@ -22,13 +22,13 @@ enum ScoreMode { ScoreModeAverage = 0, ScoreModeHighest = 1, ScoreModeLowest = 2
 //
 // Three process-wide default tables (one per field type, 61 cultures each)
 // are built once from compiled-in values on first use; overrideDefaultParms
-// may replace their entries while the library initialises. An override
-// publishes a whole record and leaves the one it replaces alive, so a service
-// starting up may rewrite an entry while other services copy records out,
-// without a lock: every copy is one whole record, the old or the new. The
-// tables keep one record per distinct content, so overriding an entry with
-// values published before (as every start of the same configuration does)
-// costs no memory.
+// may replace their entries. An override publishes a whole record and leaves
+// the one it replaces alive, so one thread may rewrite an entry while others
+// copy records out, without a lock: every copy is one whole record, the old
+// or the new. The tables keep one record per distinct content, so
+// overriding an entry with values published before costs no memory. The
+// scoring service does not write these tables: each service keeps defaults
+// of its own (DefaultParmsTable).
 class ONOMIX_API CompParms {
 public:
     std::string message;  // error text of validate(); never copied from the tables

@@ -194,13 +194,14 @@ char btoa(bool b) { return b ? 'T' : 'F'; }
 std::string uintToString(std::uint32_t value) { return std::to_string(value); }
 
 const std::vector<Culture>& validCultures() {
-    static const std::vector<Culture> cultures = [] {
-        std::vector<Culture> v;
+    // Never destroyed: calls still running while the process exits read it.
+    static const std::vector<Culture>* cultures = [] {
+        std::vector<Culture>* v = new std::vector<Culture>;
         for (int c = 0; c <= 60; ++c)
-            if (isValidCulture(c)) v.push_back(c);
+            if (isValidCulture(c)) v->push_back(c);
         return v;
     }();
-    return cultures;
+    return *cultures;
 }
 
 void parseCultureField(const std::string& field, const std::string& line, std::vector<Culture>& cultures) {

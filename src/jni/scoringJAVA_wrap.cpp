@@ -559,7 +559,8 @@ struct ConnectMethod {
 };
 
 const std::vector<ConnectMethod>& connectMethods() {
-    static const std::vector<ConnectMethod> rows = [] {
+    // Never destroyed: directors may still be made while the process exits.
+    static const std::vector<ConnectMethod>& rows = *new std::vector<ConnectMethod>([] {
         static const char prefix[] = "SwigDirector_ScoringDirector_";
         static const char self[] = "Lcom/tarvel/zyl/pxs/ScoringDirector;";
         std::vector<ConnectMethod> v;
@@ -567,7 +568,7 @@ const std::vector<ConnectMethod>& connectMethods() {
             v.push_back({m.name + (sizeof prefix - 1), "(" + std::string(m.descriptor + 1 + (sizeof self - 1))});
         }
         return v;
-    }();
+    }());
     return rows;
 }
 

@@ -324,20 +324,22 @@ void Segmenter::mergePhrasePair(NamephraseVector& phrases, int i, CultureSet cul
 
 bool Segmenter::mergeAsianNameNoComma(const NamephraseVector& phrases, CandidateList& candidates, CultureSet cultures) {
     // Pairs to merge, one list per candidate; a second pair is numbered
-    // after the first merge.
-    static const std::vector<std::vector<int>> two = {{0}};
-    static const std::vector<std::vector<int>> three = {{0}, {1}};
-    static const std::vector<std::vector<int>> four = {{0}, {1}, {2}, {0, 1}};
-    const std::vector<std::vector<int>>* plan = nullptr;
+    // after the first merge. Never destroyed: parses still running while the
+    // process exits read them.
+    typedef std::vector<std::vector<int>> Plan;
+    static const Plan* two = new Plan{{0}};
+    static const Plan* three = new Plan{{0}, {1}};
+    static const Plan* four = new Plan{{0}, {1}, {2}, {0, 1}};
+    const Plan* plan = nullptr;
     switch (phrases.size()) {
     case 2:
-        plan = &two;
+        plan = two;
         break;
     case 3:
-        plan = &three;
+        plan = three;
         break;
     case 4:
-        plan = &four;
+        plan = four;
         break;
     default:
         break;

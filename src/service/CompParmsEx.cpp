@@ -97,6 +97,12 @@ CompParmsEx::CompParmsEx(Culture culture, NameFieldType fieldType, const WOverri
     override(overrides);
 }
 
+CompParmsEx::CompParmsEx(const questor::DefaultParmsTable& defaults, Culture culture, NameFieldType fieldType,
+                         const WOverrides& overrides)
+    : CompParms(defaults.record(culture, fieldType)) {
+    override(overrides);
+}
+
 void CompParmsEx::override(const Overrides& overrides, bool allowNameThreshold) {
     for (const auto& entry : overrides) {
         const Att* row = atts + (allowNameThreshold ? 0 : 1);
@@ -204,17 +210,18 @@ CompParmsEx::Overrides gatherEntries(const CfgReader::Entries& entries) {
     return gathered;
 }
 
-void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries) {
+void overrideCompParms(questor::DefaultParmsTable& defaults, Culture culture, NameFieldType fieldType,
+                       const CfgReader::Entries& entries) {
     CompParmsEx::Overrides gathered = gatherEntries(entries);
     if (gathered.empty()) return;
-    CompParmsEx parms(culture, fieldType, CompParmsEx::WOverrides());
-    // A section rewrites the built-in values of its culture and field, not
-    // what an earlier load left: loaded again by the next service of the
-    // process, its _ADJ keys would otherwise multiply the value once more at
-    // every start, and the same configuration would score differently.
+    // Built in full before the table changes, so a refused line leaves it
+    // as it was. A section rewrites the built-in values of its culture and
+    // field, not what an earlier load left: loaded again, its _ADJ keys
+    // would otherwise multiply the value once more at every load.
+    CompParmsEx parms(defaults, culture, fieldType, CompParmsEx::WOverrides());
     if (questor::isValidCulture(culture)) parms.setHCDefaults(culture, fieldType);
     parms.override(gathered, true);
-    CompParms::overrideDefaultParms(parms);
+    defaults.set(parms);
 }
 
 unsigned refusedLine(const CfgReader::Entries& entries, const Exception& error) {
@@ -223,7 +230,7 @@ unsigned refusedLine(const CfgReader::Entries& entries, const Exception& error) 
     return 0;
 }
 
-void loadOverrides(const std::string& path, io::LogFile* log) {
+void loadOverrides(const std::string& path, io::LogFile* log, questor::DefaultParmsTable& defaults) {
     CfgReader reader(path.c_str());
     if (!reader.loaded) throw PxException(PX_COMP_PARMS_FILE, path);
     if (log) log->log(("CompParmsDefaults=" + path).c_str());
@@ -234,7 +241,7 @@ void loadOverrides(const std::string& path, io::LogFile* log) {
     const auto apply = [&](Culture c, const char* suffix, NameFieldType fieldType) {
         reader.entries(sectionName(c, suffix).c_str(), entries);
         try {
-            overrideCompParms(c, fieldType, entries);
+            overrideCompParms(defaults, c, fieldType, entries);
         } catch (const Exception& e) {
             if (log)
                 log->log(

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/CompParms.h"
+#include "engine/DefaultParmsTable.h"
 #include "runtime/ZylCfgReader.h"
 #include "runtime/export.h"
 #include "runtime/pxexcept.h"
@@ -36,6 +37,9 @@ public:
     // caller's overrides (every entry, empty values included) with
     // nameThreshold refused.
     CompParmsEx(Culture culture, NameFieldType fieldType, const WOverrides& overrides);
+    // The same from a service's (or a datalist's) own defaults.
+    CompParmsEx(const questor::DefaultParmsTable& defaults, Culture culture, NameFieldType fieldType,
+                const WOverrides& overrides);
 
     // Applies the entries in ascending byte order of their keys; the first bad
     // entry raises, the entries before it stay applied.
@@ -94,20 +98,22 @@ ONOMIX_API CompParmsEx::Overrides gatherEntries(const CfgReader::Entries& entrie
 // lines win); 0 when none is.
 ONOMIX_API unsigned refusedLine(const CfgReader::Entries& entries, const Exception& error);
 
-// Reads the global defaults file into the engine's process-wide defaults:
-// for every culture 0-20 and 41-60 in ascending order its "Sn" section, then
-// its "Gn" section; for culture 0 also parmsGenericOn. A file that cannot be
-// read raises PxException 35 with the path; an error inside a section raises
-// the override's Exception, sections before it staying applied. With a log,
+// Reads a service's defaults file into the service's own defaults (the
+// engine's and other services' stay as they are): for every culture 0-20
+// and 41-60 in ascending order its "Sn" section, then its "Gn" section; for
+// culture 0 also parmsGenericOn. A file that cannot be read raises
+// PxException 35 with the path; an error inside a section raises the
+// override's Exception, sections before it staying applied. With a log,
 // "CompParmsDefaults=" and the path are written once the file is read, then
 // the lines the reader remarks on, and a refused entry's file and line.
-ONOMIX_API void loadOverrides(const std::string& path, io::LogFile* log);
+ONOMIX_API void loadOverrides(const std::string& path, io::LogFile* log, questor::DefaultParmsTable& defaults);
 // Applies one section's lines to the built-in values of the culture and field
-// (0-20 and 41-60; the current defaults for any other culture) and makes the
-// result the process-wide default (nameThreshold allowed), so that a section
+// (0-20 and 41-60; the table's current record for any other culture) and
+// keeps the result in the table (nameThreshold allowed), so that a section
 // gives the same record however often it is loaded. A section without a
 // usable line changes nothing; a failing one changes nothing either.
-ONOMIX_API void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries);
+ONOMIX_API void overrideCompParms(questor::DefaultParmsTable& defaults, Culture culture, NameFieldType fieldType,
+                                  const CfgReader::Entries& entries);
 
 }  // namespace compparms
 }  // namespace onomix

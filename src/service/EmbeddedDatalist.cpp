@@ -4,6 +4,8 @@
 
 #include "service/EmbeddedDatalist.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "index/Searcher.h"
@@ -46,6 +48,61 @@ void EmbeddedDatalist::NameList::endWrite() {
     MutexGuard g(mutex);
     writing = false;
     condition.broadcast();
+}
+
+// A replacement waiting or running keeps new searches out: updates of a
+// datalist that is searched without pause still get their turn.
+void EmbeddedDatalist::SearchGate::beginSearch() {
+    MutexGuard g(mutex_);
+    while (replacing_ > 0) changed_.wait(mutex_);
+    ++searches_;
+}
+
+void EmbeddedDatalist::SearchGate::endSearch() {
+    MutexGuard g(mutex_);
+    if (--searches_ == 0) changed_.broadcast();
+}
+
+void EmbeddedDatalist::SearchGate::beginReplace() {
+    MutexGuard g(mutex_);
+    ++replacing_;
+    while (searches_ > 0 || replaceRuns_) changed_.wait(mutex_);
+    replaceRuns_ = true;
+}
+
+void EmbeddedDatalist::SearchGate::endReplace() {
+    MutexGuard g(mutex_);
+    replaceRuns_ = false;
+    --replacing_;
+    changed_.broadcast();
+}
+
+EmbeddedDatalist::SearchPass::SearchPass(std::vector<EmbeddedDatalist*> datalists) {
+    // One order for every search: a search holding one gate and waiting at
+    // another can then never wait for a search that waits for it in turn.
+    std::sort(datalists.begin(), datalists.end(), std::less<EmbeddedDatalist*>());
+    datalists.erase(std::unique(datalists.begin(), datalists.end()), datalists.end());
+    held_.reserve(datalists.size());
+    try {
+        for (EmbeddedDatalist* d : datalists) {
+            d->searchGate.beginSearch();
+            held_.push_back(d);
+        }
+    } catch (...) {
+        for (EmbeddedDatalist* d : held_) d->searchGate.endSearch();
+        throw;
+    }
+}
+
+EmbeddedDatalist::SearchPass::~SearchPass() {
+    for (EmbeddedDatalist* d : held_) {
+        try {
+            d->searchGate.endSearch();
+        } catch (...) {
+            // A lock that fails now leaves that gate closed to replacements;
+            // the search itself is done.
+        }
+    }
 }
 
 namespace {
@@ -91,7 +148,8 @@ const char* const rowSuffix[EmbeddedDatalist::ROWS] = {"Sn", "Gn", "On"};
 
 // ---- the datalist ----
 
-EmbeddedDatalist::EmbeddedDatalist(int type_, bool includeTaqs_) : Datalist(type_, includeTaqs_) {}
+EmbeddedDatalist::EmbeddedDatalist(int type_, bool includeTaqs_, const questor::DefaultParmsTable& serviceDefaults_)
+    : Datalist(type_, includeTaqs_), serviceDefaults(serviceDefaults_) {}
 
 EmbeddedDatalist::~EmbeddedDatalist() {
     {
@@ -129,9 +187,8 @@ void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
             const CompParmsEx::Overrides map = compparms::gatherEntries(entries);
             if (map.empty()) continue;
             try {
-                // Starts from the engine's defaults as the global file left
-                // them.
-                CompParmsEx record(c, rowFieldType[row], CompParmsEx::WOverrides());
+                // Starts from the service's defaults, its global file applied.
+                CompParmsEx record(serviceDefaults, c, rowFieldType[row], CompParmsEx::WOverrides());
                 record.override(map, true);
                 defaults[row][c].reset(new questor::CompParms(record));
             } catch (const Exception& e) {
@@ -157,16 +214,35 @@ bool EmbeddedDatalist::coreAddName(NameList* list, const questor::Name& name, co
     return list->list.add(name, id, scriptType, altParse);
 }
 
+questor::Name EmbeddedDatalist::organisationEntry(const ustring& name, const ustring& originalName) {
+    questor::Name n;
+    n.gn = name;
+    n.gnCulture = n.snCulture = 0;
+    n.category = 2;
+    n.origGn = originalName;
+    n.scriptType = 0;
+    return n;
+}
+
+questor::Name EmbeddedDatalist::personEntry(const ustring& surname, const ustring& givenName, Culture surnameCulture,
+                                            Culture givenNameCulture, const ustring& originalSurname,
+                                            const ustring& originalGivenName, ScriptType scriptType) {
+    questor::Name n;
+    n.gn = givenName;
+    n.sn = surname;
+    n.gnCulture = givenNameCulture;
+    n.snCulture = surnameCulture;
+    n.category = 1;
+    n.origGn = originalGivenName;
+    n.origSn = originalSurname;
+    n.scriptType = scriptType;
+    return n;
+}
+
 void EmbeddedDatalist::addName(const ustring& id, const ustring& name, const ustring& originalName) {
     try {
         NameList* list = findAddList();
-        questor::Name n;
-        n.gn = name;
-        n.gnCulture = n.snCulture = 0;
-        n.category = 2;
-        n.origGn = originalName;
-        n.scriptType = 0;
-        if (coreAddName(list, n, id, 0, false)) return;
+        if (coreAddName(list, organisationEntry(name, originalName), id, 0, false)) return;
     } catch (...) {
     }
     throw PxException(PX_DATALIST_ADD, nullptr);
@@ -177,15 +253,8 @@ void EmbeddedDatalist::addName(const ustring& id, const ustring& surname, const 
                                const ustring& originalGivenName, ScriptType scriptType, bool altParse) {
     try {
         NameList* list = findAddList();
-        questor::Name n;
-        n.gn = givenName;
-        n.sn = surname;
-        n.gnCulture = givenNameCulture;
-        n.snCulture = surnameCulture;
-        n.category = 1;
-        n.origGn = originalGivenName;
-        n.origSn = originalSurname;
-        n.scriptType = scriptType;
+        const questor::Name n = personEntry(surname, givenName, surnameCulture, givenNameCulture, originalSurname,
+                                            originalGivenName, scriptType);
         if (coreAddName(list, n, id, scriptType, altParse)) return;
     } catch (...) {
     }
@@ -204,6 +273,41 @@ void EmbeddedDatalist::deleteName(const ustring& id) {
     }
 }
 
+void EmbeddedDatalist::replaceName(const ustring& recordId, const questor::Name& name, const ustring& id,
+                                   int scriptType, bool altParse) {
+    NameList* target = findAddList();
+    // Lists are taken in their order; deletions and additions take one at a
+    // time, so none of them waits for a list this replacement holds while
+    // holding one it waits for.
+    struct Held {
+        EmbeddedDatalist& owner;
+        bool gate = false;
+        std::vector<NameList*> lists;
+        ~Held() {
+            for (auto l = lists.rbegin(); l != lists.rend(); ++l) (*l)->endWrite();
+            if (gate) owner.searchGate.endReplace();
+        }
+    } held{*this, false, {}};
+    try {
+        searchGate.beginReplace();
+        held.gate = true;
+        for (const std::unique_ptr<NameList>& l : lists) {
+            if (!l) continue;
+            l->beginWrite();
+            held.lists.push_back(l.get());
+        }
+        for (NameList* l : held.lists) l->list.remove(recordId);
+    } catch (...) {
+        throw PxException(PX_DATALIST_DELETE, std::string(recordId));
+    }
+    bool added = false;
+    try {
+        added = target->list.add(name, id, scriptType, altParse);
+    } catch (...) {
+    }
+    if (!added) throw PxException(PX_DATALIST_ADD, nullptr);
+}
+
 void EmbeddedDatalist::search(const ustring& datalistName, unsigned listIndex, const CompParmsOverrides& overrides,
                               double altScoreFactor, NameCategorySet categories, int maxResults, int threshold,
                               NameCategorySet queryCategory, const ustring& surname, const ustring& givenName,
@@ -217,7 +321,7 @@ void EmbeddedDatalist::search(const ustring& datalistName, unsigned listIndex, c
     const Culture gc = parmsCulture(givenNameCulture, "given name");
     const Culture oc = parmsCulture(orgCulture, "organisation");
     const CompParmsEx::WOverrides none;
-    CompParmsEx sn(sc, 2, none), gn(gc, 1, none), on(oc, 3, none);
+    CompParmsEx sn(serviceDefaults, sc, 2, none), gn(serviceDefaults, gc, 1, none), on(serviceDefaults, oc, 3, none);
     if (defaults[SURNAME_ROW][sc]) static_cast<questor::CompParms&>(sn) = *defaults[SURNAME_ROW][sc];
     if (defaults[GIVEN_NAME_ROW][gc]) static_cast<questor::CompParms&>(gn) = *defaults[GIVEN_NAME_ROW][gc];
     if (defaults[ORGANISATION_ROW][oc]) static_cast<questor::CompParms&>(on) = *defaults[ORGANISATION_ROW][oc];

@@ -8,8 +8,13 @@
 //
 // Searches of a list run side by side; an addition or deletion waits until
 // no search and no other change runs on that list, and searches arriving
-// meanwhile wait for it. The set of lists is fixed once start-up has loaded
-// them; only their contents change afterwards.
+// meanwhile wait for it. A replacement (replaceName) is one step for every
+// reader and writer: the searches of the service's fan-out hold the
+// datalist's search gate over all its lists, and a replacement waits until
+// none runs and then holds every list, so no search finds the record in
+// neither form (nor in both), and two replacements of one id leave one
+// entry. The set of lists is fixed once start-up has loaded them; only
+// their contents change afterwards.
 //
 // List files (UTF-8, one record a line, fields separated by commas, double
 // quotes around fields that hold commas, quotes doubled inside them):
@@ -33,6 +38,7 @@
 #include <vector>
 
 #include "engine/CompParms.h"
+#include "engine/DefaultParmsTable.h"
 #include "engine/NameInfo.h"
 #include "index/SearchList.h"
 #include "runtime/Configuration.h"
@@ -76,8 +82,46 @@ public:
     // Rows of the default-parameter table.
     enum { SURNAME_ROW = 0, GIVEN_NAME_ROW = 1, ORGANISATION_ROW = 2, ROWS = 3, COLUMNS = 64 };
 
-    // An empty datalist: its own engine, no lists, no defaults of its own.
-    EmbeddedDatalist(int type, bool includeTaqs);
+    // A gate that any number of searches pass at once and a replacement
+    // alone. A replacement that waits keeps new searches out, so a steady
+    // stream of searches cannot hold it off; a search that passes the gates
+    // of several datalists therefore passes them in one order (see
+    // SearchPass).
+    class ONOMIX_API SearchGate {
+    public:
+        void beginSearch();
+        void endSearch();
+        void beginReplace();
+        void endReplace();
+
+    private:
+        Mutex mutex_;
+        Condition changed_;
+        int searches_ = 0;
+        int replacing_ = 0;  // running or waiting
+        bool replaceRuns_ = false;
+    };
+
+    // Holds the search gates of the datalists one search reads, from its
+    // first searcher's start to its last one's end: each gate once, in the
+    // order of the datalists' addresses, whatever order the search names
+    // them in.
+    class ONOMIX_API SearchPass {
+    public:
+        explicit SearchPass(std::vector<EmbeddedDatalist*> datalists);
+        ~SearchPass();
+        SearchPass(const SearchPass&) = delete;
+        SearchPass& operator=(const SearchPass&) = delete;
+
+    private:
+        std::vector<EmbeddedDatalist*> held_;
+    };
+
+    // An empty datalist: its own engine, no lists, no defaults of its own;
+    // the defaults its records start from (a service's, or the built-in
+    // values).
+    EmbeddedDatalist(int type, bool includeTaqs,
+                     const questor::DefaultParmsTable& serviceDefaults = questor::DefaultParmsTable());
     ~EmbeddedDatalist() override;
 
     // ---- lists ----
@@ -118,12 +162,13 @@ public:
     static ustring makeRecord(long long number, const std::vector<std::string>& fields);
 
     // The datalist's own comparison-parameter defaults file: one section per
-    // culture and field ("parmsAngloSn", "parmsGenericOn", ...). An empty
-    // path does nothing. A file that cannot be read is PxException 35 with
-    // the path; a bad line 35 with the path, ": " and the line's error.
+    // culture and field ("parmsAngloSn", "parmsGenericOn", ...), each record
+    // starting from the service's defaults. An empty path does nothing. A
+    // file that cannot be read is PxException 35 with the path; a bad line
+    // 35 with the path, ": " and the line's error.
     void loadDefaultCompParms(const ustring& path);
     // The datalist's default record of a row and culture; null when the
-    // engine's default holds.
+    // service's default holds.
     const questor::CompParms* defaultParms(int row, Culture culture) const { return defaults[row][culture].get(); }
 
     // ---- names ----
@@ -143,6 +188,18 @@ public:
     // Removes every entry of the id from every list; an id stored nowhere is
     // no error. A failure is PxException 29 with the id.
     void deleteName(const ustring& id);
+    // Replaces every entry of recordId with the name under id, in one step
+    // (see above): no list to add to is PxException 27 before anything
+    // changes; a failing removal 29 with recordId; an addition the engine
+    // refuses or that fails, 27 "Datalist add" with the old entries gone.
+    void replaceName(const ustring& recordId, const questor::Name& name, const ustring& id, int scriptType,
+                     bool altParse);
+    // The engine's entries of an organisation and of a person, as addName
+    // stores them.
+    static questor::Name organisationEntry(const ustring& name, const ustring& originalName);
+    static questor::Name personEntry(const ustring& surname, const ustring& givenName, Culture surnameCulture,
+                                     Culture givenNameCulture, const ustring& originalSurname,
+                                     const ustring& originalGivenName, ScriptType scriptType);
 
     // ---- search ----
 
@@ -166,7 +223,11 @@ public:
     QuestorEx engine;
     Mutex mutex;                                   // held while a list is appended and while the datalist goes
     std::vector<std::unique_ptr<NameList>> lists;  // the position is the list index searchers carry
-    std::unique_ptr<questor::CompParms> defaults[ROWS][COLUMNS];  // null: the engine's default
+    // The service's defaults as the datalist was made with them; the records
+    // of its own file start from them.
+    const questor::DefaultParmsTable serviceDefaults;
+    std::unique_ptr<questor::CompParms> defaults[ROWS][COLUMNS];  // null: the service's default
+    SearchGate searchGate;  // the service's searches of the datalist, and replacements
 
 private:
     void load(NameList& list, const ustring& path, bool multiLine, ISShared& shared);

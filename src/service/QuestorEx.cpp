@@ -11,9 +11,10 @@ namespace {
 
 // Regularisation rules are read into tables shared by the process; services
 // built at the same time load their maps one after the other.
+// Never destroyed, as a service may still start while the process exits.
 Mutex& regLoadLock() {
-    static Mutex lock;
-    return lock;
+    static Mutex* lock = new Mutex;
+    return *lock;
 }
 
 ustring trimmedPath(const std::wstring& path) {

@@ -95,7 +95,7 @@ void IScoring::checkStrategies() const {
         } fields[] = {{2, s.overrides.snOverrides}, {1, s.overrides.gnOverrides}, {3, s.overrides.onOverrides}};
         for (const auto& f : fields) {
             try {
-                CompParmsEx parms(0, f.field, f.overrides);
+                CompParmsEx parms(parmsDefaults, 0, f.field, f.overrides);
             } catch (const Exception& e) {
                 refuse(e.message().empty() ? std::string(e.what()) : e.message());
             }
@@ -103,10 +103,12 @@ void IScoring::checkStrategies() const {
     }
 }
 
-void IScoring::loadOverrides(const std::string& path) { compparms::loadOverrides(path, ISShared::debugLog); }
+void IScoring::loadOverrides(const std::string& path) {
+    compparms::loadOverrides(path, ISShared::debugLog, parmsDefaults);
+}
 
 void IScoring::overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries) {
-    compparms::overrideCompParms(culture, fieldType, entries);
+    compparms::overrideCompParms(parmsDefaults, culture, fieldType, entries);
 }
 
 void IScoring::dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) const {

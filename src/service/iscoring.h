@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DefaultParmsTable.h"
 #include "engine/NameInfo.h"
 #include "runtime/Configuration.h"
 #include "runtime/Thread.h"
@@ -201,7 +202,8 @@ public:
     std::wstring getCultureNameText(Culture culture) const;
     CultureSet getDefinedCultureSet() const;
 
-    // The comparison-parameter defaults file (engine-wide, see CompParmsEx.h).
+    // The comparison-parameter defaults file, into this service's own
+    // defaults (see CompParmsEx.h).
     void loadOverrides(const std::string& path);
     void overrideCompParms(Culture culture, NameFieldType fieldType, const CfgReader::Entries& entries);
 
@@ -211,6 +213,11 @@ public:
     // first and the shared engines last.
     ISShared shared;
     QuestorEx engine;  // global comparison files; direct comparisons and preprocessing
+    // The comparison-parameter defaults of this service: the built-in values
+    // with its defaults file applied. Every comparison starts from them, and
+    // every embedded datalist starts its own from them; no other service of
+    // the process reads or changes them.
+    questor::DefaultParmsTable parmsDefaults;
     datecompare::DateCompare dateComparison;
     bool overrideFPU;
     double defaultAltScoreFactor;  // 0.97 when configured negative

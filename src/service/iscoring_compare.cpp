@@ -33,15 +33,16 @@ struct Parms {
     std::optional<CompParmsEx> gnOrOnRecord;
     std::optional<CompParmsEx> snRecord;
 
-    Parms(bool persons, int snCulture, int gnCulture, const CompParmsOverrides& overrides) {
+    Parms(const questor::DefaultParmsTable& defaults, bool persons, int snCulture, int gnCulture,
+          const CompParmsOverrides& overrides) {
         const Culture sc = persons ? parmsCulture(snCulture, "surname") : 0;
         const Culture gc = persons ? parmsCulture(gnCulture, "given name") : 0;
         try {
             if (persons) {
-                snRecord.emplace(sc, 2, overrides.snOverrides);
-                gnOrOnRecord.emplace(gc, 1, overrides.gnOverrides);
+                snRecord.emplace(defaults, sc, 2, overrides.snOverrides);
+                gnOrOnRecord.emplace(defaults, gc, 1, overrides.gnOverrides);
             } else {
-                gnOrOnRecord.emplace(0, 3, overrides.onOverrides);
+                gnOrOnRecord.emplace(defaults, 0, 3, overrides.onOverrides);
             }
         } catch (const Exception& e) {
             throw CompParmsEx::publicError(e);
@@ -71,8 +72,9 @@ questor::PreprocessedName engineCopy(const PreprocessedName& name) {
 int IScoring::percent(double score) { return static_cast<int>(score * 100); }
 
 const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) const {
-    static const Configuration::Strategy defaultStrategy;
-    if (name.empty()) return defaultStrategy;
+    // Never destroyed: calls still running while the process exits read it.
+    static const Configuration::Strategy* defaultStrategy = new Configuration::Strategy();
+    if (name.empty()) return *defaultStrategy;
     const auto& strategies = configuration().strategies;
     const auto it = strategies.find(name);
     if (it == strategies.end()) throw PxException(PX_MISSING_STRATEGY, std::string(ustring(name)));
@@ -124,7 +126,7 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     result.sameCategory =
         result.name1.category == result.name2.category || (result.name1.category & ORGANIZATIONSET) != 0;
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
-    Parms parms(persons, result.name1.surnameCulture, result.name1.givenNameCulture, overrides);
+    Parms parms(parmsDefaults, persons, result.name1.surnameCulture, result.name1.givenNameCulture, overrides);
 
     // Comparisons only read the engine; an explained one keeps its log to
     // itself, so callers compare side by side.
@@ -150,7 +152,7 @@ void IScoring::compareCore(const PreprocessedName& name1, const PreprocessedName
     const questor::PreprocessedName a = engineCopy(name1), b = engineCopy(name2);
     // Categories and cultures come from the first name only.
     const bool persons = a[1] == 1 && b[1] == 1;
-    Parms parms(persons, a[2], a[3], overrides);
+    Parms parms(parmsDefaults, persons, a[2], a[3], overrides);
 
     try {
         const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn(), parms.sn());

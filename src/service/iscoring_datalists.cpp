@@ -86,7 +86,7 @@ void IScoring::startDatalists() {
                 continue;
             }
             ISShared::log("Embedded=", ustring(name));
-            std::unique_ptr<EmbeddedDatalist> datalist(new EmbeddedDatalist(0, record.includeTAQs));
+            std::unique_ptr<EmbeddedDatalist> datalist(new EmbeddedDatalist(0, record.includeTAQs, parmsDefaults));
             datalist->loadDefaultCompParms(ustring(record.compParmsDefaults));
             EmbeddedDatalist& made = *datalist;
             catalog.add(name, std::move(datalist));

@@ -63,17 +63,24 @@ void addEmbedded(Datalist& d, const Name& validated, const ExternalDatalist::Nam
 }
 
 // Whatever the addition would refuse is refused before the old record goes:
-// no list to add to (27), no text for the form the addition uses (31).
+// no list to add to (27), no text for the form the addition uses (31). The
+// old record goes and the new one comes in one step (see replaceName).
 void updateEmbedded(Datalist& d, const std::string& recordId, const Name& validated,
                     const ExternalDatalist::NameTexts& texts, const std::wstring& nameId, bool altParse) {
-    const bool blank =
-        (validated.category & PERSONALSET) ? texts.surname.empty() && texts.givenName.empty() : texts.fullName.empty();
+    const bool personal = (validated.category & PERSONALSET) != 0;
+    const bool blank = personal ? texts.surname.empty() && texts.givenName.empty() : texts.fullName.empty();
     if (blank) throw PxException(PX_INVALID_PARAMETER, std::string("blank name"));
     EmbeddedDatalist* e = embedded(d);
     if (!e) throw PxException(PX_DATALIST_ADD, nullptr);
-    e->findAddList();
-    e->deleteName(recordId);
-    addEmbedded(d, validated, texts, nameId, altParse);
+    if (personal)
+        e->replaceName(recordId,
+                       EmbeddedDatalist::personEntry(texts.surname, texts.givenName, validated.surnameCulture,
+                                                     validated.givenNameCulture, texts.originalSurname,
+                                                     texts.originalGivenName, validated.scriptType),
+                       ustring(nameId), validated.scriptType, altParse);
+    else
+        e->replaceName(recordId, EmbeddedDatalist::organisationEntry(texts.fullName, texts.originalSurname),
+                       ustring(nameId), 0, false);
 }
 
 void deleteEmbedded(Datalist& d, const std::string& recordId) {

@@ -106,6 +106,7 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
     const ustring surname(query.surname), givenName(query.givenName), fullName(query.fullName);
     const ustring originalSurname(query.originalSurname), originalGivenName(query.originalGivenName);
     std::vector<std::unique_ptr<Searcher>> searchers;
+    std::vector<EmbeddedDatalist*> embeddedSearched;
     for (const std::wstring& name : datalists) {
         Datalist& datalist = catalog.find(name);
         const ustring datalistName(name);
@@ -113,6 +114,7 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
         // to search.
         if (EmbeddedDatalist* e = dynamic_cast<EmbeddedDatalist*>(&datalist)) {
             EmbeddedDatalist& embedded = *e;
+            embeddedSearched.push_back(e);
             for (size_t i = 0; i < embedded.listCount(); ++i)
                 searchers.emplace_back(new InternalSearcher(&embedded, static_cast<unsigned>(i), results.queryId,
                                                             datalistName, overrides, altScoreFactor, categories,
@@ -129,6 +131,11 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
         }
     }
 
+    // Replacements of the datalists' names wait until every list of the
+    // search is searched, and the search waits for a running one: its lists
+    // show each record in one form, before or after the replacement.
+    std::unique_ptr<EmbeddedDatalist::SearchPass> pass;
+    if (!embeddedSearched.empty()) pass.reset(new EmbeddedDatalist::SearchPass(std::move(embeddedSearched)));
     if (searchers.size() == 1) {
         logSearch("CT Search:", results.queryId);
         searchers[0]->search();
@@ -152,6 +159,8 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
             s->search();
         }
     }
+
+    pass.reset();
 
     ustring errors;
     std::vector<MatchedName> merged;

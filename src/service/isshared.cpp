@@ -18,22 +18,23 @@
 
 namespace onomix {
 
-io::LogFile* ISShared::debugLog = nullptr;
+std::atomic<io::LogFile*> ISShared::debugLog{nullptr};
 
 namespace {
 
 // Serialises the installation of transliteration modules across every
-// service of the process; lives until the process ends.
+// service of the process; lives until the process ends (never destroyed,
+// as a service may still start while the process exits).
 Mutex& transLoadLock() {
-    static Mutex lock;
-    return lock;
+    static Mutex* lock = new Mutex;
+    return *lock;
 }
 
 // Guards the creation of the debug log, which services built on different
 // threads (outside the constructor lock, as tests do) may race for.
 Mutex& debugLogLock() {
-    static Mutex lock;
-    return lock;
+    static Mutex* lock = new Mutex;
+    return *lock;
 }
 
 const char* const NO_RULES = "no rules";
@@ -259,11 +260,11 @@ classifier::Results* ISShared::Scratch::results() {
 }
 
 void ISShared::log(const std::string& text) {
-    if (debugLog) debugLog->log(text.c_str());
+    if (io::LogFile* log = debugLog.load(std::memory_order_acquire)) log->log(text.c_str());
 }
 
 void ISShared::log(const char* prefix, const std::string& text) {
-    if (debugLog) debugLog->log((std::string(prefix) + text).c_str());
+    if (io::LogFile* log = debugLog.load(std::memory_order_acquire)) log->log((std::string(prefix) + text).c_str());
 }
 
 std::string ISShared::place(const std::string& path, long long line, bool record) {
@@ -325,25 +326,29 @@ void ISShared::startDebugLog() {
     MutexGuard g(debugLogLock());
     if (debugLog) return;
     const char* path = std::getenv("DEBUGLOG");
-    if (path && *path) debugLog = new io::LogFile(path);
+    // Published whole: calls of services already running read the pointer
+    // without this lock.
+    if (path && *path) debugLog.store(new io::LogFile(path), std::memory_order_release);
 }
 
 void ISShared::startTransliteration() {
     try {
         MutexGuard g(transLoadLock());
         xlit::NameTransliterator::startUp();
+        std::vector<std::string> modules;
         for (const std::wstring& module : configuration_.transliterationModules) {
             const ustring path(module);
             log("Xlit: ", path);
             try {
-                xlit::NameTransliterator::installModule(path);
+                modules.push_back(xlit::NameTransliterator::installModule(path));
             } catch (const std::exception& e) {
                 logFailure("Xlit", path, errorLine(e), e);
                 throw;
             }
         }
-        transliterator_.reset(
-            new xlit::NameTransliterator(xlit::NameTransliterator::AUTO_DETECT, xlit::NameTransliterator::REPORT));
+        // Modules other services installed stay out of this one's choice:
+        // its answers and refusals are those of its own configuration.
+        transliterator_ = xlit::NameTransliterator::autoDetectOf(modules, xlit::NameTransliterator::REPORT);
         idleTransliterators_.push_back(transliterator_->copy());
         xlit::LatinFastPath::instance();
     } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 // (a custom-culture file that cannot be read) or 31 (a malformed entry of
 // one, with the entry's text).
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -86,8 +87,10 @@ public:
     ISShared& operator=(const ISShared&) = delete;
 
     // The process-wide debug log, created by the first service built while
-    // DEBUGLOG names a file; null otherwise. Never deleted.
-    static io::LogFile* debugLog;
+    // DEBUGLOG names a file; null otherwise. Never deleted. Published with
+    // release order, so that calls of other services, which read it without
+    // a lock, see the log whole once they see it at all.
+    static std::atomic<io::LogFile*> debugLog;
     // Writes a line to the debug log when there is one.
     static void log(const std::string& text);
     // The same for a prefix followed by a text.
@@ -142,8 +145,9 @@ public:
     void parse(const std::string& text, int threshold, NPData& result, Scratch* scratch = nullptr);
     void parse(const std::wstring& text, int threshold, NPData& result, Scratch* scratch = nullptr);
 
-    // To Latin upper-case ASCII by the first installed module that handles
-    // the text; the UTF-8 form changes the text in place.
+    // To Latin upper-case ASCII by the first of the service's modules (the
+    // built-in one, then those its configuration names) that handles the
+    // text; the UTF-8 form changes the text in place.
     void transliterate(std::string& text);
     void transliterate(const std::wstring& text, std::string& result);
 

@@ -113,10 +113,12 @@ int PreprocessedName::version() { return questor::PreprocessedName::version(); }
 namespace {
 
 // Services are built and destroyed one at a time in a process: start-up
-// installs process-wide transliteration modules and comparison defaults.
+// installs process-wide transliteration modules and regularisation rules.
+// Never destroyed, as a service may still be built or destroyed while the
+// process exits.
 Mutex& constructorLock() {
-    static Mutex lock;
-    return lock;
+    static Mutex* lock = new Mutex;
+    return *lock;
 }
 
 // Created while the library loads, before any caller can build a service.

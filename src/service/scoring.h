@@ -167,9 +167,17 @@ class IScoring;
 //   scoring.compare(a, b, L"", false, result);  // default strategy
 //   // result.nameScore, result.surnameScore, result.givenNameScore
 //
-// Services are built and destroyed one at a time in a process; once built,
-// one may be used from several threads (comparisons run one at a time,
-// searches side by side on the process's worker threads).
+// Services are built and destroyed one at a time in a process, and any number
+// may live side by side: each answers from its own configuration only (its
+// own comparison-parameter defaults and transliteration modules), whatever
+// other services of the process were configured with or left behind. Once
+// built, a service may be used from several threads at once: names are made
+// and compared side by side (each comparison on an engine comparer of its
+// own), searches run side by side on the process's worker threads, and
+// replacing a name of an embedded datalist (updateName) is one step for
+// searches and other updates alike. The process may end while calls run
+// (exit, a Java System.exit): what they read stays until it is gone. A
+// service must not be destroyed while another thread still uses it.
 //
 // Texts. Every text an operation takes, and every text of a name handed to
 // one, loses its format characters (Unicode category Cf: direction marks,
@@ -177,10 +185,10 @@ class IScoring;
 // texts kept as originals included. A text over 4,096 UTF-8 bytes as given,
 // or over 1,024 bytes or 64 words (runs of letters and digits) once
 // transliterated, is refused as "name too long"; a text with a character
-// that no installed module turns into Latin is refused (4) by name creation
-// as by a comparison. Creation, analysis, comparison and search refuse a
-// name none of whose full name, surname and given name has a letter or a
-// digit: "blank name".
+// that none of the service's modules turns into Latin is refused (4) by name
+// creation as by a comparison. Creation, analysis, comparison and search
+// refuse a name none of whose full name, surname and given name has a letter
+// or a digit: "blank name".
 //
 // Failures. Operations raise onomix::PxException, whose what() is
 // "QLMWnnnE: message" and whose code() is nnn; two pass the internal

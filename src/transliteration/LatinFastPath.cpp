@@ -50,8 +50,9 @@ size_t runOf(const std::string& s, size_t i, Test test) {
 }  // namespace
 
 const LatinFastPath& LatinFastPath::instance() {
-    static const LatinFastPath table;
-    return table;
+    // Never destroyed: calls still running while the process exits read it.
+    static const LatinFastPath* table = new LatinFastPath();
+    return *table;
 }
 
 LatinFastPath::LatinFastPath() : table_(0x250 + 0x100, Entry{0, UNREAD}) {

@@ -27,16 +27,27 @@ namespace {
 
 // Serialises start-up and installation: both test and extend process-wide
 // state (the auto-detect prototype, the table below).
+// Never destroyed, as what it guards.
 Mutex& installMutex() {
-    static Mutex mutex;
-    return mutex;
+    static Mutex* mutex = new Mutex;
+    return *mutex;
 }
 
 // Id of every module installed by this library, with what it was installed
 // from, so that installing the same rules again can be told from a clash.
 std::map<std::string, std::string>& installedModules() {
-    static std::map<std::string, std::string> modules;
-    return modules;
+    static std::map<std::string, std::string>* modules = new std::map<std::string, std::string>;
+    return *modules;
+}
+
+// The auto-detect entry of every installed module that takes part in
+// automatic choice, by id: what a service's own "AutoDetect-ASCII" is made
+// of. Compiled once, whatever number of services installs the module; kept
+// until the process ends, as ICU's registry keeps the modules.
+std::map<std::string, const TransliteratorListEntry*>& autoDetectEntries() {
+    static std::map<std::string, const TransliteratorListEntry*>* entries =
+        new std::map<std::string, const TransliteratorListEntry*>;
+    return *entries;
 }
 
 void appendField(std::string& out, const std::string& field) {
@@ -96,6 +107,8 @@ void NameTransliterator::startUp() {
 
 void NameTransliterator::shutDown() {
     MutexGuard guard(installMutex());
+    for (auto& entry : autoDetectEntries()) delete entry.second;
+    autoDetectEntries().clear();
     u_cleanup();
     autoDetect = nullptr;
     installedModules().clear();
@@ -135,8 +148,10 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
             new FilterCheckingTransliterator(name, main.get(), tolerated));
         if (!wrapper) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
         main.release();
+        std::unique_ptr<TransliteratorListEntry> entry(new TransliteratorListEntry(*wrapper, handled, tolerated));
         autoDetect->addTransliterator(wrapper.get(), handled, tolerated);
         icu::Transliterator::registerInstance(wrapper.release());
+        autoDetectEntries()[name] = entry.release();
     } else if (module.isAlias()) {
         TranslitUtils::registerTransliteratorAlias(name, module.getLongID());
     } else {
@@ -145,6 +160,29 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
         icu::Transliterator::registerInstance(main);
     }
     installedModules()[name] = fingerprint;
+}
+
+std::unique_ptr<NameTransliterator> NameTransliterator::autoDetectOf(const std::vector<std::string>& modules,
+                                                                     UnknownCharAction action) {
+    MutexGuard guard(installMutex());
+    startUp();
+    std::unique_ptr<AutoDetectTransliterator> chooser(new AutoDetectTransliterator());
+    if (!chooser) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    std::vector<std::string> order;
+    order.push_back(LatinTransliteratorModule().getName());
+    order.insert(order.end(), modules.begin(), modules.end());
+    std::vector<std::string> taken;
+    for (const std::string& id : order) {
+        if (std::find(taken.begin(), taken.end(), id) != taken.end()) continue;
+        taken.push_back(id);
+        const auto entry = autoDetectEntries().find(id);
+        if (entry == autoDetectEntries().end()) continue;
+        chooser->addTransliterator(entry->second->transliterator, entry->second->handled, entry->second->tolerated);
+    }
+    chooser->setUnknownCharAction(action);
+    std::unique_ptr<NameTransliterator> made(new NameTransliterator());
+    made->instance = std::move(chooser);
+    return made;
 }
 
 std::string NameTransliterator::getVersion() { return versionText(); }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unicode/rep.h>
 #include <unicode/translit.h>
@@ -17,7 +18,8 @@ class AutoDetectTransliterator;
 class TransliteratorModule;
 
 // The process-wide "AutoDetect-ASCII" prototype; null until startUp. ICU's
-// registry owns it.
+// registry owns it. It chooses among every module installed in the process
+// so far; a service chooses among its own modules only (autoDetectOf).
 extern ONOMIX_API AutoDetectTransliterator* autoDetect;
 
 // Face of the transliteration subsystem. The statics start ICU's registry for
@@ -51,6 +53,15 @@ public:
     // other transliterator fails with QLMT046E and the id as message.
     static void installModule(const TransliteratorModule& module);
     static std::string getVersion();
+
+    // An "AutoDetect-ASCII" of its own that chooses among the built-in
+    // module and the named modules only, in that order (each id once),
+    // whatever else the process installed: the transliterator of one
+    // service, whose configuration names its modules. Ids of modules that
+    // take no part in automatic choice, or that are not installed, add
+    // nothing. Starts the registry up when needed.
+    static std::unique_ptr<NameTransliterator> autoDetectOf(const std::vector<std::string>& modules,
+                                                            UnknownCharAction action);
 
     // A new instance of the registered transliterator id (QLMT047E with the id
     // when ICU has none). The action applies to filter-checking and

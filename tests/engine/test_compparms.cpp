@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/CompParms.h"
+#include "engine/DefaultParmsTable.h"
 #include "test_ref_util.h"
 
 using onomix::questor::CompParms;
+using onomix::questor::DefaultParmsTable;
 
 namespace {
 
@@ -596,4 +598,75 @@ TEST(CompParmsKeywords, ParameterKeysFindTheirField) {
     int keys = 0;
     for (const CompParmsKey& k : compParmsKeys) keys += 1 + (k.upperKey ? 1 : 0) + (k.adjustKey ? 1 : 0);
     EXPECT_EQ(keys, 54);
+}
+
+// ---- the defaults of one owner ----
+
+TEST(DefaultParmsTable, HoldsThePublishedValuesWhateverTheEngineTablesHold) {
+    // An override of the engine's own tables reaches no table of an owner.
+    CompParms changed(7, 2);
+    changed.threshold = 0.3;
+    CompParms::overrideDefaultParms(changed);
+    const DefaultParmsTable table;
+    for (int ft = 1; ft <= 3; ++ft) {
+        for (int c = 0; c <= 60; ++c) {
+            const std::string where = "field type " + std::to_string(ft) + ", culture " + std::to_string(c);
+            expectSame(table.record(c, ft), expected(c, ft), where);
+            EXPECT_TRUE(table.record(c, ft).message.empty()) << where;
+        }
+    }
+    EXPECT_EQ(table.record(25, 1).culture, 20);
+    EXPECT_EQ(table.record(45, 2).culture, 45);
+    EXPECT_EQ(CompParms(7, 2).threshold, 0.3);
+}
+
+TEST(DefaultParmsTable, SetReplacesOneRecordOfItsOwnTableOnly) {
+    DefaultParmsTable mine;
+    const DefaultParmsTable other;
+    CompParms p = mine.record(7, 2);
+    p.threshold = 0.3;
+    p.message = "not kept";
+    mine.set(p);
+    EXPECT_EQ(mine.record(7, 2).threshold, 0.3);
+    EXPECT_TRUE(mine.record(7, 2).message.empty());
+    // The culture's other fields, the field's other cultures, another table
+    // and the engine's tables keep their values.
+    expectSame(mine.record(7, 1), expected(7, 1), "given names of culture 7");
+    expectSame(mine.record(8, 2), expected(8, 2), "surnames of culture 8");
+    expectSame(other.record(7, 2), expected(7, 2), "the other table");
+    expectSame(CompParms(7, 2), expected(7, 2), "the engine's table");
+
+    // An unassigned culture's record is replaced on its own.
+    CompParms unassigned = mine.record(30, 1);
+    unassigned.culture = 30;
+    unassigned.weight = 0.5;
+    mine.set(unassigned);
+    EXPECT_EQ(mine.record(30, 1).culture, 30);
+    EXPECT_EQ(mine.record(30, 1).weight, 0.5);
+    EXPECT_EQ(mine.record(31, 1).culture, 20);
+    EXPECT_EQ(mine.record(20, 1).weight, 0.8);
+
+    // A field type other than 1-3 changes nothing.
+    CompParms stray = mine.record(4, 1);
+    stray.fieldType = 5;
+    stray.threshold = 0.1;
+    mine.set(stray);
+    for (int ft = 1; ft <= 3; ++ft) expectSame(mine.record(4, ft), expected(4, ft), "after a record of type 5");
+}
+
+TEST(DefaultParmsTable, RefusesFieldTypesAndCulturesOutsideItsRecords) {
+    DefaultParmsTable table;
+    int code = 0, detail = 0;
+    EXPECT_EQ(reftest::errorOf([&] { table.record(3, 0); }, &code, &detail), "QLMH014E 0");
+    EXPECT_EQ(detail, 0);
+    EXPECT_EQ(reftest::errorOf([&] { table.record(3, 4); }), "QLMH014E 4");
+    for (int c : {-1, 61, 1000000, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(reftest::errorOf([&] { table.record(c, 1); }, &code), "QLMH015E " + std::to_string(c));
+        EXPECT_EQ(code, 15);
+        CompParms p = table.record(0, 3);
+        p.culture = c;
+        EXPECT_EQ(reftest::errorOf([&] { table.set(p); }), "QLMH015E " + std::to_string(c));
+    }
+    expectSame(table.record(0, 3), expected(0, 3), "after the refusals");
 }

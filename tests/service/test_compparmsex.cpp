@@ -307,50 +307,63 @@ TEST(CompParmsEx, PublicErrorCodes) {
     EXPECT_STREQ(CompParmsEx::publicError(Exception(2, 'H', 15, "", 77)).what(), "QLMW031E: QLMH015E 77");
 }
 
-TEST(CompParmsDefaults, GlobalFileRewritesTheProcessDefaults) {
-    const std::string path = std::string(ONOMIX_TEST_DATA) + "/service/compparms_defaults.ini";
-    const CompParms anglo1On(1, 3), french(7, 2), custom3(43, 1), generic0Sn(0, 2);
-    compparms::loadOverrides(path, nullptr);
+TEST(CompParmsEx, StartsFromTheDefaultsItIsGiven) {
+    questor::DefaultParmsTable table;
+    CompParms anglo = table.record(1, 2);
+    anglo.threshold = 0.3;
+    table.set(anglo);
+    const CompParmsEx own(table, 1, 2, {{L"FIELD_THRESH_ADJ", L"0.5"}});
+    EXPECT_DOUBLE_EQ(own.threshold, 0.15);
+    EXPECT_EQ(changed(own, table.record(1, 2)), std::vector<std::string>{"threshold"});
+    // The engine's defaults are other records.
+    EXPECT_DOUBLE_EQ(CompParmsEx(1, 2, {{L"FIELD_THRESH_ADJ", L"0.5"}}).threshold, 0.4899 * 0.5);
+    EXPECT_THROW(CompParmsEx(table, 61, 2, {}), Exception);
+}
 
-    CompParms angloSn(1, 2);
+TEST(CompParmsDefaults, GlobalFileRewritesTheServiceDefaults) {
+    const std::string path = std::string(ONOMIX_TEST_DATA) + "/service/compparms_defaults.ini";
+    const questor::DefaultParmsTable builtIn;
+    questor::DefaultParmsTable table;
+    compparms::loadOverrides(path, nullptr, table);
+
+    const CompParms& angloSn = table.record(1, 2);
     EXPECT_EQ(angloSn.threshold, 0.3);  // the later of two lines
     EXPECT_EQ(angloSn.nameThreshold, 0.55);
-    CompParms angloGn(1, 1);
+    const CompParms& angloGn = table.record(1, 1);
     EXPECT_TRUE(angloGn.leftBias);
     EXPECT_EQ(angloGn.scoreType, questor::ScoreTypeJW);
-    EXPECT_EQ(CompParms(0, 3).weight, 0.5);
+    EXPECT_EQ(table.record(0, 3).weight, 0.5);
     // Organisation sections of other cultures are not read from this file.
-    EXPECT_EQ(changed(anglo1On, CompParms(1, 3)), std::vector<std::string>{});
+    EXPECT_EQ(changed(builtIn.record(1, 3), table.record(1, 3)), std::vector<std::string>{});
     // A section of empty values changes nothing.
-    EXPECT_EQ(changed(french, CompParms(7, 2)), std::vector<std::string>{});
-    EXPECT_EQ(changed(generic0Sn, CompParms(0, 2)), std::vector<std::string>{});
+    EXPECT_EQ(changed(builtIn.record(7, 2), table.record(7, 2)), std::vector<std::string>{});
+    EXPECT_EQ(changed(builtIn.record(0, 2), table.record(0, 2)), std::vector<std::string>{});
     // Custom cultures are reached by their configuration names.
-    CompParms c3(43, 1);
-    EXPECT_EQ(c3.anchorType, questor::AnchorLast);
-    EXPECT_DOUBLE_EQ(c3.initialOnTokenScore, custom3.initialOnTokenScore * 0.5);
+    EXPECT_EQ(table.record(43, 1).anchorType, questor::AnchorLast);
+    EXPECT_DOUBLE_EQ(table.record(43, 1).initialOnTokenScore, builtIn.record(43, 1).initialOnTokenScore * 0.5);
+    // The engine's own defaults stay the built-in ones.
+    for (int ft = 1; ft <= 3; ++ft)
+        for (int c = 0; c <= 60; ++c)
+            EXPECT_EQ(changed(builtIn.record(c, ft), CompParms(c, ft)), std::vector<std::string>{})
+                << "culture " << c << ", field type " << ft;
 }
 
 TEST(CompParmsDefaults, LoadingTheFileAgainGivesTheSameRecords) {
-    // Every service of a process loads its defaults file at start-up; the
-    // same file must leave the same defaults (an _ADJ key must not multiply
-    // the value of the previous load), and no new record behind.
+    // Loaded again into the same defaults, the file leaves the same records
+    // (an _ADJ key must not multiply the value of the previous load).
     const std::string path = std::string(ONOMIX_TEST_DATA) + "/service/compparms_defaults.ini";
-    const double builtIn = CompParms(43, 1).initialOnTokenScore;
-    compparms::loadOverrides(path, nullptr);
-    std::vector<CompParms> first;
-    for (int ft = 1; ft <= 3; ++ft)
-        for (int c = 0; c <= 60; ++c) first.push_back(CompParms(c, ft));
-    const size_t kept = CompParms::keptDefaultRecords();
+    const questor::DefaultParmsTable builtIn;
+    questor::DefaultParmsTable table;
+    compparms::loadOverrides(path, nullptr, table);
+    const questor::DefaultParmsTable first = table;
     for (int load = 2; load <= 5; ++load) {
-        compparms::loadOverrides(path, nullptr);
-        size_t i = 0;
+        compparms::loadOverrides(path, nullptr, table);
         for (int ft = 1; ft <= 3; ++ft)
-            for (int c = 0; c <= 60; ++c, ++i)
-                EXPECT_EQ(changed(first[i], CompParms(c, ft)), std::vector<std::string>{})
+            for (int c = 0; c <= 60; ++c)
+                EXPECT_EQ(changed(first.record(c, ft), table.record(c, ft)), std::vector<std::string>{})
                     << "load " << load << ", culture " << c << ", field type " << ft;
-        EXPECT_EQ(CompParms::keptDefaultRecords(), kept) << "load " << load;
     }
-    EXPECT_DOUBLE_EQ(CompParms(43, 1).initialOnTokenScore, builtIn * 0.5);
+    EXPECT_DOUBLE_EQ(table.record(43, 1).initialOnTokenScore, builtIn.record(43, 1).initialOnTokenScore * 0.5);
 }
 
 TEST(CompParmsDefaults, LogsThePathOnceRead) {
@@ -359,7 +372,8 @@ TEST(CompParmsDefaults, LogsThePathOnceRead) {
     const std::string path = std::string(ONOMIX_TEST_DATA) + "/service/compparms_defaults.ini";
     {
         io::LogFile log(logPath.c_str());
-        compparms::loadOverrides(path, &log);
+        questor::DefaultParmsTable table;
+        compparms::loadOverrides(path, &log, table);
     }
     std::ifstream in(logPath);
     std::stringstream text;
@@ -368,8 +382,10 @@ TEST(CompParmsDefaults, LogsThePathOnceRead) {
 }
 
 TEST(CompParmsDefaults, UnreadableFileAndBadSections) {
+    questor::DefaultParmsTable table;
+    const questor::DefaultParmsTable builtIn;
     try {
-        compparms::loadOverrides("/nonexistent/defaults.ini", nullptr);
+        compparms::loadOverrides("/nonexistent/defaults.ini", nullptr, table);
         ADD_FAILURE() << "no refusal";
     } catch (const PxException& e) {
         EXPECT_EQ(e.code(), PX_COMP_PARMS_FILE);
@@ -383,16 +399,15 @@ TEST(CompParmsDefaults, UnreadableFileAndBadSections) {
     const std::string path = files.write("[parmsGenericSn]\nFIELD_THRESH=0.3\n"
                                          "[parmsAngloSn]\nFIELD_WEIGHT=0.5\nZZZ=1\n"
                                          "[parmsAngloGn]\nFIELD_THRESH=0.1\n");
-    const CompParms angloSn(1, 2), angloGn(1, 1);
     try {
-        compparms::loadOverrides(path, nullptr);
+        compparms::loadOverrides(path, nullptr, table);
         ADD_FAILURE() << "no refusal";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "QLMI040E ZZZ=1");
     }
-    EXPECT_EQ(CompParms(0, 2).threshold, 0.3);
-    EXPECT_EQ(changed(angloSn, CompParms(1, 2)), std::vector<std::string>{});
-    EXPECT_EQ(changed(angloGn, CompParms(1, 1)), std::vector<std::string>{});
+    EXPECT_EQ(table.record(0, 2).threshold, 0.3);
+    EXPECT_EQ(changed(builtIn.record(1, 2), table.record(1, 2)), std::vector<std::string>{});
+    EXPECT_EQ(changed(builtIn.record(1, 1), table.record(1, 1)), std::vector<std::string>{});
 }
 
 TEST(CompParmsDefaults, SectionNamesAndGatheredLines) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -585,4 +586,47 @@ TEST(CustomCultures, SampleFileLoads) {
     EXPECT_EQ(d.surnameCultureSet.value(), int64_t(1) << 17);
     EXPECT_EQ(d.surnameCulture, 17);
     EXPECT_NE(s.definedCultures().value() & (int64_t(1) << 41), 0);  // the rule's custom culture
+}
+
+TEST(DebugLogThreads, StartedBesideRunningCallsReachesThem) {
+    // A service runs searches on a thread of its own while another service,
+    // built with DEBUGLOG set, starts the process's log: the running calls
+    // see the log once it is there (and nothing half made before).
+    scratch::Files files("isshared_log_threads_", ".txt");
+    const std::string logPath = files.write("");
+    unsetenv("DEBUGLOG");
+    Configuration c;
+    c.maxThreads = 0;
+    Configuration::Datalist d;
+    d.type = 0;
+    Configuration::Datalist::List l;
+    l.file = toWstring(files.write("1,P,SMITH,JOHN,1,1\n"));
+    d.lists.push_back(l);
+    c.datalists[L"people"] = d;
+    Scoring running(c);
+    ASSERT_EQ(ISShared::debugLog, nullptr);
+
+    std::atomic<bool> logStarted{false}, stop{false};
+    std::atomic<int> before{0}, after{0};
+    std::thread searches([&] {
+        const Name query = running.createName(L"SMITH", L"JOHN", 1, 1);
+        while (!stop) {
+            const bool started = logStarted;
+            SearchResults found;
+            running.search(-1, query, {L"people"}, CompParmsOverrides(), UNKNOWNSET, 10, 0, found);
+            ++(started ? after : before);
+        }
+    });
+    while (before < 20) std::this_thread::yield();
+    setenv("DEBUGLOG", logPath.c_str(), 1);
+    { ISShared starter{Configuration()}; }
+    logStarted = true;
+    while (after < 20) std::this_thread::yield();
+    stop = true;
+    searches.join();
+    unsetenv("DEBUGLOG");
+    ASSERT_NE(ISShared::debugLog, nullptr);
+    // Each search the running service began once the log was there wrote
+    // its line.
+    EXPECT_GE(svcfix::count(readFile(logPath), " CT Search:"), static_cast<size_t>(after.load()));
 }

@@ -11,6 +11,7 @@
 #include "engine/CompParms.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
+#include "service/iscoring.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
 
@@ -26,14 +27,15 @@ CompareData compared(const Name& a, const Name& b) {
     return d;
 }
 
-// The whole-name score at which the engine's defaults call two persons (of
+// The whole-name score at which the service's defaults call two persons (of
 // the first one's surname culture) or two organisations a match.
 int matchLine(const CompareData& d) {
+    const questor::DefaultParmsTable& defaults = sampleService().implementation().parmsDefaults;
     if (d.name1.category & PERSONALSET) {
         const Culture c = d.name1.surnameCulture < 0 ? 0 : d.name1.surnameCulture;
-        return static_cast<int>(questor::CompParms(c, 2).nameThreshold * 100);
+        return static_cast<int>(defaults.record(c, 2).nameThreshold * 100);
     }
-    return static_cast<int>(questor::CompParms(0, 3).nameThreshold * 100);
+    return static_cast<int>(defaults.record(0, 3).nameThreshold * 100);
 }
 
 }  // namespace
@@ -46,8 +48,8 @@ TEST(SampleConfiguration, BuildsWithItsStrategiesAndCultures) {
     EXPECT_EQ(names, std::vector<std::wstring>{L"sample"});
     EXPECT_EQ(sampleService().getCultureNameText(41), L"Alpine");
     EXPECT_NE(sampleService().getDefinedCultureSet().value() & (int64_t(1) << 41), 0);
-    // The defaults file rewrote the engine's defaults.
-    EXPECT_EQ(questor::CompParms(0, 3).nameThreshold, 0.85);
+    // The defaults file rewrote the service's defaults.
+    EXPECT_EQ(sampleService().implementation().parmsDefaults.record(0, 3).nameThreshold, 0.85);
 }
 
 TEST(SampleConfiguration, CyrillicPersonAndItsLatinSpelling) {

@@ -97,13 +97,17 @@ TEST(ServiceStartup, DefaultsFileThatCannotBeReadIsCode19) {
     EXPECT_EQ(errorText([&] { Scoring s(cfg); }), "QLMW019E: QLMW035E: " + svcfix::data("no_such_defaults.ini"));
 }
 
-TEST(ServiceStartup, DefaultsFileRewritesTheEngineDefaults) {
+TEST(ServiceStartup, DefaultsFileRewritesTheServiceDefaultsOnly) {
     Configuration cfg;
     cfg.compParmsDefaults = svcfix::wdata("compparms_defaults.ini");
     Scoring s(cfg);
-    const questor::CompParms anglo(1, 2);
+    const questor::CompParms& anglo = s.implementation().parmsDefaults.record(1, 2);
     EXPECT_EQ(anglo.threshold, 0.3);
     EXPECT_EQ(anglo.nameThreshold, 0.55);
+    // Neither the engine's defaults nor a service without the file see it.
+    EXPECT_EQ(questor::CompParms(1, 2).threshold, 0.4899);
+    Scoring plain{Configuration()};
+    EXPECT_EQ(plain.implementation().parmsDefaults.record(1, 2).threshold, 0.4899);
 }
 
 TEST(ServiceStartup, BadDefaultsEntryIsCode19WithItsText) {
@@ -117,8 +121,8 @@ TEST(ServiceStartup, SampleDefaultsFileLoads) {
     Configuration cfg;
     cfg.compParmsDefaults = svcfix::wsample("compparms_defaults.ini");
     Scoring s(cfg);
-    EXPECT_EQ(questor::CompParms(1, 2).nameThreshold, 0.80);
-    EXPECT_EQ(questor::CompParms(3, 2).threshold, 0.75);
+    EXPECT_EQ(s.implementation().parmsDefaults.record(1, 2).nameThreshold, 0.80);
+    EXPECT_EQ(s.implementation().parmsDefaults.record(3, 2).threshold, 0.75);
 }
 
 TEST(ServiceStartup, DateRuleScoresAreApplied) {

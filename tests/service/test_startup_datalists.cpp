@@ -275,8 +275,9 @@ TEST(StartupDatalists, ServicesStartedAgainAndAgainLeaveNothingBehind) {
     // A Java director re-initialised on every configuration change: the
     // next service is built before the one it replaces goes, the next after
     // that once it has gone. The pool keeps the workers of two services at
-    // once, the default tables keep the records of one start, and the same
-    // configuration scores the same at every start.
+    // once, the engine's default tables gain no record (each service keeps
+    // its defaults to itself), and the same configuration scores the same
+    // at every start.
     scratch::Files files("startup_dl_", ".csv");
     Configuration c;
     c.maxThreads = 2;

@@ -32,12 +32,14 @@ public final class SearchTests {
     /**
      * Two embedded datalists configured as "B" (the sample watch list) and
      * "A" (the sample names list, taking additions), a strategy searching
-     * persons only and one searching both.
+     * persons only and one searching both; the modules of the watch list's
+     * scripts (Cyrillic and Han), which the service reads its records with.
      */
     static void initializeTwoLists(ScoringDirector d) {
         String noFiles = "???????";
         d.initialize(0, true, 0.97, DIR + "filter_words.rules:" + DIR + "filter_main.rules",
-                DIR + "compparms_defaults.ini", "", "", "", "B$0$$1$1$0$0$" + noFiles + "$$" + DIR + "watchlist.csv|0"
+                DIR + "compparms_defaults.ini", DIR + "translit/cyrillic.rules^" + DIR + "translit/han.rules", "",
+                "", "B$0$$1$1$0$0$" + noFiles + "$$" + DIR + "watchlist.csv|0"
                         + "^A$0$$1$1$0$0$" + noFiles + "$$" + DIR + "names_list.csv|1",
                 "Persons$50$100$1$1$-1$-1$-1$-1$$$^Both$50$100$3$1$-1$-1$-1$-1$$$", noFiles, "", "");
     }
