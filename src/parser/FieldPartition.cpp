@@ -31,6 +31,34 @@ const char* const givenNameWords[] = {"ABA",  "ABDUL", "ABDUR", "ABDUS", "ABED",
 
 #define COUNT(list) (sizeof(list) / sizeof(list[0]))
 
+// Endings of patronymics (Russian, Ukrainian and Belarusian -OVICH, -EVNA,
+// -ICH; Kazakh -ULY, -KYZY; Kyrgyz -UULU; Azerbaijani -OGLU, -QIZI) and their
+// usual romanizations.
+const char* const patronymicEndings[] = {"OVICH",   "EVICH", "OVITCH", "EVITCH", "OVNA", "EVNA", "ICHNA",
+                                         "INICHNA", "ICH",   "ULY",    "UULY",   "KYZY", "KIZI", "UULU",
+                                         "OGLU",    "OGLY",  "OGHLU",  "QIZI",   "GIZI"};
+
+}  // namespace
+
+bool isPatronymic(const std::string& text) {
+    if (text.size() < 6) return false;
+    for (const char* e : patronymicEndings) {
+        const size_t n = std::strlen(e);
+        if (text.size() > n + 2 && text.compare(text.size() - n, n, e) == 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// A phrase that reads as a given name in the middle of a name: more given
+// name than surname in the name data, or a patronymic the data do not know
+// better (ZAURBEK MAGOMEDOVICH GUCHAEV).
+bool readsAsMiddleName(const Namephrase& p) {
+    if (p.gnCount > p.snCount) return true;
+    return p.gnCount == 0 && p.snCount == 0 && isPatronymic(p.getTransformedText());
+}
+
 int popcount(int64_t bits) { return __builtin_popcountll(static_cast<uint64_t>(bits)); }
 
 // Given-name share of a phrase, per mille.
@@ -82,12 +110,12 @@ void ParseNameImpl::stripTitlesAndQualifiers(const NamephraseVector& phrases, st
     last = e;
 }
 
-void ParseNameImpl::partitionIntoFields(const NamephraseVector& phrases, std::vector<NameField>& fields,
+bool ParseNameImpl::partitionIntoFields(const NamephraseVector& phrases, std::vector<NameField>& fields,
                                         CultureSet cultures, bool gnFirst, bool noAsianRules) {
     size_t first = 0, last = 0;
     stripTitlesAndQualifiers(phrases, fields, first, last);
     const size_t n = last - first;
-    if (n == 0) return;
+    if (n == 0) return false;
 
     std::vector<NameField> nameFields;
     auto begin = phrases.begin();
@@ -97,7 +125,7 @@ void ParseNameImpl::partitionIntoFields(const NamephraseVector& phrases, std::ve
         nameFields.push_back(NameField(FT_GIVEN_NAMES, begin + first, begin + first + 1));
         nameFields.push_back(NameField(FT_SURNAME, begin + first + 1, begin + last));
         insertNameFields(fields, nameFields);
-        return;
+        return false;
     }
     const std::string lastText = n == 1 ? firstText : phrases[last - 1]->getTransformedText();
     if (lastText == "NLN" || lastText == "LNU") {
@@ -105,12 +133,21 @@ void ParseNameImpl::partitionIntoFields(const NamephraseVector& phrases, std::ve
         nameFields.push_back(NameField(FT_GIVEN_NAMES, begin + first, begin + last - 1));
         nameFields.push_back(NameField(FT_SURNAME, begin + last - 1, begin + last));
         insertNameFields(fields, nameFields);
-        return;
+        return false;
     }
 
+    // "SURNAME, Given Names": the writer said which words are the surname.
+    // They stand at the end of the range once the comma is rotated; titles
+    // and qualifiers written with them are in their own fields by now.
+    size_t commaMid = last;
+    while (commaMid > first && phrases[commaMid - 1]->beforeComma) --commaMid;
+    bool byComma = commaMid < last;
+    for (size_t i = first; byComma && i < commaMid; ++i) byComma = !phrases[i]->beforeComma;
     const bool eastAsian = !noAsianRules && withinEastAsianSet(cultures);
     const int64_t set = cultures;
-    if (eastAsian && n == 2)
+    if (byComma)
+        partitionNameRange(phrases, first, commaMid, last, true, nameFields);
+    else if (eastAsian && n == 2)
         doParseAsianName2(phrases, nameFields, first, last, gnFirst);
     else if (eastAsian && n == 3)
         doParseAsianName3(phrases, nameFields, first, last, gnFirst);
@@ -169,6 +206,7 @@ void ParseNameImpl::partitionIntoFields(const NamephraseVector& phrases, std::ve
         if (changed) f = NameField(f.fieldType, rebuilt.begin(), rebuilt.end());
     }
     insertNameFields(fields, nameFields);
+    return byComma;
 }
 
 void ParseNameImpl::partitionNameRange(const NamephraseVector& phrases, size_t first, size_t mid, size_t last,
@@ -224,7 +262,7 @@ void ParseNameImpl::doParseName3(const NamephraseVector& phrases, std::vector<Na
     size_t mid;
     if ((int64_t(cultures) & HISPANIC) && g1 < 10 * s1) {
         mid = first + 1;  // Hispanic names carry two surnames
-    } else if (s1 >= 10 * g1) {
+    } else if (s1 >= 10 * g1 && !readsAsMiddleName(middle)) {
         // A strongly surname-like middle word, except LEE, which is common
         // as a middle name.
         mid = middle.getTransformedText() == "LEE" ? first + 2 : first + 1;
@@ -262,7 +300,7 @@ void ParseNameImpl::doParseNameGeneral(const NamephraseVector& phrases, std::vec
     // is more a given name than a surname.
     size_t mid = 1;
     for (size_t k = m >= 2 ? m - 2 : 0; k >= 1; --k) {
-        if (at(k).gnCount > at(k).snCount) {
+        if (readsAsMiddleName(at(k))) {
             mid = k + 1;
             break;
         }

@@ -36,6 +36,9 @@ NamephrasePtr singleWordPhrase(const std::string& text) {
 
 bool hasVowel(const std::string& text) { return text.find_first_of("AEIOUY") != std::string::npos; }
 
+// An initial's counts add up below 0.
+bool isInitial(const Namephrase& p) { return int64_t(p.gnCount) + p.snCount < 0; }
+
 }  // namespace
 
 // ---- NameParser ----
@@ -131,6 +134,12 @@ std::unique_ptr<ParsedName> NameParser::reparse(ParsedName& name) {
 }
 
 std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier::Results* results) {
+    // The order the writer stated with a comma stands; a second reading could
+    // only move words across it.
+    if (name.commaOrder) {
+        getValidityScore(name);
+        return nullptr;
+    }
     const bool leadingConjunction = name.hasField(FT_LEADING_CONJUNCTION);
     const double before = getValidityScore(name);
     const std::string text = doReparse(name);
@@ -319,9 +328,23 @@ void rotateStemPhrases(NamephraseVector& stems) {
         prefix[j + 1] = prefix[j] + given[j % n] - surname[j % n];
         lastGivenLike[j] = givenLike[j % n] ? static_cast<long>(j) : (j ? lastGivenLike[j - 1] : -1);
     }
+    // Middle initials stay with the given names they follow: no rotation
+    // starts at them or right after them (SCOTT D HORSEMAN never reads
+    // D HORSEMAN SCOTT nor HORSEMAN SCOTT D). A run of initials that opens or
+    // closes the list may move (SMITH J reads J SMITH).
+    std::vector<bool> cutsInitials(n, false);
+    for (size_t a = 1; a < n; ++a) {
+        if (!isInitial(*stems[a]) || isInitial(*stems[a - 1])) continue;
+        size_t b = a;
+        while (b + 1 < n && isInitial(*stems[b + 1])) ++b;
+        if (b + 1 < n)
+            for (size_t r = a; r <= b + 1; ++r) cutsInitials[r] = true;
+        a = b;
+    }
     int64_t best = 0;
     size_t bestRotation = 0;
     for (size_t r = 0; r < n; ++r) {
+        if (cutsInitials[r]) continue;
         size_t split = 1;
         if (n >= 3) {
             long j = lastGivenLike[r + n - 2];

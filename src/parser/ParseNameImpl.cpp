@@ -1,6 +1,8 @@
 #include "parser/ParseNameImpl.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <utility>
 
 namespace onomix {
@@ -10,7 +12,97 @@ namespace {
 
 bool stemIs(const NamephrasePtr& p, TokenType type) { return p->stemType() == type; }
 
+// A title that can be nothing but a title: no vowel (DR, MR, MRS), or MME and
+// MLLE. One with a vowel (SAYED, SHEIKH) is a surname in "SAYED, Hafiz".
+bool onlyTitle(const NamephrasePtr& p) {
+    if (!stemIs(p, TT_TITLE)) return false;
+    const std::string text = p->getTransformedText();
+    return text == "MME" || text == "MLLE" || text.find_first_of("AEIOUY") == std::string::npos;
+}
+
+// Particles that open an Arabic given name ("father of", "servant of",
+// "mother of"): at the end of "AISHA, Abu" they are the given name the
+// writer put after the comma, not a particle of the surname.
+const char* const givenNameOpeners[] = {"AABD",  "ABA",   "ABBD",  "ABD",   "ABDAL", "ABDAN", "ABDAR", "ABDAS", "ABDEL",
+                                        "ABDEN", "ABDER", "ABDES", "ABDUL", "ABDUN", "ABDUR", "ABDUS", "ABED",  "ABI",
+                                        "ABO",   "ABOU",  "ABOUL", "ABU",   "ABUL",  "OUM",   "OUMM",  "UM",    "UMM"};
+
+bool opensGivenName(const NamephrasePtr& p) {
+    const std::string text = p->getTransformedText();
+    for (const char* w : givenNameOpeners)
+        if (text == w) return true;
+    return false;
+}
+
+// A phrase made of particles only (no name word of its own).
+bool onlyParticles(const NamephrasePtr& p) {
+    for (const NameTokenPtr& t : p->tokens)
+        if (!t->isWhitespaceOrPunctuation() && t->type != TT_PREFIX && t->type != TT_SUFFIX) return false;
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The end of a quoted or bracketed nickname that opens at `from`: the
+// position after its closing mark, or npos when it does not close.
+size_t nicknameEnd(const std::string& text, size_t from, const std::string& close, bool apostrophe) {
+    for (size_t at = text.find(close, from); at != std::string::npos; at = text.find(close, at + 1)) {
+        if (at == from) continue;
+        if (!apostrophe) return at + close.size();
+        // A single quote closes only after a word and before a break: the
+        // one inside O'BRIEN or SA'ID does not.
+        const size_t after = at + close.size();
+        const bool wordBefore = !isBlank(text[at - 1]);
+        const bool breakAfter = after == text.size() || isBlank(text[after]) || text[after] == ',' ||
+                                text[after] == '.' || text[after] == ')';
+        if (wordBefore && breakAfter) return after;
+    }
+    return std::string::npos;
+}
+
 }  // namespace
+
+std::string withoutNicknames(const std::string& text) {
+    // Opening and closing marks; the single quotes need a word break outside
+    // them. Two single quotes written for a double one close as they open.
+    static const struct {
+        const char* open;
+        const char* close;
+        bool apostrophe;
+    } marks[] = {{"(", ")", false},
+                 {"[", "]", false},
+                 {"\"", "\"", false},
+                 {"''", "''", false},
+                 {"\xE2\x80\x9C", "\xE2\x80\x9D", false},
+                 {"\xC2\xAB", "\xC2\xBB", false},
+                 {"'", "'", true},
+                 {"\xE2\x80\x98", "\xE2\x80\x99", true}};
+    std::string out;
+    out.reserve(text.size());
+    bool removed = false;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = std::string::npos;
+        for (const auto& m : marks) {
+            const size_t n = std::strlen(m.open);
+            if (text.compare(i, n, m.open) != 0) continue;
+            if (m.apostrophe && i > 0 && !isBlank(text[i - 1])) break;
+            end = nicknameEnd(text, i + n, m.close, m.apostrophe);
+            break;
+        }
+        if (end == std::string::npos) {
+            out += text[i++];
+            continue;
+        }
+        out += ' ';
+        i = end;
+        removed = true;
+    }
+    if (!removed) return text;
+    // A text that is nothing but a nickname keeps it.
+    for (const char c : out)
+        if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) return out;
+    return text;
+}
 
 ParseNameImpl::ParseNameImpl(TokenDatabase& database, const classifier::Classifier* classifier,
                              classifier::Results* results)
@@ -21,7 +113,9 @@ std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text,
     NamephraseVector phrases;
     bool hasConjunction = false;
     CultureSet cultures;
-    segmenter_.segment(text, phrases, hasConjunction, cultures, false);
+    // A nickname in quotes or brackets ("ROBERT 'CORKY' CARTWRIGHT") is
+    // neither a given name nor the surname.
+    segmenter_.segment(withoutNicknames(text), phrases, hasConjunction, cultures, false);
 
     PhraseGroups groups;
     if (hasConjunction && !singleName)
@@ -37,8 +131,9 @@ std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text,
         std::vector<NameField> fields;
         fields.reserve(FIELD_TYPE_COUNT);
         // Every name of the text is read with the cultures of the whole text.
-        partitionIntoFields(group, fields, cultures, rotated || givenNameFirst, noAsianRules);
+        const bool commaOrder = partitionIntoFields(group, fields, cultures, rotated || givenNameFirst, noAsianRules);
         names.push_back(ParsedName(std::move(fields)));
+        names.back().commaOrder = commaOrder;
     }
     return std::unique_ptr<ParsedNames>(new ParsedNames(text, std::move(names)));
 }
@@ -58,22 +153,31 @@ bool ParseNameImpl::handleCommas(NamephraseVector& phrases, bool rotate) {
         const size_t n = phrases.size();
         const size_t start = stemIs(phrases[0], TT_CONJUNCTION) ? 1 : 0;
         // The comma between a surname and the given names: not after a title
-        // ("DR, JOHN SMITH"), not last and not before a qualifier ("SMITH, PHD").
+        // that can be nothing else ("DR, JOHN SMITH"), not last and not
+        // before a qualifier ("SMITH, PHD").
         size_t p = n;
         for (size_t i = start + 1; i + 1 < n; ++i) {
-            if (stemIs(phrases[i], TT_COMMA) && !stemIs(phrases[i - 1], TT_TITLE) &&
-                !stemIs(phrases[i + 1], TT_QUALIFIER)) {
+            if (stemIs(phrases[i], TT_COMMA) && !onlyTitle(phrases[i - 1]) && !stemIs(phrases[i + 1], TT_QUALIFIER)) {
                 p = i;
                 break;
             }
         }
         if (p < n) {
-            // A suffix that opens the text, or a prefix that ends it, belongs
-            // to the surname that moves to the end.
-            const bool absorb = stemIs(phrases[start], TT_SUFFIX) || stemIs(phrases.back(), TT_PREFIX);
+            // The words before the comma are the surname as written.
+            for (size_t i = start; i < p; ++i) {
+                phrases[i].makeUnique();
+                phrases[i]->beforeComma = true;
+            }
+            // A suffix particle that opens the text, or a prefix that ends it
+            // (SMITH, JOHN VAN), belongs to the surname that moves to the end;
+            // a compound such as NUR-AL-DIN is a surname of its own, and ABU
+            // or ABDUL after the comma open the given name.
+            const bool absorb = (stemIs(phrases[start], TT_SUFFIX) && onlyParticles(phrases[start])) ||
+                                (stemIs(phrases.back(), TT_PREFIX) && !opensGivenName(phrases.back()));
             if (absorb) {
                 phrases.back().makeUnique();
                 phrases.back()->mergeWith(*phrases[start]);
+                phrases.back()->beforeComma = true;
             }
             std::rotate(phrases.begin() + start, phrases.begin() + p + 1, phrases.end());
             if (absorb) phrases.erase(phrases.end() - (p + 1 - start));
@@ -120,9 +224,17 @@ void ParseNameImpl::moveTitlesAndQualifiers(NamephraseVector& phrases) {
         }
     }
 
-    // The last run of titles moves to the front.
+    // The last run of titles moves to the front; a surname written before a
+    // comma that is nothing but titles (SAYED, Hafiz) stays the surname.
+    bool titlesOnlyBeforeComma = false;
+    for (size_t i = start; i < n; ++i) {
+        if (!phrases[i]->beforeComma) continue;
+        titlesOnlyBeforeComma = stemIs(phrases[i], TT_TITLE);
+        if (!titlesOnlyBeforeComma) break;
+    }
     size_t t = n;
     for (size_t i = n - 1; i > start; --i) {
+        if (titlesOnlyBeforeComma && phrases[i]->beforeComma) continue;
         if (stemIs(phrases[i], TT_TITLE)) {
             t = i;
             break;

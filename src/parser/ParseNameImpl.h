@@ -24,6 +24,16 @@ typedef std::vector<NamephraseVector> PhraseGroups;
 // conjunctions never are.
 ONOMIX_API bool isSnDominant(const Namephrase& phrase);
 
+// The text with every nickname in quotes or brackets replaced by a blank:
+// "ROBERT 'CORKY' CARTWRIGHT", "ALEXEI (ALYOSHA) EFROS". An apostrophe inside
+// a word (O'BRIEN) opens and closes nothing; a text that is only a nickname
+// is returned as it is.
+ONOMIX_API std::string withoutNicknames(const std::string& text);
+
+// A word ending as patronymics do (MAGOMEDOVICH, IVANOVNA, NURSULTANULY):
+// in the middle of a name it reads as a middle name.
+ONOMIX_API bool isPatronymic(const std::string& text);
+
 class ONOMIX_API ParseNameImpl {
 public:
     // A text divides into at most this many names by conjunction rules
@@ -41,8 +51,9 @@ public:
     std::unique_ptr<ParsedNames> doParseName(const std::string& text, bool givenNameFirst, bool noAsianRules,
                                              bool singleName);
     std::unique_ptr<NameStats> doGetNameStats(const std::string& text);
-    // Rotates "SURNAME, GIVEN NAMES" into given names first (when `rotate`)
-    // and dissolves every comma phrase into its neighbour; true when rotated.
+    // Rotates "SURNAME, GIVEN NAMES" into given names first (when `rotate`),
+    // marking the phrases that stood before the comma, and dissolves every
+    // comma phrase into its neighbour; true when rotated.
     bool handleCommas(NamephraseVector& phrases, bool rotate);
     // Qualifiers to the end, titles to the front.
     void moveTitlesAndQualifiers(NamephraseVector& phrases);
@@ -50,7 +61,8 @@ public:
     // ---- field partition of one name ----
     void stripTitlesAndQualifiers(const NamephraseVector& phrases, std::vector<NameField>& fields, size_t& first,
                                   size_t& last);
-    void partitionIntoFields(const NamephraseVector& phrases, std::vector<NameField>& fields, CultureSet cultures,
+    // True when the phrases a comma marked as the surname decided the fields.
+    bool partitionIntoFields(const NamephraseVector& phrases, std::vector<NameField>& fields, CultureSet cultures,
                              bool gnFirst, bool noAsianRules);
     void partitionNameRange(const NamephraseVector& phrases, size_t first, size_t mid, size_t last, bool gnFirst,
                             std::vector<NameField>& fields);

@@ -61,14 +61,14 @@ const ParsedNameUnit* NameToken::getChild(int) const { throw std::out_of_range("
 
 Namephrase::Namephrase(iterator first, iterator last, iterator stem, bool hyphenated, int snCount, int gnCount)
     : tokens(first, last), stemIndex(static_cast<uint64_t>(stem - first)), trimmedTokenCount(0), wordTokenCount(0),
-      gnCount(gnCount), snCount(snCount), hyphenated(hyphenated), refCount(0) {
+      gnCount(gnCount), snCount(snCount), hyphenated(hyphenated), beforeComma(false), refCount(0) {
     countTokens();
 }
 
 Namephrase::Namephrase(const Namephrase& other)
     : ParsedNameUnit(), tokens(other.tokens), stemIndex(other.stemIndex), trimmedTokenCount(other.trimmedTokenCount),
       wordTokenCount(other.wordTokenCount), gnCount(other.gnCount), snCount(other.snCount),
-      hyphenated(other.hyphenated), refCount(0) {}
+      hyphenated(other.hyphenated), beforeComma(other.beforeComma), refCount(0) {}
 
 Namephrase::~Namephrase() {}
 
@@ -164,18 +164,20 @@ const double ParsedName::SCORE_NOT_AVAILABLE = -1.0;
 
 ParsedName::ParsedName(const std::vector<NameField>& fields) : ParsedName(std::vector<NameField>(fields)) {}
 
-ParsedName::ParsedName(std::vector<NameField>&& fields) : fields(std::move(fields)), validity(SCORE_NOT_AVAILABLE) {
+ParsedName::ParsedName(std::vector<NameField>&& fields)
+    : fields(std::move(fields)), validity(SCORE_NOT_AVAILABLE), commaOrder(false) {
     for (uint64_t& slot : fieldIndex) slot = FIELD_NOT_AVAILABLE;
     // Of two fields of one type the later one is named.
     for (size_t i = 0; i < this->fields.size(); ++i) fieldIndex[this->fields[i].fieldType] = i;
 }
 
-ParsedName::ParsedName(const ParsedName& other) : ParsedNameUnit(), fields(other.fields), validity(other.validity) {
+ParsedName::ParsedName(const ParsedName& other)
+    : ParsedNameUnit(), fields(other.fields), validity(other.validity), commaOrder(other.commaOrder) {
     for (int i = 0; i < FIELD_TYPE_COUNT; ++i) fieldIndex[i] = other.fieldIndex[i];
 }
 
 ParsedName::ParsedName(ParsedName&& other) noexcept
-    : ParsedNameUnit(), fields(std::move(other.fields)), validity(other.validity) {
+    : ParsedNameUnit(), fields(std::move(other.fields)), validity(other.validity), commaOrder(other.commaOrder) {
     for (int i = 0; i < FIELD_TYPE_COUNT; ++i) fieldIndex[i] = other.fieldIndex[i];
 }
 

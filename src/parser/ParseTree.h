@@ -205,6 +205,9 @@ public:
     int gnCount;
     int snCount;  // gnCount + snCount below 0 marks an initial
     bool hyphenated;
+    // The phrase stood before the comma of "SURNAME, Given Names": the writer
+    // made it (part of) the surname.
+    bool beforeComma;
     int refCount;
 
 private:
@@ -261,6 +264,9 @@ public:
     std::vector<NameField> fields;
     uint64_t fieldIndex[FIELD_TYPE_COUNT];
     double validity;
+    // A comma between surname and given names decided the fields: no second
+    // reading may move words across it.
+    bool commaOrder;
 };
 
 class ONOMIX_API ParsedNames : public ParsedNameUnit {

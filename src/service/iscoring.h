@@ -210,7 +210,7 @@ public:
     // Members in construction order; destroyed in reverse, the datalists
     // first and the shared engines last.
     ISShared shared;
-    QuestorEx engine;    // global comparison files; direct comparisons and preprocessing
+    QuestorEx engine;  // global comparison files; direct comparisons and preprocessing
     datecompare::DateCompare dateComparison;
     bool overrideFPU;
     double defaultAltScoreFactor;  // 0.97 when configured negative
@@ -264,6 +264,11 @@ private:
     // nor the given name holds a letter or a digit: such a name would match
     // every other one.
     static void requireLetters(const Name& name);
+    // The transliterated text a person's parse and the name filter read: the
+    // text without nicknames in quotes or brackets, which the transliteration
+    // would keep as plain words. `first` when the text has none; otherwise
+    // the text without them, transliterated into `buffer`.
+    const std::string& withoutNicknames(const std::wstring& original, const std::string& first, std::string& buffer);
 
     // Name creation from a transliterated text of known category (the
     // admitted text is the original).

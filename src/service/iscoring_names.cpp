@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "parser/ParseNameImpl.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/iscoring.h"
@@ -130,7 +131,8 @@ Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& ori
     // Each kind of name is built where it is returned: no copy of its texts.
     const auto person = [&] {
         NPData parsed;
-        shared.parse(first, CREATE_THRESHOLD, parsed);
+        std::string buffer;
+        shared.parse(withoutNicknames(original, first, buffer), CREATE_THRESHOLD, parsed);
         // A text the parser finds no name in keeps its parts empty.
         std::string sn, gn, title, qualifier;
         if (const parser::ParsedName* reading = parsed.reading(0)) {
@@ -160,7 +162,8 @@ Name IScoring::createName(const std::wstring& fullName) {
     NameCategorySet category = PERSONALSET;
     if (!chinese) {
         sievra::CategoryData d{-1, nullptr, -1};
-        shared.categorize(first, d);
+        std::string buffer;
+        shared.categorize(withoutNicknames(text, first, buffer), d);
         category = ORGANIZATIONSET;
         if (d.category == sievra::PERSON)
             category = PERSONALSET;
@@ -338,6 +341,15 @@ void IScoring::latinCore(const std::wstring& surname, const std::wstring& givenN
     shared.checkLatin(second);
 }
 
+const std::string& IScoring::withoutNicknames(const std::wstring& original, const std::string& first,
+                                              std::string& buffer) {
+    const std::string text = ustring(original);
+    const std::string stripped = parser::withoutNicknames(text);
+    if (stripped == text) return first;
+    latin(wide(stripped), buffer);
+    return buffer;
+}
+
 void IScoring::requireLetters(const Name& name) {
     if (ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
         ISShared::hasLetterOrDigit(name.givenName))
@@ -387,16 +399,18 @@ void IScoring::analyzeLatin(const std::wstring& original, const std::string& fir
         }
         return;
     }
+    std::string buffer;
+    const std::string& readable = withoutNicknames(original, first, buffer);
     if (useFilter) {
         sievra::CategoryData d{-1, nullptr, -1};
-        shared.categorize(first, d);
+        shared.categorize(readable, d);
         if (d.category != sievra::PERSON && !first.empty()) result.push_back(organisationReading(wide(first)));
         if (d.category == sievra::ORGANIZATION) return;
     }
     ISShared::Scratch own(shared);
     ISShared::Scratch& use = scratch ? *scratch : own;
     NPData parsed;
-    shared.parse(first, threshold, parsed, &use);
+    shared.parse(readable, threshold, parsed, &use);
     for (size_t i = 0; i < parsed.count(); ++i) {
         if (i < parsed.readings.size() && parsed.readings[i])
             appendReading(*parsed.readings[i], original, true, result, use);
@@ -476,7 +490,9 @@ void IScoring::categorize(const std::wstring& text, CategorizeData& result) {
     bool split;
     latinCore(admitted, first, second, split);
     sievra::CategoryData d{-1, nullptr, -1};
-    shared.categorizeLatin(first, split, d);
+    // As createName asks: a nickname in quotes or brackets does not decide.
+    std::string buffer;
+    shared.categorizeLatin(split ? first : withoutNicknames(admitted, first, buffer), split, d);
     result.category = d.category;
     result.rule = d.label ? toWstring(d.label) : std::wstring();
     result.score = d.score;

@@ -20,6 +20,7 @@
 #include "culture/NC_COAImpl.h"
 #include "culture/OverrideDictionary.h"
 #include "support/corpus_texts.h"
+#include "support/sanitized.h"
 
 using namespace onomix;
 using namespace onomix::coa;
@@ -195,30 +196,34 @@ TEST_F(Segmentation, SameSegmentsAsThePlainAlgorithmOverTheCorpus) {
         }
     }
 
-    // Each text alone, then runs of two to seven texts from every 31st on,
-    // and once as one long field of every 250th text (the plain algorithm
-    // costs the square of its words).
+    // Each text alone, then runs of two to seven texts from every 7th on,
+    // and once as one long field of every 50th text. Under the sanitizers
+    // the runs start at every 31st text and the long field takes every
+    // 250th (the plain algorithm costs the square of its words).
+    const size_t runStride = testsupport::Sanitized ? 31 : 7;
+    const size_t longStride = testsupport::Sanitized ? 250 : 50;
     std::vector<std::string> inputs(texts);
-    for (size_t i = 0; i + 7 < texts.size(); i += 31) {
+    for (size_t i = 0; i + 7 < texts.size(); i += runStride) {
         std::string joined = texts[i];
         for (size_t k = 1; k < 2 + i % 6; ++k) joined += " " + texts[i + k];
         inputs.push_back(joined);
     }
     std::string longField;
-    for (size_t i = 0; i < texts.size(); i += 250) longField += texts[i] + " ";
+    for (size_t i = 0; i < texts.size(); i += longStride) longField += texts[i] + " ";
     inputs.push_back(longField);
 
     size_t checked = 0, multiWordPhrases = 0, overriddenPieces = 0;
-    // Texts alone are split with the overrides in place (the words between
-    // overridden runs go through the same segmentation as a field without
-    // overrides), as given names and as surnames in turn; the texts strung
-    // together are split both ways in both fields.
+    // Every text is split without and with the overrides, in both fields.
+    // Under the sanitizers a text alone is split with the overrides in place
+    // only (the words between overridden runs go through the same
+    // segmentation as a field without overrides), as a given name and as a
+    // surname in turn; the texts strung together still go all four ways.
     for (size_t input = 0; input < inputs.size(); ++input) {
         const std::string& text = inputs[input];
-        const bool alone = input < texts.size();
+        const bool reduced = testsupport::Sanitized && input < texts.size();
         for (NameFieldType field = 1; field <= 2; ++field) {
-            if (alone && size_t(field) != 1 + input % 2) continue;
-            for (int pass = alone ? 1 : 0; pass < 2; ++pass) {
+            if (reduced && size_t(field) != 1 + input % 2) continue;
+            for (int pass = reduced ? 1 : 0; pass < 2; ++pass) {
                 const NC_COAImpl& decision = pass == 0 ? plainDecision : withOverrides;
                 const OverrideDictionary& overrides = pass == 0 ? none : dictionary;
                 std::vector<RawSegment> segments;
@@ -238,8 +243,8 @@ TEST_F(Segmentation, SameSegmentsAsThePlainAlgorithmOverTheCorpus) {
     // The comparison met what it is about: phrases of several words from
     // the name data and overridden pieces.
     EXPECT_GT(multiWordPhrases, 1000u);
-    EXPECT_GT(overriddenPieces, 50u);
-    EXPECT_EQ(texts.size() + (inputs.size() - texts.size()) * 4, checked);
+    EXPECT_GT(overriddenPieces, testsupport::Sanitized ? 50u : 100u);
+    EXPECT_EQ(testsupport::Sanitized ? texts.size() + (inputs.size() - texts.size()) * 4 : inputs.size() * 4, checked);
 }
 
 TEST_F(Segmentation, AnOverrideOfNoWordsLeavesTheSegmentsAsWithout) {

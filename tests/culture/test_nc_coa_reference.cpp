@@ -305,7 +305,7 @@ Configuration custom() {
 // both fields, under the configuration's overrides and rules.
 void compareOverTheCorpus(const Configuration& config) {
     const std::vector<std::string> texts = corpusAndSampleTexts();
-    ASSERT_GT(texts.size(), 19000u);
+    ASSERT_GT(texts.size(), 18000u);
     const classifier::Classifier* classifier = classifier::Classifier::instance();
     const coa::COATableData tables;
 

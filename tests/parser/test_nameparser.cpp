@@ -104,13 +104,29 @@ TEST_F(NameParserTest, ValidityIsStoredOnce) {
 
 namespace {
 
-// The rotation rule written out step by step.
+bool initialAt(const NamephraseVector& v, size_t i) { return int64_t(v[i]->gnCount) + v[i]->snCount < 0; }
+
+// Position i is an initial of a run with a word before it and a word after it.
+bool middleInitialAt(const NamephraseVector& v, size_t i) {
+    if (!initialAt(v, i)) return false;
+    size_t a = i, b = i;
+    while (a > 0 && initialAt(v, a - 1)) --a;
+    while (b + 1 < v.size() && initialAt(v, b + 1)) ++b;
+    return a > 0 && b + 1 < v.size();
+}
+
+// The rotation rule written out step by step: rotation r cuts the list
+// between r - 1 and r, never next to a middle initial.
 void rotateNaively(NamephraseVector& stems) {
     const size_t n = stems.size();
     int64_t best = 0;
     size_t bestR = 0;
     NamephraseVector v = stems;
     for (size_t r = 0; r < n; ++r) {
+        if (r > 0 && (middleInitialAt(stems, r) || middleInitialAt(stems, r - 1))) {
+            std::rotate(v.begin(), v.begin() + 1, v.end());
+            continue;
+        }
         size_t split = 1;
         for (size_t p = 1; p + 2 <= n; ++p)
             if (v[p]->gnCount > v[p]->snCount) split = p + 1;
@@ -151,8 +167,21 @@ TEST(ReparseText, RotationPutsGivenNamesFirst) {
         {{w("X", TT_NAME, 1, 1), w("Y", TT_NAME, 1, 1)}, "X | Y"},
         // Nothing counted: no rotation scores above 0.
         {{w("X"), w("Y"), w("Z")}, "X | Y | Z"},
-        // An initial weighs fully as a given name.
+        // An initial weighs fully as a given name; one that ends the list
+        // may lead it.
         {{w("SMITH", TT_NAME, 1000, 900000), w("J", TT_INITIAL, 0, -1)}, "J | SMITH"},
+        {{w("SMITH", TT_NAME, 1000, 900000), w("J", TT_INITIAL, 0, -1), w("K", TT_INITIAL, 0, -1)}, "J | K | SMITH"},
+        // A middle initial stays after the given name it follows: neither
+        // D HORSEMAN SCOTT nor HORSEMAN SCOTT D, though both score more.
+        {{w("SCOTT", TT_NAME, 300, 600), w("D", TT_INITIAL, 0, -1), w("HORSEMAN")}, "SCOTT | D | HORSEMAN"},
+        {{w("SCOTT", TT_NAME, 300, 600), w("D", TT_INITIAL, 0, -1), w("E", TT_INITIAL, 0, -1),
+          w("HORSEMAN", TT_NAME, 10, 990)},
+         "SCOTT | D | E | HORSEMAN"},
+        // Cuts away from the initial stay open: SMITH JOHN A WARD reads
+        // JOHN A WARD SMITH.
+        {{w("SMITH", TT_NAME, 1000, 900000), w("JOHN", TT_NAME, 300, 100), w("A", TT_INITIAL, 0, -1),
+          w("WARD", TT_NAME, 100, 300)},
+         "JOHN | A | WARD | SMITH"},
         {{w("X", TT_NAME, 2147483647, 2147483647), w("Y", TT_NAME, 0, 2147483647)}, "X | Y"},
     };
     for (Case& c : cases) {
@@ -520,4 +549,30 @@ TEST(NameParserThreads, ParsesOnManyThreadsMatchOneThread) {
     for (size_t t = 0; t < got.size(); ++t) threads.emplace_back([&, t] { run(t * 3, got[t]); });
     for (std::thread& t : threads) t.join();
     for (const std::vector<std::string>& g : got) EXPECT_EQ(expected, g);
+}
+
+TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
+    std::unique_ptr<ParsedNames> names;
+    ParsedNameList reparses;
+    parser->parseAndReparse("DOE, JOHN SMITH", names, reparses, 2.0, true);
+    ASSERT_EQ(1u, names->names.size());
+    EXPECT_EQ("G:JOHN SMITH | S:DOE", describe(names->names[0]));
+    EXPECT_NE(ParsedName::SCORE_NOT_AVAILABLE, names->names[0].validity);
+    ASSERT_EQ(1u, reparses.size());
+    EXPECT_FALSE(reparses[0]);
+
+    std::unique_ptr<ParsedName> n, reparsed;
+    parser->parseAndReparse("DOE, JOHN SMITH", n, reparsed, 2.0, true);
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->commaOrder);
+    EXPECT_FALSE(reparsed);
+    // A copy keeps the mark.
+    ParsedName copy(*n);
+    EXPECT_TRUE(copy.commaOrder);
+    EXPECT_FALSE(parser->reparse(copy));
+    // Unmarked, the same fields are read again and SMITH moves over to DOE.
+    copy.commaOrder = false;
+    std::unique_ptr<ParsedName> across = parser->reparse(copy);
+    ASSERT_TRUE(across);
+    EXPECT_NE("G:JOHN SMITH | S:DOE", describe(*across));
 }

@@ -209,3 +209,95 @@ TEST_F(ParseDriverTest, SurnameDominance) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.dominant, isSnDominant(*c.p)) << c.p->getTransformedText();
 }
+
+TEST_F(ParseDriverTest, TheCommaFixesTheSurname) {
+    struct Case {
+        const char* text;
+        const char* names;
+    } cases[] = {
+        // SMITH is far more a surname: read without the comma it would join
+        // DOE in the surname.
+        {"DOE, JOHN SMITH", "G:JOHN SMITH | S:DOE"},
+        {"SMITH JONES, MARY", "G:MARY | S:SMITH JONES"},
+        {"SMITH JONES, MARY JOHN DOE", "G:MARY JOHN DOE | S:SMITH JONES"},
+        // Titles and qualifiers written on either side keep their fields.
+        {"MR SMITH, JOHN A", "T:MR | G:JOHN A | S:SMITH"},
+        {"SMITH JR, JOHN", "G:JOHN | S:SMITH | Q:JR"},
+        {"SMITH, DR JOHN", "T:DR | G:JOHN | S:SMITH"},
+        // A title that may be a name is the surname before a comma; one
+        // that can only be a title keeps the comma from rotating.
+        {"SAYED, AHMED", "G:AHMED | S:SAYED"},
+        {"DR, JOHN SMITH", "T:DR | G:JOHN | S:SMITH"},
+        // ABU at the end opens the given name; a Western particle still
+        // joins the surname.
+        {"SMITH, AHMED ABU", "G:AHMED ABU | S:SMITH"},
+        {"SMITH, JOHN VAN", "G:JOHN | S:VAN SMITH"},
+        // A compound ending in a suffix particle is a surname of its own.
+        {"JOHN-UDDIN, AHMED", "G:AHMED | S:JOHN UDDIN"},
+        {"UDDIN, AHMED SMITH", "G:AHMED | S:SMITH UDDIN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.names, parse(c.text)) << c.text;
+
+    std::unique_ptr<ParsedNames> names = impl->doParseName("DOE, JOHN SMITH", true, false, false);
+    ASSERT_EQ(1u, names->names.size());
+    EXPECT_TRUE(names->names[0].commaOrder);
+    // Without a comma, or with one that decides nothing, the order is open.
+    EXPECT_FALSE(impl->doParseName("JOHN SMITH DOE", true, false, false)->names[0].commaOrder);
+    EXPECT_FALSE(impl->doParseName("JR, JOHN SMITH", true, false, false)->names[0].commaOrder);
+    // Each name of a text keeps its own comma.
+    EXPECT_EQ("G:JOHN SMITH | S:DOE || C:AND | G:MARY | S:JONES", parse("DOE, JOHN SMITH AND JONES, MARY"));
+}
+
+TEST_F(ParseDriverTest, NicknamesAreNoField) {
+    EXPECT_EQ("G:JOHN | S:SMITH", parse("JOHN 'JACK' SMITH"));
+    EXPECT_EQ("G:JOHN | S:SMITH", parse("JOHN (JACK) SMITH"));
+    EXPECT_EQ("G:JOHN | S:SMITH", parse("JOHN \"JACK\" SMITH"));
+    EXPECT_EQ("G:JOHN | S:SMITH", parse("SMITH, JOHN 'JACK'"));
+
+    struct Case {
+        const char* text;
+        const char* stripped;
+    } cases[] = {
+        {"ROBERT 'CORKY' CARTWRIGHT", "ROBERT   CARTWRIGHT"},
+        {"JOSE ''PEPE'' L RIVERA", "JOSE   L RIVERA"},
+        {"ALEXEI [ALYOSHA] EFROS", "ALEXEI   EFROS"},
+        {"ALEXEI \xC2\xAB"
+         "ALYOSHA\xC2\xBB EFROS",
+         "ALEXEI   EFROS"},
+        {"ANNA \xE2\x80\x9C"
+         "ANYA\xE2\x80\x9D MEIER",
+         "ANNA   MEIER"},
+        {"ANNA \xE2\x80\x98"
+         "ANYA\xE2\x80\x99 MEIER",
+         "ANNA   MEIER"},
+        // Apostrophes inside words open and close nothing.
+        {"JOHN O'BRIEN", "JOHN O'BRIEN"},
+        {"'AZIZ, SA'UD ABU", "'AZIZ, SA'UD ABU"},
+        {"D'ANGELO 'DEE' O'NEIL", "D'ANGELO   O'NEIL"},
+        // Unclosed marks and a text that is only a nickname stay.
+        {"JOHN (JACK SMITH", "JOHN (JACK SMITH"},
+        {"(JACK)", "(JACK)"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.stripped, withoutNicknames(c.text)) << c.text;
+}
+
+TEST_F(ParseDriverTest, PatronymicsAreMiddleNames) {
+    // PETROVICH is not in the name data: without its ending it would join
+    // the surname.
+    EXPECT_EQ("G:JOHN PETROVICH | S:SMITH", parse("JOHN PETROVICH SMITH"));
+    EXPECT_EQ("G:MARY IVANOVNA | S:SMITH", parse("MARY IVANOVNA SMITH"));
+    EXPECT_EQ("G:JOHN MARY PETROVICH | S:SMITH", parse("JOHN MARY PETROVICH SMITH"));
+    // At the end it is read as the rest of the name is.
+    EXPECT_EQ("G:JOHN | S:SMITH PETROVICH", parse("JOHN SMITH PETROVICH"));
+
+    struct Case {
+        const char* word;
+        bool patronymic;
+    } cases[] = {
+        {"MAGOMEDOVICH", true}, {"SERGEYEVICH", true}, {"IVANOVNA", true},  {"ANDREEVNA", true}, {"ILYINICHNA", true},
+        {"KUZMICH", true},      {"ABISHULY", true},    {"ABISHKYZY", true}, {"ALIOGLU", true},   {"TOKTOUULU", true},
+        {"OVICH", false},       {"ICH", false},        {"SMITH", false},    {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.patronymic, isPatronymic(c.word)) << c.word;
+}

@@ -68,7 +68,8 @@ TEST(SampleConfiguration, ChineseScriptSplitsIntoSurnameAndGivenName) {
         EXPECT_EQ(n.givenName, L"WEI");
         EXPECT_EQ(n.scriptType, CHINESESCRIPT);
     }
-    const CompareData d = compared(sampleService().createName(L"张伟"), sampleService().createName(PERSONALSET, L"Wei Zhang"));
+    const CompareData d =
+        compared(sampleService().createName(L"张伟"), sampleService().createName(PERSONALSET, L"Wei Zhang"));
     EXPECT_GE(d.nameScore, matchLine(d));
 }
 
@@ -94,7 +95,7 @@ TEST(SampleConfiguration, NativeFormsMeetTheirUsualSpellings) {
         {L"ბერიძე", L"Beridze"},
         {L"გიორგი მჭედლიშვილი", L"Giorgi Mchedlishvili"},
         {L"রহমান", L"Rahman"},
-        {L"শেখ হাসিনা", L"Sheikh Hasina"},
+        {L"সত্যজিৎ রায়", L"Satyajit Ray"},
         {L"ਅਮਰਿੰਦਰ ਸਿੰਘ", L"Amarinder Singh"},
         {L"નરેન્દ્ર મોદી", L"Narendra Modi"},
         {L"ବିଜୁ ପଟ୍ଟନାୟକ", L"Biju Patnaik"},
@@ -117,8 +118,8 @@ TEST(SampleConfiguration, NativeFormsMeetTheirUsualSpellings) {
         {L"林志偉", L"Lin Chih-wei"},
     };
     for (const auto& p : pairs) {
-        const CompareData d =
-            compared(sampleService().createName(PERSONALSET, p.native), sampleService().createName(PERSONALSET, p.latin));
+        const CompareData d = compared(sampleService().createName(PERSONALSET, p.native),
+                                       sampleService().createName(PERSONALSET, p.latin));
         EXPECT_GE(d.nameScore, 80) << ustring(std::wstring(p.native)) << " | " << ustring(std::wstring(p.latin)) << ": "
                                    << ustring(d.name1.fullName);
     }
@@ -152,7 +153,8 @@ TEST(SampleConfiguration, IdenticalNamesScore100) {
 }
 
 TEST(SampleConfiguration, StrategiesOfTheFile) {
-    const Name a = sampleService().createName(L"Dr. John Smith"), b = sampleService().createName(L"Smith", L"J", -1, -1);
+    const Name a = sampleService().createName(L"Dr. John Smith"),
+               b = sampleService().createName(L"Smith", L"J", -1, -1);
     CompareData screening, strict;
     sampleService().compare(a, b, L"Screening", false, screening);
     sampleService().compare(a, b, L"Strict", false, strict);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -178,6 +179,51 @@ TEST(NameCorpus, NativeNamesBesideTheirRomanizedText) {
     EXPECT_TRUE(seen.count({"Müller", "MULLER", "surname", "DE"}));
 }
 
+std::uint32_t fnv1a(const std::string& text) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// The dataset's held-out part (held_out.csv, for the check sets): each text
+// hashes to remainder 1 of 10, and neither the text nor its native form is
+// anywhere in the name data or among the native spellings, whatever source
+// would have brought it.
+TEST(NameCorpus, HeldOutNamesAreInNoOtherFile) {
+    const auto held = readCsv(CORPUS + "/held_out.csv");
+    ASSERT_GT(held.size(), 300u) << CORPUS;
+    ASSERT_EQ(held[0], (std::vector<std::string>{"country", "field", "native", "spelling", "text"}));
+    std::set<std::string> texts, natives;
+    std::set<std::string> fields;
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        const auto& r = held[i];
+        ASSERT_EQ(r.size(), 5u) << "line " << i + 1;
+        EXPECT_TRUE(isCountry(r[0])) << "line " << i + 1;
+        EXPECT_TRUE(r[1] == "given" || r[1] == "surname") << "line " << i + 1;
+        EXPECT_FALSE(r[3].empty()) << "line " << i + 1;
+        EXPECT_TRUE(isNameText(r[4])) << "line " << i + 1 << ": " << r[4];
+        EXPECT_EQ(1u, fnv1a(r[4]) % 10) << "line " << i + 1 << ": " << r[4];
+        texts.insert(r[4]);
+        if (!r[2].empty()) natives.insert(r[2]);
+        fields.insert(r[1]);
+    }
+    EXPECT_EQ(fields, (std::set<std::string>{"given", "surname"}));
+    for (const char* file : {"/names.csv", "/names_other.csv"}) {
+        const auto rows = readCsv(CORPUS + file);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_FALSE(texts.count(rows[i][0])) << file << " line " << i + 1 << ": " << rows[i][0];
+        }
+    }
+    const auto native = readCsv(CORPUS + "/native_names.csv");
+    for (std::size_t i = 1; i < native.size(); ++i) {
+        EXPECT_FALSE(natives.count(native[i][0])) << "native_names.csv line " << i + 1 << ": " << native[i][0];
+        EXPECT_FALSE(texts.count(native[i][1])) << "native_names.csv line " << i + 1 << ": " << native[i][1];
+    }
+}
+
 // What the counts say of some names everyone knows: real counts where the
 // dataset has them, package lists corrected where it shows them wrong, a
 // name in both package lists of a culture and nowhere else balanced.
@@ -215,9 +261,9 @@ TEST(NameCorpus, CountsOfWellKnownNames) {
     }
     // Names of our own lists for peoples without a culture of their own.
     EXPECT_GT(count("ERDOGAN", "surname", "TR"), 0u);
-    EXPECT_GT(count("MITSOTAKIS", "surname", "GR"), 0u);
-    EXPECT_GT(count("KHACHATRYAN", "surname", "AM"), 0u);
-    EXPECT_GT(count("SAAKASHVILI", "surname", "GE"), 0u);
+    EXPECT_GT(count("PAPADOPOULOS", "surname", "GR"), 0u);
+    EXPECT_GT(count("HOVHANNISYAN", "surname", "AM"), 0u);
+    EXPECT_GT(count("BERIDZE", "surname", "GE"), 0u);
     // Serbia's names under the image's Yugoslavia.
     EXPECT_GT(count("JOVANOVIC", "surname", "YU"), 0u);
 }

@@ -306,6 +306,19 @@ function population(populations, code) {
 class NameTable {
   constructor() {
     this.entries = new Map();  // text|field|country: {text, field, country, real, realCulture, estimates}
+    this.held = new Set();  // texts held out of the checks' way (heldOut)
+    this.refused = new Map();  // held text: the sources that brought it anyway
+  }
+  // Texts that no source may bring into the name data.
+  hold(texts) {
+    for (const t of texts) this.held.add(t);
+  }
+  // False (and the source noted) for a held-out text.
+  takes(text, source) {
+    if (!this.held.has(text)) return true;
+    if (!this.refused.has(text)) this.refused.set(text, new Set());
+    this.refused.get(text).add(source);
+    return false;
   }
   entry(text, field, country) {
     const key = `${text}|${field}|${country}`;
@@ -468,6 +481,29 @@ const NOT_NAMES = new Set(['KH|Bird', 'KH|Droplets', 'KH|Khmer', 'KH|means', 'JM
 // (ROSSI 60) are not, so its ranks are used instead.
 const LEAST_TOP_SHARE = 0.0001;
 
+// The held-out part of the dataset: the names whose romanized text (as the
+// corpus writes it) hashes to remainder 1 of 10 by 32-bit FNV-1a. They stay
+// out of every file written here, whichever source brings them (the dataset,
+// our lists, the package), and so do their native forms; held_out.csv lists
+// them for the check sets of tests/data/eval, which are drawn from it. The
+// classifier's check holds back remainder 0 of what remains, so the two
+// parts never meet.
+const HELD_OUT_MODULUS = 10;
+const HELD_OUT_REMAINDER = 1;
+
+function fnv1a(text) {
+  let h = 0x811c9dc5;
+  for (const b of Buffer.from(text, 'utf8')) {
+    h ^= b;
+    h = Math.imul(h, 0x01000193) >>> 0;
+  }
+  return h >>> 0;
+}
+
+function heldOut(text) {
+  return fnv1a(text) % HELD_OUT_MODULUS === HELD_OUT_REMAINDER;
+}
+
 // Romanized spellings of one row: "Huỳnh/Hoàng" is two, blanks that are not
 // spaces are trimmed.
 function spellings(romanized) {
@@ -510,6 +546,7 @@ function importDataset(helper, populations, table, stats) {
   }
   const texts = romanizeAll(helper, 'latin', rows.map((r) => r.spelling));
   const kept = [];
+  const held = [];
   rows.forEach((r, i) => {
     r.text = texts[i];
     // One letter reads as an initial to the parser and the filter.
@@ -517,8 +554,12 @@ function importDataset(helper, populations, table, stats) {
       stats.dropped.push(`dataset ${r.code}: ${JSON.stringify(r.spelling)}`);
       return;
     }
-    kept.push(r);
+    (heldOut(r.text) ? held : kept).push(r);
   });
+  // From here on the held-out names are as if the dataset lacked them: they
+  // take no share of a rank's people and no place among the native forms.
+  table.hold(held.map((r) => r.text));
+  const heldNatives = new Set(held.map((r) => r.native.normalize('NFC')).filter((n) => n !== ''));
 
   // Which countries' counts are people.
   const top = new Map();
@@ -566,6 +607,8 @@ function importDataset(helper, populations, table, stats) {
   for (const r of kept) {
     const native = r.native.normalize('NFC');
     if (native === '' || native.toUpperCase() === r.text || native.includes(',')) continue;
+    // A native form that also spells a held-out name goes with it.
+    if (heldNatives.has(native)) continue;
     const key = `${native}|${r.text}|${r.field}|${IMAGE_COUNTRY[r.code] || r.code}`;
     natives.set(key, { native, text: r.text, field: r.field, country: IMAGE_COUNTRY[r.code] || r.code });
   }
@@ -577,7 +620,7 @@ function importDataset(helper, populations, table, stats) {
     if (!byCulture.has(r.culture)) byCulture.set(r.culture, new Set());
     byCulture.get(r.culture).add(r.text);
   }
-  return { real, natives: [...natives.values()] };
+  return { real, natives: [...natives.values()], held };
 }
 
 // --- Lists ------------------------------------------------------------------
@@ -631,6 +674,7 @@ function addLists(helper, populations, table, real, peoples, stats) {
       const names = new Set();
       for (const src of culture[field]) {
         read.get(src).forEach((text, i) => {
+          if (!table.takes(text, src.own ? `lists/${src.own}` : `faker ${src.locale}`)) return;
           if (!src.own && misfiled(text, field, culture.id, real, ownNames)) {
             stats.misfiled.push(`${culture.name} ${field} (${src.locale}): ${text}`);
             return;
@@ -689,12 +733,35 @@ function writeNatives(natives) {
     .join('\n') + '\n';
 }
 
+// held_out.csv: the held-out rows of the dataset, one per country, field,
+// native form and romanized spelling, in the dataset's order (forenames,
+// then surnames): `country` is the dataset's code (El Salvador's counted
+// list under SE, as it is read), `native` its localized form, `spelling` its
+// romanized form as written there, `text` that form as the corpus writes it.
+function writeHeldOut(held) {
+  const csvField = (s) => (/[",\n]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s);
+  const seen = new Set();
+  const lines = ['country,field,native,spelling,text'];
+  for (const r of held) {
+    const native = r.native.normalize('NFC');
+    const key = `${r.code}|${r.field}|${native}|${r.spelling}`;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    lines.push(`${r.code},${r.field},${csvField(native)},${csvField(r.spelling)},${r.text}`);
+  }
+  return lines.join('\n') + '\n';
+}
+
 function buildNames(helper, stats) {
   const populations = readPopulations();
   const table = new NameTable();
-  const { real, natives } = importDataset(helper, populations, table, stats);
+  const { real, natives, held } = importDataset(helper, populations, table, stats);
   addLists(helper, populations, table, real, [...CULTURES, ...OTHER_PEOPLES], stats);
-  return { ...writeTables(table), natives: writeNatives(natives) };
+  for (const [text, sources] of [...table.refused].sort((a, b) => byText(a[0], b[0]))) {
+    stats.held.push(`${text} (${[...sources].sort().join(', ')})`);
+  }
+  stats.heldTexts = new Set(held.map((r) => r.text)).size;
+  return { ...writeTables(table), natives: writeNatives(natives), heldOut: writeHeldOut(held) };
 }
 
 // --- Organisation material --------------------------------------------------
@@ -787,12 +854,13 @@ function main() {
     throw new Error(`@faker-js/faker ${version} installed, ${PINNED_FAKER} pinned: run npm ci`);
   }
   const helper = resolve(args.romanize);
-  const stats = { dropped: [], counts: [], notes: [], misfiled: [] };
+  const stats = { dropped: [], counts: [], notes: [], misfiled: [], held: [], heldTexts: 0 };
   mkdirSync(args.out, { recursive: true });
   const names = buildNames(helper, stats);
   writeFileSync(join(args.out, 'names.csv'), names.names);
   writeFileSync(join(args.out, 'names_other.csv'), names.other);
   writeFileSync(join(args.out, 'native_names.csv'), names.natives);
+  writeFileSync(join(args.out, 'held_out.csv'), names.heldOut);
   writeFileSync(join(args.out, 'org_words.csv'), buildOrgWords(helper));
   writeFileSync(join(args.out, 'org_legal_forms.csv'), buildLegalForms(helper));
   const require = createRequire(import.meta.url);
@@ -800,6 +868,11 @@ function main() {
   copyFileSync(join(fakerDir, 'LICENSE'), join(args.out, 'LICENSE-faker'));
   for (const line of stats.counts) console.log(line);
   for (const line of stats.notes) console.log(line);
+  console.log(`held out ${stats.heldTexts} texts of the dataset (held_out.csv)`);
+  if (stats.held.length) {
+    console.log(`left out ${stats.held.length} held-out texts that our lists or the package also bring:`);
+    for (const line of stats.held) console.log(`  ${line}`);
+  }
   if (stats.misfiled.length) {
     console.log(`left out ${stats.misfiled.length} package names the dataset shows in the other field:`);
     for (const line of stats.misfiled) console.log(`  ${line}`);

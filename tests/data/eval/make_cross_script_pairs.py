@@ -1,32 +1,40 @@
 #!/usr/bin/env python3
 """Writes cross_script_pairs.csv: labelled person-name pairs, a name in its own script against a romanized
-spelling, built from the CC0 dataset in data/names/popular-names-by-country of the repository (common forenames
-and surnames by country, each with its localized and romanized form; its LICENSE beside it).
+spelling, all of them names that the shipped name data and the transliteration modules' lookups do not hold.
+They come from the held-out part of the CC0 dataset in data/names/popular-names-by-country (data/names/
+held_out.csv, written by tools/corpus/import.sh: the names whose corpus text hashes to remainder 1 of 10 by
+32-bit FNV-1a, with their native forms), so the check measures names the data was not built from.
 
-For every country with native forenames and surnames: 20 positives (a native "given surname", or surname first
-without a blank for Chinese and Japanese, against its romanized "Given Surname") and as many negatives (the same
-native name against another romanized given name and surname of that country). For countries with native
-surnames only: up to 15 positives (native surname against its romanization) and as many negatives.
-Columns: country, schema, name1, name2, is_match. Fixed seeds: the output is the same on every run.
+For every country with held-out native forms of both fields: up to 20 positives (a native "given surname", or
+surname first without a blank for Chinese and Japanese, with a blank for Korean, against its romanized "Given
+Surname", surname first for the East Asian countries), each with a negative where the country allows one (the
+same native name against another held-out romanized given name and surname of that country). For countries with
+held-out native forms of one field only: each native name against its romanization (positive) and against
+another held-out romanized name of that field and country (negative).
+Columns: country, schema, name1, name2, is_match. Fixed seeds: the output is the same on every run for the same
+held_out.csv.
 """
 import collections, csv, os, random, unicodedata
 
 here = os.path.dirname(os.path.abspath(__file__))
-src = os.path.join(here, "..", "..", "..", "data", "names", "popular-names-by-country")
+held_out = os.path.join(here, "..", "..", "..", "data", "names", "held_out.csv")
 
 
 def latin(s):
     return all((not c.isalpha()) or "LATIN" in unicodedata.name(c, "") for c in s)
 
 
-def load(name):
-    out = collections.defaultdict(list)
-    with open(os.path.join(src, name), encoding="utf-8-sig") as fh:
-        for r in csv.DictReader(fh):
-            loc, rom = r["Localized Name"].strip(), r["Romanized Name"].strip()
-            if loc and rom and not latin(loc) and latin(rom):
-                out[r["Country"]].append((loc, rom))
-    return out
+native_of = collections.defaultdict(list)  # (country, field): [(native, romanized)] with a native script
+spelled = collections.defaultdict(list)  # (country, field): every romanized spelling, for negatives
+with open(held_out, encoding="utf-8") as fh:
+    for r in csv.DictReader(fh):
+        loc, rom, key = r["native"].strip(), r["spelling"].strip(), (r["country"], r["field"])
+        if not rom or not latin(rom):
+            continue
+        if rom not in spelled[key]:
+            spelled[key].append(rom)
+        if loc and not latin(loc) and (loc, rom) not in native_of[key]:
+            native_of[key].append((loc, rom))
 
 
 def native(c, given, surname):
@@ -41,29 +49,35 @@ def roman(c, given, surname):
     return surname + " " + given if c in ("CN", "TW", "HK", "JP", "KR") else given + " " + surname
 
 
-sn, fn = load("common-surnames-by-country.csv"), load("common-forenames-by-country.csv")
+def other(rng, c, field, rom):
+    choices = [x for x in spelled[(c, field)] if x.upper() != rom.upper()]
+    return rng.choice(choices) if choices else None
+
+
 rows = []
 rng = random.Random(7)
-for c in sorted(set(sn) & set(fn)):
-    for _ in range(min(20, len(sn[c]))):
-        s, f = rng.choice(sn[c]), rng.choice(fn[c])
+countries = sorted({c for c, _ in native_of})
+both = [c for c in countries if native_of[(c, "given")] and native_of[(c, "surname")]]
+for c in both:
+    pairs = [(f, s) for f in native_of[(c, "given")] for s in native_of[(c, "surname")]]
+    rng.shuffle(pairs)
+    for f, s in pairs[:20]:
         rows.append((c, "Person", native(c, f[0], s[0]), roman(c, f[1], s[1]), "true"))
-        s2 = rng.choice([x for x in sn[c] if x != s] or [s])
-        f2 = rng.choice([x for x in fn[c] if x != f] or [f])
-        if s2 != s and f2 != f:
-            rows.append((c, "Person", native(c, f[0], s[0]), roman(c, f2[1], s2[1]), "false"))
+        f2, s2 = other(rng, c, "given", f[1]), other(rng, c, "surname", s[1])
+        if f2 and s2:
+            rows.append((c, "Person", native(c, f[0], s[0]), roman(c, f2, s2), "false"))
 rng = random.Random(11)
-done = {r[0] for r in rows}
-for c in sorted(sn):
-    if c in done:
+for c in countries:
+    if c in both:
         continue
-    for s in sn[c][:15]:
-        rows.append((c, "Person", s[0], s[1], "true"))
-        o = rng.choice([x for x in sn[c] if x != s] or [s])
-        if o != s:
-            rows.append((c, "Person", s[0], o[1], "false"))
+    for field in ("given", "surname"):
+        for loc, rom in native_of[(c, field)]:
+            rows.append((c, "Person", loc, rom, "true"))
+            o = other(rng, c, field, rom)
+            if o:
+                rows.append((c, "Person", loc, o, "false"))
 with open(os.path.join(here, "cross_script_pairs.csv"), "w", newline="", encoding="utf-8") as fh:
-    w = csv.writer(fh)
+    w = csv.writer(fh, lineterminator="\n")
     w.writerow(["country", "schema", "name1", "name2", "is_match"])
     w.writerows(rows)
 print(len(rows), "pairs")

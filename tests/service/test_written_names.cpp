@@ -1,0 +1,162 @@
+// Names as lists write them, through the shipped sample configuration: the
+// order a comma states, middle initials, suffixes and degrees, titles,
+// nicknames and patronymics keep their places in the fields, and the name
+// filter tells persons written that way from organisations named by what
+// they are or do.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/ustring.h"
+#include "service/scoring.h"
+#include "service/service_fixture.h"
+
+using namespace onomix;
+
+namespace {
+
+using svcfix::sampleService;
+
+std::string utf8(const std::wstring& w) { return ustring(w); }
+
+std::string fields(const Name& n) {
+    return "[" + utf8(n.givenNameTaq) + "] " + utf8(n.givenName) + " / " + utf8(n.surname) + " [" + utf8(n.surnameTaq) +
+           "]";
+}
+
+const char* category(NameCategorySet c) {
+    return c == PERSONALSET ? "PERSON" : c == ORGANIZATIONSET ? "ORGANIZATION" : "BOTH";
+}
+
+}  // namespace
+
+TEST(WrittenNames, FieldsKeepTheirPlaces) {
+    struct Case {
+        const wchar_t* text;
+        const char* fields;  // [title] given / surname [qualifier]
+    } cases[] = {
+        // The words before the comma are the surname, however the name data
+        // count them.
+        {L"BARRETO SALAZAR, Anita de la Paz", "[] ANITA DE LA PAZ / BARRETO SALAZAR []"},
+        {L"OKONKWO, Chidi", "[] CHIDI / OKONKWO []"},
+        {L"HARTLEY III, THOMAS W", "[] THOMAS W / HARTLEY [III]"},
+        {L"QUIRINO, Dr. Lucas Andre", "[DR] LUCAS ANDRE / QUIRINO []"},
+        {L"SARWARI, Haji Nasrullah", "[HAJI] NASRULLAH / SARWARI []"},
+        {L"SAYED, Nasrullah", "[] NASRULLAH / SAYED []"},
+        // Middle initials stay with the given names.
+        {L"Peter K. Lindqvist", "[] PETER K / LINDQVIST []"},
+        {L"Margit E. Halvorsen", "[] MARGIT E / HALVORSEN []"},
+        {L"W. Harold Brennan", "[] W HAROLD / BRENNAN []"},
+        // Generational suffixes and degrees, dotted or not, are qualifiers.
+        {L"Dennis R. Fairweather II", "[] DENNIS R / FAIRWEATHER [II]"},
+        {L"Oscar Blum, Jr.", "[] OSCAR / BLUM [JR]"},
+        {L"Lena Ortiz, MD", "[] LENA / ORTIZ [MD]"},
+        {L"Carl Webber, D.O.", "[] CARL / WEBBER [D O]"},
+        {L"Carl Webber, DO", "[] CARL / WEBBER [DO]"},
+        {L"Ruth Ellison, CPA", "[] RUTH / ELLISON [CPA]"},
+        {L"Ruth Ellison, DDS", "[] RUTH / ELLISON [DDS]"},
+        // Honorifics of the shipped cultures are titles.
+        {L"Mullah Abdul Ghani", "[MULLAH] ABDUL / GHANI []"},
+        {L"Maulana Yusuf Rahimi", "[MAULANA] YUSUF / RAHIMI []"},
+        {L"Sir Edmund Fairley", "[SIR] EDMUND / FAIRLEY []"},
+        // Nicknames in quotes or brackets are in neither field.
+        {L"Carl 'Buddy' Haines", "[] CARL / HAINES []"},
+        {L"Irina (Ira) Volkova", "[] IRINA / VOLKOVA []"},
+        {L"Tom \"The Hammer\" Brandt", "[] TOM / BRANDT []"},
+        {L"Ирина «Ира» Волкова", "[] IRINA / VOLKOVA []"},
+        // Patronymics are middle names.
+        {L"RUSLAN ALIKHANOVICH TEMIROV", "[] RUSLAN ALIKHANOVICH / TEMIROV []"},
+        {L"Olga Sergeyevna Morozova", "[] OLGA SERGEYEVNA / MOROZOVA []"},
+    };
+    for (const Case& c : cases) {
+        const Name n = sampleService().createName(PERSONALSET, c.text);
+        EXPECT_EQ(c.fields, fields(n)) << utf8(c.text);
+        // The full name is the text as written, nickname and all.
+        EXPECT_FALSE(n.fullName.empty());
+    }
+    EXPECT_EQ(L"CARL 'BUDDY' HAINES", sampleService().createName(PERSONALSET, L"Carl 'Buddy' Haines").fullName);
+}
+
+TEST(WrittenNames, SearchReadingsKeepTheComma) {
+    // Every reading offered for a comma name has the surname the comma
+    // states.
+    std::vector<QueryName> readings;
+    sampleService().analyzeForSearch(L"BARRETO SALAZAR, Anita de la Paz", 100, readings);
+    ASSERT_FALSE(readings.empty());
+    for (const QueryName& q : readings) {
+        EXPECT_EQ(L"BARRETO SALAZAR", q.surname);
+        EXPECT_EQ(L"ANITA DE LA PAZ", q.givenName);
+    }
+    sampleService().analyzeForSearch(L"Carl (Buddy) Haines", 100, readings);
+    ASSERT_FALSE(readings.empty());
+    EXPECT_EQ(L"CARL", readings[0].givenName);
+    EXPECT_EQ(L"HAINES", readings[0].surname);
+}
+
+TEST(WrittenNames, FilterTellsPersonsFromOrganisations) {
+    struct Case {
+        const wchar_t* text;
+        NameCategorySet category;
+    } cases[] = {
+        // Persons with initials, suffixes, titles, nicknames, and couples.
+        {L"Margit E. Halvorsen", PERSONALSET},
+        {L"W. Harold Brennan", PERSONALSET},
+        {L"J Okafor", PERSONALSET},
+        {L"KOVAC, ANDREA M", PERSONALSET},
+        {L"HARTLEY III, THOMAS W", PERSONALSET},
+        {L"Dennis R. Fairweather II", PERSONALSET},
+        {L"Ruth Ellison, CPA", PERSONALSET},
+        {L"Carl Webber, D.O.", PERSONALSET},
+        {L"Maulana Yusuf Rahimi", PERSONALSET},
+        {L"Ms Dagny T Arneson", PERSONALSET},
+        {L"Tom \"The Hammer\" Brandt", PERSONALSET},
+        {L"Mr. and Mrs. Paul Lindgren", PERSONALSET},
+        {L"Anna and Tomas Lindgren", PERSONALSET},
+        {L"Dr. Weiss & Dr. Okafor", PERSONALSET},
+        // Organisations named by what they are or do, in several languages.
+        {L"St. Olaf Lutheran Church", ORGANIZATIONSET},
+        {L"Lakeside Dental Care", ORGANIZATIONSET},
+        {L"Riverside Meat Packers", ORGANIZATIONSET},
+        {L"Northgate Architects", ORGANIZATIONSET},
+        {L"Kane County Vending", ORGANIZATIONSET},
+        {L"Pinecrest Law Offices", ORGANIZATIONSET},
+        {L"Ministerio de Salud Publica", ORGANIZATIONSET},
+        {L"Iglesia Bautista Central", ORGANIZATIONSET},
+        {L"Cabinet Dupont Associes", ORGANIZATIONSET},
+        {L"Stiftung Kinderhilfe", ORGANIZATIONSET},
+        {L"Zavod Metallist", ORGANIZATIONSET},
+        {L"Sharikat al Nur", ORGANIZATIONSET},
+        {L"Hartmann Inc. of Texas", ORGANIZATIONSET},
+        {L"Tony's Place", ORGANIZATIONSET},
+        {L"Friends of the Library", ORGANIZATIONSET},
+        {L"Nordvik AB", ORGANIZATIONSET},
+    };
+    for (const Case& c : cases) {
+        const Name n = sampleService().createName(c.text);
+        EXPECT_STREQ(category(c.category), category(n.category)) << utf8(c.text);
+        CategorizeData d;
+        sampleService().categorize(c.text, d);
+        EXPECT_EQ(c.category == PERSONALSET ? 1 : 2, d.category) << utf8(c.text);
+    }
+}
+
+TEST(WrittenNames, OneNameWrittenTwoWaysScoresAsOne) {
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+    } cases[] = {
+        {L"BARRETO SALAZAR, Anita de la Paz", L"BARRETO SALAZAR, Annita de la Paz"},
+        {L"OKONKWO, Chidi", L"OKONKWO, Chiddi"},
+        {L"AL-KHATIB, Rami", L"AL-KHATEEB, Rami"},
+        {L"Peter K. Lindqvist", L"Peter Lindqvist"},
+        {L"Carl 'Buddy' Haines", L"Carl Haines"},
+    };
+    for (const Case& c : cases) {
+        CompareData d;
+        sampleService().compare(sampleService().createName(PERSONALSET, c.a),
+                                sampleService().createName(PERSONALSET, c.b), L"", false, d);
+        EXPECT_GE(d.nameScore, 85) << utf8(c.a) << " | " << utf8(c.b);
+    }
+}
