@@ -22,7 +22,9 @@
 // BM_SearchPersonsThreads/threads:N: the person queries on N threads at once,
 //   each with a searcher of its own over the one list; items_per_second is
 //   queries per second over all threads (8 threads against 1: the scaling).
-// BM_BruteForcePersons / BM_BruteForceOrganisations: a random subset of the
+// BM_BruteForcePersons / BM_BruteForceOrganisations / BM_BruteForceCrossedPersons
+//   (the person queries with given name and surname exchanged, which the
+//   search finds through its crossed lookup): a random subset of the
 //   same queries (ONOMIX_BRUTE_QUERIES, default 60) answered twice: by the
 //   list search and by scoring every stored name of the category with the
 //   same scorer and parameters. brute_ms_per_query, search_ms_per_query,
@@ -142,6 +144,8 @@ struct Fixture {
     std::unique_ptr<SearchList> list;
     std::vector<Name> persons, organisations;
     std::vector<Query> personQueries, organisationQueries;
+    // The person queries with their given name and surname exchanged.
+    std::vector<Query> crossedQueries;
     double loadSeconds = 0;
     size_t rssBytes = 0;
     size_t rssPersonBytes = 0;
@@ -184,6 +188,11 @@ Fixture* build() {
     generate(corpus, 100, envCount("ONOMIX_SEARCH_ORGANISATIONS", 200000), 11, f->organisations, toName);
     makeQueries(f->persons, 2024, f->personQueries);
     makeQueries(f->organisations, 2025, f->organisationQueries);
+    f->crossedQueries = f->personQueries;
+    for (Query& q : f->crossedQueries) {
+        std::swap(q.name.gn, q.name.sn);
+        std::swap(q.name.gnCulture, q.name.snCulture);
+    }
 
     f->list.reset(new SearchList(&f->engine));
     const size_t rssBefore = residentBytes();
@@ -420,6 +429,8 @@ void BM_BruteForcePersons(benchmark::State& state) { bruteForceAll(state, fixtur
 
 void BM_BruteForceOrganisations(benchmark::State& state) { bruteForceAll(state, fixture().organisationQueries, 2); }
 
+void BM_BruteForceCrossedPersons(benchmark::State& state) { bruteForceAll(state, fixture().crossedQueries, 1); }
+
 }  // namespace
 
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -428,5 +439,6 @@ BENCHMARK(BM_SearchOrganisations)->Unit(benchmark::kMillisecond)->Iterations(1)-
 BENCHMARK(BM_SearchPersonsThreads)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_BruteForcePersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_BruteForceOrganisations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_BruteForceCrossedPersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -18,6 +18,12 @@ namespace {
 
 const int CultureCount = 61;
 
+// Factor of a person's given name and surname read crossed, the same for
+// every culture: the words of a name land in the other field whatever their
+// culture (a list that writes one entry given name first and the next one
+// surname first, a word whose counts tip from given name to surname).
+const double PersonCrossFactor = 0.9;
+
 // Compiled-in given-name values of cultures 0-20 (custom cultures take the
 // row of culture 0). Fields not in the row are the same for every culture.
 struct GnRow {
@@ -118,6 +124,7 @@ std::string contentKey(const CompParms& p) {
     appendBytes(key, static_cast<int>(p.scoreMode));
     appendBytes(key, p.missingStemFactor);
     appendBytes(key, p.regularizeScoreMax);
+    appendBytes(key, p.crossFactor);
     return key;
 }
 
@@ -215,7 +222,7 @@ CompParms::CompParms()
       noNameScore(0), nameUnknownScore(0), matchVariants(false), matchInitials(false), initialOnTokenScore(0),
       initialOnInitialScore(0), oopsFactor(0), anchorType(AnchorNone), anchorFactor(0), doCompressedScore(false),
       compressedScoreMax(0), compressedScoreFactor(0), scoreMode(ScoreModeAverage), missingStemFactor(0),
-      regularizeScoreMax(0) {}
+      regularizeScoreMax(0), crossFactor(0) {}
 
 CompParms::CompParms(Culture c, NameFieldType ft) : CompParms() { setDefaults(c, ft); }
 
@@ -264,6 +271,7 @@ void CompParms::setHCDefaults(Culture c, NameFieldType ft) {
     doCompressedScore = true;
     compressedScoreMax = 0.95;
     regularizeScoreMax = 0.98;
+    crossFactor = ft == 3 ? 1.0 : PersonCrossFactor;
 
     if (ft == 1) {
         const GnRow& r = gnRows[row];
@@ -342,6 +350,7 @@ bool CompParms::validate() {
         {&CompParms::compressedScoreFactor, "compressedScoreFactor"},
         {&CompParms::missingStemFactor, "missingStemFactor"},
         {&CompParms::regularizeScoreMax, "regularizeScoremax"},
+        {&CompParms::crossFactor, "crossFactor"},
     };
     for (const Check& c : checks)
         if (!validateFactor(this->*c.field, c.name, message)) return false;
@@ -394,6 +403,7 @@ const CompParmsKey compParmsKeys[CompParmsKeyCount] = {
     {"scoreMode", "SCORE_MODE", nullptr},
     {"missingStemFactor", "MISSING_STEM_FACTOR", "MISSING_STEM_FACTOR_ADJ"},
     {"regularizeScoreMax", "REGULARIZE_SCORE_MAX", "REGULARIZE_SCORE_MAX_ADJ"},
+    {"crossFactor", "CROSS_FACTOR", "CROSS_FACTOR_ADJ"},
 };
 
 int findCompParmsKey(const std::string& key, bool& adjusting) {

@@ -54,6 +54,12 @@ public:
     ScoreMode scoreMode;
     double missingStemFactor;
     double regularizeScoreMax;
+    // Factor of a field score reached with the query's given name and
+    // surname read crossed (the query's surname against the other name's
+    // given name and the other way round); the person scorer keeps such a
+    // reading only where it beats the straight one. Organisation records
+    // carry it unused.
+    double crossFactor;
 
     // Everything zero, false or empty; the default tables are not touched.
     CompParms();
@@ -80,7 +86,7 @@ public:
     // (compiled-in or overridden), the ones in use included.
     static size_t keptDefaultRecords();
 
-    // Checks that the thirteen factor and threshold fields lie in [0, 1];
+    // Checks that the fourteen factor and threshold fields lie in [0, 1];
     // the first one that does not is reported in message ("QLMH012E name").
     bool validate();
 };
@@ -101,7 +107,7 @@ ONOMIX_API extern const CompParmsWord scoreModeWords[9];
 // Value of word in a word table; false when no word matches.
 ONOMIX_API bool findCompParmsWord(const CompParmsWord* table, size_t count, const std::string& word, int& value);
 
-// The configuration keys of the twenty parameter fields, in field order
+// The configuration keys of the twenty-one parameter fields, in field order
 // (nameThreshold first). Every field is also set by a key equal to its
 // member name; upperKey and adjustKey are null where the field has none.
 struct CompParmsKey {
@@ -109,7 +115,7 @@ struct CompParmsKey {
     const char* upperKey;
     const char* adjustKey;
 };
-const int CompParmsKeyCount = 20;
+const int CompParmsKeyCount = 21;
 ONOMIX_API extern const CompParmsKey compParmsKeys[CompParmsKeyCount];
 // Index into compParmsKeys of the field a key sets (any of its keys,
 // without regard to case), -1 when none; adjusting tells whether key is the

@@ -264,6 +264,42 @@ void PackedName::pack(const NameInfo& info) {
     capacity_ = capacity;
 }
 
+void PackedName::packCrossed(const PackedName& from) {
+    if (!from.bytes_) {
+        release();
+        return;
+    }
+    // The name text and the whole-name record stay; only which record and
+    // which token entries stand in the given-name place and which in the
+    // surname place changes, so every position still points into the same
+    // text and the record passes the same checks.
+    unsigned char buf[MaxSize];
+    const unsigned char* b = from.bytes_;
+    const size_t gnCount = b[from.gnField_ + fieldNumTokens];
+    const size_t snCount = b[from.snField_ + fieldNumTokens];
+    std::memcpy(buf, b, from.gnField_);
+    std::memcpy(buf + from.gnField_, b + from.snField_, FieldRecordSize);
+    std::memcpy(buf + from.snField_, b + from.gnField_, FieldRecordSize);
+    std::memcpy(buf + from.nameField_, b + from.nameField_, FieldRecordSize);
+    std::memcpy(buf + from.gnTokens_, b + from.snTokens_, TokenEntrySize * snCount);
+    std::memcpy(buf + from.gnTokens_ + TokenEntrySize * snCount, b + from.gnTokens_, TokenEntrySize * gnCount);
+    const size_t size = from.size_;
+
+    unsigned char* store;
+    size_t capacity;
+    if (owns_ && capacity_ >= size) {
+        store = const_cast<unsigned char*>(bytes_);
+        capacity = capacity_;
+        owns_ = false;  // so that attach does not free it
+    } else {
+        store = new unsigned char[size];
+        capacity = size;
+    }
+    std::memcpy(store, buf, size);
+    attach(store, size, true);
+    capacity_ = capacity;
+}
+
 void PackedName::pack(unsigned char* bytes) {
     size_t recordSize = 0;
     if (const char* why = check(bytes, MaxSize, &recordSize)) refuse(std::string("bad packed name: ") + why);

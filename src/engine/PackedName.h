@@ -104,6 +104,12 @@ public:
     // offset outside its field's text) is refused with QLMH080E and the
     // record keeps its previous state.
     void pack(const NameInfo& info);
+    // Copies a record into a store of its own with its given-name and
+    // surname fields exchanged (field records and token entries; the text
+    // and the whole-name field stay): the name read with its words in the
+    // other fields. An empty record makes an empty one. `from` must not be
+    // this record.
+    void packCrossed(const PackedName& from);
     // Attaches to a record stored by the library (see PackedData::pack).
     void pack(unsigned char* bytes) override;
     // Attaches to a record that must lie within the first `available` bytes.

@@ -1,5 +1,6 @@
 #include "engine/PnScorer.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/BufString.h"
@@ -71,22 +72,92 @@ bool PnScorer::exactMatch(const PackedName& q, const PackedName& d) {
            !FieldScorer::containsInitial(dSn) && !FieldScorer::containsInitial(dGn);
 }
 
+bool PnScorer::hasKnownField(const PackedName& name) { return known(name, GivenName) || known(name, Surname); }
+
+bool PnScorer::crossable(const PackedName& q, const PackedName& d) { return hasKnownField(q) && hasKnownField(d); }
+
+double PnScorer::crossedBound() const {
+    const double total = gnParms_->weight + snParms_->weight;
+    if (total == 0.0) return 0.0;
+    return (gnParms_->weight * gnParms_->crossFactor + snParms_->weight * snParms_->crossFactor) / total;
+}
+
+void PnScorer::makeCrossed(const PackedName& q, const PackedName& qReg, bool hasReg) {
+    // A list search scores one query against every candidate: the crossed
+    // forms are made once for it. Compared byte for byte, as a caller may
+    // hand in another query in the same buffer.
+    const auto same = [](const std::string& from, const PackedName& p) {
+        return from.size() == p.size() && std::memcmp(from.data(), p.store(), p.size()) == 0;
+    };
+    if (crossedQuery_.empty() || !same(crossedFrom_, q)) {
+        crossedQuery_.packCrossed(q);
+        crossedFrom_.assign(reinterpret_cast<const char*>(q.store()), q.size());
+    }
+    if (hasReg && !qReg.empty() && (crossedReg_.empty() || !same(crossedRegFrom_, qReg))) {
+        crossedReg_.packCrossed(qReg);
+        crossedRegFrom_.assign(reinterpret_cast<const char*>(qReg.store()), qReg.size());
+    }
+}
+
+bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                             bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg) {
+    if (exactMatch(q, d)) {
+        info.gnScore = 1.0 * gnFactor;
+        info.snScore = 1.0 * snFactor;
+        return info.snScore >= snParms_->threshold && info.gnScore >= gnParms_->threshold;
+    }
+    // The surname first: a candidate that fails on it costs no given-name
+    // score.
+    info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg) * snFactor;
+    if (info.snScore < snParms_->threshold) return false;
+    info.gnScore = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg) * gnFactor;
+    return !(info.gnScore < gnParms_->threshold);
+}
+
 bool PnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                          bool useFactor, double factor, bool hasReg, ScoreInfo& info, bool& usedReg) {
+    bool crossed = false;
+    if (!crossable(q, d))
+        return personMatch(q, q, d, qReg, qReg, dReg, useFactor, factor, hasReg, Straight, info, usedReg, crossed);
+    makeCrossed(q, qReg, hasReg);
+    return personMatch(q, crossedQuery_, d, qReg, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, useFactor, factor,
+                       hasReg, BothReadings, info, usedReg, crossed);
+}
+
+bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, const PackedName& d, const PackedName& qReg,
+                           const PackedName& qCrossedReg, const PackedName& dReg, bool useFactor, double factor,
+                           bool hasReg, int readings, ScoreInfo& info, bool& usedReg, bool& crossed) {
     usedReg = false;
-    if (exactMatch(q, d)) {
-        info.gnScore = 1.0;
-        info.snScore = 1.0;
-    } else {
-        // The surname first: a candidate that fails on it costs no given-name
-        // score.
-        info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg);
-        if (info.snScore < snParms_->threshold) return false;
-        info.gnScore = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg);
-        if (info.gnScore < gnParms_->threshold) return false;
+    crossed = false;
+    bool matched = false;
+    if (readings & Straight) {
+        matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg);
+        if (matched) {
+            scoreFullName(q, d, info);
+            if (useFactor && factor != 1.0) info.nmScore *= factor;
+        }
     }
-    scoreFullName(q, d, info);
-    if (useFactor && factor != 1.0) info.nmScore *= factor;
+    if ((readings & Crossed) && crossable(q, d)) {
+        // The crossed reading cannot beat a straight score of its bound.
+        double bound = crossedBound();
+        if (useFactor && factor != 1.0) bound *= factor;
+        if (!matched || info.nmScore < bound) {
+            ScoreInfo x;
+            bool xReg = false;
+            if (readingFields(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor, snParms_->crossFactor, x,
+                              xReg)) {
+                scoreFullName(qCrossed, d, x);
+                if (useFactor && factor != 1.0) x.nmScore *= factor;
+                if (!matched || x.nmScore > info.nmScore) {
+                    info = x;
+                    usedReg = xReg;
+                    matched = true;
+                    crossed = true;
+                }
+            }
+        }
+    }
+    if (!matched) return false;
     return info.nmScore >= gnParms_->nameThreshold || info.nmScore >= snParms_->nameThreshold;
 }
 
@@ -137,6 +208,32 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         }
     }
     scoreFullName(q, d, info);
+    if (crossable(q, d) && info.nmScore < crossedBound()) {
+        // The crossed reading is scored without explaining its steps: only
+        // when it wins does the explanation say what it scored.
+        makeCrossed(q, qReg, hasReg);
+        const bool logging = log.enabled();
+        if (logging) log.disable();
+        ScoreInfo x;
+        bool xReg = false;
+        const bool matched = readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
+                                           gnParms_->crossFactor, snParms_->crossFactor, x, xReg);
+        if (matched) scoreFullName(crossedQuery_, d, x);
+        if (logging) log.enable();
+        if (matched && x.nmScore > info.nmScore) {
+            info = x;
+            if (logging) {
+                // Each pair as it was scored: the query's surname against the
+                // data's given name, its given name against the surname.
+                ScoreLog::Entry e(WhyCrossedFieldsId);
+                e.set(WhyQuerySn, q.fieldText(Surname)).set(WhyDataGn, d.fieldText(GivenName));
+                e.set(WhyQueryGn, q.fieldText(GivenName)).set(WhyDataSn, d.fieldText(Surname));
+                e.set(WhyFactorGn, gnParms_->crossFactor).set(WhyFactorSn, snParms_->crossFactor);
+                e.set(WhyScoreGn, x.gnScore).set(WhyScoreSn, x.snScore).set(WhyScoreNm, x.nmScore);
+                log.append(e);
+            }
+        }
+    }
     if (log.enabled())
         log.log(WhyScoresId, LogPair(WhyScoreNm, info.nmScore), LogPair(WhyWeightGn, gnParms_->weight),
                 LogPair(WhyScoreGn, info.gnScore), LogPair(WhyWeightSn, snParms_->weight),

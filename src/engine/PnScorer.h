@@ -22,6 +22,18 @@ class ScoreLog;
 // Names written in Chinese script can be confirmed or told apart by their
 // original-script texts (origScore).
 //
+// Two readings of a pair are scored: the straight one (given name against
+// given name, surname against surname) and the crossed one, the query's
+// given name and surname exchanged (PackedName::packCrossed), so that its
+// surname meets the other name's given name and its given name the other
+// name's surname; a name with only one of the two fields meets both fields
+// of the other that way. Each field score of the crossed reading is
+// multiplied by the crossFactor of its record and must reach the field's
+// threshold; the crossed reading counts only where its whole-name score
+// beats the straight one, so a straight score that is at least as good is
+// kept exactly. When either name has neither a given name nor a surname,
+// only the straight reading is scored.
+//
 // The parameter records and the log belong to the creator and are read at
 // every call; the engine context, the records and the log must outlive the
 // scorer.
@@ -47,6 +59,21 @@ public:
     virtual void parmsSn(CompParms* parms);
     virtual void parmsOn(CompParms* parms);
 
+    // Readings for personMatch: bits of Straight and Crossed.
+    enum Reading { Straight = 1, Crossed = 2, BothReadings = 3 };
+
+    // nameMatch with the crossed query (and its regularized form) made by
+    // the caller, scoring only the readings asked for: the list search asks
+    // for a reading only where its candidate index retrieved the entry for
+    // it. `crossed` tells whether the reading kept is the crossed one.
+    bool personMatch(const PackedName& q, const PackedName& qCrossed, const PackedName& d, const PackedName& qReg,
+                     const PackedName& qCrossedReg, const PackedName& dReg, bool useFactor, double factor, bool hasReg,
+                     int readings, ScoreInfo& info, bool& usedReg, bool& crossed);
+    // Whether a crossed reading is scored for the pair: both names have a
+    // given name or a surname that is known.
+    static bool crossable(const PackedName& q, const PackedName& d);
+    static bool hasKnownField(const PackedName& name);
+
     // Sets info.nmScore from info.gnScore and info.snScore.
     void scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo& info);
     // Checks the whole-name score of two Chinese-script names against their
@@ -64,6 +91,16 @@ public:
     static bool exactMatch(const PackedName& q, const PackedName& d);
 
 private:
+    // Field scores of one reading, each times its factor, stopping at the
+    // first that fails its threshold (false).
+    bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                       bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
+    // The most a crossed reading can score: the weighted mean of the two
+    // factors.
+    double crossedBound() const;
+    // The crossed forms of q and qReg, made again only when q changed.
+    void makeCrossed(const PackedName& q, const PackedName& qReg, bool hasReg);
+
     CompParms* gnParms_;
     CompParms* snParms_;
     ScoreLog* scoreLog_;
@@ -71,6 +108,9 @@ private:
     FieldScorer snScorer_;
     StorageStats storageStats_;
     PnBitmapList bitmapList_;
+    // The query the crossed forms were made from, byte for byte.
+    std::string crossedFrom_, crossedRegFrom_;
+    PackedName crossedQuery_, crossedReg_;
 };
 
 }  // namespace questor

@@ -46,9 +46,12 @@ struct SearchMatchList {
 
 // Counters of searches, added to (never reset) by every search given them.
 struct SearchStats {
-    int candidates = 0;  // distinct live candidates scored
-    int matched = 0;     // candidates the scorer accepted
-    int returned = 0;    // matches returned after de-duplication and the cut
+    int candidates = 0;  // distinct live candidates scored for the straight reading
+    // Distinct live candidates the crossed reading of a person query alone
+    // retrieved (scored for that reading only).
+    int crossedCandidates = 0;
+    int matched = 0;   // candidates the scorer accepted
+    int returned = 0;  // matches returned after de-duplication and the cut
 };
 
 // Searches one SearchList for the stored names that match a query: the

@@ -76,17 +76,31 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
     found.clear();
     found.reserve(ReservedMatches);
     bitmapSearch_.ids.clear();
+    crossedIds_.clear();
 
     if (query.nameCategory() == 2) {
         if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
         if ((categoryMask & PersonalMask) && list->pnAsOn())
             getCandidates(query, regQuery, hasReg, &list->pnAsOnIndex());
     } else {
-        if (categoryMask & PersonalMask) getCandidates(query, regQuery, hasReg, &list->personIndex());
+        if (categoryMask & PersonalMask) {
+            getCandidates(query, regQuery, hasReg, &list->personIndex());
+            if (PnScorer::hasKnownField(query)) {
+                // The crossed query's finds go to a list of their own, so
+                // that each candidate is scored only for the readings that
+                // retrieved it.
+                crossedQuery_.packCrossed(query);
+                if (hasReg) crossedReg_.packCrossed(regQuery);
+                crossedIds_.swap(bitmapSearch_.ids);
+                getCandidates(crossedQuery_, hasReg ? crossedReg_ : regQuery, hasReg, &list->personIndex());
+                crossedIds_.swap(bitmapSearch_.ids);
+            }
+        }
         if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
     }
 
     sortIds(bitmapSearch_.ids, bitmapSearch_.scratch);
+    sortIds(crossedIds_, bitmapSearch_.scratch);
 
     scanCandidates(list, matches, query, regQuery, hasReg, origGn, origSn, queryChinese, stats);
     if (stats) stats->matched += static_cast<int>(found.size());
@@ -119,15 +133,25 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
     const bool queryIsOrganisation = query.nameCategory() == 2;
     const bool queryHasReg = hasReg && !queryIsOrganisation;
     NameList& names = list->names();
-    const std::vector<unsigned>& ids = bitmapSearch_.ids;
-    int scored = 0;
+    const std::vector<unsigned>& straight = bitmapSearch_.ids;
+    const std::vector<unsigned>& crossed = crossedIds_;
+    int scored = 0, crossedOnly = 0;
 
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const unsigned location = ids[i];
-        if (i > 0 && location == ids[i - 1]) continue;
+    // Both lists are sorted and may repeat a location: one pass over the two
+    // takes each location once, with the readings that retrieved it.
+    size_t i = 0, j = 0;
+    while (i < straight.size() || j < crossed.size()) {
+        const unsigned location =
+            j == crossed.size() || (i < straight.size() && straight[i] <= crossed[j]) ? straight[i] : crossed[j];
+        int readings = 0;
+        for (; i < straight.size() && straight[i] == location; ++i) readings |= PnScorer::Straight;
+        for (; j < crossed.size() && crossed[j] == location; ++j) readings |= PnScorer::Crossed;
         const NameLocationInfo& info = names.getInfo(location);
         if (info.deleted) continue;
-        ++scored;
+        if (readings & PnScorer::Straight)
+            ++scored;
+        else
+            ++crossedOnly;
 
         PackedName entry, regEntry;
         names.getPackedName(info, entry);
@@ -136,18 +160,29 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
         NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2) ? static_cast<NameScorer*>(&onScorer_)
                                                                                 : static_cast<NameScorer*>(&pnScorer_);
         compare(query, entry, regQuery, regEntry, names, matches, scorer, location, useOriginal, info.altParse,
-                entryHasReg, origGn, origSn, queryChinese);
+                entryHasReg, origGn, origSn, queryChinese, readings);
     }
-    if (stats) stats->candidates += scored;
+    if (stats) {
+        stats->candidates += scored;
+        stats->crossedCandidates += crossedOnly;
+    }
 }
 
 void SearcherImpl::compare(const PackedName& query, const PackedName& entry, const PackedName& regQuery,
                            const PackedName& regEntry, NameList& names, SearchMatchList& matches, NameScorer* scorer,
                            unsigned long location, bool useOriginal, bool altParse, bool hasReg,
-                           const std::string& origGn, const std::string& origSn, bool queryChinese) {
+                           const std::string& origGn, const std::string& origSn, bool queryChinese, int readings) {
     ScoreInfo score;
     bool regUsed = false;
-    if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score, regUsed)) return;
+    if (scorer == &pnScorer_) {
+        bool crossed = false;
+        if (!pnScorer_.personMatch(query, crossedQuery_, entry, regQuery, hasReg ? crossedReg_ : regQuery, regEntry,
+                                   altParse, altScoreFactor_, hasReg, readings, score, regUsed, crossed))
+            return;
+    } else if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score,
+                                  regUsed)) {
+        return;
+    }
 
     const NameLocationInfo& info = names.getInfo(static_cast<uint32_t>(location));
     PackedOrigName orig;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/CompParms.h"
 #include "engine/NameInfo.h"
@@ -27,6 +28,13 @@ class SearchListImpl;
 // The work of a Searcher: packs the query, collects candidate locations from
 // the list's indexes, scores each live candidate once, then merges
 // duplicates, orders and cuts the matches.
+//
+// A person query is also looked up with its given name and surname
+// exchanged (the person scorer's crossed reading): the person index is asked
+// a second time with the crossed query, and a candidate it returns only then
+// is scored for that reading alone, one returned only for the straight query
+// for the straight reading alone. Each stored entry is scored once, with the
+// better of its readings.
 class ONOMIX_API SearcherImpl {
 public:
     static constexpr unsigned long DefaultMaxResults = 100;
@@ -61,14 +69,17 @@ public:
     // Prepares the field searches for the query's category and lets the
     // index append its candidates.
     void getCandidates(const PackedName& query, const PackedName& regQuery, bool hasReg, BitmapNameList* index);
+    // Scores the candidates of the straight query (bitmapSearch().ids) and of
+    // the crossed one (crossedIds()), both sorted, each location once.
     void scanCandidates(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
                         const PackedName& regQuery, bool hasReg, const std::string& origGn, const std::string& origSn,
                         bool queryChinese, SearchStats* stats);
-    // Scores one candidate and appends it when it matches.
+    // Scores one candidate for the readings asked (PnScorer::Reading bits;
+    // organisations are scored straight) and appends it when it matches.
     void compare(const PackedName& query, const PackedName& entry, const PackedName& regQuery,
                  const PackedName& regEntry, NameList& names, SearchMatchList& matches, NameScorer* scorer,
                  unsigned long location, bool useOriginal, bool altParse, bool hasReg, const std::string& origGn,
-                 const std::string& origSn, bool queryChinese);
+                 const std::string& origSn, bool queryChinese, int readings = PnScorer::Straight);
     bool origScore(const std::string& queryGn, const std::string& querySn, const std::string& entryGn,
                    const std::string& entrySn, ScoreInfo& info);
 
@@ -83,6 +94,9 @@ public:
 
     // The candidate state of the last search (for diagnostics and tests).
     const BitmapSearch& bitmapSearch() const { return bitmapSearch_; }
+    // The person index's candidates for the crossed query of the last search
+    // (empty when it had none to look up).
+    const std::vector<unsigned>& crossedIds() const { return crossedIds_; }
 
 private:
     CompParms gnParms_;
@@ -93,6 +107,8 @@ private:
     PnScorer pnScorer_;
     OnScorer onScorer_;
     BitmapSearch bitmapSearch_;
+    std::vector<unsigned> crossedIds_;
+    PackedName crossedQuery_, crossedReg_;
     unsigned long maxResults_;
     double altScoreFactor_;
     bool keepOrig_;

@@ -84,6 +84,7 @@ const CompParmsEx::Att CompParmsEx::atts[] = {
     NUMERIC_ROWS("NO_NAME_SCORE", noNameScore),
     NUMERIC_ROWS("OOPS_FACTOR", oopsFactor),
     NUMERIC_ROWS("REGULARIZE_SCORE_MAX", regularizeScoreMax),
+    NUMERIC_ROWS("CROSS_FACTOR", crossFactor),
     {nullptr, nullptr},
 };
 

@@ -71,6 +71,8 @@ CompParms expected(int culture, int fieldType) {
     p.doCompressedScore = true;
     p.compressedScoreMax = 0.95;
     p.regularizeScoreMax = 0.98;
+    // Every culture's persons read crossed at one factor; organisations never.
+    p.crossFactor = fieldType == 3 ? 1.0 : 0.9;
     if (fieldType == 1) {
         p.nameThreshold = gn_nameThreshold[row];
         p.threshold = 0.4899;
@@ -146,6 +148,7 @@ void expectSame(const CompParms& a, const CompParms& b, const std::string& where
     EXPECT_EQ(a.scoreMode, b.scoreMode);
     EXPECT_EQ(a.missingStemFactor, b.missingStemFactor);
     EXPECT_EQ(a.regularizeScoreMax, b.regularizeScoreMax);
+    EXPECT_EQ(a.crossFactor, b.crossFactor);
 }
 
 }  // namespace
@@ -272,6 +275,7 @@ TEST(CompParmsValidate, EachCheckedFieldNamesItselfInTheMessage) {
         {&CompParms::compressedScoreFactor, "compressedScoreFactor"},
         {&CompParms::missingStemFactor, "missingStemFactor"},
         {&CompParms::regularizeScoreMax, "regularizeScoremax"},
+        {&CompParms::crossFactor, "crossFactor"},
     };
     for (const Case& c : cases) {
         for (double bad : {2.0, -0.01}) {
@@ -361,6 +365,7 @@ CompParms uniformRecord(int culture, int fieldType, double value) {
     p.nameThreshold = p.threshold = p.weight = p.noNameScore = p.nameUnknownScore = value;
     p.initialOnTokenScore = p.initialOnInitialScore = p.oopsFactor = p.anchorFactor = value;
     p.compressedScoreMax = p.compressedScoreFactor = p.missingStemFactor = p.regularizeScoreMax = value;
+    p.crossFactor = value;
     return p;
 }
 
@@ -372,7 +377,8 @@ std::string tornFields(const CompParms& p) {
                              p.initialOnTokenScore, p.initialOnInitialScore,
                              p.oopsFactor,          p.anchorFactor,
                              p.compressedScoreMax,  p.compressedScoreFactor,
-                             p.missingStemFactor,   p.regularizeScoreMax};
+                             p.missingStemFactor,   p.regularizeScoreMax,
+                             p.crossFactor};
     std::string out;
     for (size_t i = 0; i < sizeof(fields) / sizeof(fields[0]); ++i)
         if (fields[i] != v) out += " field " + std::to_string(i + 1);
@@ -472,6 +478,7 @@ TEST(CompParmsOverride, RecordsThatDifferInAnyOneFieldAreKeptApart) {
         {"scoreMode", [](CompParms& p) { p.scoreMode = onomix::questor::ScoreModeLowest; }},
         {"missingStemFactor", [](CompParms& p) { p.missingStemFactor = 0.11; }},
         {"regularizeScoreMax", [](CompParms& p) { p.regularizeScoreMax = 0.11; }},
+        {"crossFactor", [](CompParms& p) { p.crossFactor = 0.11; }},
         // Not a number: the same bits find the same record again.
         {"threshold NaN", [](CompParms& p) { p.threshold = std::numeric_limits<double>::quiet_NaN(); }},
     };
@@ -579,8 +586,14 @@ TEST(CompParmsKeywords, ParameterKeysFindTheirField) {
     ASSERT_GE(idx, 0);
     EXPECT_STREQ(compParmsKeys[idx].member, "regularizeScoreMax");
     EXPECT_TRUE(adj);
-    // 1 + 7 * 2 + 12 * 3 keys in all.
+    idx = findCompParmsKey("cross_factor_adj", adj);
+    ASSERT_GE(idx, 0);
+    EXPECT_STREQ(compParmsKeys[idx].member, "crossFactor");
+    EXPECT_TRUE(adj);
+    EXPECT_EQ(findCompParmsKey("crossFactor", adj), idx);
+    EXPECT_FALSE(adj);
+    // 1 + 7 * 2 + 13 * 3 keys in all.
     int keys = 0;
     for (const CompParmsKey& k : compParmsKeys) keys += 1 + (k.upperKey ? 1 : 0) + (k.adjustKey ? 1 : 0);
-    EXPECT_EQ(keys, 51);
+    EXPECT_EQ(keys, 54);
 }

@@ -50,6 +50,7 @@ const Member members[] = {
     MEMBER(scoreMode),
     MEMBER(missingStemFactor),
     MEMBER(regularizeScoreMax),
+    MEMBER(crossFactor),
 };
 #undef MEMBER
 
@@ -105,6 +106,7 @@ TEST(CompParmsEx, EveryKeySetsItsOwnMember) {
         {"NO_NAME_SCORE", "noNameScore"},
         {"OOPS_FACTOR", "oopsFactor"},
         {"REGULARIZE_SCORE_MAX", "regularizeScoreMax"},
+        {"CROSS_FACTOR", "crossFactor"},
     };
     std::vector<Case> cases = {
         {"nameThreshold", "nameThreshold", "0.125"},
@@ -131,10 +133,10 @@ TEST(CompParmsEx, EveryKeySetsItsOwnMember) {
         adjusting.push_back(std::string(n[0]) + "_ADJ");
         cases.push_back({adjusting.back().c_str(), n[1], "0.5"});
     }
-    ASSERT_EQ(cases.size(), 51u);
-    ASSERT_EQ(CompParmsEx::attCount, 51u);
+    ASSERT_EQ(cases.size(), 54u);
+    ASSERT_EQ(CompParmsEx::attCount, 54u);
     EXPECT_STREQ(CompParmsEx::atts[0].key, "nameThreshold");
-    EXPECT_EQ(CompParmsEx::atts[51].key, nullptr);
+    EXPECT_EQ(CompParmsEx::atts[54].key, nullptr);
 
     // Given names of culture 0: every numeric default is above 0, every word
     // default differs from the value used.
@@ -409,7 +411,7 @@ TEST(CompParmsDefaults, ReadersNeverSeeAHalfWrittenRecord) {
          {&CompParms::threshold, &CompParms::weight, &CompParms::noNameScore, &CompParms::nameUnknownScore,
           &CompParms::initialOnTokenScore, &CompParms::initialOnInitialScore, &CompParms::oopsFactor,
           &CompParms::anchorFactor, &CompParms::compressedScoreMax, &CompParms::compressedScoreFactor,
-          &CompParms::missingStemFactor, &CompParms::regularizeScoreMax}) {
+          &CompParms::missingStemFactor, &CompParms::regularizeScoreMax, &CompParms::crossFactor}) {
         a.*m = 0.25;
         b.*m = 0.75;
     }

@@ -20,7 +20,8 @@ inline bool sameParms(const onomix::questor::CompParms& a, const onomix::questor
            a.anchorType == b.anchorType && a.anchorFactor == b.anchorFactor &&
            a.doCompressedScore == b.doCompressedScore && a.compressedScoreMax == b.compressedScoreMax &&
            a.compressedScoreFactor == b.compressedScoreFactor && a.scoreMode == b.scoreMode &&
-           a.missingStemFactor == b.missingStemFactor && a.regularizeScoreMax == b.regularizeScoreMax;
+           a.missingStemFactor == b.missingStemFactor && a.regularizeScoreMax == b.regularizeScoreMax &&
+           a.crossFactor == b.crossFactor;
 }
 
 inline bool compiledInDefaults() {

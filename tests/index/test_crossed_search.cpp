@@ -1,0 +1,227 @@
+// The list search with the crossed reading of a person query: what it
+// returns must be what scoring every stored entry returns (the person
+// scorer's nameMatch, both readings, the searcher's parameters), with the
+// same scores; the only entries it may miss are those the candidate index
+// retrieves for neither order of the query's fields (its own limit, older
+// than the crossed lookup), so the second lookup loses nothing and the first
+// one was not weakened; and each stored entry comes back once, with its
+// better reading.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/OnScorer.h"
+#include "engine/Parser.h"
+#include "engine/PnScorer.h"
+#include "engine/Questor.h"
+#include "engine/QuestorImpl.h"
+#include "index/PackedId.h"
+#include "index/SearchList.h"
+#include "index/SearchListImpl.h"
+#include "index/Searcher.h"
+#include "index/SearcherImpl.h"
+#include "support/name_pairs.h"
+#include "support/reference_data.h"
+
+using namespace onomix::questor;
+
+namespace {
+
+struct Found {
+    double score, gnScore, snScore;
+};
+typedef std::map<std::string, Found> Matches;  // by id
+
+// Every stored entry scored as the search scores a candidate.
+Matches bruteForce(SearchListImpl& list, QuestorImpl& engine, SearcherImpl& searcher, const Name& query) {
+    CompParms gn = *searcher.compParmsGn(), sn = *searcher.compParmsSn(), onParms = *searcher.compParmsOn();
+    ScoreLog log;
+    PnScorer pn(engine, gn, sn, log);
+    OnScorer on(engine, onParms, log);
+    Parser parser(engine);
+    PackedName q, qReg;
+    bool hasReg = false;
+    parser.createPackedName(query, q, qReg, hasReg);
+    NameList& names = list.names();
+    Matches found;
+    for (uint32_t location = 0; location < names.size(); ++location) {
+        const NameLocationInfo& info = names.getInfo(location);
+        if (info.deleted) continue;
+        PackedName d, dReg;
+        names.getPackedName(info, d);
+        const bool entryHasReg = hasReg && names.getPackedRegName(info, dReg);
+        NameScorer& scorer = d.nameCategory() == 2 ? static_cast<NameScorer&>(on) : static_cast<NameScorer&>(pn);
+        ScoreInfo s;
+        bool regUsed = false;
+        if (!scorer.nameMatch(q, d, qReg, dReg, info.altParse, searcher.altScoreFactor(), entryHasReg, s, regUsed))
+            continue;
+        PackedId id;
+        names.getPackedId(info, id);
+        found[id.text()] = {s.nmScore, s.gnScore, s.snScore};
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReaches) {
+    Questor engine;
+    refdata::load(engine, ONOMIX_SAMPLE_DIR);
+    SearchList list(&engine);
+    namepairs::PairMaker maker(ONOMIX_NAME_CORPUS_DIR, ONOMIX_SAMPLE_DIR, 4949);
+    onomix::namegen::Random& random = maker.random();
+
+    // Persons, some stored with their fields exchanged, and organisations;
+    // every id its own. Names of one field are left out: the candidate index
+    // misses some of their matches whichever the reading (an index gap of
+    // its own, not of the crossed lookup), so equality cannot hold there.
+    std::vector<Name> stored;
+    const size_t count = 4000;
+    for (size_t i = 0; i < count; ++i) {
+        Name n = random.below(8) == 0 ? maker.organisation() : maker.person();
+        if (n.category == 1) {
+            const auto r = random.below(10);
+            if (r == 0) {
+                std::swap(n.gn, n.sn);
+                std::swap(n.gnCulture, n.snCulture);
+            }
+        }
+        ASSERT_TRUE(list.add(n, "E" + std::to_string(i), 0, random.below(10) == 0));
+        stored.push_back(n);
+    }
+
+    QuestorImpl& impl = engine.engine();
+    SearcherImpl searcher(impl);
+    searcher.maxResults(100000);
+    CompParms gn(0, 1), sn(0, 2), on(0, 3);
+    gn.nameThreshold = sn.nameThreshold = on.nameThreshold = 0.6;
+    searcher.compParmsGn(&gn);
+    searcher.compParmsSn(&sn);
+    searcher.compParmsOn(&on);
+
+    // The index alone, without the crossed reading: the same search with
+    // the crossed fields weighing nothing.
+    SearcherImpl straightOnly(impl);
+    straightOnly.maxResults(100000);
+    CompParms gn0 = gn, sn0 = sn;
+    gn0.crossFactor = sn0.crossFactor = 0.0;
+    straightOnly.compParmsGn(&gn0);
+    straightOnly.compParmsSn(&sn0);
+    straightOnly.compParmsOn(&on);
+    auto retrieved = [&](const Name& q, std::set<std::string>& ids) {
+        SearchMatchList m;
+        SearchStats unused;
+        straightOnly.search(list.impl(), m, q, 3, &unused);
+        for (const SearchMatch& x : m) ids.insert(x.id);
+    };
+
+    size_t crossedFound = 0, crossedQueries = 0, queriesWithCrossedCandidates = 0, compared = 0, beyondIndex = 0,
+           expectedAll = 0;
+    for (int k = 0; k < 300; ++k) {
+        // Stored persons crossed, crossed and misspelt, and straight ones
+        // beside them.
+        size_t from;
+        do from = random.below(stored.size());
+        while (stored[from].category != 1);
+        Name query = stored[from];
+        const auto r = random.below(6);
+        if (r < 3) {
+            crossedQueries += r != 1;
+            std::swap(query.gn, query.sn);
+            std::swap(query.gnCulture, query.snCulture);
+            if (r == 1) query = maker.mutated(query);
+        } else if (r == 4) {
+            query = maker.mutated(query);
+        }
+
+        SearchMatchList found;
+        SearchStats stats;
+        searcher.search(list.impl(), found, query, 3, &stats);
+        queriesWithCrossedCandidates += stats.crossedCandidates > 0;
+        Matches got;
+        for (const SearchMatch& m : found) {
+            // One match per stored entry.
+            EXPECT_TRUE(got.emplace(m.id, Found{m.score, m.gnScore, m.snScore}).second) << m.id;
+        }
+        const Matches expected = bruteForce(*list.impl(), impl, searcher, query);
+        ++compared;
+        // Nothing that scoring would not return, and at its score.
+        for (const auto& g : got) {
+            const auto it = expected.find(g.first);
+            ASSERT_NE(it, expected.end()) << "query [" << query.gn << "|" << query.sn << "] returns " << g.first;
+            EXPECT_EQ(g.second.score, it->second.score) << g.first;
+            EXPECT_EQ(g.second.gnScore, it->second.gnScore) << g.first;
+            EXPECT_EQ(g.second.snScore, it->second.snScore) << g.first;
+        }
+        // Every entry the index retrieves for either order of the fields.
+        std::set<std::string> reachable;
+        retrieved(query, reachable);
+        Name swapped = query;
+        std::swap(swapped.gn, swapped.sn);
+        std::swap(swapped.gnCulture, swapped.snCulture);
+        retrieved(swapped, reachable);
+        expectedAll += expected.size();
+        for (const auto& e : expected) {
+            if (got.count(e.first)) continue;
+            EXPECT_EQ(reachable.count(e.first), 0u)
+                << "query [" << query.gn << "|" << query.sn << "] misses " << e.first << ", which the index finds";
+            ++beyondIndex;
+        }
+        // The entry a query was made from by crossing alone is found.
+        if (r == 0 || r == 2) crossedFound += got.count("E" + std::to_string(from));
+    }
+    EXPECT_GT(compared, 250u);
+    // The index's own limit stays a rare case: a few entries in a hundred.
+    EXPECT_LT(beyondIndex * 50, expectedAll) << beyondIndex << " of " << expectedAll;
+    // The crossed lookup did work to do, and crossed queries came back.
+    EXPECT_GT(queriesWithCrossedCandidates, 100u);
+    EXPECT_EQ(crossedFound, crossedQueries);
+}
+
+TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {
+    Questor engine;
+    refdata::load(engine, ONOMIX_SAMPLE_DIR);
+    SearchList list(&engine);
+    Name stored;
+    stored.category = 1;
+    stored.sn = "AKIRAPHOKIN";
+    stored.gn = "THIT";
+    ASSERT_TRUE(list.add(stored, "W1", 0, false));
+    Name other;
+    other.category = 1;
+    other.sn = "SMITH";
+    other.gn = "JOHN";
+    ASSERT_TRUE(list.add(other, "W2", 0, false));
+
+    SearcherImpl searcher(engine.engine());
+    struct Case {
+        const char *gn, *sn;
+        double score;
+    };
+    const std::vector<Case> cases{
+        {"THIT", "AKIRAPHOKIN", 1.0},
+        {"AKIRAPHOKIN", "THIT", 0.9},
+        // A one-word query meets the given name of the entry.
+        {"", "THIT", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.gn) + "|" + c.sn);
+        Name q;
+        q.category = 1;
+        q.gn = c.gn;
+        q.sn = c.sn;
+        SearchMatchList found;
+        SearchStats stats;
+        searcher.search(list.impl(), found, q, 1, &stats);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.matches[0].id, "W1");
+        if (c.score > 0) EXPECT_DOUBLE_EQ(found.matches[0].score, c.score);
+        // Found by the straight lookup, the crossed one, or both: scored once.
+        EXPECT_EQ(stats.candidates + stats.crossedCandidates, 1);
+    }
+}
