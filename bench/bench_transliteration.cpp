@@ -61,6 +61,10 @@ SCRIPT_BENCH(Latin, "John Smith", "José María García", "MÜLLER-LÜDENSCHEID,
 SCRIPT_BENCH(Cyrillic, "Владимир Путин", "Наталья Соловьёва", "Иван Петров", "Никита Хрущёв");
 SCRIPT_BENCH(Greek, "Κωνσταντίνος Μητσοτάκης", "Ευάγγελος Βενιζέλος", "ΑΘΑΝΑΣΙΟΣ ΓΕΩΡΓΙΟΥ", "Γιώργος Παπαδόπουλος");
 SCRIPT_BENCH(Arabic, "محمد بن سلمان", "حسن روحانی", "عمران خان", "أحمد");
+// Full names whose words are partly spelled by rule: compounds, articles,
+// words of no list.
+SCRIPT_BENCH(ArabicFullNames, "عبد الكريم بن خالد الزهراني", "نور الدين حسين البغدادي", "عطاء الله نجم الدين",
+             "فاطمة بنت سعيد المطيري");
 SCRIPT_BENCH(Hebrew, "דוד בן־גוריון", "גולדה מאיר", "משה כהן", "שרה לוי");
 SCRIPT_BENCH(Devanagari, "नरेंद्र मोदी", "सचिन तेंदुलकर", "अमिताभ बच्चन", "मनमोहन सिंह");
 SCRIPT_BENCH(Thai, "ทักษิณ ชินวัตร", "สมชาย ใจดี", "นายประยุทธ์ จันทร์โอชา", "อนุทิน");

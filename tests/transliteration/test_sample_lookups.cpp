@@ -134,13 +134,13 @@ TEST(SampleLookups, HoldNoHeldOutName) {
     ASSERT_GT(heldOut.natives.size(), 300u);
     // The modules whose tables hold names or name syllables. Not read here:
     // the Myanmar module's syllables, which part the syllables of a word and
-    // are no names (see data/sample/README.md), and arabic.rules, whose list
-    // still holds held-out names.
-    const char* files[] = {"armenian.rules", "bengali.rules",   "cyrillic.rules", "devanagari.rules", "ethiopic.rules",
-                           "georgian.rules", "greek.rules",     "gujarati.rules", "gurmukhi.rules",   "han.rules",
-                           "hangul.rules",   "hebrew.rules",    "kana.rules",     "kannada.rules",    "khmer.rules",
-                           "lao.rules",      "malayalam.rules", "oriya.rules",    "sinhala.rules",    "syriac.rules",
-                           "tamil.rules",    "telugu.rules",    "thaana.rules",   "thai.rules",       "tibetan.rules"};
+    // are no names (see data/sample/README.md).
+    const char* files[] = {"arabic.rules",   "armenian.rules", "bengali.rules",   "cyrillic.rules", "devanagari.rules",
+                           "ethiopic.rules", "georgian.rules", "greek.rules",     "gujarati.rules", "gurmukhi.rules",
+                           "han.rules",      "hangul.rules",   "hebrew.rules",    "kana.rules",     "kannada.rules",
+                           "khmer.rules",    "lao.rules",      "malayalam.rules", "oriya.rules",    "sinhala.rules",
+                           "syriac.rules",   "tamil.rules",    "telugu.rules",    "thaana.rules",   "thai.rules",
+                           "tibetan.rules"};
     int examined = 0;
     for (const char* file : files) {
         for (const Entry& e : lookupEntries(sampleDir() + "/translit/" + file, file, heldOut, examined)) {

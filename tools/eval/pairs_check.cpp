@@ -9,17 +9,21 @@
 //                  person's Latin name (scriptneg, false)
 // For each slice and each part (tuning, kept out of tuning: the pairs whose
 // first entry's id hashes to remainder 0 of 3, and all) it prints precision,
-// recall and F1 at the threshold, the share of negatives at or above it and
-// the best F1 over all thresholds.
+// recall (the share of true pairs at or above the threshold) and F1 at the
+// threshold, the share of negatives at or above it and the best F1 over all
+// thresholds.
 //
 //   pairs_check [--config FILE] [--pairs FILE] [--threshold N] [--only SLICE]
-//               [--misses N] [--rows N] [--floors]
+//               [--misses N] [--rows N] [--table N] [--floors]
 //
 // --misses N prints the N lowest-scoring true pairs and the N highest false
 // ones of each slice; --rows N prints the first N rows of each slice with the
 // names as created (a name in another script as the module writes it) and the
-// score. --floors exits with 1 when a slice's kept-out part falls under its
-// floor (see FLOORS). Paths are relative to the repository root by default.
+// score. --table N prints, for the script slice, the first N true pairs as a
+// table: the score, what the transliteration module writes of the name in
+// its script, the list's own Latin name, and the name in its script. --floors
+// exits with 1 when a slice's kept-out part falls under its floor (see
+// FLOORS). Paths are relative to the repository root by default.
 
 #include <algorithm>
 #include <cstdio>
@@ -43,26 +47,29 @@ struct Slice {
     const char* schema;  // null: any
     const char* trueKind;
     const char* falseKind;
+    bool otherScript;  // the first name of a true pair is in another script
 };
 
 const Slice SLICES[] = {
-    {"persons", "Person", "alias", "negative"},
-    {"organisations", "Organization", "alias", "negative"},
-    {"script", nullptr, "script", "scriptneg"},
+    {"persons", "Person", "alias", "negative", false},
+    {"organisations", "Organization", "alias", "negative", false},
+    {"script", nullptr, "script", "scriptneg", true},
 };
 
-// Floors of the kept-out part at the default threshold: F1 and the largest
-// share of negatives at or above it. Set a little under what the library
-// reaches, so that a change that loses ground fails.
+// Floors of the kept-out part at the default threshold: F1, the share of
+// true pairs at or above it and the largest share of negatives at or above
+// it. Set a little under what the library reaches, so that a change that
+// loses ground fails.
 struct Floor {
     const char* slice;
     double f1;
+    double trueHits;
     double falseHits;
 };
 const Floor FLOORS[] = {
-    {"persons", 0.76, 0.06},
-    {"organisations", 0.65, 0.05},
-    {"script", 0.75, 0.02},
+    {"persons", 0.77, 0.65, 0.06},
+    {"organisations", 0.65, 0.50, 0.05},
+    {"script", 0.90, 0.85, 0.02},
 };
 
 struct Pair {
@@ -75,15 +82,15 @@ struct Pair {
 void printFigures(const char* part, const std::vector<Scored>& s, double threshold) {
     const Figures f = figuresAt(s, threshold);
     const auto best = bestF1(s);
-    std::printf("  %-9s %5d pairs (%4d true): P %.3f R %.3f F1 %.3f at %g, negatives at or above %5.1f%%, "
-                "errors %d; best F1 %.3f at %d\n",
+    std::printf("  %-9s %5d pairs (%4d true): P %.3f R %.3f F1 %.3f at %g, true pairs at or above %5.1f%% (%d), "
+                "negatives at or above %5.1f%%, errors %d; best F1 %.3f at %d\n",
                 part, f.positives + f.negatives, f.positives, f.precision(), f.recall(), f.f1(), threshold,
-                100.0 * f.falseHitShare(), f.errors, best.second, best.first);
+                100.0 * f.recall(), f.truePositives, 100.0 * f.falseHitShare(), f.errors, best.second, best.first);
 }
 
 int usage() {
     std::fprintf(stderr, "usage: pairs_check [--config FILE] [--pairs FILE] [--threshold N] "
-                         "[--only persons|organisations|script] [--misses N] [--rows N] [--floors]\n");
+                         "[--only persons|organisations|script] [--misses N] [--rows N] [--table N] [--floors]\n");
     return 2;
 }
 
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
     std::string path = "tests/data/eval/sanctions_pairs.csv";
     std::string only;
     double threshold = 70;
-    int misses = 0, rows = 0;
+    int misses = 0, rows = 0, tableRows = 0;
     bool floors = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -110,6 +117,8 @@ int main(int argc, char** argv) {
             misses = std::atoi(argv[++i]);
         else if (a == "--rows" && i + 1 < argc)
             rows = std::atoi(argv[++i]);
+        else if (a == "--table" && i + 1 < argc)
+            tableRows = std::atoi(argv[++i]);
         else if (a == "--floors")
             floors = true;
         else
@@ -154,9 +163,10 @@ int main(int argc, char** argv) {
             for (const Floor& f : FLOORS) {
                 if (std::strcmp(f.slice, slice.name) != 0) continue;
                 const Figures got = figuresAt(out, threshold);
-                const bool met = got.f1() >= f.f1 && got.falseHitShare() <= f.falseHits;
-                std::printf("  floor (kept out): F1 %.3f or more, negatives at or above %.1f%% or fewer: %s\n", f.f1,
-                            100.0 * f.falseHits, met ? "met" : "MISSED");
+                const bool met = got.f1() >= f.f1 && got.recall() >= f.trueHits && got.falseHitShare() <= f.falseHits;
+                std::printf("  floor (kept out): F1 %.3f or more, true pairs at or above %.1f%% or more, negatives at "
+                            "or above %.1f%% or fewer: %s\n",
+                            f.f1, 100.0 * f.trueHits, 100.0 * f.falseHits, met ? "met" : "MISSED");
                 if (!met) allMet = false;
             }
             for (int i = 0; i < rows && i < static_cast<int>(pairs.size()); ++i) {
@@ -164,6 +174,19 @@ int main(int argc, char** argv) {
                 std::printf("    %-5s %3.0f  %s  ->  %s  |  %s%s%s\n", p.scored.match ? "true" : "false",
                             p.scored.score, p.row.at("name1").c_str(), p.created1.c_str(), p.row.at("name2").c_str(),
                             p.error.empty() ? "" : "  ", p.error.c_str());
+            }
+            if (slice.otherScript && tableRows > 0) {
+                std::printf("  the first %d true pairs: score, the module's spelling, the list's Latin name, the name "
+                            "in its script\n",
+                            tableRows);
+                int shown = 0;
+                for (const Pair& p : pairs) {
+                    if (!p.scored.match) continue;
+                    if (shown++ == tableRows) break;
+                    std::printf("    %3.0f  %-48s %-48s %s%s%s\n", p.scored.score, p.created1.c_str(),
+                                p.row.at("name2").c_str(), p.row.at("name1").c_str(), p.error.empty() ? "" : "  ",
+                                p.error.c_str());
+                }
             }
             if (misses > 0) {
                 std::vector<const Pair*> order;
