@@ -453,12 +453,17 @@ double FieldScorer::bestScore(int nq, int nd) {
     const int pairs = std::min(x, y);
     double total = 0.0, weightSum = 0.0, lowest = 1.0;
     for (int n = 0; n < pairs; ++n) {
-        int br = 0, bc = 0;
+        // When no free cell scores above 0, the first free cell is the pair
+        // that scores 0: its weight counts, not that of a cell already taken
+        // (a light word such as AL matched at the start would otherwise lend
+        // its small weight to every unmatched pair and lift the score).
+        int br = -1, bc = -1;
         double best = 0.0;
         for (int r = 0; r < y; ++r) {
             if (!rowFree[r]) continue;
             for (int c = 0; c < x; ++c) {
-                if (colFree[c] && scores_[r][c] > best) {
+                if (!colFree[c]) continue;
+                if (br < 0 || scores_[r][c] > best) {
                     best = scores_[r][c];
                     br = r;
                     bc = c;

@@ -73,6 +73,25 @@ private:
     IScoring& service_;
 };
 
+namespace {
+
+// A datalist without any reference file compares its names bare: legal
+// forms, titles and common words weigh as much as the names themselves and
+// no spelling variant counts. That is rarely meant, so say it.
+void warnWithoutReferenceFiles(const std::wstring& name, const Configuration::Datalist& record) {
+    const Configuration::ComparisonFiles& f = record.comparisonFiles;
+    if (!f.taqFiles.empty() || !f.onTermFiles.empty() || !f.snvFiles.empty() || !f.gnvFiles.empty() ||
+        !f.onvFiles.empty() || !f.pnRegFiles.empty() || !f.onRegFiles.empty() || !f.nativeVarFiles.empty() ||
+        !record.compParmsDefaults.empty())
+        return;
+    ISShared::log("Warning: datalist " + ustring(name) +
+                  " has no reference files (none of TAQ, ONTERM, SNV, GNV, ONV, NativeVar, PNREG, ONREG, "
+                  "CompParmsDefaults): its names are compared without titles, legal forms, word weights, name "
+                  "variants or comparison defaults of its own");
+}
+
+}  // namespace
+
 void IScoring::startDatalists() {
     const Configuration& c = configuration();
     {
@@ -86,6 +105,7 @@ void IScoring::startDatalists() {
                 continue;
             }
             ISShared::log("Embedded=", ustring(name));
+            warnWithoutReferenceFiles(name, record);
             std::unique_ptr<EmbeddedDatalist> datalist(new EmbeddedDatalist(0, record.includeTAQs, parmsDefaults));
             datalist->loadDefaultCompParms(ustring(record.compParmsDefaults));
             EmbeddedDatalist& made = *datalist;

@@ -558,6 +558,24 @@ TEST_F(FieldScorerTest, TermWeightsWeighTheAverage) {
     EXPECT_NEAR(1.0 / 1.5, fs.fieldScore(q, d, false), 1e-12);
 }
 
+// A pair left without a match counts with its own weight, not with that of
+// the light first pair: two names that share only a light word and a common
+// one stay far apart.
+TEST_F(FieldScorerTest, AnUnmatchedPairKeepsItsOwnWeight) {
+    ASSERT_TRUE(engine.addTerm("AL", 1, 0, 0.2));
+    CompParms parms = gnParms;
+    parms.doCompressedScore = false;
+    FieldScorer fs(1, engine, parms, log);
+    const PackedName q = givenName(field(1, 0, "AL MUJAHIDIN BRIGADES", {stem(false, true), stem(), stem()}));
+    const PackedName d = givenName(field(1, 0, "AL ASHTAR BRIGADES", {stem(false, true), stem(), stem()}));
+    // AL/AL 1 x 0.2 (weight 0.2), BRIGADES 1 (weight 1), MUJAHIDIN/ASHTAR
+    // nothing (weight 1).
+    EXPECT_NEAR(1.2 / 2.2, fs.fieldScore(q, d, false), 1e-12);
+    auto avg = entries(log, "using_score_mode_average");
+    ASSERT_EQ(1u, avg.size());
+    EXPECT_NEAR(2.2, number(avg[0], "maximum"), 1e-12);
+}
+
 TEST_F(FieldScorerTest, ZeroWeightsGiveZeroNotNaN) {
     ASSERT_TRUE(engine.addTerm("ALI", 1, 0, 0.0));
     ASSERT_TRUE(engine.addTerm("OMAR", 1, 0, 0.0));

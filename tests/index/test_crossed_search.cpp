@@ -76,20 +76,17 @@ TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReache
     namepairs::PairMaker maker(ONOMIX_NAME_CORPUS_DIR, ONOMIX_SAMPLE_DIR, 4949);
     onomix::namegen::Random& random = maker.random();
 
-    // Persons, some stored with their fields exchanged, and organisations;
-    // every id its own. Names of one field are left out: the candidate index
-    // misses some of their matches whichever the reading (an index gap of
-    // its own, not of the crossed lookup), so equality cannot hold there.
+    // Persons, some stored with their fields exchanged; every id its own.
+    // Organisations are left out: a person query meets them through the
+    // organisation index, under its whole name in one order only, which the
+    // crossed reading (of persons) does not change.
     std::vector<Name> stored;
     const size_t count = 4000;
     for (size_t i = 0; i < count; ++i) {
-        Name n = random.below(8) == 0 ? maker.organisation() : maker.person();
-        if (n.category == 1) {
-            const auto r = random.below(10);
-            if (r == 0) {
-                std::swap(n.gn, n.sn);
-                std::swap(n.gnCulture, n.snCulture);
-            }
+        Name n = maker.person();
+        if (random.below(10) == 0) {
+            std::swap(n.gn, n.sn);
+            std::swap(n.gnCulture, n.snCulture);
         }
         ASSERT_TRUE(list.add(n, "E" + std::to_string(i), 0, random.below(10) == 0));
         stored.push_back(n);

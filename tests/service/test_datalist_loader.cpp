@@ -16,6 +16,7 @@
 #include "runtime/pxexcept.h"
 #include "service/EmbeddedDatalist.h"
 #include "service/isshared.h"
+#include "service/scoring.h"
 #include "service/service_fixture.h"
 #include "support/scratch_files.h"
 
@@ -436,6 +437,42 @@ TEST(DatalistLoaderLog, RecordInAScriptNoModuleReadsIsLogged) {
     EXPECT_NE(text.find("List file refused: " + list + ": record 3: " + error), std::string::npos) << text;
 }
 
+// A datalist without a single reference file is started, and the debug log
+// warns about it with the keys it could have; one with any file is not named.
+TEST(DatalistLoaderLog, ADatalistWithoutReferenceFilesIsWarnedAbout) {
+    scratch::Files files("datalist_loader_warn", ".csv");
+    const std::string log = files.write("");
+    const std::wstring list = toWstring(files.write("1,O,ACME TRADING LTD\n"));
+    Configuration c;
+    for (const wchar_t* name : {L"bare", L"equipped", L"defaults"}) {
+        Configuration::Datalist d;
+        d.type = 0;
+        d.lists.push_back({list, false});
+        c.datalists[name] = d;
+    }
+    c.datalists[L"equipped"].comparisonFiles.taqFiles.push_back(svcfix::wsample("taqs.txt"));
+    c.datalists[L"defaults"].compParmsDefaults = svcfix::wsample("datalist_defaults.ini");
+    setenv("DEBUGLOG", log.c_str(), 1);
+    {
+        Scoring scoring(c);
+        SearchResults found;
+        scoring.search(-1,
+                       Name(ORGANIZATIONSET, L"ACME TRADING LTD", L"ACME TRADING LTD", L"", L"", L"", L"", L"",
+                            NOSCRIPT, -1, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET),
+                       {L"bare"}, L"", ORGANIZATIONSET, 10, -1, found);
+        EXPECT_EQ(found.matches.size(), 1u);
+    }
+    unsetenv("DEBUGLOG");
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Warning: datalist bare has no reference files (none of TAQ, ONTERM, SNV, GNV, ONV, NativeVar, "
+                        "PNREG, ONREG, CompParmsDefaults)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("datalist equipped"), std::string::npos) << text;
+    EXPECT_EQ(text.find("datalist defaults"), std::string::npos) << text;
+}
+
 TEST(DatalistSampleLists, LoadWithTheSampleModulesAndFilter) {
     Configuration c;
     for (const char* m : {"cyrillic", "greek", "arabic", "hebrew", "devanagari", "thai", "hangul", "kana", "han"})
@@ -497,8 +534,8 @@ TEST(DatalistLoaderHelpers, EntriesAndRefusalsAsWithoutHelpers) {
         {"bad category", file(700, "x,Q,FOO BAR\n", 1200), nullptr, "QLMW033E: 701:x,Q,FOO BAR", false},
         {"blank line, then records", file(700, "  \n", 1200), nullptr, "QLMW033E: 701:", false},
         {"data after a NUL", file(1200, "", 1200) + std::string("\0x", 2), nullptr, "QLMW033E: 1201:", false},
-        {"script no module reads", file(900, "y,P,\xe1\x8f\xa3\xe1\x8e\xb3,JOHN\n", 1200), nullptr, "QLMW004E: ",
-         false},
+        {"script no module reads", file(900, "y,P,\xe1\x8f\xa3\xe1\x8e\xb3,JOHN\n", 1200), nullptr,
+         "QLMW004E: ", false},
         {"sink refuses", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,", false},
         {"sink raises", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,", true},
     };

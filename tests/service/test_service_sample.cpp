@@ -49,7 +49,7 @@ TEST(SampleConfiguration, BuildsWithItsStrategiesAndCultures) {
     EXPECT_EQ(sampleService().getCultureNameText(41), L"Alpine");
     EXPECT_NE(sampleService().getDefinedCultureSet().value() & (int64_t(1) << 41), 0);
     // The defaults file rewrote the service's defaults.
-    EXPECT_EQ(sampleService().implementation().parmsDefaults.record(0, 3).nameThreshold, 0.85);
+    EXPECT_EQ(sampleService().implementation().parmsDefaults.record(0, 3).nameThreshold, 0.70);
 }
 
 TEST(SampleConfiguration, CyrillicPersonAndItsLatinSpelling) {

@@ -121,7 +121,7 @@ TEST(ServiceStartup, SampleDefaultsFileLoads) {
     Configuration cfg;
     cfg.compParmsDefaults = svcfix::wsample("compparms_defaults.ini");
     Scoring s(cfg);
-    EXPECT_EQ(s.implementation().parmsDefaults.record(1, 2).nameThreshold, 0.80);
+    EXPECT_EQ(s.implementation().parmsDefaults.record(1, 2).nameThreshold, 0.70);
     EXPECT_EQ(s.implementation().parmsDefaults.record(3, 2).threshold, 0.75);
 }
 

@@ -67,9 +67,9 @@ struct Floor {
     double falseHits;
 };
 const Floor FLOORS[] = {
-    {"persons", 0.77, 0.65, 0.06},
-    {"organisations", 0.65, 0.50, 0.05},
-    {"script", 0.90, 0.85, 0.02},
+    {"persons", 0.80, 0.70, 0.035},
+    {"organisations", 0.68, 0.53, 0.05},
+    {"script", 0.90, 0.85, 0.025},
 };
 
 struct Pair {

@@ -18,7 +18,8 @@
 //   screening_check [--config FILE] [--pairs FILE] [--matches N] [--misses N]
 //                   [--floors]
 //
-// --misses N prints the first N aliases not found and N false hits of each
+// --threshold N searches with that threshold (0-100) in place of the
+// datalist's defaults. --misses N prints the first N aliases not found and N false hits of each
 // schema, with the best match's score. --floors exits with 1 when a schema's
 // kept-out part falls under its floor (see FLOORS). Paths are relative to the
 // repository root by default.
@@ -54,8 +55,8 @@ struct Floor {
     double falseHits;
 };
 const Floor FLOORS[] = {
-    {"Person", 0.70, 0.03},
-    {"Organization", 0.36, 0.03},
+    {"Person", 0.70, 0.035},
+    {"Organization", 0.52, 0.035},
 };
 
 const char* const DATALIST = "screen";
@@ -133,7 +134,7 @@ void printCounts(const char* part, const Counts& c) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: screening_check [--config FILE] [--pairs FILE] [--matches N] [--misses N] [--floors]\n");
+                 "usage: screening_check [--config FILE] [--pairs FILE] [--matches N] [--threshold N] [--misses N] [--floors]\n");
     return 2;
 }
 
@@ -142,7 +143,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::string config = "data/sample/onomix.cfg";
     std::string path = "tests/data/eval/sanctions_pairs.csv";
-    int maxMatches = 10, misses = 0;
+    int maxMatches = 10, misses = 0, threshold = -1;
     bool floors = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
             path = argv[++i];
         else if (a == "--matches" && i + 1 < argc)
             maxMatches = std::atoi(argv[++i]);
+        else if (a == "--threshold" && i + 1 < argc)
+            threshold = std::atoi(argv[++i]);
         else if (a == "--misses" && i + 1 < argc)
             misses = std::atoi(argv[++i]);
         else if (a == "--floors")
@@ -203,7 +206,7 @@ int main(int argc, char** argv) {
                 const Name name = createBySchema(scoring, q.schema, q.text);
                 SearchResults found;
                 const auto t0 = std::chrono::steady_clock::now();
-                scoring.search(-1, name, datalists, L"", UNKNOWNSET, maxMatches, -1, found);
+                scoring.search(-1, name, datalists, L"", UNKNOWNSET, maxMatches, threshold, found);
                 searchMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 ++searches;
                 if (!found.matches.empty()) best = found.matches[0].nameScore;

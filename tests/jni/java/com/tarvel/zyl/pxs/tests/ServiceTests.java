@@ -41,8 +41,10 @@ public final class ServiceTests {
                         + "Strict$90$10$3$0$-1$-1$-1$-1$FIELD_THRESH=0.85;OOPS_FACTOR_ADJ=0.8"
                         + "$INITIAL_TOKEN_SCORE=0.5;MATCH_VARIANTS=no$FIELD_THRESH=0.9",
                 dir + "taqs.txt?" + dir + "organisation_terms.txt?" + dir + "surnames.txt?" + dir
-                        + "given_names.txt?" + dir + "organisations.txt???CHINESESCRIPT=" + dir
-                        + "native_variants.txt",
+                        + "given_names.txt?" + dir + "organisations.txt?"
+                        + String.join("*", List.of("Arabic", "Farsi", "Pakistani", "Afghani", "SouthwestAsian").stream()
+                                .map(c -> c + "=" + dir + "arabic_spellings.rules").toList())
+                        + "?Generic=" + dir + "organisation_forms.rules?CHINESESCRIPT=" + dir + "native_variants.txt",
                 "Custom1=Alpine", dir + "custom_cultures.ini");
     }
 
