@@ -224,9 +224,10 @@ questor::Name EmbeddedDatalist::organisationEntry(const ustring& name, const ust
     return n;
 }
 
-questor::Name EmbeddedDatalist::personEntry(const ustring& surname, const ustring& givenName, Culture surnameCulture,
-                                            Culture givenNameCulture, const ustring& originalSurname,
-                                            const ustring& originalGivenName, ScriptType scriptType) {
+questor::Name EmbeddedDatalist::personEntry(const std::string& surname, const std::string& givenName,
+                                            Culture surnameCulture, Culture givenNameCulture,
+                                            const std::string& originalSurname, const std::string& originalGivenName,
+                                            ScriptType scriptType) {
     questor::Name n;
     n.gn = givenName;
     n.sn = surname;
@@ -344,14 +345,8 @@ void EmbeddedDatalist::search(const ustring& datalistName, unsigned listIndex, c
     try {
         questor::Name query;
         if (queryCategory & PERSONALSET) {
-            query.gn = givenName;
-            query.sn = surname;
-            query.gnCulture = givenNameCulture;
-            query.snCulture = surnameCulture;
-            query.category = 1;
-            query.origGn = originalGivenName;
-            query.origSn = originalSurname;
-            query.scriptType = scriptType;
+            query = personEntry(surname, givenName, surnameCulture, givenNameCulture, originalSurname,
+                                originalGivenName, scriptType);
         } else {
             query.gn = fullName;
             query.gnCulture = query.snCulture = 0;

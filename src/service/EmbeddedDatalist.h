@@ -197,9 +197,9 @@ public:
     // The engine's entries of an organisation and of a person, as addName
     // stores them.
     static questor::Name organisationEntry(const ustring& name, const ustring& originalName);
-    static questor::Name personEntry(const ustring& surname, const ustring& givenName, Culture surnameCulture,
-                                     Culture givenNameCulture, const ustring& originalSurname,
-                                     const ustring& originalGivenName, ScriptType scriptType);
+    static questor::Name personEntry(const std::string& surname, const std::string& givenName, Culture surnameCulture,
+                                     Culture givenNameCulture, const std::string& originalSurname,
+                                     const std::string& originalGivenName, ScriptType scriptType);
 
     // ---- search ----
 

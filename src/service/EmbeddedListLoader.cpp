@@ -181,16 +181,8 @@ public:
 
     static questor::Name personName(const std::string& gn, const std::string& sn, Culture gnCulture, Culture snCulture,
                                     const std::string& origGn, const std::string& origSn, int script) {
-        questor::Name name;
-        name.gn = gn;
-        name.sn = sn;
-        name.gnCulture = gnCulture;
-        name.snCulture = snCulture;
-        name.category = 1;
-        name.origGn = origGn;
-        name.origSn = origSn;
-        name.scriptType = script;
-        return name;
+        return EmbeddedDatalist::personEntry(sn, gn, snCulture, gnCulture, origSn, origGn,
+                                             static_cast<ScriptType>(script));
     }
 
     // Surname and given-name cultures of a Latin pair; a field the decision

@@ -84,10 +84,12 @@ void warnWithoutReferenceFiles(const std::wstring& name, const Configuration::Da
         !f.onvFiles.empty() || !f.pnRegFiles.empty() || !f.onRegFiles.empty() || !f.nativeVarFiles.empty() ||
         !record.compParmsDefaults.empty())
         return;
-    ISShared::log("Warning: datalist " + ustring(name) +
-                  " has no reference files (none of TAQ, ONTERM, SNV, GNV, ONV, NativeVar, PNREG, ONREG, "
-                  "CompParmsDefaults): its names are compared without titles, legal forms, word weights, name "
-                  "variants or comparison defaults of its own");
+    std::string text = "Warning: datalist ";
+    text += ustring(name);
+    text += " has no reference files (none of TAQ, ONTERM, SNV, GNV, ONV, NativeVar, PNREG, ONREG, "
+            "CompParmsDefaults): its names are compared without titles, legal forms, word weights, name variants "
+            "or comparison defaults of its own";
+    ISShared::log(text);
 }
 
 }  // namespace

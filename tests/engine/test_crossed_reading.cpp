@@ -115,7 +115,9 @@ TEST_F(CrossedReading, PairsScoreTheBetterReading) {
             EXPECT_DOUBLE_EQ(got.snScore, c.snScore);
             EXPECT_LT(straight.nmScore, got.nmScore);
         } else {
-            if (c.nm >= 0) EXPECT_EQ(got.nmScore, c.nm);
+            if (c.nm >= 0) {
+                EXPECT_EQ(got.nmScore, c.nm);
+            }
             // Bit for bit the straight scores.
             EXPECT_EQ(got.nmScore, straight.nmScore);
             EXPECT_EQ(got.gnScore, straight.gnScore);
@@ -210,7 +212,9 @@ TEST_F(CrossedReading, PersonMatchScoresOnlyTheReadingsAsked) {
                   c.match);
         EXPECT_EQ(crossed, c.crossed);
         EXPECT_FALSE(usedReg);
-        if (c.match) EXPECT_DOUBLE_EQ(info.nmScore, c.nm);
+        if (c.match) {
+            EXPECT_DOUBLE_EQ(info.nmScore, c.nm);
+        }
     }
     // nameMatch makes the crossed query itself and tries both readings.
     ScoreInfo info;

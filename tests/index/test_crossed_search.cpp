@@ -217,7 +217,9 @@ TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {
         searcher.search(list.impl(), found, q, 1, &stats);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found.matches[0].id, "W1");
-        if (c.score > 0) EXPECT_DOUBLE_EQ(found.matches[0].score, c.score);
+        if (c.score > 0) {
+            EXPECT_DOUBLE_EQ(found.matches[0].score, c.score);
+        }
         // Found by the straight lookup, the crossed one, or both: scored once.
         EXPECT_EQ(stats.candidates + stats.crossedCandidates, 1);
     }

@@ -198,7 +198,9 @@ TEST(ArabicNames, LookupListHoldsNoHeldOutName) {
                 word += c;
                 continue;
             }
-            if (!word.empty() && word != "AL" && word != "ABD") EXPECT_NE(1u, fnv1a(word) % 10) << line;
+            if (!word.empty() && word != "AL" && word != "ABD") {
+                EXPECT_NE(1u, fnv1a(word) % 10) << line;
+            }
             word.clear();
         }
     }
