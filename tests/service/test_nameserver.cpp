@@ -429,20 +429,24 @@ TEST(NameServerExchange, RequestAndReplyKeepTheConnection) {
 }
 
 TEST(NameServerExchange, FailureCodes) {
-    nsfix::ScopedEnv env("ONOMIX_NAMESERVER_TIMEOUT", "1");
+    // A short time-out where the case is about the time-out; a long one for
+    // the flood, whose 16 MiB must arrive before it under a sanitizer on a
+    // busy machine too.
     struct Case {
         const char* what;
         Action action;
         int code;
+        const char* timeout;
     } cases[] = {
-        {"stall", Action::stall(), ETIMEDOUT},
-        {"drip slower than the time-out", Action::drip(300, "<QSServerMessage/>"), ETIMEDOUT},
-        {"flood", Action::flood(), EMSGSIZE},
-        {"partial", Action::partial("<QSServerMessage><NAME NAME='HALF"), ECONNRESET},
-        {"close", Action::close(), ECONNRESET},
-        {"reset", Action::reset(), ECONNRESET},
+        {"stall", Action::stall(), ETIMEDOUT, "1"},
+        {"drip slower than the time-out", Action::drip(300, "<QSServerMessage/>"), ETIMEDOUT, "1"},
+        {"flood", Action::flood(), EMSGSIZE, "60"},
+        {"partial", Action::partial("<QSServerMessage><NAME NAME='HALF"), ECONNRESET, "1"},
+        {"close", Action::close(), ECONNRESET, "1"},
+        {"reset", Action::reset(), ECONNRESET, "1"},
     };
     for (const Case& c : cases) {
+        nsfix::ScopedEnv env("ONOMIX_NAMESERVER_TIMEOUT", c.timeout);
         FakeNameServer server({c.action}, Action::reply("<QSServerMessage ok='1'/>"));
         server.holdLimitMs = 5000;
         auto d = nsfix::datalistOn({server.port()});
