@@ -142,7 +142,9 @@ std::unique_ptr<NameStats> ParseNameImpl::doGetNameStats(const std::string& text
     NamephraseVector phrases;
     bool hasConjunction = false;
     CultureSet cultures;
-    segmenter_.segment(text, phrases, hasConjunction, cultures, false);
+    // The words of the parse: without its nicknames, as doParseName reads it
+    // (so a text the parse takes is one the statistics take).
+    segmenter_.segment(withoutNicknames(text), phrases, hasConjunction, cultures, false);
     handleCommas(phrases, false);
     return std::unique_ptr<NameStats>(new NameStats(text, phrases));
 }

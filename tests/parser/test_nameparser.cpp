@@ -274,6 +274,13 @@ TEST_F(NameParserTest, ParsesTextsIntoNames) {
     EXPECT_EQ("JOHN | SMITH", texts(parser->getNameStats("SMITH", "JOHN")->phrases));
     EXPECT_EQ("MR | JOHN | SMITH", texts(parser->getNameStats("MR", "JOHN", "SMITH")->phrases));
     EXPECT_EQ("SMITH | JOHN", texts(parser->getNameStats("SMITH, JOHN")->phrases));
+    // The statistics read the words the parse reads: a nickname is none of
+    // them, whatever its bytes (malformed ones included, which the parse of
+    // the same text does not see either).
+    EXPECT_EQ("JOHN | SMITH", texts(parser->getNameStats("JOHN 'JACK' SMITH")->phrases));
+    const std::string malformed = "J. R. 'R\xff\xff. TOLKIEN' SMITH";
+    EXPECT_EQ(parser->parseName(malformed, true, false)->names.size(), 1u);
+    EXPECT_EQ("J | R | SMITH", texts(parser->getNameStats(malformed)->phrases));
 }
 
 TEST_F(NameParserTest, ReparseOffersABetterReading) {
