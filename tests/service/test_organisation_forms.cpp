@@ -23,8 +23,8 @@ namespace {
 struct Pair {
     const wchar_t* query;
     const wchar_t* stored;
-    int least;  // the least whole-name score; -1: at most `most`
-    int most;
+    int least;  // the least whole-name score; -1: a pair of different firms
+    int most;   // for different firms: the most they may score
 };
 
 const std::vector<Pair> PAIRS{
@@ -57,8 +57,11 @@ TEST(OrganisationForms, PairsScoreAsOneOrganisation) {
         SCOPED_TRACE(ustring(std::wstring(p.query)) + " | " + ustring(std::wstring(p.stored)));
         CompareData d;
         s.compare(organisation(s, p.query), organisation(s, p.stored), L"", false, d);
-        if (p.least >= 0) EXPECT_GE(d.nameScore, p.least);
-        EXPECT_LE(d.nameScore, p.most);
+        if (p.least >= 0) {
+            EXPECT_GE(d.nameScore, p.least);
+        } else {
+            EXPECT_LE(d.nameScore, p.most);
+        }
         // Either way round.
         CompareData back;
         s.compare(organisation(s, p.stored), organisation(s, p.query), L"", false, back);

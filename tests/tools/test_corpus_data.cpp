@@ -15,6 +15,7 @@
 
 #include "namegen/namegen.h"
 #include "runtime/zylio.h"
+#include "support/held_out.h"
 
 namespace onomix {
 namespace {
@@ -179,15 +180,6 @@ TEST(NameCorpus, NativeNamesBesideTheirRomanizedText) {
     EXPECT_TRUE(seen.count({"Müller", "MULLER", "surname", "DE"}));
 }
 
-std::uint32_t fnv1a(const std::string& text) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
 // The dataset's held-out part (held_out.csv, for the check sets): each text
 // hashes to remainder 1 of 10, and neither the text nor its native form is
 // anywhere in the name data or among the native spellings, whatever source
@@ -205,7 +197,7 @@ TEST(NameCorpus, HeldOutNamesAreInNoOtherFile) {
         EXPECT_TRUE(r[1] == "given" || r[1] == "surname") << "line " << i + 1;
         EXPECT_FALSE(r[3].empty()) << "line " << i + 1;
         EXPECT_TRUE(isNameText(r[4])) << "line " << i + 1 << ": " << r[4];
-        EXPECT_EQ(1u, fnv1a(r[4]) % 10) << "line " << i + 1 << ": " << r[4];
+        EXPECT_TRUE(heldout::isHeldOut(r[4])) << "line " << i + 1 << ": " << r[4];
         texts.insert(r[4]);
         if (!r[2].empty()) natives.insert(r[2]);
         fields.insert(r[1]);

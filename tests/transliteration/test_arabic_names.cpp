@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/pxexcept.h"
+#include "support/held_out.h"
 #include "transliteration/NameTransliterator.h"
 #include "xlit_test_util.h"
 
@@ -69,16 +70,6 @@ void expectAll(NameTransliterator& t, const std::vector<Case>& cases) {
 }
 
 std::string sampleModule() { return std::string(ONOMIX_SAMPLE_DIR) + "/translit/arabic.rules"; }
-
-// 32-bit FNV-1a, as the name corpus holds names out.
-uint32_t fnv1a(const std::string& s) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
 
 // The spelling rules alone: compounds, the article, the vowels the script
 // leaves out, the letters of Persian, Urdu and Pashto.
@@ -199,7 +190,7 @@ TEST(ArabicNames, LookupListHoldsNoHeldOutName) {
                 continue;
             }
             if (!word.empty() && word != "AL" && word != "ABD") {
-                EXPECT_NE(1u, fnv1a(word) % 10) << line;
+                EXPECT_FALSE(heldout::isHeldOut(word)) << line;
             }
             word.clear();
         }
