@@ -32,6 +32,7 @@
 #include "culture/BiTrigramClassifier.h"
 #include "culture/ClassifierTokens.h"
 #include "namegen/namegen.h"
+#include "runtime/fnv1a.h"
 
 using namespace onomix;
 using namespace onomix::classifier;
@@ -75,15 +76,6 @@ void BM_NamegenPersons(benchmark::State& state) {
     state.counters["decided"] = double(decided) / double(done);
 }
 BENCHMARK(BM_NamegenPersons)->Unit(benchmark::kMillisecond);
-
-std::uint32_t fnv1a(const std::string& s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
 
 void BM_HeldBackAccuracy(benchmark::State& state) {
     const std::vector<trainer::CorpusRow> rows =

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "culture/ClassifierTokens.h"
+#include "runtime/fnv1a.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -28,10 +29,8 @@ inline int setLength(int value) {
 }  // namespace
 
 std::size_t TokenMemo::slotOf(const std::string& letters) const {
-    // FNV-1a; the table is a power of two.
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : letters) h = (h ^ c) * 16777619u;
-    return h & (slots_.size() - 1);
+    // The table is a power of two.
+    return fnv1a(letters) & (slots_.size() - 1);
 }
 
 const TokenScores* TokenMemo::find(const std::string& letters) const {

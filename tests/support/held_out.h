@@ -5,21 +5,13 @@
 #ifndef ONOMIX_TESTS_SUPPORT_HELD_OUT_H
 #define ONOMIX_TESTS_SUPPORT_HELD_OUT_H
 
-#include <cstdint>
 #include <string>
+
+#include "runtime/fnv1a.h"
 
 namespace heldout {
 
-inline std::uint32_t fnv1a(const std::string& text) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
-inline bool isHeldOut(const std::string& text) { return fnv1a(text) % 10 == 1; }
+inline bool isHeldOut(const std::string& text) { return onomix::fnv1a(text) % 10 == 1; }
 
 }  // namespace heldout
 

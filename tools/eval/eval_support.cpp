@@ -66,15 +66,6 @@ std::vector<Row> readTable(const std::string& path) {
     return rows;
 }
 
-std::uint32_t fnv1a(const std::string& s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
 bool keptOut(const std::string& entryId) { return fnv1a(entryId) % 3 == 0; }
 
 std::string narrow(const std::wstring& w) { return ustring(w).c_str(); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/fnv1a.h"
 #include "service/scoring.h"
 
 namespace onomix {
@@ -24,9 +25,6 @@ std::vector<std::string> splitCsv(const std::string& line);
 // The rows of a CSV file with a header, as maps from column to value. Lines
 // starting with "#" are comments; a row of another width fails the read.
 std::vector<Row> readTable(const std::string& path);
-
-// 32-bit FNV-1a: the fixed hash every split of the checks is made with.
-std::uint32_t fnv1a(const std::string& s);
 
 // A pair of sanctions_pairs.csv belongs to the part kept out of tuning when
 // its first entry's id hashes to remainder 0 of 3: every pair of one listed
