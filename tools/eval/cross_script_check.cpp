@@ -25,18 +25,19 @@
 // Paths are relative to the repository root by default: run from there.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "eval_support.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "runtime/zylio.h"
 #include "service/scoring.h"
 
 using namespace onomix;
+using onomix::eval::Flags;
 
 namespace {
 
@@ -122,18 +123,13 @@ int main(int argc, char** argv) {
     std::string config = "data/sample/onomix.cfg";
     std::string pairs = "tests/data/eval/cross_script_pairs.csv";
     bool verbose = false, goals = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--config") && i + 1 < argc)
-            config = argv[++i];
-        else if (!std::strcmp(argv[i], "--pairs") && i + 1 < argc)
-            pairs = argv[++i];
-        else if (!std::strcmp(argv[i], "--verbose"))
-            verbose = true;
-        else if (!std::strcmp(argv[i], "--goals"))
-            goals = true;
-        else
-            return usage();
-    }
+    const bool read = Flags()
+                          .text("--config", config)
+                          .text("--pairs", pairs)
+                          .toggle("--verbose", verbose)
+                          .toggle("--goals", goals)
+                          .parse(argc, argv);
+    if (!read) return usage();
 
     try {
         Scoring scoring{std::wstring(ustring(config))};

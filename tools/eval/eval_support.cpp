@@ -1,6 +1,7 @@
 #include "eval_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -117,6 +118,58 @@ std::pair<int, double> bestF1(const std::vector<Scored>& pairs) {
 
 Name createBySchema(Scoring& scoring, const std::string& schema, const std::string& text) {
     return scoring.createName(schema == "Person" ? PERSONALSET : ORGANIZATIONSET, wide(text));
+}
+
+Flags& Flags::text(const char* flag, std::string& value) {
+    Flag f;
+    f.name = flag;
+    f.text = &value;
+    flags_.push_back(f);
+    return *this;
+}
+
+Flags& Flags::number(const char* flag, int& value) {
+    Flag f;
+    f.name = flag;
+    f.whole = &value;
+    flags_.push_back(f);
+    return *this;
+}
+
+Flags& Flags::number(const char* flag, double& value) {
+    Flag f;
+    f.name = flag;
+    f.real = &value;
+    flags_.push_back(f);
+    return *this;
+}
+
+Flags& Flags::toggle(const char* flag, bool& value) {
+    Flag f;
+    f.name = flag;
+    f.toggle = &value;
+    flags_.push_back(f);
+    return *this;
+}
+
+bool Flags::parse(int argc, char** argv) const {
+    for (int i = 1; i < argc; ++i) {
+        const auto f = std::find_if(flags_.begin(), flags_.end(), [&](const Flag& x) { return x.name == argv[i]; });
+        if (f == flags_.end()) return false;
+        if (f->toggle) {
+            *f->toggle = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        if (f->text)
+            *f->text = value;
+        else if (f->whole)
+            *f->whole = std::atoi(value);
+        else
+            *f->real = std::atof(value);
+    }
+    return true;
 }
 
 }  // namespace eval

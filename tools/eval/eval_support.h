@@ -1,7 +1,7 @@
 // What the check programs of tools/eval share: reading the labelled CSV
 // sets, the fixed hash that splits a set into a tuning part and a part kept
 // out of it, scoring pairs through the public Scoring class as a caller
-// would, and precision, recall and F1 over scored pairs.
+// would, precision, recall and F1 over scored pairs, and reading flags.
 #ifndef ONOMIX_TOOLS_EVAL_EVAL_SUPPORT_H
 #define ONOMIX_TOOLS_EVAL_EVAL_SUPPORT_H
 
@@ -60,6 +60,29 @@ Figures figuresAt(const std::vector<Scored>& pairs, double threshold);
 
 // The threshold (a whole score 0-100) with the best F1, and that F1.
 std::pair<int, double> bestF1(const std::vector<Scored>& pairs);
+
+// The command-line flags of a check: each flag names where its value goes
+// (a word, a whole number, a number) or a switch it sets. parse() reads
+// argv[1..] and is false at the first word that is no flag or lacks its
+// value.
+class Flags {
+public:
+    Flags& text(const char* flag, std::string& value);
+    Flags& number(const char* flag, int& value);
+    Flags& number(const char* flag, double& value);
+    Flags& toggle(const char* flag, bool& value);
+    bool parse(int argc, char** argv) const;
+
+private:
+    struct Flag {
+        std::string name;
+        std::string* text = nullptr;
+        int* whole = nullptr;
+        double* real = nullptr;
+        bool* toggle = nullptr;
+    };
+    std::vector<Flag> flags_;
+};
 
 // createName of a text as the sets' schema says: Person as a person, anything
 // else as an organisation.

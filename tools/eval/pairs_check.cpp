@@ -103,27 +103,17 @@ int main(int argc, char** argv) {
     double threshold = 70;
     int misses = 0, rows = 0, tableRows = 0;
     bool floors = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--config" && i + 1 < argc)
-            config = argv[++i];
-        else if (a == "--pairs" && i + 1 < argc)
-            path = argv[++i];
-        else if (a == "--threshold" && i + 1 < argc)
-            threshold = std::atof(argv[++i]);
-        else if (a == "--only" && i + 1 < argc)
-            only = argv[++i];
-        else if (a == "--misses" && i + 1 < argc)
-            misses = std::atoi(argv[++i]);
-        else if (a == "--rows" && i + 1 < argc)
-            rows = std::atoi(argv[++i]);
-        else if (a == "--table" && i + 1 < argc)
-            tableRows = std::atoi(argv[++i]);
-        else if (a == "--floors")
-            floors = true;
-        else
-            return usage();
-    }
+    const bool read = Flags()
+                          .text("--config", config)
+                          .text("--pairs", path)
+                          .number("--threshold", threshold)
+                          .text("--only", only)
+                          .number("--misses", misses)
+                          .number("--rows", rows)
+                          .number("--table", tableRows)
+                          .toggle("--floors", floors)
+                          .parse(argc, argv);
+    if (!read) return usage();
     bool allMet = true;
     try {
         Scoring scoring{wide(config)};

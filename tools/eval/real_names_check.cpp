@@ -352,20 +352,13 @@ int usage() {
 int main(int argc, char** argv) {
     Options o;
     o.root = defaultRoot();
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--root" && i + 1 < argc) {
-            o.root = argv[++i];
-        } else if (a == "--only" && i + 1 < argc) {
-            o.only = argv[++i];
-        } else if (a == "--misses" && i + 1 < argc) {
-            o.misses = std::atoi(argv[++i]);
-        } else if (a == "--assert") {
-            o.assertGoals = true;
-        } else {
-            return usage();
-        }
-    }
+    const bool read = Flags()
+                          .text("--root", o.root)
+                          .text("--only", o.only)
+                          .number("--misses", o.misses)
+                          .toggle("--assert", o.assertGoals)
+                          .parse(argc, argv);
+    if (!read) return usage();
     const std::set<std::string> parts = {"real", "namegen", "known", "classifier"};
     if (!o.only.empty() && !parts.count(o.only)) return usage();
     auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };

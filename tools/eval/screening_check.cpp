@@ -133,8 +133,8 @@ void printCounts(const char* part, const Counts& c) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: screening_check [--config FILE] [--pairs FILE] [--matches N] [--threshold N] [--misses N] [--floors]\n");
+    std::fprintf(stderr, "usage: screening_check [--config FILE] [--pairs FILE] [--matches N] [--threshold N] "
+                         "[--misses N] [--floors]\n");
     return 2;
 }
 
@@ -145,23 +145,15 @@ int main(int argc, char** argv) {
     std::string path = "tests/data/eval/sanctions_pairs.csv";
     int maxMatches = 10, misses = 0, threshold = -1;
     bool floors = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--config" && i + 1 < argc)
-            config = argv[++i];
-        else if (a == "--pairs" && i + 1 < argc)
-            path = argv[++i];
-        else if (a == "--matches" && i + 1 < argc)
-            maxMatches = std::atoi(argv[++i]);
-        else if (a == "--threshold" && i + 1 < argc)
-            threshold = std::atoi(argv[++i]);
-        else if (a == "--misses" && i + 1 < argc)
-            misses = std::atoi(argv[++i]);
-        else if (a == "--floors")
-            floors = true;
-        else
-            return usage();
-    }
+    const bool read = Flags()
+                          .text("--config", config)
+                          .text("--pairs", path)
+                          .number("--matches", maxMatches)
+                          .number("--threshold", threshold)
+                          .number("--misses", misses)
+                          .toggle("--floors", floors)
+                          .parse(argc, argv);
+    if (!read) return usage();
 
     char dir[] = "/tmp/screening_check.XXXXXX";
     if (!mkdtemp(dir)) {

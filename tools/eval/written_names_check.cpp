@@ -245,17 +245,8 @@ int main(int argc, char** argv) {
     std::string config = "data/sample/onomix.cfg";
     int misses = 0;
     bool floors = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--config" && i + 1 < argc)
-            config = argv[++i];
-        else if (a == "--misses" && i + 1 < argc)
-            misses = std::atoi(argv[++i]);
-        else if (a == "--floors")
-            floors = true;
-        else
-            return usage();
-    }
+    if (!Flags().text("--config", config).number("--misses", misses).toggle("--floors", floors).parse(argc, argv))
+        return usage();
     bool allMet = true;
     try {
         Scoring scoring{wide(config)};
