@@ -20,6 +20,14 @@ const double INITIAL_AS_GIVEN_NAME = 0.8;
 const double INITIAL_AS_SURNAME = 1.0 - 0.8;
 const double NO_COUNTED_PHRASE = 0.5;
 const double MISPLACED_FACTOR = 0.65;
+// A second reading that scores no more than this above the first is a tie,
+// and a tie keeps the order as written: the shares of the name data are
+// counts of people, not exact odds.
+const double SECOND_READING_TIE = 0.02;
+// How often a word the name data does not know is a surname. Its given
+// names are a short list it covers well, its surnames a long tail it covers
+// in part: on real lists such a word is a surname about two times in three.
+const double UNKNOWN_AS_SURNAME = 2.0 / 3.0;
 
 std::string hyphenized(const Namephrase& phrase) {
     std::string text;
@@ -38,6 +46,11 @@ bool hasVowel(const std::string& text) { return text.find_first_of("AEIOUY") != 
 
 // An initial's counts add up below 0.
 bool isInitial(const Namephrase& p) { return int64_t(p.gnCount) + p.snCount < 0; }
+
+// A word of more than one letter that the name data has no counts for.
+bool isUnknownWord(const Namephrase& p) {
+    return p.stem().type == TT_UNKNOWN && p.gnCount == 0 && p.snCount == 0 && p.getTransformedText().size() > 1;
+}
 
 }  // namespace
 
@@ -149,7 +162,13 @@ std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier
     if (parsed->names.empty()) throw std::out_of_range("Out of range");
     std::unique_ptr<ParsedName> fresh(new ParsedName(std::move(parsed->names[0])));
     fresh->validity = calculateValidity(*fresh);
-    if (fresh->validity > before) {
+    // The second reading must win clearly on the words the name data knows,
+    // and must not lose once the words it does not know count as what they
+    // mostly are: RUSSELL PETTIGREW keeps its order though RUSSELL is more
+    // often a surname, as the unknown PETTIGREW would have to be the given
+    // name. Both tests only ever keep the order as written.
+    if (fresh->validity > before + SECOND_READING_TIE &&
+        validityCountingUnknownWords(*fresh) > validityCountingUnknownWords(name)) {
         // Offered only when it moves words between given names and surname.
         if (fresh->field(FT_GIVEN_NAMES).getTransformedText() != name.field(FT_GIVEN_NAMES).getTransformedText())
             return fresh;
@@ -201,6 +220,23 @@ double calculateValidity(ParsedName& name) {
     double sum = 0.0;
     checkFieldValidity(name.field(FT_GIVEN_NAMES), counted, misplaced, sum);
     checkFieldValidity(name.field(FT_SURNAME), counted, misplaced, sum);
+    double validity = counted <= 0 ? NO_COUNTED_PHRASE : sum / counted;
+    if (misplaced > 0) validity *= MISPLACED_FACTOR;
+    return validity;
+}
+
+double validityCountingUnknownWords(ParsedName& name) {
+    int counted = 0, misplaced = 0;
+    double sum = 0.0;
+    for (const FieldType type : {FT_GIVEN_NAMES, FT_SURNAME}) {
+        const NameField& field = name.field(type);
+        checkFieldValidity(field, counted, misplaced, sum);
+        for (const NamephrasePtr& p : field.phrases) {
+            if (!isUnknownWord(*p)) continue;
+            ++counted;
+            sum += type == FT_SURNAME ? UNKNOWN_AS_SURNAME : 1.0 - UNKNOWN_AS_SURNAME;
+        }
+    }
     double validity = counted <= 0 ? NO_COUNTED_PHRASE : sum / counted;
     if (misplaced > 0) validity *= MISPLACED_FACTOR;
     return validity;

@@ -71,7 +71,8 @@ public:
 
     // The name's validity, computed and stored first when not yet known.
     double getValidityScore(ParsedName& name);
-    // A second reading of the name's words that scores better and moves words
+    // A second reading of the name's words that scores clearly better, also
+    // with the words the name data does not know counted, and moves words
     // between given names and surname; null when there is none.
     std::unique_ptr<ParsedName> reparse(ParsedName& name);
 
@@ -104,6 +105,10 @@ private:
 // ---- validity and second reading ----
 
 ONOMIX_API double calculateValidity(ParsedName& name);
+// The validity with each word the name data does not know counted as well:
+// as a surname two times in three. It decides between two readings only; the
+// validity a name carries stays calculateValidity's.
+ONOMIX_API double validityCountingUnknownWords(ParsedName& name);
 ONOMIX_API void checkFieldValidity(const NameField& field, int& counted, int& misplaced, double& sum);
 ONOMIX_API std::string doReparse(const ParsedName& name);
 ONOMIX_API void collectPhrases(const NameField& field, NamephraseVector& titles, NamephraseVector& stems,

@@ -94,6 +94,43 @@ TEST(Validity, AverageShareOfTheFieldsCounts) {
     EXPECT_THROW(calculateValidity(broken), std::out_of_range);
 }
 
+TEST(Validity, UnknownWordsCountAsSurnamesTwoTimesInThree) {
+    const double asSurname = 2.0 / 3.0, asGiven = 1.0 - 2.0 / 3.0;
+    struct Case {
+        ParsedName n;
+        double validity;
+    } cases[] = {
+        // An unknown word counts beside the known ones, on the side of its
+        // field.
+        {name({field(FT_GIVEN_NAMES, {w("JOHN", TT_NAME, 300, 100)}), field(FT_SURNAME, {w("QXQ", TT_UNKNOWN)})}),
+         (0.75 + asSurname) / 2},
+        {name({field(FT_GIVEN_NAMES, {w("QXQ", TT_UNKNOWN)}), field(FT_SURNAME, {w("DOE", TT_NAME, 10, 90)})}),
+         (asGiven + 0.9) / 2},
+        {name({field(FT_GIVEN_NAMES, {w("A", TT_INITIAL, 0, -1), w("QXQ", TT_UNKNOWN)}),
+               field(FT_SURNAME, {w("QYQ", TT_UNKNOWN)})}),
+         (0.8 + asGiven + asSurname) / 3},
+        // Only unknown words: they alone count.
+        {name({field(FT_SURNAME, {w("QXQ", TT_UNKNOWN)})}), asSurname},
+        // A single letter, or a name word without counts, is no unknown word.
+        {name({field(FT_GIVEN_NAMES, {w("JOHN", TT_NAME, 300, 100)}), field(FT_SURNAME, {w("Q", TT_UNKNOWN)})}), 0.75},
+        {name({field(FT_GIVEN_NAMES, {w("JOHN", TT_NAME, 300, 100)}), field(FT_SURNAME, {w("QXQ", TT_NAME)})}), 0.75},
+        // A misplaced qualifier still costs 35 %; titles and qualifiers in
+        // their own fields are not looked at.
+        {name({field(FT_GIVEN_NAMES, {w("QXQ", TT_UNKNOWN)}),
+               field(FT_SURNAME, {w("QYQ", TT_UNKNOWN), w("PHD", TT_QUALIFIER)})}),
+         (asGiven + asSurname) / 2 * 0.65},
+        {name({field(FT_TITLE, {w("DR", TT_TITLE)}), field(FT_SURNAME, {w("QXQ", TT_UNKNOWN)}),
+               field(FT_QUALIFIER, {w("JR", TT_QUALIFIER)})}),
+         asSurname},
+        {name({}), 0.5},
+    };
+    for (Case& c : cases) {
+        EXPECT_DOUBLE_EQ(c.validity, validityCountingUnknownWords(c.n)) << plain(c.n);
+        // It decides between readings only: the name's validity is not set.
+        EXPECT_EQ(ParsedName::SCORE_NOT_AVAILABLE, c.n.validity) << plain(c.n);
+    }
+}
+
 TEST_F(NameParserTest, ValidityIsStoredOnce) {
     ParsedName n = name({field(FT_GIVEN_NAMES, {w("JOHN", TT_NAME, 300, 100)})});
     EXPECT_EQ(0.75, parser->getValidityScore(n));
@@ -315,6 +352,43 @@ TEST_F(NameParserTest, ReparseOffersABetterReading) {
     ParsedName good = names->names[0];
     EXPECT_FALSE(parser->reparse(good));
     EXPECT_NE(ParsedName::SCORE_NOT_AVAILABLE, good.validity);
+}
+
+TEST_F(NameParserTest, SecondReadingMustWinClearly) {
+    // Every name is tried (threshold above 1); "-" for no second reading.
+    // PETTIGREW is not in the name data.
+    struct Case {
+        const char* text;
+        const char* reparse;
+    } cases[] = {
+        // Decisive counts move the words, an unknown word with them.
+        {"SMITH JOHN", "G:JOHN | S:SMITH"},
+        {"PETTIGREW JOHN", "G:JOHN | S:PETTIGREW"},
+        {"DOE PETTIGREW", "G:PETTIGREW | S:DOE"},
+        // RUSSELL is a given name 35 % of the time: read as the surname it
+        // would push the unknown word into the given names, which an unknown
+        // word is only one time in three.
+        {"RUSSELL PETTIGREW", "-"},
+        // TAYLOR MORGAN scores 0.505 to MORGAN TAYLOR's 0.495: a tie, and
+        // the order stays as written.
+        {"MORGAN TAYLOR", "-"},
+        {"JOHN SMITH", "-"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ParsedNames> names;
+        ParsedNameList reparses;
+        parser->parseAndReparse(c.text, names, reparses, 2.0, true);
+        ASSERT_EQ(1u, reparses.size()) << c.text;
+        EXPECT_EQ(c.reparse, reparses[0] ? describe(*reparses[0]) : std::string("-")) << c.text;
+    }
+    // The tie and the unknown word are what keep the order: the second
+    // readings are there and score higher on the known words alone.
+    for (const char* text : {"RUSSELL PETTIGREW", "MORGAN TAYLOR"}) {
+        std::unique_ptr<ParsedNames> names = parser->parseName(text, true, true);
+        std::unique_ptr<ParsedNames> turned = parser->parseName(doReparse(names->names[0]), true, true);
+        EXPECT_NE(describe(names->names[0]), describe(turned->names[0])) << text;
+        EXPECT_GT(turned->names[0].validity, names->names[0].validity) << text;
+    }
 }
 
 TEST_F(NameParserTest, SingleNameForm) {

@@ -244,6 +244,25 @@ TEST_F(ParseDriverTest, TheCommaFixesTheSurname) {
     // Without a comma, or with one that decides nothing, the order is open.
     EXPECT_FALSE(impl->doParseName("JOHN SMITH DOE", true, false, false)->names[0].commaOrder);
     EXPECT_FALSE(impl->doParseName("JR, JOHN SMITH", true, false, false)->names[0].commaOrder);
+    // A comma with nothing after it, or with only qualifiers and degrees
+    // after it, states no surname: the words before it keep their order.
+    struct Open {
+        const char* text;
+        const char* names;
+    } open[] = {
+        {"JOHN SMITH,", "G:JOHN | S:SMITH"},
+        {"JOHN MARY SMITH ,", "G:JOHN MARY | S:SMITH"},
+        {"JOHN SMITH, JR.", "G:JOHN | S:SMITH | Q:JR"},
+        {"JOHN SMITH, JR., MD", "G:JOHN | S:SMITH | Q:JR , MD"},
+        {"JOHN SMITH, M.D.", "G:JOHN | S:SMITH | Q:M D"},
+        {"JOHN SMITH, PHD, RN,", "G:JOHN | S:SMITH | Q:PHD, RN"},
+    };
+    for (const Open& c : open) {
+        std::unique_ptr<ParsedNames> names = impl->doParseName(c.text, true, false, false);
+        ASSERT_EQ(1u, names->names.size()) << c.text;
+        EXPECT_FALSE(names->names[0].commaOrder) << c.text;
+        EXPECT_EQ(c.names, describe(*names)) << c.text;
+    }
     // Each name of a text keeps its own comma.
     EXPECT_EQ("G:JOHN SMITH | S:DOE || C:AND | G:MARY | S:JONES", parse("DOE, JOHN SMITH AND JONES, MARY"));
 }

@@ -49,6 +49,11 @@ TEST(WrittenNames, FieldsKeepTheirPlaces) {
         {L"Peter K. Lindqvist", "[] PETER K / LINDQVIST []"},
         {L"Margit E. Halvorsen", "[] MARGIT E / HALVORSEN []"},
         {L"W. Harold Brennan", "[] W HAROLD / BRENNAN []"},
+        // A surname the name data does not know stays the surname after a
+        // given name that is more often a surname (RUSSELL), and moves
+        // behind one that is plainly a given name.
+        {L"Russell Pettigrew", "[] RUSSELL / PETTIGREW []"},
+        {L"Pettigrew Craig", "[] CRAIG / PETTIGREW []"},
         // Generational suffixes and degrees, dotted or not, are qualifiers.
         {L"Dennis R. Fairweather II", "[] DENNIS R / FAIRWEATHER [II]"},
         {L"Oscar Blum, Jr.", "[] OSCAR / BLUM [JR]"},
@@ -57,6 +62,11 @@ TEST(WrittenNames, FieldsKeepTheirPlaces) {
         {L"Carl Webber, DO", "[] CARL / WEBBER [DO]"},
         {L"Ruth Ellison, CPA", "[] RUTH / ELLISON [CPA]"},
         {L"Ruth Ellison, DDS", "[] RUTH / ELLISON [DDS]"},
+        // A comma before nothing but qualifiers, or before nothing at all,
+        // states no surname.
+        {L"Russell Pettigrew, Jr.", "[] RUSSELL / PETTIGREW [JR]"},
+        {L"Russell Pettigrew, R.N.", "[] RUSSELL / PETTIGREW [R N]"},
+        {L"Glenn Patrick Haldane,", "[] GLENN PATRICK / HALDANE []"},
         // Honorifics of the shipped cultures are titles.
         {L"Mullah Abdul Ghani", "[MULLAH] ABDUL / GHANI []"},
         {L"Maulana Yusuf Rahimi", "[MAULANA] YUSUF / RAHIMI []"},
@@ -151,6 +161,7 @@ TEST(WrittenNames, OneNameWrittenTwoWaysScoresAsOne) {
         {L"OKONKWO, Chidi", L"OKONKWO, Chiddi"},
         {L"AL-KHATIB, Rami", L"AL-KHATEEB, Rami"},
         {L"Peter K. Lindqvist", L"Peter Lindqvist"},
+        {L"Russell T. Vellacott", L"Russell Vellacott"},
         {L"Carl 'Buddy' Haines", L"Carl Haines"},
     };
     for (const Case& c : cases) {

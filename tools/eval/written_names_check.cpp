@@ -48,12 +48,10 @@ struct Target {
 const Target COMMA = {0.99, 0.985};
 const Target PERSONS = {0.97, 0.98};
 const Target COMPANIES = {0.92, 0.91};
-const Target FIELDS = {0.98, 0.95};
+const Target FIELDS = {0.98, 0.965};
 
 // Pairs of one person written two ways, with the least score aimed at and
-// the floor kept (none where the goal is not reached: "Scott Horseman" alone
-// is read surname first by the second reading, which the engine's scorer of
-// crossed fields is to meet).
+// the floor kept (none where the goal is not reached).
 struct PairGoal {
     const char* a;
     const char* b;
@@ -61,7 +59,7 @@ struct PairGoal {
     double floor;  // negative: reported only
 };
 const PairGoal PAIRS[] = {
-    {"Scott D. Horseman", "Scott Horseman", 85, -1},
+    {"Scott D. Horseman", "Scott Horseman", 85, 90},
     {"HILAL, Musa", "HILAL, Moussa", 85, 85},
     {"GOMEZ BERRIO, Olmes de Jesus", "GOMEZ BERRIO, Holmes de Jesus", 85, 90},
     {"AL-ASSAD, Bashar", "AL-ASAD, Bashar", 85, 90},
