@@ -59,12 +59,7 @@ struct Case {
 void expectAll(NameTransliterator& t, const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         std::string text = c.text;
-        try {
-            t.transliterate(text);
-        } catch (const onomix::Exception& e) {
-            ADD_FAILURE() << c.text << ": " << e.what();
-            continue;
-        }
+        if (!xlit_test::transliterateOrFail(t, text)) continue;
         EXPECT_EQ(c.latin, text) << c.text;
     }
 }

@@ -71,12 +71,7 @@ void expectAll(const std::vector<Case>& cases) {
     NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
     for (const Case& c : cases) {
         std::string text = c.text;
-        try {
-            t.transliterate(text);
-        } catch (const onomix::Exception& e) {
-            ADD_FAILURE() << c.text << ": " << e.what();
-            continue;
-        }
+        if (!xlit_test::transliterateOrFail(t, text)) continue;
         EXPECT_EQ(c.latin, text) << c.text;
         EXPECT_EQ(c.module, t.lastTransliteratorIDUsed()) << c.text;
     }
@@ -376,12 +371,7 @@ TEST(SampleModules, MiddleDotsAreWordBreaks) {
         ASSERT_NE(std::string::npos, blank.find(' ')) << n.first;
         for (const char* dot : {"\u00B7", "\u2027", "\u30FB", "\uFF65"}) {
             std::string text = std::string(n.first) + dot + n.second;
-            try {
-                t.transliterate(text);
-            } catch (const onomix::Exception& e) {
-                ADD_FAILURE() << n.first << dot << n.second << ": " << e.what();
-                continue;
-            }
+            if (!xlit_test::transliterateOrFail(t, text)) continue;
             EXPECT_EQ(blank, text) << n.first << dot << n.second;
             EXPECT_EQ(n.module, t.lastTransliteratorIDUsed()) << n.first << dot << n.second;
         }
@@ -458,12 +448,7 @@ TEST(SampleModules, LookupEntriesMatchTheirNames) {
             const std::string spelling = trim(line.substr(arrow + 3, hash - arrow - 3));
             std::string text = trim(line.substr(hash + 1));
             ++entries;
-            try {
-                t.transliterate(text);
-            } catch (const onomix::Exception& e) {
-                ADD_FAILURE() << file << ": " << line << ": " << e.what();
-                continue;
-            }
+            if (!xlit_test::transliterateOrFail(t, text, std::string(file) + ": " + line)) continue;
             EXPECT_EQ(spelling, text) << file << ": " << line;
         }
         // The lists are a few hundred names across the three files.

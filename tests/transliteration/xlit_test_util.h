@@ -34,6 +34,20 @@ inline std::string errorOf(const std::function<void()>& f) {
     return "no exception";
 }
 
+// Transliterates `text` in place; a refusal is reported as a failure of the
+// running test (naming `where`, or else the text) and gives false.
+template <typename Transliterator>
+bool transliterateOrFail(Transliterator& t, std::string& text, const std::string& where = std::string()) {
+    const std::string original = text;
+    try {
+        t.transliterate(text);
+    } catch (const onomix::Exception& e) {
+        ADD_FAILURE() << (where.empty() ? original : where) << ": " << e.what();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace xlit_test
 
 #endif
