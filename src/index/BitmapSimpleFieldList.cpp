@@ -132,16 +132,19 @@ void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSe
 }
 
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
+    // Every query key meets thousands of stored keys: it is made ready for
+    // them once.
     std::vector<uint32_t>& out = search.ids;
     for (const BitmapKeyInfo& q : search.queryKeys) {
+        const KeyMatchBound bound = array_.termKeyBound(q, search);
         for (const BitmapSimpleKey& k : keys_.stems) {
-            if (array_.termKeyMatch(q, k, search)) out.insert(out.end(), k.ids.begin(), k.ids.end());
+            if (bound.matches(k)) out.insert(out.end(), k.ids.begin(), k.ids.end());
         }
     }
     if (search.compressedKey.signature != 0) {
+        const KeyMatchBound bound = array_.compressedKeyBound(search.compressedKey, search);
         for (const BitmapSimpleKey& c : keys_.compressed) {
-            if (array_.compressedKeyMatch(search.compressedKey, c, search))
-                out.insert(out.end(), c.ids.begin(), c.ids.end());
+            if (bound.matches(c)) out.insert(out.end(), c.ids.begin(), c.ids.end());
         }
     }
 }
