@@ -84,7 +84,7 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
             getCandidates(query, regQuery, hasReg, &list->pnAsOnIndex());
     } else {
         if (categoryMask & PersonalMask) {
-            if (PnScorer::hasKnownField(query)) {
+            if (PnScorer::hasKnownField(query) && pnScorer_.crossedCanMatch()) {
                 // The crossed query's finds go to a list of their own, so
                 // that each candidate is scored only for the readings that
                 // retrieved it; both readings are looked up in one walk
