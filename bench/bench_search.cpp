@@ -18,7 +18,12 @@
 //   cut (maxResults 1,000,000). p50_ms, p95_ms, mean_ms: latency;
 //   candidates_per_query: distinct live candidates scored; matches_per_query;
 //   index_mean_ms, index_p50_ms, index_ids_per_query: the candidate step alone
-//   (the index search of the packed query, ids with repeats).
+//   (the index search of the packed query, ids with repeats). Persons also:
+//   crossed_candidates_per_query (candidates only the crossed lookup
+//   retrieved); readings_index_mean_ms, the candidate step as the searcher
+//   takes it, the person index searched for the query and for its crossed
+//   reading (given name and surname exchanged) at once, and
+//   crossed_index_ids_per_query, the crossed reading's ids.
 // BM_SearchPersonsThreads/threads:N: the person queries on N threads at once,
 //   each with a searcher of its own over the one list; items_per_second is
 //   queries per second over all threads (8 threads against 1: the scaling).
@@ -252,9 +257,11 @@ double timedSearch(SearcherImpl& searcher, SearchListImpl* list, const Name& que
 
 // The candidate step alone, as the searcher runs it (query packed
 // beforehand): milliseconds, and the ids the index returned (repeats
-// included).
-double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name& query, Parser& parser,
-                       size_t& rawIds) {
+// included). For a person, also the step as the searcher takes it: the
+// index searched for the query and its crossed reading in one walk
+// (readingsMs; crossedIds, the crossed reading's ids).
+double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name& query, Parser& parser, size_t& rawIds,
+                       double& readingsMs, size_t& crossedIds) {
     PackedName q, qReg;
     bool hasReg = false;
     parser.createPackedName(query, q, qReg, hasReg);
@@ -270,6 +277,19 @@ double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name&
     index.search(q, qReg, hasReg, search);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     rawIds += search.ids.size();
+    readingsMs = 0;
+    if (!organisation && PnScorer::hasKnownField(q)) {
+        PackedName x, xReg;
+        x.packCrossed(q);
+        if (hasReg) xReg.packCrossed(qReg);
+        BitmapSearch straight, crossed;
+        preparePersonSearch(straight, *searcher.compParmsGn(), *searcher.compParmsSn());
+        preparePersonSearch(crossed, *searcher.compParmsGn(), *searcher.compParmsSn());
+        const auto t1 = std::chrono::steady_clock::now();
+        list->personIndex().searchReadings(q, qReg, x, hasReg ? xReg : qReg, hasReg, straight, crossed);
+        readingsMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        crossedIds += crossed.ids.size();
+    }
     return ms;
 }
 
@@ -301,13 +321,23 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     // Where the time goes: the candidate step alone.
     Parser parser(f.engine.engine());
     std::vector<double> indexMs;
-    size_t rawIds = 0;
-    for (const Query& q : queries) indexMs.push_back(timedCandidates(searcher, f.list->impl(), q.name, parser, rawIds));
+    size_t rawIds = 0, crossedIds = 0;
+    double readingsMean = 0;
+    for (const Query& q : queries) {
+        double readingsMs = 0;
+        indexMs.push_back(timedCandidates(searcher, f.list->impl(), q.name, parser, rawIds, readingsMs, crossedIds));
+        readingsMean += readingsMs;
+    }
     double indexMean = 0;
     for (double v : indexMs) indexMean += v;
     state.counters["index_mean_ms"] = indexMean / double(indexMs.size());
     state.counters["index_p50_ms"] = percentile(indexMs, 0.5);
     state.counters["index_ids_per_query"] = double(rawIds) / double(queries.size());
+    if (mask == 1) {
+        state.counters["readings_index_mean_ms"] = readingsMean / double(queries.size());
+        state.counters["crossed_index_ids_per_query"] = double(crossedIds) / double(queries.size());
+        state.counters["crossed_candidates_per_query"] = double(stats.crossedCandidates) / double(queries.size());
+    }
     state.counters["matches_per_query"] = double(stats.returned) / double(queries.size());
 }
 

@@ -1,5 +1,6 @@
 #include "engine/PnScorer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,11 @@ double PnScorer::crossedBound() const {
     const double total = gnParms_->weight + snParms_->weight;
     if (total == 0.0) return 0.0;
     return (gnParms_->weight * gnParms_->crossFactor + snParms_->weight * snParms_->crossFactor) / total;
+}
+
+bool PnScorer::crossedCanMatch() const {
+    const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
+    return !(crossedBound() < threshold);
 }
 
 void PnScorer::makeCrossed(const PackedName& q, const PackedName& qReg, bool hasReg) {

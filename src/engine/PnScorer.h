@@ -73,6 +73,11 @@ public:
     // given name or a surname that is known.
     static bool crossable(const PackedName& q, const PackedName& d);
     static bool hasKnownField(const PackedName& name);
+    // Whether a crossed reading can reach a name threshold at all: the most
+    // it scores (the weighted mean of the two crossFactors) is not below the
+    // lower of the two. When it cannot, no entry is accepted or scored
+    // higher for it, and the list search spares its lookup.
+    bool crossedCanMatch() const;
 
     // Sets info.nmScore from info.gnScore and info.snScore.
     void scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo& info);

@@ -132,17 +132,62 @@ void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSe
 }
 
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
+    // Every query key meets thousands of stored keys: it is made ready for
+    // them once.
     std::vector<uint32_t>& out = search.ids;
     for (const BitmapKeyInfo& q : search.queryKeys) {
+        const KeyMatchBound bound = array_.termKeyBound(q, search);
         for (const BitmapSimpleKey& k : keys_.stems) {
-            if (array_.termKeyMatch(q, k, search)) out.insert(out.end(), k.ids.begin(), k.ids.end());
+            if (bound.matches(k)) out.insert(out.end(), k.ids.begin(), k.ids.end());
         }
     }
     if (search.compressedKey.signature != 0) {
+        const KeyMatchBound bound = array_.compressedKeyBound(search.compressedKey, search);
         for (const BitmapSimpleKey& c : keys_.compressed) {
-            if (array_.compressedKeyMatch(search.compressedKey, c, search))
-                out.insert(out.end(), c.ids.begin(), c.ids.end());
+            if (bound.matches(c)) out.insert(out.end(), c.ids.begin(), c.ids.end());
         }
+    }
+}
+
+namespace {
+
+// The query keys of one search made ready for the walk.
+void termBounds(const DigraphBitmapArray& array, const BitmapFieldSearch& search, std::vector<KeyMatchBound>& out) {
+    out.clear();
+    for (const BitmapKeyInfo& q : search.queryKeys) out.push_back(array.termKeyBound(q, search));
+}
+
+}  // namespace
+
+void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSearch& second) const {
+    // The stored keys outnumber the query keys by thousands: reading each
+    // stored key once for both searches halves the walk through the lists,
+    // the compressed one above all (a key for every distinct field).
+    std::vector<KeyMatchBound> bounds1, bounds2;
+    termBounds(array_, first, bounds1);
+    termBounds(array_, second, bounds2);
+    std::vector<uint32_t>& out1 = first.ids;
+    std::vector<uint32_t>& out2 = second.ids;
+    for (const BitmapSimpleKey& k : keys_.stems) {
+        for (const KeyMatchBound& b : bounds1) {
+            if (b.matches(k)) out1.insert(out1.end(), k.ids.begin(), k.ids.end());
+        }
+        for (const KeyMatchBound& b : bounds2) {
+            if (b.matches(k)) out2.insert(out2.end(), k.ids.begin(), k.ids.end());
+        }
+    }
+    const bool compressed1 = first.compressedKey.signature != 0, compressed2 = second.compressedKey.signature != 0;
+    if (!compressed1 && !compressed2) return;
+    // A search without a compressed key matches nothing with it: a bound of
+    // 65 common bits everywhere.
+    KeyMatchBound none;
+    none.signature = 0;
+    for (uint8_t& n : none.need) n = 65;
+    const KeyMatchBound c1 = compressed1 ? array_.compressedKeyBound(first.compressedKey, first) : none;
+    const KeyMatchBound c2 = compressed2 ? array_.compressedKeyBound(second.compressedKey, second) : none;
+    for (const BitmapSimpleKey& c : keys_.compressed) {
+        if (c1.matches(c)) out1.insert(out1.end(), c.ids.begin(), c.ids.end());
+        if (c2.matches(c)) out2.insert(out2.end(), c.ids.begin(), c.ids.end());
     }
 }
 

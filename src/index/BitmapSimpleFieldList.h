@@ -48,6 +48,11 @@ public:
     // Appends the locations of every stored key that matches a query key and
     // of every compressed key that matches the compressed query key.
     void getMatches(BitmapFieldSearch& search) const;
+    // getMatches of two searches of the list (a person query read straight
+    // and crossed) in one pass over the stored keys: each search gets the
+    // locations getMatches alone would append it, though not in the same
+    // order.
+    void getMatches(BitmapFieldSearch& first, BitmapFieldSearch& second) const;
 
     void reserve(size_t n);
     void clear();

@@ -204,23 +204,62 @@ BitmapQueryKey DigraphBitmapArray::queryKey(const BufString& text, bool compress
     return keyRecord<BitmapQueryKey>(termKey(text, compressed));
 }
 
-bool DigraphBitmapArray::termKeyMatch(const BitmapKeyInfo& a, const BitmapKeyInfo& b,
-                                      const BitmapFieldSearch& search) const {
-    const int ca = a.bitCount, cb = b.bitCount;
+namespace {
+
+// The decisions of the two key tests from the bit counts of the keys and
+// their common bits; both only pass more often as `common` grows.
+bool termDecision(const Tables& t, int ca, int cb, int common, const BitmapFieldSearch& search) {
     if (ca == 0 || cb == 0) return true;
-    const int common = countBits(*gTables, a.signature & b.signature);
     if (ca == 1 && cb == 1) {
         if (search.initialOnInitial || search.initialOnToken) return common > 0;
     } else if (ca == 1 || cb == 1) {
         if (search.initialOnToken) return common > 0;
     }
-    return gTables->scores[common][ca + cb] >= search.threshold;
+    return t.scores[common][ca + cb] >= search.threshold;
+}
+
+bool compressedDecision(const Tables& t, int ca, int cb, int common, const BitmapFieldSearch& search) {
+    return t.scores[common][ca + cb] >= search.threshold;
+}
+
+// Two keys share at most as many bits as the smaller one has: a bit count
+// that no such number of common bits satisfies is marked 65.
+template <typename Decision>
+KeyMatchBound keyBound(const BitmapKeyInfo& query, const BitmapFieldSearch& search, Decision decision) {
+    KeyMatchBound bound;
+    bound.signature = query.signature;
+    const int ca = query.bitCount;
+    for (int cb = 0; cb <= 64; ++cb) {
+        const int most = ca < cb ? ca : cb;
+        int c = 0;
+        while (c <= most && !decision(*gTables, ca, cb, c, search)) ++c;
+        bound.need[cb] = static_cast<uint8_t>(c <= most ? c : 65);
+    }
+    return bound;
+}
+
+}  // namespace
+
+bool DigraphBitmapArray::termKeyMatch(const BitmapKeyInfo& a, const BitmapKeyInfo& b,
+                                      const BitmapFieldSearch& search) const {
+    const int ca = a.bitCount, cb = b.bitCount;
+    if (ca == 0 || cb == 0) return true;
+    return termDecision(*gTables, ca, cb, countBits(*gTables, a.signature & b.signature), search);
 }
 
 bool DigraphBitmapArray::compressedKeyMatch(const BitmapQueryKey& query, const BitmapSimpleKey& stored,
                                             const BitmapFieldSearch& search) const {
     const int common = countBits(*gTables, query.signature & stored.signature);
-    return gTables->scores[common][query.bitCount + stored.bitCount] >= search.threshold;
+    return compressedDecision(*gTables, query.bitCount, stored.bitCount, common, search);
+}
+
+KeyMatchBound DigraphBitmapArray::termKeyBound(const BitmapKeyInfo& query, const BitmapFieldSearch& search) const {
+    return keyBound(query, search, termDecision);
+}
+
+KeyMatchBound DigraphBitmapArray::compressedKeyBound(const BitmapQueryKey& query,
+                                                     const BitmapFieldSearch& search) const {
+    return keyBound(query, search, compressedDecision);
 }
 
 std::string DigraphBitmapArray::prettyKey(unsigned long key) {

@@ -117,6 +117,31 @@ struct BitmapFieldSearch {
           doCompressedScore(false) {}
 };
 
+// One query key made ready for a walk through many stored keys: for every
+// bit count a stored key can have (0 to 64), the fewest bits it must share
+// with the query key to match (65: none will do). A match test is then a
+// count of common bits and a comparison, with the decisions of the test the
+// bound was made for (termKeyMatch or compressedKeyMatch) unchanged: their
+// threshold tests can only pass more often as the common bits grow.
+struct KeyMatchBound {
+    uint64_t signature;
+    uint8_t need[65];
+
+    bool matches(const BitmapKeyInfo& stored) const {
+        return commonBits(signature, stored.signature) >= need[stored.bitCount];
+    }
+
+    // Bits set in both; by shifts and adds, as the portable build has no
+    // bit-count instruction to spare its table lookups.
+    static int commonBits(uint64_t a, uint64_t b) {
+        uint64_t x = a & b;
+        x = x - ((x >> 1) & 0x5555555555555555ULL);
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+    }
+};
+
 // Signature maker of one field: selects one of the five process-wide
 // digraph maps and turns term text into 64-bit digraph-group signatures.
 // The maps and lookup tables are built once per process by the first
@@ -146,6 +171,9 @@ public:
     // Two whole-field keys: the Dice threshold alone.
     bool compressedKeyMatch(const BitmapQueryKey& query, const BitmapSimpleKey& stored,
                             const BitmapFieldSearch& search) const;
+    // The same tests made ready for one query key against many stored keys.
+    KeyMatchBound termKeyBound(const BitmapKeyInfo& query, const BitmapFieldSearch& search) const;
+    KeyMatchBound compressedKeyBound(const BitmapQueryKey& query, const BitmapFieldSearch& search) const;
 
     // Mask of the digraph in the selected map; QLMH066E when it holds none.
     uint64_t bitmapForDigraph(const Digraph& d) const;

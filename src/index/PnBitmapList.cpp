@@ -1,6 +1,7 @@
 #include "index/PnBitmapList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace onomix {
 namespace questor {
@@ -67,6 +68,40 @@ void PnBitmapList::search(const PackedName& name, const PackedName& regName, boo
     }
     // The rest works on the caller's search only, so the lock is not needed.
     intersect(search);
+}
+
+void PnBitmapList::searchReadings(const PackedName& name, const PackedName& regName, const PackedName& crossed,
+                                  const PackedName& crossedReg, bool hasReg, BitmapSearch& search,
+                                  BitmapSearch& crossedSearch) {
+    BitmapFieldSearch* f = search.fields;
+    BitmapFieldSearch* x = crossedSearch.fields;
+    {
+        qsScopedLock reader(lock_, false);
+        gn_.addSearchKeys(name, f[BitmapSearch::GivenName]);
+        sn_.addSearchKeys(name, f[BitmapSearch::Surname]);
+        gn_.addSearchKeys(crossed, x[BitmapSearch::GivenName]);
+        sn_.addSearchKeys(crossed, x[BitmapSearch::Surname]);
+        gn_.getMatches(f[BitmapSearch::GivenName], x[BitmapSearch::GivenName]);
+        sn_.getMatches(f[BitmapSearch::Surname], x[BitmapSearch::Surname]);
+        if (hasReg) {
+            regGn_.addSearchKeys(regName, f[BitmapSearch::RegGivenName]);
+            regSn_.addSearchKeys(regName, f[BitmapSearch::RegSurname]);
+            regGn_.addSearchKeys(crossedReg, x[BitmapSearch::RegGivenName]);
+            regSn_.addSearchKeys(crossedReg, x[BitmapSearch::RegSurname]);
+            regGn_.getMatches(f[BitmapSearch::RegGivenName], x[BitmapSearch::RegGivenName]);
+            regSn_.getMatches(f[BitmapSearch::RegSurname], x[BitmapSearch::RegSurname]);
+        }
+    }
+    intersect(search);
+    // One set of working storage serves both: the bitset over the locations
+    // is as long as the list.
+    std::swap(search.marks, crossedSearch.marks);
+    std::swap(search.found, crossedSearch.found);
+    std::swap(search.scratch, crossedSearch.scratch);
+    intersect(crossedSearch);
+    std::swap(search.marks, crossedSearch.marks);
+    std::swap(search.found, crossedSearch.found);
+    std::swap(search.scratch, crossedSearch.scratch);
 }
 
 void PnBitmapList::intersect(BitmapSearch& search) { intersect(search, IntersectAuto); }

@@ -31,6 +31,13 @@ public:
     // Appends the ids found on both sides, ascending (an id found several
     // times on the larger side stays repeated).
     void search(const PackedName& name, const PackedName& regName, bool hasReg, BitmapSearch& search) override;
+    // search() of a person query and of its crossed reading (crossed and
+    // crossedReg: the query with its given name and surname exchanged) at
+    // once: each field list is walked once for both, and each search gets
+    // the ids search() alone would append it. The intersections borrow the
+    // working storage of `search`.
+    void searchReadings(const PackedName& name, const PackedName& regName, const PackedName& crossed,
+                        const PackedName& crossedReg, bool hasReg, BitmapSearch& search, BitmapSearch& crossedSearch);
     void reserve(unsigned long count) override;
     void clear() override;
 

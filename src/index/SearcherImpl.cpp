@@ -76,7 +76,7 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
     found.clear();
     found.reserve(ReservedMatches);
     bitmapSearch_.ids.clear();
-    crossedIds_.clear();
+    crossedSearch_.ids.clear();
 
     if (query.nameCategory() == 2) {
         if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
@@ -84,23 +84,26 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
             getCandidates(query, regQuery, hasReg, &list->pnAsOnIndex());
     } else {
         if (categoryMask & PersonalMask) {
-            getCandidates(query, regQuery, hasReg, &list->personIndex());
-            if (PnScorer::hasKnownField(query)) {
+            if (PnScorer::hasKnownField(query) && pnScorer_.crossedCanMatch()) {
                 // The crossed query's finds go to a list of their own, so
                 // that each candidate is scored only for the readings that
-                // retrieved it.
+                // retrieved it; both readings are looked up in one walk
+                // through the index.
                 crossedQuery_.packCrossed(query);
                 if (hasReg) crossedReg_.packCrossed(regQuery);
-                crossedIds_.swap(bitmapSearch_.ids);
-                getCandidates(crossedQuery_, hasReg ? crossedReg_ : regQuery, hasReg, &list->personIndex());
-                crossedIds_.swap(bitmapSearch_.ids);
+                preparePersonSearch(bitmapSearch_, gnParms_, snParms_);
+                preparePersonSearch(crossedSearch_, gnParms_, snParms_);
+                list->personIndex().searchReadings(query, regQuery, crossedQuery_, hasReg ? crossedReg_ : regQuery,
+                                                   hasReg, bitmapSearch_, crossedSearch_);
+            } else {
+                getCandidates(query, regQuery, hasReg, &list->personIndex());
             }
         }
         if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
     }
 
     sortIds(bitmapSearch_.ids, bitmapSearch_.scratch);
-    sortIds(crossedIds_, bitmapSearch_.scratch);
+    sortIds(crossedSearch_.ids, bitmapSearch_.scratch);
 
     scanCandidates(list, matches, query, regQuery, hasReg, origGn, origSn, queryChinese, stats);
     if (stats) stats->matched += static_cast<int>(found.size());
@@ -134,7 +137,7 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
     const bool queryHasReg = hasReg && !queryIsOrganisation;
     NameList& names = list->names();
     const std::vector<unsigned>& straight = bitmapSearch_.ids;
-    const std::vector<unsigned>& crossed = crossedIds_;
+    const std::vector<unsigned>& crossed = crossedSearch_.ids;
     int scored = 0, crossedOnly = 0;
 
     // Both lists are sorted and may repeat a location: one pass over the two

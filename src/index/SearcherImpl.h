@@ -96,7 +96,7 @@ public:
     const BitmapSearch& bitmapSearch() const { return bitmapSearch_; }
     // The person index's candidates for the crossed query of the last search
     // (empty when it had none to look up).
-    const std::vector<unsigned>& crossedIds() const { return crossedIds_; }
+    const std::vector<unsigned>& crossedIds() const { return crossedSearch_.ids; }
 
 private:
     CompParms gnParms_;
@@ -107,7 +107,9 @@ private:
     PnScorer pnScorer_;
     OnScorer onScorer_;
     BitmapSearch bitmapSearch_;
-    std::vector<unsigned> crossedIds_;
+    // The crossed query's field searches and ids; its working storage stays
+    // empty (the index borrows bitmapSearch_'s).
+    BitmapSearch crossedSearch_;
     PackedName crossedQuery_, crossedReg_;
     unsigned long maxResults_;
     double altScoreFactor_;

@@ -380,6 +380,46 @@ TEST_F(SimpleList, InitialsFollowTheSearchFlags) {
     EXPECT_EQ(Ids({1}), find(gn, person("J", "X")));  // no flag: Dice of J and JOHN is 2/6
 }
 
+// Two searches in one walk through the list (a query read straight and
+// crossed) find for each what it finds alone: other thresholds, initial
+// flags, with and without a compressed key, an unknown query field.
+TEST_F(SimpleList, TwoSearchesInOneWalkFindWhatEachFindsAlone) {
+    BitmapSimpleFieldList gn = make(1, false, true, true);
+    const char* stored[] = {"JOHN",      "JON",   "JOAN", "J",        "JOHN PAUL", "PAUL",
+                            "MARY ANNE", "MARIE", "ANN",  "JOHNPAUL", "M J"};
+    for (uint32_t id = 0; id < sizeof(stored) / sizeof(stored[0]); ++id) gn.add(person(stored[id], "X"), id);
+    gn.add(person(field(1, "", 0, FIELD_UNKNOWN), field(2, "X")), 20);
+    struct Side {
+        PackedName query;
+        BitmapFieldSearch search;
+    };
+    const Side sides[] = {
+        {person("JOHN", "X"), fieldSearch(1, Threshold)},
+        {person("JOHN PAUL", "X"), fieldSearch(1, Threshold, true)},
+        {person("MARY", "X"), fieldSearch(1, 0.5, true)},
+        {person("J", "X"), fieldSearch(1, 0.9, false, false, true)},
+        {person("M", "X"), fieldSearch(1, 0.9, true, true, false)},
+        {person(field(1, "", 0, FIELD_UNKNOWN), field(2, "X")), fieldSearch(1, Threshold, true)},
+    };
+    size_t found = 0;
+    for (const Side& a : sides) {
+        for (const Side& b : sides) {
+            BitmapFieldSearch first = a.search, second = b.search, alone1 = a.search, alone2 = b.search;
+            gn.addSearchKeys(a.query, first);
+            gn.addSearchKeys(b.query, second);
+            gn.addSearchKeys(a.query, alone1);
+            gn.addSearchKeys(b.query, alone2);
+            gn.getMatches(first, second);
+            gn.getMatches(alone1);
+            gn.getMatches(alone2);
+            EXPECT_EQ(sorted(alone1.ids), sorted(first.ids));
+            EXPECT_EQ(sorted(alone2.ids), sorted(second.ids));
+            found += alone1.ids.size();
+        }
+    }
+    EXPECT_GT(found, 0u);
+}
+
 TEST_F(SimpleList, EmptyPackedNameIsRefused) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     EXPECT_THROW(gn.add(PackedName(), 1), onomix::Exception);

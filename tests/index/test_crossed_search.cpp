@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -222,5 +223,59 @@ TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {
         }
         // Found by the straight lookup, the crossed one, or both: scored once.
         EXPECT_EQ(stats.candidates + stats.crossedCandidates, 1);
+    }
+}
+
+// The crossed lookup is left out only where the crossed reading cannot reach
+// a name threshold: it scores at most the weighted mean of the two
+// crossFactors. At that very threshold an entry stored the other way round
+// is still found, at that score; a hair above it (on both thresholds: the
+// lower one counts) the lookup is spared and nothing is lost, as scoring
+// every entry returns nothing either.
+TEST(CrossedSearch, LookupSparedOnlyWhereTheCrossedReadingCannotReachTheThreshold) {
+    Questor engine;
+    refdata::load(engine, ONOMIX_SAMPLE_DIR);
+    SearchList list(&engine);
+    Name stored;
+    stored.category = 1;
+    stored.sn = "AKIRAPHOKIN";
+    stored.gn = "THIT";
+    ASSERT_TRUE(list.add(stored, "W1", 0, false));
+    Name query = stored;
+    std::swap(query.gn, query.sn);
+
+    QuestorImpl& impl = engine.engine();
+    SearcherImpl searcher(impl);
+    CompParms gn(0, 1), sn(0, 2);
+    const double bound = (gn.weight * gn.crossFactor + sn.weight * sn.crossFactor) / (gn.weight + sn.weight);
+    ASSERT_LT(bound, 1.0);
+    const double above = std::nextafter(bound, 2.0);
+    struct Case {
+        double gnThreshold, snThreshold;
+        bool lookup;
+    };
+    const Case cases[] = {
+        {0.6, 0.6, true},      {bound, bound, true}, {bound, 1.0, true}, {1.0, bound, true},
+        {above, above, false}, {above, 1.0, false},  {1.0, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gnThreshold) + " " + std::to_string(c.snThreshold));
+        gn.nameThreshold = c.gnThreshold;
+        sn.nameThreshold = c.snThreshold;
+        searcher.compParmsGn(&gn);
+        searcher.compParmsSn(&sn);
+        SearchMatchList found;
+        SearchStats stats;
+        searcher.search(list.impl(), found, query, 1, &stats);
+        EXPECT_EQ(c.lookup, !searcher.crossedIds().empty());
+        EXPECT_EQ(c.lookup ? 1 : 0, stats.crossedCandidates);
+        const Matches expected = bruteForce(*list.impl(), impl, searcher, query);
+        ASSERT_EQ(expected.size(), found.size());
+        ASSERT_EQ(c.lookup ? 1u : 0u, found.size());
+        if (c.lookup) {
+            EXPECT_EQ("W1", found.matches[0].id);
+            EXPECT_EQ(bound, found.matches[0].score);
+            EXPECT_EQ(expected.begin()->second.score, found.matches[0].score);
+        }
     }
 }

@@ -351,6 +351,58 @@ TEST(DigraphMatch, CompressedKeys) {
     EXPECT_FALSE(sn.compressedKeyMatch(emptyQuery, same, search(0.01)));
 }
 
+// The bounds a walk through a list tests stored keys with decide as the two
+// key tests do, for every bit count on both sides, thresholds that fall on a
+// Dice value exactly, and every pair of initial flags.
+TEST(DigraphMatch, BoundsDecideAsTheKeyTests) {
+    DigraphBitmapArray gn(1, false);
+    uint64_t state = 49;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    // A key of n bits, taking some of its bits from `from` so that the two
+    // share anything from none to all of them.
+    auto keyOf = [&next](int n, uint64_t from) {
+        uint64_t key = 0;
+        for (int bit = 0; bit < 64 && DigraphBitmapArray::bitCount(key) < n; ++bit)
+            if ((from >> bit & 1) && next() % 2) key |= uint64_t(1) << bit;
+        while (DigraphBitmapArray::bitCount(key) < n) key |= uint64_t(1) << (next() % 64);
+        return key;
+    };
+    const double thresholds[] = {0.0, 0.01, 2.0 * 8 / 18, 0.4899, 0.5, 2.0 * 6 / 10, 0.8, 2.0 * 8 / 9, 1.0};
+    size_t matches = 0, tests = 0;
+    for (int ca = 0; ca <= 64; ca += (ca < 4 ? 1 : 5)) {
+        const uint64_t q = keyOf(ca, 0);
+        const BitmapQueryKey query(q, DigraphBitmapArray::bitCount(q));
+        ASSERT_EQ(ca, query.bitCount);
+        for (double t : thresholds) {
+            for (int flags = 0; flags < 4; ++flags) {
+                const BitmapFieldSearch s = search(t, flags & 1, flags & 2);
+                const KeyMatchBound term = gn.termKeyBound(query, s);
+                const KeyMatchBound whole = gn.compressedKeyBound(query, s);
+                for (int cb = 0; cb <= 64; ++cb) {
+                    for (int draw = 0; draw < 3; ++draw) {
+                        const uint64_t k = keyOf(cb, draw == 0 ? q : next());
+                        const BitmapSimpleKey stored(k, DigraphBitmapArray::bitCount(k));
+                        ASSERT_EQ(DigraphBitmapArray::bitCount(q & k), KeyMatchBound::commonBits(q, k));
+                        const bool expected = gn.termKeyMatch(query, stored, s);
+                        ASSERT_EQ(expected, term.matches(stored))
+                            << "bits " << ca << "/" << cb << ", threshold " << t << ", flags " << flags;
+                        ASSERT_EQ(gn.compressedKeyMatch(query, stored, s), whole.matches(stored))
+                            << "bits " << ca << "/" << cb << ", threshold " << t;
+                        matches += expected;
+                        ++tests;
+                    }
+                }
+            }
+        }
+    }
+    // Both answers came up often.
+    EXPECT_GT(matches * 5, tests);
+    EXPECT_LT(matches * 5, tests * 4);
+}
+
 TEST(DigraphSignature, PrettyKey) {
     EXPECT_EQ("1" + std::string(63, '0'), DigraphBitmapArray::prettyKey(1));
     EXPECT_EQ(std::string(63, '0') + "1", DigraphBitmapArray::prettyKey(1UL << 63));

@@ -161,6 +161,46 @@ TEST_F(PnIndex, UnknownGivenNameIsACandidateOfEverySurnameMatch) {
     EXPECT_EQ(Ids(), search(person("PETER", "JONES")));
 }
 
+// A query and its crossed reading searched in one walk: each gets the ids a
+// search of its own returns, regularized forms included, and the borrowed
+// working storage is left clear.
+TEST_F(PnIndex, BothReadingsInOneWalkAsTwoSearches) {
+    index.add(person("JOHN", "SMITH"), person("JOHN", "SMITH"), true, 1);
+    index.add(person("SMITH", "JOHN"), person("SMITH", "JOHN"), true, 2);
+    index.add(person("JON", "SMYTHE"), person("JON", "SMITH"), true, 3);
+    index.add(person("MARY", "JOHNS"), PackedName(), false, 4);
+    index.add(person(field(1, "", 0, FIELD_UNKNOWN), field(2, "SMITH")), PackedName(), false, 5);
+    index.add(person(field(1, "SMITH"), field(2, "", 0, FIELD_UNKNOWN)), PackedName(), false, 6);
+    struct Case {
+        PackedName query, crossed, reg, crossedReg;
+        bool hasReg;
+    };
+    const Case cases[] = {
+        {person("JOHN", "SMITH"), person("SMITH", "JOHN"), PackedName(), PackedName(), false},
+        {person("JOHN", "SMITH"), person("SMITH", "JOHN"), person("JOHN", "SMITH"), person("SMITH", "JOHN"), true},
+        // Found in the other order through the regularized forms alone.
+        {person("JON", "SMYTHE"), person("SMYTHE", "JON"), person("JON", "SMITH"), person("SMITH", "JON"), true},
+        {person(field(1, "", 0, FIELD_UNKNOWN), field(2, "SMITH")),
+         person(field(1, "SMITH"), field(2, "", 0, FIELD_UNKNOWN)), PackedName(), PackedName(), false},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        const PackedName& reg = c.reg;
+        const PackedName& crossedReg = c.crossedReg;
+        BitmapSearch straight = prepared(0.6), crossed = prepared(0.6);
+        straight.ids = {100};
+        index.searchReadings(c.query, reg, c.crossed, crossedReg, c.hasReg, straight, crossed);
+        Ids expected = {100};
+        const Ids alone = search(c.query, reg, c.hasReg, 0.6);
+        expected.insert(expected.end(), alone.begin(), alone.end());
+        EXPECT_EQ(expected, straight.ids) << "case " << i;
+        EXPECT_EQ(search(c.crossed, crossedReg, c.hasReg, 0.6), crossed.ids) << "case " << i;
+        EXPECT_FALSE(crossed.ids.empty()) << "case " << i;
+        EXPECT_TRUE(crossed.marks.empty() && crossed.scratch.empty()) << "case " << i;
+        EXPECT_TRUE(std::all_of(straight.marks.begin(), straight.marks.end(), [](uint64_t w) { return w == 0; }));
+    }
+}
+
 TEST_F(PnIndex, FourListsCountUnderTheSameTypesAndClearEmptiesAll) {
     index.reserve(10);
     index.add(person("JOHN", "SMITH"), person("JOHAN", "SMYTH"), true, 1);
