@@ -7,6 +7,11 @@
 //   with the corpus's cultures and with -1 (as createName returns them, so
 //   the comparison decides them); one comparison an iteration. The pairs
 //   are a person and a near spelling, in turn with two persons.
+// BM_OneAgainstMany/cultures_given:1 and :0: the screening of one name: a
+//   person of a culture with regularization rules (Arabic, Farsi, Pakistani,
+//   Afghani, SouthwestAsian) compared in turn with each person of
+//   BM_Compare, one comparison an iteration. Both names are packed afresh
+//   at every comparison, the query too.
 // BM_CreateName/kind: createName of a full text (the name filter decides
 //   the category), one an iteration: 0 ASCII persons ("Given Surname" and
 //   "GIVEN SURNAME"), 1 organisations, 2 Cyrillic persons, 3 Latin persons
@@ -123,6 +128,9 @@ Scoring& scoring() {
     return *s;
 }
 
+// The cultures the sample configuration gives person regularization rules.
+bool regularizedCulture(Culture c) { return c == 2 || c == 12 || c == 13 || c == 16 || c == 18; }
+
 std::vector<std::pair<Name, Name>> personPairs(bool withCultures) {
     const std::vector<Person>& p = data().persons;
     Scoring& s = scoring();
@@ -152,6 +160,28 @@ void BM_Compare(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Compare)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(benchmark::kMicrosecond);
+
+void BM_OneAgainstMany(benchmark::State& state) {
+    const bool withCultures = state.range(0) != 0;
+    const std::vector<std::pair<Name, Name>> pairs = personPairs(withCultures);
+    Scoring& s = scoring();
+    const std::vector<Person>& persons = data().persons;
+    size_t q = 0;
+    while (q + 1 < persons.size() && !regularizedCulture(persons[q].surnameCulture)) ++q;
+    const Person& p = persons[q];
+    const Name query = s.createName(toWstring(p.surname), toWstring(p.given), withCultures ? p.surnameCulture : -1,
+                                    withCultures ? p.givenCulture : -1);
+    CompareData d;
+    size_t i = 0;
+    long sum = 0;
+    for (auto _ : state) {
+        s.compare(query, pairs[i++ % pairs.size()].second, L"", false, d);
+        sum += d.nameScore;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OneAgainstMany)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(benchmark::kMicrosecond);
 
 void BM_CreateName(benchmark::State& state) {
     const Data& d = data();

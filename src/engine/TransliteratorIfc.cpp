@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/EngineErrors.h"
+#include "runtime/fnv1a.h"
 #include "runtime/pxexcept.h"
 #include "transliteration/FileBasedTransliteratorModule.h"
 #include "transliteration/NameTransliterator.h"
@@ -23,6 +24,59 @@ bool inTable(NameCategory category, Culture culture) {
            culture < TransliteratorIfc::NumCultures;
 }
 
+std::atomic<std::uint64_t> nextSerial{1};
+
+// The last results of one thread: 16 sets of 4, the least recently used of
+// a set giving way. A name that comes back at every call (the query of a
+// screening run) stays, whatever else passes through its set in between.
+// Longer texts than any field are not kept, so that the storage stays small.
+class RecentResults {
+public:
+    static constexpr size_t Sets = 16, Ways = 4, MaxText = 256;
+    static_assert(Sets == 16, "setOf takes the top four bits of the hash");
+
+    // Replaces text by the result remembered for it, if any.
+    bool find(std::uint64_t serial, std::uint32_t hash, std::string& text) {
+        for (Entry& e : entries_[setOf(hash)]) {
+            if (e.serial != serial || e.hash != hash || e.text != text) continue;
+            e.used = ++clock_;
+            text = e.result;
+            return true;
+        }
+        return false;
+    }
+
+    void remember(std::uint64_t serial, std::uint32_t hash, const std::string& text, const std::string& result) {
+        if (text.size() > MaxText || result.size() > MaxText) return;
+        Entry* victim = nullptr;
+        for (Entry& e : entries_[setOf(hash)])
+            if (victim == nullptr || e.used < victim->used) victim = &e;
+        victim->serial = serial;
+        victim->hash = hash;
+        victim->text = text;
+        victim->result = result;
+        victim->used = ++clock_;
+    }
+
+private:
+    // The top bits: FNV-1a's low bits depend only on the low bits of the text.
+    static size_t setOf(std::uint32_t hash) { return hash >> 28; }
+
+    struct Entry {
+        std::uint64_t serial = 0;  // none: rule sets count from 1
+        std::uint32_t hash = 0;
+        std::uint32_t used = 0;
+        std::string text, result;
+    };
+    Entry entries_[Sets][Ways];
+    std::uint32_t clock_ = 0;
+};
+
+RecentResults& recentResults() {
+    thread_local RecentResults recent;
+    return recent;
+}
+
 }  // namespace
 
 bool TransliteratorIfc::RegCacheKey::operator<(const RegCacheKey& o) const {
@@ -33,7 +87,8 @@ bool TransliteratorIfc::RegCacheKey::operator<(const RegCacheKey& o) const {
     return text.compare(o.text) < 0;
 }
 
-TransliteratorIfc::Regularizer::Regularizer(std::unique_ptr<FileBasedTransliteratorModule> m) : module(std::move(m)) {}
+TransliteratorIfc::Regularizer::Regularizer(std::unique_ptr<FileBasedTransliteratorModule> m)
+    : module(std::move(m)), serial(nextSerial.fetch_add(1)) {}
 
 TransliteratorIfc::Regularizer::~Regularizer() = default;
 
@@ -62,7 +117,9 @@ void TransliteratorIfc::loadRegRules(const std::string& path, NameCategory categ
 }
 
 NameTransliterator* TransliteratorIfc::acquire(Regularizer& rules) {
-    if (rules.idle.isEmpty()) {
+    NameTransliterator* idle = nullptr;
+    if (rules.idle.tryTake(idle)) return idle;
+    {
         MutexGuard guard(rules.mutex);
         if (rules.transliterators.size() < MaxTransliterators) {
             std::unique_ptr<NameTransliterator> fresh(
@@ -71,7 +128,7 @@ NameTransliterator* TransliteratorIfc::acquire(Regularizer& rules) {
             return rules.transliterators.back().get();
         }
     }
-    // The pool is full (or another thread took the idle one first): wait.
+    // The pool is full: wait.
     ++rules.waiting;
     NameTransliterator* t = rules.idle.take();
     --rules.waiting;
@@ -82,8 +139,7 @@ bool TransliteratorIfc::regularize(std::string& text, NameCategory category, Cul
     Regularizer* rules = entry(category, culture);
     if (rules == nullptr) return false;
 
-    const std::string original = text;
-    {
+    if (cacheOn_.load(std::memory_order_acquire)) {
         MutexGuard guard(cacheMutex_);
         if (cache_) {
             auto found = cache_->find(RegCacheKey{category, culture, text});
@@ -93,6 +149,11 @@ bool TransliteratorIfc::regularize(std::string& text, NameCategory category, Cul
             }
         }
     }
+    RecentResults& recent = recentResults();
+    const std::uint32_t hash = fnv1a(text);
+    if (recent.find(rules->serial, hash, text)) return true;
+
+    const std::string original = text;
 
     NameTransliterator* transliterator = acquire(*rules);
     try {
@@ -104,7 +165,9 @@ bool TransliteratorIfc::regularize(std::string& text, NameCategory category, Cul
     rules->idle.put(transliterator);
 
     text = clean(text, category);
+    recent.remember(rules->serial, hash, original, text);
 
+    if (!cacheOn_.load(std::memory_order_acquire)) return true;
     MutexGuard guard(cacheMutex_);
     if (cache_) cache_->insert(std::make_pair(RegCacheKey{category, culture, original}, text));
     return true;
@@ -114,6 +177,7 @@ void TransliteratorIfc::regCache(bool on) {
     MutexGuard guard(cacheMutex_);
     cache_.reset();
     if (on) cache_.reset(new std::map<RegCacheKey, std::string>());
+    cacheOn_.store(on, std::memory_order_release);
 }
 
 size_t TransliteratorIfc::transliteratorCount(NameCategory category, Culture culture) const {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ namespace questor {
 // same moment. An optional cache remembers results per (category, culture,
 // text).
 //
+// Besides, each thread remembers its last results (64 of them, whatever
+// regularizer and rule set gave them): a caller comparing one name with
+// many packs the first afresh for every comparison, and its fields are then
+// transliterated once. A result is remembered with the rule set that gave
+// it, so rules loaded later are never answered with it.
+//
 // A pair outside the table (a category other than 0-2, a culture other than
 // 0-20 and 41-60, such as -1 for "not given" or 21 for "Invalid") never has a
 // rule set: regularize leaves such texts untouched.
@@ -42,7 +49,8 @@ namespace questor {
 //   guards the list of created transliterators, its queue hands idle ones
 //   out, and a transliterator serves one thread at a time.
 // - The cache and its on/off switch are guarded by cacheMutex_; regCache may
-//   run at any time.
+//   run at any time. A call finds the cache off without taking the lock.
+// - The results each thread remembers are its own: no lock.
 class ONOMIX_API TransliteratorIfc {
 public:
     static constexpr int NumCategories = 3;
@@ -73,6 +81,9 @@ public:
         SafeQueue<xlit::NameTransliterator*> idle;
         // Threads waiting for an idle transliterator at this moment.
         std::atomic<size_t> waiting{0};
+        // Tells this rule set from every other loaded in the process, also
+        // from one loaded later at the same address.
+        const std::uint64_t serial;
     };
 
     TransliteratorIfc();
@@ -112,6 +123,7 @@ private:
 
     std::unique_ptr<Regularizer> table_[NumCategories][NumCultures];
     std::unique_ptr<std::map<RegCacheKey, std::string>> cache_;
+    std::atomic<bool> cacheOn_{false};  // whether cache_ is set; written under cacheMutex_
     Mutex cacheMutex_;
 };
 

@@ -203,6 +203,15 @@ public:
         return item;
     }
 
+    // The first item, if there is one, without waiting for it.
+    bool tryTake(T& item) {
+        MutexGuard g(mutex_);
+        if (items_.empty()) return false;
+        item = items_.front();
+        items_.pop_front();
+        return true;
+    }
+
     bool isEmpty() {
         MutexGuard g(mutex_);
         return items_.empty();

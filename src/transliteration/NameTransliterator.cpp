@@ -256,7 +256,8 @@ bool allAscii(const icu::UnicodeString& text) {
 Utf8Replaceable::Utf8Replaceable() : asciiMode(true) {}
 
 Utf8Replaceable::Utf8Replaceable(const Utf8Replaceable& other)
-    : icu::Replaceable(), asciiMode(other.asciiMode), unicodeText(other.unicodeText) {}
+    : icu::Replaceable(), asciiMode(other.asciiMode), unicodeText(other.unicodeText), view(other.view),
+      viewLength(other.viewLength) {}
 
 Utf8Replaceable::~Utf8Replaceable() {}
 
@@ -266,6 +267,7 @@ void Utf8Replaceable::adopt(const char* text, size_t n) {
     int position = isValidUTF8(text, n, valid, ascii);
     if (!valid) throwBadUtf8(text, n, position);
     if (!ascii) toUnicodeMode();
+    bytesChanged();
 }
 
 void Utf8Replaceable::toUnicodeMode() {
@@ -273,17 +275,18 @@ void Utf8Replaceable::toUnicodeMode() {
     asciiMode = false;
 }
 
-int32_t Utf8Replaceable::getLength() const { return asciiMode ? byteLength() : unicodeText.length(); }
+int32_t Utf8Replaceable::getLength() const { return asciiMode ? viewLength : unicodeText.length(); }
 
 char16_t Utf8Replaceable::getCharAt(int32_t offset) const {
     if (!asciiMode) return unicodeText.charAt(offset);
-    if (offset < 0 || offset >= byteLength()) return 0xFFFF;
-    return static_cast<unsigned char>(bytes()[offset]);
+    if (offset < 0 || offset >= viewLength) return 0xFFFF;
+    return static_cast<unsigned char>(view[offset]);
 }
 
 UChar32 Utf8Replaceable::getChar32At(int32_t offset) const {
     if (!asciiMode) return unicodeText.char32At(offset);
-    return getCharAt(offset);
+    if (offset < 0 || offset >= viewLength) return 0xFFFF;
+    return static_cast<unsigned char>(view[offset]);
 }
 
 void Utf8Replaceable::extractBetween(int32_t start, int32_t limit, icu::UnicodeString& out) const {
@@ -329,9 +332,11 @@ void StdStringReplaceable::handleReplaceBetween(int32_t start, int32_t limit, co
             toUnicodeMode();
         } else {
             pin(start, limit, getLength());
-            std::string replacement;
-            TranslitUtils::uStringToStdString(text, replacement);
-            target->replace(start, limit - start, replacement);
+            // ASCII both ways: one byte a code unit, written in place.
+            const int32_t n = text.length();
+            target->replace(static_cast<size_t>(start), static_cast<size_t>(limit - start), static_cast<size_t>(n), ' ');
+            for (int32_t i = 0; i < n; ++i) (*target)[static_cast<size_t>(start + i)] = static_cast<char>(text.charAt(i));
+            bytesChanged();
             return;
         }
     }
@@ -347,6 +352,7 @@ void StdStringReplaceable::copy(int32_t start, int32_t limit, int32_t dest) {
     dest = std::max<int32_t>(0, std::min(dest, getLength()));
     std::string piece = target->substr(start, limit - start);
     target->insert(dest, piece);
+    bytesChanged();
 }
 
 StdStringReplaceable* StdStringReplaceable::clone() const { return new StdStringReplaceable(*this); }
@@ -401,6 +407,7 @@ void CharBufferReplaceable::handleReplaceBetween(int32_t start, int32_t limit, c
             std::memmove(buffer + start + n, buffer + limit, static_cast<size_t>(bufferLength - limit));
             for (int32_t i = 0; i < n; ++i) buffer[start + i] = static_cast<char>(text.charAt(i));
             bufferLength = static_cast<int>(newLength);
+            bytesChanged();
             return;
         }
         toUnicodeMode();
@@ -418,6 +425,7 @@ void CharBufferReplaceable::copy(int32_t start, int32_t limit, int32_t dest) {
             std::memmove(buffer + dest + n, buffer + dest, static_cast<size_t>(bufferLength - dest));
             std::memcpy(buffer + dest, piece.data(), static_cast<size_t>(n));
             bufferLength += n;
+            bytesChanged();
             return;
         }
         toUnicodeMode();

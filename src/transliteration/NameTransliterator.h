@@ -124,12 +124,24 @@ protected:
     // fails (QLMT045E), text that is not ASCII moves to UTF-16 at once.
     void adopt(const char* text, size_t n);
     void toUnicodeMode();
+    // To be called after every edit in place: ICU reads the text a character
+    // at a time, several times for each rule it tries, so reading goes
+    // through a copy of bytes() and byteLength() rather than two virtual
+    // calls a character.
+    void bytesChanged() {
+        view = bytes();
+        viewLength = byteLength();
+    }
 
     bool asciiMode;
     icu::UnicodeString unicodeText;
 
 private:
     Utf8Replaceable& operator=(const Utf8Replaceable&) = delete;
+
+    // bytes() and byteLength() as of the last edit (ASCII mode only).
+    const char* view = nullptr;
+    int32_t viewLength = 0;
 };
 
 // Adapter over a std::string. ASCII text is edited in the string itself as

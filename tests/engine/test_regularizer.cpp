@@ -332,3 +332,81 @@ TEST(Regularizer, SwitchingCacheDropsIt) {
         EXPECT_EQ(regularized(reg, "PHIL", 1, 1), "PHIL");
     }
 }
+
+namespace {
+
+// A transliterator that changes nothing and counts the texts it is given.
+class Count : public icu::Transliterator {
+public:
+    Count() : icu::Transliterator(icu::UnicodeString(u"Test-Count"), nullptr) {}
+    Count(const Count& other) : icu::Transliterator(other) {}
+    Count* clone() const override { return new Count(*this); }
+    UClassID getDynamicClassID() const override {
+        static char id = 0;
+        return &id;
+    }
+    static std::atomic<int>& calls() {
+        static std::atomic<int> n(0);
+        return n;
+    }
+
+protected:
+    void handleTransliterate(icu::Replaceable&, UTransPosition& pos, UBool) const override {
+        ++calls();
+        pos.start = pos.limit;
+    }
+};
+
+}  // namespace
+
+// A name that comes back at every call (the query of a screening run) is
+// transliterated once however many other names pass in between; the others
+// are forgotten after a while, and each thread remembers its own.
+TEST(Regularizer, EachThreadRemembersItsLastResults) {
+    icu::Transliterator::registerInstance(new Count());  // ICU owns the prototype
+    TransliteratorIfc reg;
+    reg.loadRegRules(rules("count.txt"), 1, 1);
+    const int start = Count::calls().load();
+    auto other = [](int i) {
+        return "DATA " + std::string{static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26)};
+    };
+    auto transliterated = [&] { return Count::calls().load() - start; };
+
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(regularized(reg, "NASIR WAZIR", 1, 1), "NASIR WAZIR");
+        EXPECT_EQ(regularized(reg, other(i), 1, 1), other(i));
+    }
+    EXPECT_EQ(transliterated(), 1 + 200);
+    // The latest other names are still known; the first ones are not.
+    EXPECT_EQ(regularized(reg, other(199), 1, 1), other(199));
+    EXPECT_EQ(transliterated(), 1 + 200);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(regularized(reg, other(i), 1, 1), other(i));
+    EXPECT_EQ(transliterated(), 1 + 200 + 10);
+    // Another thread has not seen the query.
+    std::thread([&] { EXPECT_EQ(regularized(reg, "NASIR WAZIR", 1, 1), "NASIR WAZIR"); }).join();
+    EXPECT_EQ(transliterated(), 1 + 200 + 10 + 1);
+}
+
+// A remembered result answers only the rule set that gave it: not another
+// regularizer with other rules for the same pair, not rules loaded later
+// for the pair, not a regularizer made later in the same place.
+TEST(Regularizer, RememberedResultsBelongToTheirRuleSet) {
+    TransliteratorIfc a, b;
+    a.loadRegRules(rules("ph_to_f.txt"), 1, 3);
+    b.loadRegRules(rules("ck_to_k.txt"), 1, 3);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(regularized(a, "PHICK", 1, 3), "FICK");
+        EXPECT_EQ(regularized(b, "PHICK", 1, 3), "PHIK");
+    }
+    a.loadRegRules(rules("ck_to_k.txt"), 1, 3);
+    EXPECT_EQ(regularized(a, "PHICK", 1, 3), "PHIK");
+    a.loadRegRules(rules("ph_to_f.txt"), 1, 3);
+    EXPECT_EQ(regularized(a, "PHICK", 1, 3), "FICK");
+
+    for (const char* file : {"ph_to_f.txt", "ck_to_k.txt", "ph_to_f.txt"}) {
+        SCOPED_TRACE(file);
+        TransliteratorIfc fresh;
+        fresh.loadRegRules(rules(file), 1, 3);
+        EXPECT_EQ(regularized(fresh, "PHICK", 1, 3), std::string(file) == "ph_to_f.txt" ? "FICK" : "PHIK");
+    }
+}

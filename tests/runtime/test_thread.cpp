@@ -235,6 +235,24 @@ TEST(SafeQueue, BlocksUntilPutAndKeepsOrder) {
     EXPECT_TRUE(q.isEmpty());
 }
 
+// tryTake hands out what take would, in the same order, and on an empty
+// queue returns at once, leaving the caller's item alone.
+TEST(SafeQueue, TryTakeNeverWaits) {
+    SafeQueue<int> q;
+    int item = -1;
+    EXPECT_FALSE(q.tryTake(item));
+    EXPECT_EQ(-1, item);
+    q.put(7);
+    q.put(9);
+    EXPECT_TRUE(q.tryTake(item));
+    EXPECT_EQ(7, item);
+    EXPECT_TRUE(q.tryTake(item));
+    EXPECT_EQ(9, item);
+    EXPECT_FALSE(q.tryTake(item));
+    EXPECT_EQ(9, item);
+    EXPECT_TRUE(q.isEmpty());
+}
+
 TEST(Thread, CopyMovesOwnership) {
     std::atomic<int> ran{0};
     Thread a([](void* p) -> int { return ++*static_cast<std::atomic<int>*>(p); }, &ran);

@@ -329,6 +329,40 @@ TEST(StdStringReplaceable, AsciiTextIsEditedInPlace) {
     EXPECT_EQ("aXYcaX", s);
 }
 
+// What ICU reads after each edit is the text as edited, also when the
+// string had to move to a larger buffer or shrank.
+TEST(StdStringReplaceable, ReadsFollowEveryEdit) {
+    struct Edit {
+        bool copy;  // copy(start, limit, dest) instead of a replacement
+        int32_t start, limit, dest;
+        const char16_t* text;
+        const char* after;
+    } edits[] = {
+        {false, 1, 1, 0, u"0123456789012345678901234567890", "a0123456789012345678901234567890b"},
+        {true, 0, 11, 33, nullptr, "a0123456789012345678901234567890ba0123456789"},
+        {false, 2, 44, 0, u"", "a0"},
+        {false, 0, 2, 0, u"Z", "Z"},
+        {true, 0, 1, 0, nullptr, "ZZ"},
+    };
+    std::string s = "ab";
+    StdStringReplaceable r(s);
+    for (const Edit& e : edits) {
+        if (e.copy)
+            r.copy(e.start, e.limit, e.dest);
+        else
+            r.handleReplaceBetween(e.start, e.limit, icu::UnicodeString(e.text));
+        const std::string expected = e.after;
+        ASSERT_EQ(expected, s);
+        ASSERT_EQ(static_cast<int32_t>(expected.size()), r.length()) << expected;
+        for (int32_t i = 0; i < r.length(); ++i) {
+            EXPECT_EQ(static_cast<char16_t>(expected[i]), r.charAt(i)) << expected << " at " << i;
+            EXPECT_EQ(static_cast<UChar32>(expected[i]), r.char32At(i)) << expected << " at " << i;
+        }
+        EXPECT_EQ(0xFFFF, r.charAt(r.length())) << expected;
+        EXPECT_TRUE(r.isAsciiMode());
+    }
+}
+
 TEST(StdStringReplaceable, NonAsciiReplacementSwitchesToUnicode) {
     std::string s = "abc";
     {
@@ -416,6 +450,8 @@ TEST(CharBufferReplaceable, AsciiEditsAndCopies) {
         EXPECT_EQ(2, r.length());
         r.copy(0, 2, 2);
         EXPECT_EQ(4, r.length());
+        EXPECT_EQ(u'c', r.charAt(3));  // reads see the edits
+        EXPECT_EQ(0xFFFF, r.char32At(4));
         icu::UnicodeString out;
         r.extractBetween(0, 4, out);
         EXPECT_EQ(icu::UnicodeString(u"bcbc"), out);
