@@ -77,12 +77,17 @@ std::string withoutNicknames(const std::string& text) {
                  {"\xC2\xAB", "\xC2\xBB", false},
                  {"'", "'", true},
                  {"\xE2\x80\x98", "\xE2\x80\x99", true}};
+    // Every name passes here, two or three times on its way through
+    // createName, and few hold a mark: a text without any byte that opens
+    // one (the first bytes of the marks above) is returned as it is.
+    if (text.find_first_of("([\"'\xE2\xC2") == std::string::npos) return text;
     std::string out;
     out.reserve(text.size());
     bool removed = false;
     for (size_t i = 0; i < text.size();) {
         size_t end = std::string::npos;
         for (const auto& m : marks) {
+            if (text[i] != m.open[0]) continue;
             const size_t n = std::strlen(m.open);
             if (text.compare(i, n, m.open) != 0) continue;
             if (m.apostrophe && i > 0 && !isBlank(text[i - 1])) break;
