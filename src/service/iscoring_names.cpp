@@ -344,6 +344,7 @@ void IScoring::latinCore(const std::wstring& surname, const std::wstring& givenN
 const std::string& IScoring::withoutNicknames(const std::wstring& original, const std::string& first,
                                               std::string& buffer) {
     const std::string text = ustring(original);
+    if (!parser::mayHoldNickname(text)) return first;
     const std::string stripped = parser::withoutNicknames(text);
     if (stripped == text) return first;
     latin(wide(stripped), buffer);
