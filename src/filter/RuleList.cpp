@@ -45,8 +45,12 @@ const RuleList* referredList(const Matcher* m) {
 RuleList::~RuleList() {}
 
 bool RuleList::matches(TokenSequence& tokens, int from, int to, MatchCallback& callback) const {
+    // The range's two lengths, with and without its delimiter tokens, are
+    // counted once for all the rules (the main list has dozens).
+    const int all = to - from;
+    const int withoutDelimiters = tokens.matchLength(from, to, false);
     for (const Rule& rule : rules_) {
-        const int n = tokens.matchLength(from, to, rule.caresAboutDelimiters());
+        const int n = rule.caresAboutDelimiters() ? all : withoutDelimiters;
         if (n < rule.getMinMatchLength() || n > rule.getMaxMatchLength()) continue;
         if (rule.matches(tokens, from, to, callback)) return true;
     }

@@ -18,7 +18,11 @@ SortedPhraseList::SortedPhraseList(const std::vector<Rule>& rules, std::size_t f
     try {
         for (std::uint64_t r = 0; r < phraseCount_; ++r) {
             const Rule& rule = rules[first + r];
-            for (int k = 0; k < phraseLength_; ++k) phraseTokenIds_[r * phraseLength_ + k] = rule.getMatcherTokenID(k);
+            for (int k = 0; k < phraseLength_; ++k) {
+                const int id = rule.getMatcherTokenID(k);
+                phraseTokenIds_[r * phraseLength_ + k] = id;
+                if ((r == 0 && k == 0) || id < lowestId_) lowestId_ = id;
+            }
             cacheCatInfo(rule, r, phraseCount_);
         }
     } catch (...) {
@@ -75,6 +79,10 @@ bool SortedPhraseList::matches(TokenSequence& tokens, int from, int to, MatchCal
     // The rule around the table lets through ranges of exactly one row's
     // width; anything else would compare past the range.
     if (to - from != phraseLength_) return false;
+    // Most words of a name are in no rule, so their id is -1, below every
+    // row: no row can hold them, and the bisection need not be run.
+    for (int k = 0; k < phraseLength_; ++k)
+        if (tokens.getTokenID(from + k) < lowestId_) return false;
     return matchBinarySearch(tokens, from, to, 0, static_cast<std::int64_t>(phraseCount_), callback);
 }
 

@@ -58,6 +58,8 @@ private:
     bool caresAboutDelims_;
     std::uint64_t phraseCount_;
     int* phraseTokenIds_ = nullptr;
+    // The least token id of any row: a token below it is in no row.
+    int lowestId_ = 0;
     const TokenIndex& tokenIndex_;
     std::vector<RuleCatInfo> catInfos_;
     int* phraseCatIndex_ = nullptr;

@@ -1,6 +1,7 @@
 #include "parser/ParseNameImpl.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -60,29 +61,52 @@ size_t nicknameEnd(const std::string& text, size_t from, const std::string& clos
     return std::string::npos;
 }
 
+// Opening and closing marks of a nickname; the single quotes need a word
+// break outside them. Two single quotes written for a double one close as
+// they open.
+struct NicknameMark {
+    const char* open;
+    const char* close;
+    bool apostrophe;
+};
+const NicknameMark marks[] = {{"(", ")", false},
+                              {"[", "]", false},
+                              {"\"", "\"", false},
+                              {"''", "''", false},
+                              {"\xE2\x80\x9C", "\xE2\x80\x9D", false},
+                              {"\xC2\xAB", "\xC2\xBB", false},
+                              {"'", "'", true},
+                              {"\xE2\x80\x98", "\xE2\x80\x99", true}};
+
+// Whether a mark opens with the byte.
+bool opensMark(unsigned char c) {
+    static const std::array<bool, 256> first = [] {
+        std::array<bool, 256> t{};
+        for (const NicknameMark& m : marks) t[static_cast<unsigned char>(m.open[0])] = true;
+        return t;
+    }();
+    return first[c];
+}
+
 }  // namespace
 
+bool mayHoldNickname(const std::string& text) {
+    for (const char c : text)
+        if (opensMark(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
 std::string withoutNicknames(const std::string& text) {
-    // Opening and closing marks; the single quotes need a word break outside
-    // them. Two single quotes written for a double one close as they open.
-    static const struct {
-        const char* open;
-        const char* close;
-        bool apostrophe;
-    } marks[] = {{"(", ")", false},
-                 {"[", "]", false},
-                 {"\"", "\"", false},
-                 {"''", "''", false},
-                 {"\xE2\x80\x9C", "\xE2\x80\x9D", false},
-                 {"\xC2\xAB", "\xC2\xBB", false},
-                 {"'", "'", true},
-                 {"\xE2\x80\x98", "\xE2\x80\x99", true}};
+    // Every name passes here, two or three times on its way through
+    // createName, and few hold a mark.
+    if (!mayHoldNickname(text)) return text;
     std::string out;
     out.reserve(text.size());
     bool removed = false;
     for (size_t i = 0; i < text.size();) {
         size_t end = std::string::npos;
-        for (const auto& m : marks) {
+        for (const NicknameMark& m : marks) {
+            if (text[i] != m.open[0]) continue;
             const size_t n = std::strlen(m.open);
             if (text.compare(i, n, m.open) != 0) continue;
             if (m.apostrophe && i > 0 && !isBlank(text[i - 1])) break;

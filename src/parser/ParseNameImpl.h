@@ -29,6 +29,9 @@ ONOMIX_API bool isSnDominant(const Namephrase& phrase);
 // a word (O'BRIEN) opens and closes nothing; a text that is only a nickname
 // is returned as it is.
 ONOMIX_API std::string withoutNicknames(const std::string& text);
+// Whether the text holds a byte that opens a nickname's quote or bracket;
+// withoutNicknames returns a text without one as it is.
+ONOMIX_API bool mayHoldNickname(const std::string& text);
 
 // A word ending as patronymics do (MAGOMEDOVICH, IVANOVNA, NURSULTANULY):
 // in the middle of a name it reads as a middle name.

@@ -278,9 +278,10 @@ private:
     const std::string& withoutNicknames(const std::wstring& original, const std::string& first, std::string& buffer);
 
     // Name creation from a transliterated text of known category (the
-    // admitted text is the original).
+    // admitted text is the original). `readable`, when given, is the text
+    // withoutNicknames returned for it, which a person's parse then reads.
     Name createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
-                         const std::string& second, bool chinese);
+                         const std::string& second, bool chinese, const std::string* readable = nullptr);
     // The full-text analysis of a transliterated text (the admitted text is
     // the original). Its parse and culture decisions work in the scratch
     // given, else in one of their own.

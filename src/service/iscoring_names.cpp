@@ -127,12 +127,12 @@ Name IScoring::createName(NameCategorySet category, const std::wstring& fullName
 }
 
 Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& original, const std::string& first,
-                               const std::string& second, bool chinese) {
+                               const std::string& second, bool chinese, const std::string* readable) {
     // Each kind of name is built where it is returned: no copy of its texts.
     const auto person = [&] {
         NPData parsed;
         std::string buffer;
-        shared.parse(withoutNicknames(original, first, buffer), CREATE_THRESHOLD, parsed);
+        shared.parse(readable ? *readable : withoutNicknames(original, first, buffer), CREATE_THRESHOLD, parsed);
         // A text the parser finds no name in keeps its parts empty.
         std::string sn, gn, title, qualifier;
         if (const parser::ParsedName* reading = parsed.reading(0)) {
@@ -159,18 +159,18 @@ Name IScoring::createName(const std::wstring& fullName) {
     thread_local std::string first, second;
     bool chinese;
     latinCore(text, first, second, chinese);
-    NameCategorySet category = PERSONALSET;
-    if (!chinese) {
-        sievra::CategoryData d{-1, nullptr, -1};
-        std::string buffer;
-        shared.categorize(withoutNicknames(text, first, buffer), d);
-        category = ORGANIZATIONSET;
-        if (d.category == sievra::PERSON)
-            category = PERSONALSET;
-        else if (d.category == sievra::UNKNOWN || d.category == sievra::BOTH)
-            category = BOTHSET;
-    }
-    return createFromLatin(category, text, first, second, chinese);
+    if (chinese) return createFromLatin(PERSONALSET, text, first, second, chinese);
+    // The filter and the parse read the same text without its nicknames.
+    std::string buffer;
+    const std::string& readable = withoutNicknames(text, first, buffer);
+    sievra::CategoryData d{-1, nullptr, -1};
+    shared.categorize(readable, d);
+    NameCategorySet category = ORGANIZATIONSET;
+    if (d.category == sievra::PERSON)
+        category = PERSONALSET;
+    else if (d.category == sievra::UNKNOWN || d.category == sievra::BOTH)
+        category = BOTHSET;
+    return createFromLatin(category, text, first, second, chinese, &readable);
 }
 
 void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture) {
@@ -344,6 +344,7 @@ void IScoring::latinCore(const std::wstring& surname, const std::wstring& givenN
 const std::string& IScoring::withoutNicknames(const std::wstring& original, const std::string& first,
                                               std::string& buffer) {
     const std::string text = ustring(original);
+    if (!parser::mayHoldNickname(text)) return first;
     const std::string stripped = parser::withoutNicknames(text);
     if (stripped == text) return first;
     latin(wide(stripped), buffer);

@@ -129,6 +129,30 @@ TEST(Consolidation, TwoTokenPhrasesIgnoringDelimiters) {
     EXPECT_FALSE(categorize(c, "<org>", "unknown der").matched);
 }
 
+// A table answers from its own rows whatever else the index holds: words of
+// other lists below and between its own, and rows whose least id stands in a
+// later row and column than the first.
+TEST(Consolidation, PhraseTableAnswersOnlyFromItsRows) {
+    Catalogue c;
+    // Index order: aaron, ben, mr, zed.
+    c.add("<other>", "aaron", RuleCatInfo(PERSON, "other", 1));
+    c.add("<p>", "mr zed", RuleCatInfo(ORGANIZATION, "mz", 2));
+    c.add("<p>", "zed ben", RuleCatInfo(ORGANIZATION, "zb", 3));
+    c.finish();
+    ASSERT_TRUE(c.list("<p>").rules()[0].getMatcher(0)->isSortedPhraseList());
+    EXPECT_EQ("mz", categorize(c, "<p>", "mr zed").label);
+    EXPECT_EQ("zb", categorize(c, "<p>", "zed ben").label);
+    struct Miss {
+        const char* name;
+        const char* why;
+    } misses[] = {{"aaron zed", "a word of the index below every row"},
+                  {"mr aaron", "the same in the second place"},
+                  {"ben zed", "a word of the rows in another place"},
+                  {"smith ben", "a word the index lacks"},
+                  {"zed smith", "the same in the second place"}};
+    for (const Miss& m : misses) EXPECT_FALSE(categorize(c, "<p>", m.name).matched) << m.why;
+}
+
 // The same phrase twice among others: whichever row the bisection lands on,
 // the answer is the first occurrence's, with or without category info.
 TEST(Consolidation, RepeatedPhraseAnswersAsItsFirstOccurrence) {

@@ -273,32 +273,45 @@ TEST_F(ParseDriverTest, NicknamesAreNoField) {
     EXPECT_EQ("G:JOHN | S:SMITH", parse("JOHN \"JACK\" SMITH"));
     EXPECT_EQ("G:JOHN | S:SMITH", parse("SMITH, JOHN 'JACK'"));
 
+    // `marked`: whether the text holds a byte a mark opens with, which every
+    // text that loses a nickname does.
     struct Case {
         const char* text;
         const char* stripped;
+        bool marked;
     } cases[] = {
-        {"ROBERT 'CORKY' CARTWRIGHT", "ROBERT   CARTWRIGHT"},
-        {"JOSE ''PEPE'' L RIVERA", "JOSE   L RIVERA"},
-        {"ALEXEI [ALYOSHA] EFROS", "ALEXEI   EFROS"},
+        {"ROBERT 'CORKY' CARTWRIGHT", "ROBERT   CARTWRIGHT", true},
+        {"JOSE ''PEPE'' L RIVERA", "JOSE   L RIVERA", true},
+        {"ALEXEI [ALYOSHA] EFROS", "ALEXEI   EFROS", true},
         {"ALEXEI \xC2\xAB"
          "ALYOSHA\xC2\xBB EFROS",
-         "ALEXEI   EFROS"},
+         "ALEXEI   EFROS", true},
         {"ANNA \xE2\x80\x9C"
          "ANYA\xE2\x80\x9D MEIER",
-         "ANNA   MEIER"},
+         "ANNA   MEIER", true},
         {"ANNA \xE2\x80\x98"
          "ANYA\xE2\x80\x99 MEIER",
-         "ANNA   MEIER"},
+         "ANNA   MEIER", true},
         // Apostrophes inside words open and close nothing.
-        {"JOHN O'BRIEN", "JOHN O'BRIEN"},
-        {"'AZIZ, SA'UD ABU", "'AZIZ, SA'UD ABU"},
-        {"D'ANGELO 'DEE' O'NEIL", "D'ANGELO   O'NEIL"},
+        {"JOHN O'BRIEN", "JOHN O'BRIEN", true},
+        {"'AZIZ, SA'UD ABU", "'AZIZ, SA'UD ABU", true},
+        {"D'ANGELO 'DEE' O'NEIL", "D'ANGELO   O'NEIL", true},
         // Unclosed marks and a text that is only a nickname stay.
-        {"JOHN (JACK SMITH", "JOHN (JACK SMITH"},
-        {"(JACK)", "(JACK)"},
-        {"", ""},
+        {"JOHN (JACK SMITH", "JOHN (JACK SMITH", true},
+        {"(JACK)", "(JACK)", true},
+        // Other characters that share a mark's first byte (a dash, a
+        // middle dot) open nothing.
+        {"ANNA \xE2\x80\x93 MEIER", "ANNA \xE2\x80\x93 MEIER", true},
+        {"ANNA \xC2\xB7 MEIER", "ANNA \xC2\xB7 MEIER", true},
+        // Texts without any such byte, letters with marks among them.
+        {"JOSE M\xC3\x9CLLER, ANNA-MARIA", "JOSE M\xC3\x9CLLER, ANNA-MARIA", false},
+        {"JOHN SMITH", "JOHN SMITH", false},
+        {"", "", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.stripped, withoutNicknames(c.text)) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.stripped, withoutNicknames(c.text)) << c.text;
+        EXPECT_EQ(c.marked, mayHoldNickname(c.text)) << c.text;
+    }
 }
 
 TEST_F(ParseDriverTest, PatronymicsAreMiddleNames) {
