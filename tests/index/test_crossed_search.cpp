@@ -68,6 +68,14 @@ Matches bruteForce(SearchListImpl& list, QuestorImpl& engine, SearcherImpl& sear
     return found;
 }
 
+Name person(const char* gn, const char* sn) {
+    Name n;
+    n.category = 1;
+    n.gn = gn;
+    n.sn = sn;
+    return n;
+}
+
 }  // namespace
 
 TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReaches) {
@@ -185,16 +193,8 @@ TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {
     Questor engine;
     refdata::load(engine, ONOMIX_SAMPLE_DIR);
     SearchList list(&engine);
-    Name stored;
-    stored.category = 1;
-    stored.sn = "AKIRAPHOKIN";
-    stored.gn = "THIT";
-    ASSERT_TRUE(list.add(stored, "W1", 0, false));
-    Name other;
-    other.category = 1;
-    other.sn = "SMITH";
-    other.gn = "JOHN";
-    ASSERT_TRUE(list.add(other, "W2", 0, false));
+    ASSERT_TRUE(list.add(person("THIT", "AKIRAPHOKIN"), "W1", 0, false));
+    ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "W2", 0, false));
 
     SearcherImpl searcher(engine.engine());
     struct Case {
@@ -209,10 +209,7 @@ TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.gn) + "|" + c.sn);
-        Name q;
-        q.category = 1;
-        q.gn = c.gn;
-        q.sn = c.sn;
+        const Name q = person(c.gn, c.sn);
         SearchMatchList found;
         SearchStats stats;
         searcher.search(list.impl(), found, q, 1, &stats);
@@ -236,13 +233,8 @@ TEST(CrossedSearch, LookupSparedOnlyWhereTheCrossedReadingCannotReachTheThreshol
     Questor engine;
     refdata::load(engine, ONOMIX_SAMPLE_DIR);
     SearchList list(&engine);
-    Name stored;
-    stored.category = 1;
-    stored.sn = "AKIRAPHOKIN";
-    stored.gn = "THIT";
-    ASSERT_TRUE(list.add(stored, "W1", 0, false));
-    Name query = stored;
-    std::swap(query.gn, query.sn);
+    ASSERT_TRUE(list.add(person("THIT", "AKIRAPHOKIN"), "W1", 0, false));
+    const Name query = person("AKIRAPHOKIN", "THIT");
 
     QuestorImpl& impl = engine.engine();
     SearcherImpl searcher(impl);

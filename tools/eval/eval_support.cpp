@@ -120,35 +120,29 @@ Name createBySchema(Scoring& scoring, const std::string& schema, const std::stri
     return scoring.createName(schema == "Person" ? PERSONALSET : ORGANIZATIONSET, wide(text));
 }
 
+Flags::Flag& Flags::add(const char* flag) {
+    flags_.emplace_back();
+    flags_.back().name = flag;
+    return flags_.back();
+}
+
 Flags& Flags::text(const char* flag, std::string& value) {
-    Flag f;
-    f.name = flag;
-    f.text = &value;
-    flags_.push_back(f);
+    add(flag).text = &value;
     return *this;
 }
 
 Flags& Flags::number(const char* flag, int& value) {
-    Flag f;
-    f.name = flag;
-    f.whole = &value;
-    flags_.push_back(f);
+    add(flag).whole = &value;
     return *this;
 }
 
 Flags& Flags::number(const char* flag, double& value) {
-    Flag f;
-    f.name = flag;
-    f.real = &value;
-    flags_.push_back(f);
+    add(flag).real = &value;
     return *this;
 }
 
 Flags& Flags::toggle(const char* flag, bool& value) {
-    Flag f;
-    f.name = flag;
-    f.toggle = &value;
-    flags_.push_back(f);
+    add(flag).toggle = &value;
     return *this;
 }
 

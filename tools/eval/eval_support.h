@@ -81,6 +81,7 @@ private:
         double* real = nullptr;
         bool* toggle = nullptr;
     };
+    Flag& add(const char* flag);
     std::vector<Flag> flags_;
 };
 
