@@ -12,7 +12,8 @@
 //   cross_script_check [--config FILE] [--pairs FILE] [--verbose] [--goals]
 //
 // --verbose prints every positive below 80, every negative at 80 or more
-// and every error. --goals also checks the goals and floors and exits with
+// and every error of the tuning part (the pairs eval::keptOut does not name,
+// keyed by both texts); the kept-out part gives its totals only. --goals also checks the goals and floors and exits with
 // 1 when one is missed:
 // - no errors, except for Japanese and Vietnamese names (written in Han
 //   characters, which no module reads with their own readings);
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::map<std::string, Tally> tallies;
+        Tally tuningPart, keptPart;
         std::vector<std::string> fields;
         bool header = true;
         while (in.readRecord(fields)) {
@@ -154,6 +156,10 @@ int main(int argc, char** argv) {
             const bool positive = fields[4] == "true";
             Tally& t = tallies[groupOf(fields[0], native)];
             (positive ? t.positives : t.negatives)++;
+            const bool kept = eval::keptOut(fields[2] + "|" + fields[3]);
+            Tally& part = kept ? keptPart : tuningPart;
+            (positive ? part.positives : part.negatives)++;
+            const bool shown = verbose && !kept;
             CompareData result;
             try {
                 const Name a = scoring.createName(PERSONALSET, native);
@@ -161,15 +167,16 @@ int main(int argc, char** argv) {
                 scoring.compare(a, b, L"", false, result);
             } catch (const std::exception& e) {
                 ++t.errors;
-                if (verbose)
+                ++part.errors;
+                if (shown)
                     std::printf("  error     %s  %s | %s: %s\n", fields[0].c_str(), fields[2].c_str(),
                                 fields[3].c_str(), e.what());
                 continue;
             }
             const bool reached = result.nameScore >= THRESHOLD;
-            if (positive && reached) ++t.positivesReached;
-            if (!positive && reached) ++t.negativesAbove;
-            if (verbose && positive != reached)
+            if (positive && reached) ++t.positivesReached, ++part.positivesReached;
+            if (!positive && reached) ++t.negativesAbove, ++part.negativesAbove;
+            if (shown && positive != reached)
                 std::printf("  %-9s %s  %s | %s: %d (%s | %s)\n", positive ? "missed" : "too high", fields[0].c_str(),
                             fields[2].c_str(), fields[3].c_str(), result.nameScore,
                             ustring(result.name1.fullName).c_str(), ustring(result.name2.fullName).c_str());
@@ -207,6 +214,10 @@ int main(int argc, char** argv) {
         }
         std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d\n", "all", all.positivesReached, all.positives,
                     percent(all.positivesReached, all.positives), all.negativesAbove, all.negatives, all.errors);
+        for (const auto& part : {std::make_pair("tuning", &tuningPart), std::make_pair("kept out", &keptPart)})
+            std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d\n", part.first, part.second->positivesReached,
+                        part.second->positives, percent(part.second->positivesReached, part.second->positives),
+                        part.second->negativesAbove, part.second->negatives, part.second->errors);
         if (!goals) return 0;
         for (const std::string& l : lowered) std::printf("floor under the %d%% goal: %s\n", GOAL_PERCENT, l.c_str());
         for (const std::string& m : missed) std::printf("missed: %s\n", m.c_str());

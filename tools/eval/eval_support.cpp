@@ -67,7 +67,9 @@ std::vector<Row> readTable(const std::string& path) {
     return rows;
 }
 
-bool keptOut(const std::string& entryId) { return fnv1a(entryId) % 3 == 0; }
+const char* const KEPT_OUT_SALT = "onomix-kept-out-2:";
+
+bool keptOut(const std::string& key) { return fnv1a(KEPT_OUT_SALT + key) % 3 == 0; }
 
 std::string narrow(const std::wstring& w) { return ustring(w).c_str(); }
 std::wstring wide(const std::string& s) { return toWstring(s); }

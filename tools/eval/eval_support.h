@@ -26,10 +26,18 @@ std::vector<std::string> splitCsv(const std::string& line);
 // starting with "#" are comments; a row of another width fails the read.
 std::vector<Row> readTable(const std::string& path);
 
-// A pair of sanctions_pairs.csv belongs to the part kept out of tuning when
-// its first entry's id hashes to remainder 0 of 3: every pair of one listed
-// entry stays on one side.
-bool keptOut(const std::string& entryId);
+// The part of a check set kept out of tuning: the rows whose key (a pair's
+// first entry id, so that every pair of one listed entry stays on one side; a
+// text where a set has no ids) hashes, after KEPT_OUT_SALT, to remainder 0 of
+// 3. The checks print the kept-out part's totals only, never a row of it: its
+// misses, tables and examples come from the tuning part.
+//
+// The salt is new in December 2026. The part that the unsalted hash kept out
+// had been looked at while tuning, so its figures were tuning figures; a new
+// salt draws a new part that no one has seen. Change it again (and say so in
+// the README) whenever the kept-out part has been looked at.
+extern const char* const KEPT_OUT_SALT;
+bool keptOut(const std::string& key);
 
 std::string narrow(const std::wstring& w);
 std::wstring wide(const std::string& s);

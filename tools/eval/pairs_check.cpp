@@ -7,8 +7,8 @@
 //   script         a listed person's name in its original script against the
 //                  Latin name the list gives (script, true) or another listed
 //                  person's Latin name (scriptneg, false)
-// For each slice and each part (tuning, kept out of tuning: the pairs whose
-// first entry's id hashes to remainder 0 of 3, and all) it prints precision,
+// For each slice and each part (tuning, kept out of tuning: see
+// eval::keptOut, and all) it prints precision,
 // recall (the share of true pairs at or above the threshold) and F1 at the
 // threshold, the share of negatives at or above it and the best F1 over all
 // thresholds.
@@ -16,10 +16,12 @@
 //   pairs_check [--config FILE] [--pairs FILE] [--threshold N] [--only SLICE]
 //               [--misses N] [--rows N] [--table N] [--floors]
 //
-// --misses N prints the N lowest-scoring true pairs and the N highest false
-// ones of each slice; --rows N prints the first N rows of each slice with the
-// names as created (a name in another script as the module writes it) and the
-// score. --table N prints, for the script slice, the first N true pairs as a
+// Misses, rows and tables come from the tuning part only: the kept-out part
+// gives its totals. --misses N prints the N lowest-scoring true pairs and the
+// N highest false ones of each slice; --rows N prints the first N rows of each
+// slice with the names as created (a name in another script as the module
+// writes it) and the score. --table N prints, for the script slice, the first
+// N true pairs as a
 // table: the score, what the transliteration module writes of the name in
 // its script, the list's own Latin name, and the name in its script. --floors
 // exits with 1 when a slice's kept-out part falls under its floor (see
@@ -142,9 +144,12 @@ int main(int argc, char** argv) {
                 pairs.push_back(p);
             }
             std::vector<Scored> all, tuning, out;
+            std::vector<const Pair*> shownPairs;  // the tuning part, whose rows may be printed
             for (const Pair& p : pairs) {
                 all.push_back(p.scored);
-                (keptOut(p.row.at("id1")) ? out : tuning).push_back(p.scored);
+                const bool kept = keptOut(p.row.at("id1"));
+                (kept ? out : tuning).push_back(p.scored);
+                if (!kept) shownPairs.push_back(&p);
             }
             std::printf("%s\n", slice.name);
             printFigures("tuning", tuning, threshold);
@@ -159,18 +164,19 @@ int main(int argc, char** argv) {
                             f.f1, 100.0 * f.trueHits, 100.0 * f.falseHits, met ? "met" : "MISSED");
                 if (!met) allMet = false;
             }
-            for (int i = 0; i < rows && i < static_cast<int>(pairs.size()); ++i) {
-                const Pair& p = pairs[i];
+            for (int i = 0; i < rows && i < static_cast<int>(shownPairs.size()); ++i) {
+                const Pair& p = *shownPairs[i];
                 std::printf("    %-5s %3.0f  %s  ->  %s  |  %s%s%s\n", p.scored.match ? "true" : "false",
                             p.scored.score, p.row.at("name1").c_str(), p.created1.c_str(), p.row.at("name2").c_str(),
                             p.error.empty() ? "" : "  ", p.error.c_str());
             }
             if (slice.otherScript && tableRows > 0) {
-                std::printf("  the first %d true pairs: score, the module's spelling, the list's Latin name, the name "
+                std::printf("  the first %d true pairs of the tuning part: score, the module's spelling, the list's Latin name, the name "
                             "in its script\n",
                             tableRows);
                 int shown = 0;
-                for (const Pair& p : pairs) {
+                for (const Pair* pp : shownPairs) {
+                    const Pair& p = *pp;
                     if (!p.scored.match) continue;
                     if (shown++ == tableRows) break;
                     std::printf("    %3.0f  %-48s %-48s %s%s%s\n", p.scored.score, p.created1.c_str(),
@@ -179,8 +185,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (misses > 0) {
-                std::vector<const Pair*> order;
-                for (const Pair& p : pairs) order.push_back(&p);
+                std::vector<const Pair*> order = shownPairs;
                 std::stable_sort(order.begin(), order.end(),
                                  [](const Pair* a, const Pair* b) { return a->scored.score < b->scored.score; });
                 int shown = 0;

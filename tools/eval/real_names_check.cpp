@@ -149,7 +149,7 @@ void checkReal(Scoring& scoring, const Options& o) {
         const Name any = scoring.createName(text);
         if (any.category == PERSONALSET) {
             ++persons;
-        } else if (shownCategory++ < o.misses) {
+        } else if (!keptOut(r.at("text")) && shownCategory++ < o.misses) {
             std::printf("    miss (category): \"%s\" %s -> %s\n", r.at("text").c_str(), r.at("country").c_str(),
                         categoryText(any.category));
         }
@@ -160,7 +160,7 @@ void checkReal(Scoring& scoring, const Options& o) {
         auto& tally = byOrder[r.at("order")];
         tally.first += right;
         ++tally.second;
-        if (!right && static_cast<int>(surnameMisses.size()) < o.misses) {
+        if (!right && !keptOut(r.at("text")) && static_cast<int>(surnameMisses.size()) < o.misses) {
             surnameMisses.push_back("\"" + r.at("text") + "\" " + r.at("country") + " -> surname \"" +
                                     narrow(person.surname) + "\", given name \"" + narrow(person.givenName) + "\"");
         }

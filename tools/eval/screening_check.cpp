@@ -11,16 +11,17 @@
 // (false hit: the other entry among the matches). Searches run under the
 // default strategy and keep 10 matches.
 //
-// For each schema and each part (tuning, kept out of tuning: the rows whose
-// first entry's id hashes to remainder 0 of 3, and all) it prints the share of
+// For each schema and each part (tuning, kept out of tuning: see
+// eval::keptOut, and all) it prints the share of
 // aliases found and of negatives hit, then the mean time of a search.
 //
 //   screening_check [--config FILE] [--pairs FILE] [--matches N] [--misses N]
 //                   [--floors]
 //
 // --threshold N searches with that threshold (0-100) in place of the
-// datalist's defaults. --misses N prints the first N aliases not found and N false hits of each
-// schema, with the best match's score. --floors exits with 1 when a schema's
+// datalist's defaults. --misses N prints the first N aliases not found and N
+// false hits of each schema's tuning part, with the best match's score (the
+// kept-out part gives its totals only). --floors exits with 1 when a schema's
 // kept-out part falls under its floor (see FLOORS). Paths are relative to the
 // repository root by default.
 
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
                     if (listed) ++c->hits;
                 }
             }
+            if (q.keptOut) continue;
             if (alias && !listed && shownMisses[q.schema]++ < misses)
                 std::printf("    missed %-12s %s  |  %s  (best match %d)\n", q.id1.c_str(), q.text.c_str(),
                             entries[q.expected].second.c_str(), best);

@@ -7,21 +7,21 @@
 //              surname field (a qualifier such as III written before the
 //              comma may stand in the qualifier part) and takes the given-name
 //              field from the words after it. Kept out of tuning: the texts of
-//              the entries whose id hashes to remainder 0 of 3.
+//              the entries whose id eval::keptOut names.
 //   labelled   tests/data/eval/us_labelled_names.csv: the single-text
 //              createName calls persons PERSONALSET and companies
 //              ORGANIZATIONSET; created as persons, the labelled surname
 //              stands in the surname field and the labelled given name in the
 //              given-name field (other words beside them are no fault). Kept
-//              out of tuning: the texts whose FNV-1a hashes to remainder 0 of
-//              3.
+//              out of tuning: the texts eval::keptOut names.
 //   scores     pairs of one person written two ways, each created as a person
 //              and compared under the default strategy.
 //
 //   written_names_check [--config FILE] [--misses N] [--floors]
 //
 // Each figure is printed beside its goal and its floor. --misses N prints up
-// to N misses of each figure (kept-out part first); --floors exits with 1
+// to N misses of each figure's tuning part (the kept-out part gives its
+// totals only); --floors exits with 1
 // when a kept-out figure or a pair's score falls under its floor (see the
 // targets and PAIRS). Paths are relative to the repository root.
 
@@ -125,13 +125,12 @@ void printShare(const char* what, const Share& out, const Share& tuning, const T
     if (!floorMet) allMet = false;
 }
 
-void printMisses(const Share& out, const Share& tuning, int misses) {
+void printMisses(const Share& tuning, int misses) {
     int shown = 0;
-    for (const Share* s : {&out, &tuning})
-        for (const std::string& m : s->misses) {
-            if (shown++ >= misses) return;
-            std::printf("    %s%s\n", s == &out ? "" : "(tuning) ", m.c_str());
-        }
+    for (const std::string& m : tuning.misses) {
+        if (shown++ >= misses) return;
+        std::printf("    (tuning) %s\n", m.c_str());
+    }
 }
 
 void commaNames(Scoring& scoring, int misses, bool& allMet) {
@@ -170,14 +169,14 @@ void commaNames(Scoring& scoring, int misses, bool& allMet) {
     }
     std::printf("comma names (sanctions_pairs.csv, Person, one comma, distinct)\n");
     printShare("surname before the comma, given after it", out, tuning, COMMA, allMet);
-    printMisses(out, tuning, misses);
+    printMisses(tuning, misses);
 }
 
 void labelledNames(Scoring& scoring, int misses, bool& allMet) {
     Share personOut, personTuning, companyOut, companyTuning, fieldsOut, fieldsTuning;
     for (const Row& r : readTable("tests/data/eval/us_labelled_names.csv")) {
         const std::string& text = r.at("text");
-        const bool out = fnv1a(text) % 3 == 0;
+        const bool out = keptOut(text);
         const bool person = r.at("kind") == "person";
         try {
             const Name n = scoring.createName(wide(text));
@@ -209,11 +208,11 @@ void labelledNames(Scoring& scoring, int misses, bool& allMet) {
     }
     std::printf("labelled names (us_labelled_names.csv)\n");
     printShare("persons created PERSON", personOut, personTuning, PERSONS, allMet);
-    printMisses(personOut, personTuning, misses);
+    printMisses(personTuning, misses);
     printShare("companies created ORGANIZATION", companyOut, companyTuning, COMPANIES, allMet);
-    printMisses(companyOut, companyTuning, misses);
+    printMisses(companyTuning, misses);
     printShare("labelled surname and given name in place", fieldsOut, fieldsTuning, FIELDS, allMet);
-    printMisses(fieldsOut, fieldsTuning, misses);
+    printMisses(fieldsTuning, misses);
 }
 
 void pairScores(Scoring& scoring, bool& allMet) {
