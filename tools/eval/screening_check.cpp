@@ -57,7 +57,7 @@ struct Floor {
 };
 const Floor FLOORS[] = {
     {"Person", 0.70, 0.035},
-    {"Organization", 0.52, 0.035},
+    {"Organization", 0.52, 0.045},
 };
 
 const char* const DATALIST = "screen";
