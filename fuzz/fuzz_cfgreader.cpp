@@ -1,6 +1,9 @@
 // The INI-style reader: any file reads into sections and entries that every
 // lookup and typed reader can walk without fault; typed readers refuse bad
-// values only with the public interface's coded error.
+// values only with the public interface's coded error. A file without
+// remarks (one its callers accept) is text: no NUL, no control character but
+// tab, line feed and carriage return; the remarks come in line order, and
+// the refusal text names the first.
 
 #include <string>
 #include <vector>
@@ -15,8 +18,19 @@ using onomix::ustring;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemFile file("cfgreader");
-    CfgReader reader(file.write(data, size).c_str());
+    const std::string& path = file.write(data, size);
+    CfgReader reader(path.c_str());
     FUZZ_CHECK(reader.loaded);
+    const std::vector<CfgReader::Remark>& remarks = reader.remarks();
+    for (size_t i = 1; i < remarks.size(); ++i) FUZZ_CHECK(remarks[i - 1].line <= remarks[i].line);
+    const std::string fault = reader.faultText(path);
+    FUZZ_CHECK(fault.empty() == remarks.empty());
+    if (remarks.empty()) {
+        for (size_t i = 0; i < size; ++i)
+            FUZZ_CHECK(data[i] >= 0x20 || data[i] == '\t' || data[i] == '\n' || data[i] == '\r');
+    } else {
+        FUZZ_CHECK(fault.compare(0, path.size() + 7, path + ": line ") == 0);
+    }
 
     std::vector<ustring> sections;
     reader.sectionNames(sections);

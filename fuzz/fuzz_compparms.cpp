@@ -1,6 +1,7 @@
 // Comparison-parameter defaults files (a service's and a datalist's own):
-// any file is read, or refused only with the coded errors of a bad key or
-// value (a service's: QLMI040E, QLMI012E; a datalist's: PxException 35).
+// any file is read, or refused only with PxException 35 naming the file (a
+// bad key or value, QLMI040E or QLMI012E, or a file the reader cannot read
+// whole).
 // Whatever is accepted leaves every default record valid (factors and
 // thresholds in [0, 1]) and filed under its own culture and field. Each
 // input starts from the compiled-in values: nothing is kept between inputs.
@@ -53,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     questor::DefaultParmsTable defaults;
     try {
         compparms::loadOverrides(path, nullptr, defaults);
-    } catch (const Exception& e) {
-        FUZZ_CHECK_ERROR(e.module() == 'I' && (e.code() == 40 || e.code() == 12), e);
+    } catch (const PxException& e) {
+        FUZZ_CHECK_ERROR(e.code() == PX_COMP_PARMS_FILE && e.message().compare(0, path.size(), path) == 0, e);
     }
     for (Culture c = 0; c <= 60; ++c)
         if (info::Culture::isValid(c))

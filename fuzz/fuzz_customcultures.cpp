@@ -1,6 +1,7 @@
 // Custom-culture files (overrides and country rules of the culture decision):
-// any file builds the service's shared engines or is refused with
-// PxException 31 naming the malformed entry. Once built, the decision knows
+// any file builds the service's shared engines or is refused naming the file:
+// PxException 31 with the malformed entry's line, or 41 for a file the
+// reader cannot read whole. Once built, the decision knows
 // the standard cultures and every culture it gives lies in the known set.
 
 #include <memory>
@@ -30,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         shared.reset(new ISShared(cfg));
     } catch (const PxException& e) {
-        FUZZ_CHECK_ERROR(e.code() == PX_INVALID_PARAMETER && !e.message().empty(), e);
+        const std::string named = ustring(cfg.customCultures[0]) + ": line ";
+        FUZZ_CHECK_ERROR((e.code() == PX_INVALID_PARAMETER || e.code() == PX_CUSTOM_CULTURE_FILE) &&
+                             e.message().compare(0, named.size(), named) == 0,
+                         e);
         return 0;
     }
     const int64_t defined = shared->definedCultures();

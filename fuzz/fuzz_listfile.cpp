@@ -1,8 +1,9 @@
 // List files of embedded datalists (CSV records of names): any file is read
-// into entries, or refused with PxException 33 naming the refused record (or
-// with the transliterator's PxException 4 for a character of a script no
-// installed module reads, which the service passes on unchanged), as it is
-// when the receiver refuses an entry.
+// into entries, or refused with PxException 33 naming the file and the
+// refused record (or with the transliterator's PxException 4 for a character
+// of a script no installed module reads), as it is when the receiver refuses
+// an entry. Records run long (MAX_LEN): those over the limits of a caller's
+// text are refused too.
 // Every entry carries cultures a name can carry and the id of its record; in
 // a file without quotes the ids come in file order, each the first field of
 // a line as the reader sees the file.
@@ -78,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const PxException& e) {
         if (e.code() == PX_TRANSLITERATION) return 0;
         FUZZ_CHECK_ERROR(e.code() == PX_LIST_LOAD_RECORD, e);
-        // "number:record"
-        const std::string message = e.message();
+        // "path: number:record"
+        const std::string prefix = path + ": ";
+        FUZZ_CHECK_ERROR(e.message().compare(0, prefix.size(), prefix) == 0, e);
+        const std::string message = e.message().substr(prefix.size());
         FUZZ_CHECK_ERROR(!message.empty() && message.find(':') != std::string::npos, e);
         FUZZ_CHECK_ERROR(std::stoll(message.substr(0, message.find(':'))) >= 1, e);
     }

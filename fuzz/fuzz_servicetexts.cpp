@@ -1,9 +1,10 @@
 // The scoring service on any text a caller may send, in each form of name
 // creation (a text; a text of known category; surname and given name; with
 // title and qualifier parts), with the sample's modules, filter and
-// reference data. Two promises:
+// reference data. Three promises:
 // - a text is either refused with a coded error, or the name made of it
 //   compares with itself (a name the service makes, it accepts);
+// - a text holding a NUL is refused, never read up to the NUL;
 // - format characters put anywhere change nothing: the same name, or the
 //   same refusal.
 //
@@ -78,6 +79,33 @@ std::wstring marked(std::wstring text, unsigned seed) {
     return text;
 }
 
+// The text cut to leave room for four marks of four UTF-8 bytes each under
+// the limit of a raw text, counted as the service counts it.
+std::wstring withinRawLimit(std::wstring text) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = static_cast<char32_t>(text[i]);
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes > 4096 - 16) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
+
+// The UTF-8 text as wide text, its NUL bytes kept (the conversion stops at
+// the first).
+std::wstring wideWithNuls(const std::string& utf8) {
+    std::wstring text;
+    size_t from = 0;
+    for (size_t nul = utf8.find('\0'); nul != std::string::npos; nul = utf8.find('\0', from)) {
+        text += toWstring(utf8.substr(from, nul - from)) + L'\0';
+        from = nul + 1;
+    }
+    return text + toWstring(utf8.substr(from));
+}
+
 std::string describe(const Name& n) {
     std::string s = std::to_string(n.category);
     for (const std::wstring* t : {&n.fullName, &n.surname, &n.givenName, &n.givenNameTaq, &n.surnameTaq,
@@ -126,20 +154,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Reader in(data, size);
     const unsigned form = in.byte();
     const unsigned seed = in.byte();
-    // Texts end at their NUL, as the binding passes them; each is kept short
-    // enough that its marks never take it over the service's length limit.
-    const std::string rest = in.rest().c_str();
+    // Texts keep their NUL bytes, as the binding passes them (refused); each
+    // is kept short enough that its marks never take it over the service's
+    // length limit of a raw text, but long enough to reach every other one.
+    const std::string rest = in.rest();
     std::vector<std::wstring> texts(4);
     size_t from = 0;
     for (size_t i = 0; i < texts.size() && from <= rest.size(); ++i) {
         size_t to = rest.find('|', from);
         if (to == std::string::npos || i + 1 == texts.size()) to = rest.size();
-        texts[i] = toWstring(rest.substr(from, to - from)).substr(0, 1000);
+        texts[i] = withinRawLimit(wideWithNuls(rest.substr(from, to - from)));
         from = to + 1;
     }
 
     Name name;
     const std::string plain = create(form, texts, name);
+    static const size_t used[] = {1, 1, 2, 4};
+    for (size_t i = 0; i < used[form % 4]; ++i)
+        if (texts[i].find(L'\0') != std::wstring::npos &&
+            plain.find("invalid character in name") == std::string::npos) {
+            fprintf(stderr, "a text with a NUL was not refused as such: %s\n", plain.c_str());
+            FUZZ_CHECK(false);
+        }
     if (plain[0] != '!') {
         CompareData d;
         try {

@@ -2,6 +2,7 @@
 // under a configured strategy or three override strings, and the
 // preprocessed form of a name as hexadecimal text.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,14 +21,21 @@ namespace onomix {
 
 namespace {
 
-// A preprocessed name that came in as a String, one byte per character (its
-// low 8 bits). The service reads the category and culture bytes of the head
-// before the engine checks the rest, so the head is checked here.
+const char* const INVALID_PREPROCESSED = "invalid preprocessed name";
+
+// A preprocessed name that came in as a String, one byte per character. A
+// character above U+00FF is no byte: masking it would compare another name.
+// The service reads the category and culture bytes of the head before the
+// engine checks the rest, so the head is checked here.
 PreprocessedName preprocessedBytes(const std::wstring& text) {
     PreprocessedName bytes(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<unsigned char>(text[i] & 0xFF);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<uint32_t>(text[i]) > 0xFF)
+            throw PxException(PX_INVALID_PARAMETER, std::string(INVALID_PREPROCESSED));
+        bytes[i] = static_cast<unsigned char>(text[i]);
+    }
     if (bytes.size() < 4 || bytes[0] != PreprocessedName::version())
-        throw PxException(PX_INVALID_PARAMETER, std::string("invalid preprocessed name"));
+        throw PxException(PX_INVALID_PARAMETER, std::string(INVALID_PREPROCESSED));
     return bytes;
 }
 
@@ -41,12 +49,17 @@ std::wstring hexText(const PreprocessedName& bytes) {
     return text;
 }
 
+// Each item is a key and its value at the first '=', as a caller of the
+// C++ calls gives them in a map; an item without '=' has no value to give
+// and is refused as the C++ calls refuse an unknown key (37).
 void overrideItems(const std::wstring& text, std::map<std::wstring, std::wstring>& overrides) {
-    std::vector<std::wstring> items, pieces;
+    std::vector<std::wstring> items;
     ustring::wsplit(text, items, L"^", false, false);
     for (const std::wstring& item : items) {
-        ustring::wsplit(item, pieces, L"=", false, false);
-        if (pieces.size() == 2) overrides[pieces[0]] = pieces[1];
+        if (item.empty()) continue;
+        const std::size_t eq = item.find(L'=');
+        if (eq == std::wstring::npos) throw PxException(PX_OVERRIDE_REFUSED, std::string(ustring(item)));
+        overrides[item.substr(0, eq)] = item.substr(eq + 1);
     }
 }
 

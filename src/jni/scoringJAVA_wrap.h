@@ -186,9 +186,9 @@ public:
     JavaHandle directorCompare(const FlatName& name1, const FlatName& name2, const std::wstring& surnameOverrides,
                                const std::wstring& givenNameOverrides, const std::wstring& organizationOverrides,
                                bool explain);
-    // Two preprocessed names, one byte per character (its low 8 bits); the
-    // result is what createPreprocessedNameCompareData returned. A form that
-    // is shorter than 4 bytes or not of version 1 is refused with
+    // Two preprocessed names, one byte per character; the result is what
+    // createPreprocessedNameCompareData returned. A form with a character
+    // above U+00FF, shorter than 4 bytes or not of version 1 is refused with
     // PxException 31 "invalid preprocessed name".
     JavaHandle directorCompare(const std::wstring& name1, const std::wstring& name2, const std::wstring& strategy);
     JavaHandle directorCompare(const std::wstring& name1, const std::wstring& name2,
@@ -198,9 +198,10 @@ public:
     // two digits a byte.
     std::wstring directorCreatePreprocessedName(const FlatName& name);
 
-    // Override strings into overrides: items KEY=VALUE separated by "^"; an
-    // item that is not exactly one "=" between two pieces is ignored, and a
-    // later item replaces an earlier one of the same key.
+    // Override strings into overrides: items KEY=VALUE separated by "^",
+    // split at the first "="; empty items are passed over, an item without
+    // "=" is refused (PxException 37 with the item), and a later item
+    // replaces an earlier one of the same key.
     static void parseCompParmStrings(const std::wstring& surnameOverrides, const std::wstring& givenNameOverrides,
                                      const std::wstring& organizationOverrides, CompParmsOverrides& overrides);
 

@@ -241,6 +241,10 @@ void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgR
     CfgReader reader(path);
     if (!reader.loaded) throw PxException(PX_CONFIG_LOAD, nullptr);
     if (remarks) *remarks = reader.remarks();
+    // A file read only in part would start a service without what it
+    // lost: refused, naming the place.
+    const std::string fault = reader.faultText(path);
+    if (!fault.empty()) throw PxException(PX_CONFIG_LOAD, fault);
 
     // Built apart so that a refused file leaves the caller's record as it was.
     Configuration cfg(target);

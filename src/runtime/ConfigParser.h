@@ -12,6 +12,10 @@ namespace onomix {
 //
 // Every problem raises PxException and ends the parse:
 //   1  the file cannot be opened (table text)
+//   1  "path: line N: why: line"  a file the reader cannot read whole
+//                        (CfgReader::remarks: a NUL byte, bytes that are not
+//                        text, a header without ']', a line without '=', a
+//                        line above every header)
 //   8  name=value        custom token with an unknown type word
 //   18 name=value        date rule name that is not in the rule table
 //   22 "Missing Server Tag"  server datalist without Server entries

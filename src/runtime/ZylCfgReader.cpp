@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -59,6 +61,35 @@ bool readWholeFile(const char* path, std::string& data) {
     return ok;
 }
 
+// The length of the well-formed UTF-8 sequence at p (before end), 0 when
+// none starts there.
+size_t utf8Sequence(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = *p;
+    if (c < 0x80) return 1;
+    size_t n;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (static_cast<size_t>(end - p) < n || p[1] < low || p[1] > high) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    return n;
+}
+
+// Control characters other than tab, line feed and carriage return.
+bool isControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F; }
+
 PxException invalidValue(const char* key, const std::string& value) {
     return PxException(PX_INVALID_PARAMETER, std::string(key ? key : "") + "=" + value);
 }
@@ -105,6 +136,7 @@ void CfgReader::load(const char* path) {
     // A NUL byte inside the file ends the text there.
     char* const end = buffer.get() + std::strlen(buffer.get());
     const bool cutAtNul = static_cast<size_t>(end - buffer.get()) < data.size();
+    findBytesNotText(buffer.get(), end);
     char* p = buffer.get();
     if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
         static_cast<unsigned char>(p[2]) == 0xBF)
@@ -130,7 +162,15 @@ void CfgReader::load(const char* path) {
         if (last == start) continue;
 
         size_t len = static_cast<size_t>(last - start);
-        if (start[0] == '[' && start[len - 1] == ']' && len >= 2) {
+        if (start[0] == '[' && (start[len - 1] != ']' || len < 2)) {
+            remarks_.push_back(Remark{number, start, "a section header without its closing ']'"});
+            // Read as the entry line it would otherwise be.
+            if (!sections.empty()) {
+                lines.push_back(start);
+                lineNumbers.push_back(number);
+                ++sections.back().end;
+            }
+        } else if (start[0] == '[') {
             start[len - 1] = 0;
             Section s;
             s.name = start + 1;
@@ -148,6 +188,43 @@ void CfgReader::load(const char* path) {
     }
     if (cutAtNul)
         remarks_.push_back(Remark{lineNumber, std::string(), "a NUL byte ends the text here; the rest is not read"});
+    std::stable_sort(remarks_.begin(), remarks_.end(),
+                     [](const Remark& a, const Remark& b) { return a.line < b.line; });
+}
+
+void CfgReader::findBytesNotText(const char* text, const char* end) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const stop = reinterpret_cast<const unsigned char*>(end);
+    unsigned line = 1, remarked = 0;
+    while (p < stop) {
+        size_t n = isControl(*p) ? 0 : utf8Sequence(p, stop);
+        if (n == 0) {
+            if (remarked != line) {
+                char byte[16];
+                std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(*p));
+                remarks_.push_back(Remark{line, byte, "a byte that is not text"});
+                remarked = line;
+            }
+            n = 1;
+        }
+        if (*p == '\n') ++line;
+        p += n;
+    }
+}
+
+std::string CfgReader::faultText(const std::string& path) const {
+    if (remarks_.empty()) return std::string();
+    const Remark& r = remarks_.front();
+    std::string text = path + ": line " + std::to_string(r.line) + ": " + r.what;
+    if (!r.text.empty()) {
+        text += ": ";
+        // The line as far as it is text that can be shown.
+        for (size_t i = 0; i < r.text.size() && i < 80; ++i) {
+            const unsigned char c = static_cast<unsigned char>(r.text[i]);
+            text += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+        }
+    }
+    return text;
 }
 
 const CfgReader::Section* CfgReader::findSection(const char* section) const {

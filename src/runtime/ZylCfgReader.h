@@ -2,6 +2,7 @@
 #define ONOMIX_RUNTIME_ZYLCFGREADER_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/export.h"
@@ -24,7 +25,11 @@ namespace onomix {
 //   see such lines as the name "Key ".
 //
 // The reader never raises: a file that cannot be read leaves `loaded` false
-// and every lookup answers with its default.
+// and every lookup answers with its default. A file it cannot read whole
+// (remarks(): a NUL byte, bytes that are not UTF-8 text, a section header
+// without ']', a line that is neither header, key line nor comment, a line
+// above every header) is read as far as it goes; its callers refuse such a
+// file with faultText(), which names the file and the line.
 class ONOMIX_API CfgReader {
 public:
     struct Entry {
@@ -75,10 +80,16 @@ public:
     // whole text equals key contributes an empty value.
     void values(const char* section, const char* key, std::vector<ustring>& out) const;
     void sectionNames(std::vector<ustring>& out) const;
-    // The lines of the file that are remarked on, in file order: an entry
-    // line without '=', a line above the first section header, and the
+    // The lines of the file that are remarked on, in file order: a byte
+    // that is not text (a control character other than tab, line feed and
+    // carriage return, or malformed UTF-8: `text` is the byte, "0x01"), a
+    // section header without its closing ']' (read as an entry line), an
+    // entry line without '=', a line above the first section header, and the
     // place of a NUL byte, which ends the text.
     const std::vector<Remark>& remarks() const { return remarks_; }
+    // "PATH: line N: WHY: LINE" for the first remark, "" for a file without
+    // any: the text a caller refuses the file with.
+    std::string faultText(const std::string& path) const;
 
     bool loaded;
 
@@ -89,6 +100,7 @@ private:
     const Section* findSection(const char* section) const;
     const char* findLine(const Section& s, const char* key) const;
     void clear();
+    void findBytesNotText(const char* text, const char* end);
 
     // The file's text, cut into lines in place; lines and sections point
     // into it.

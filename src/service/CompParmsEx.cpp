@@ -237,17 +237,18 @@ void loadOverrides(const std::string& path, io::LogFile* log, questor::DefaultPa
     if (log)
         for (const CfgReader::Remark& r : reader.remarks())
             log->log(ISShared::remarkText("CompParmsDefaults", path, r).c_str());
+    const std::string fault = reader.faultText(path);
+    if (!fault.empty()) throw PxException(PX_COMP_PARMS_FILE, fault);
     CfgReader::Entries entries;
     const auto apply = [&](Culture c, const char* suffix, NameFieldType fieldType) {
         reader.entries(sectionName(c, suffix).c_str(), entries);
         try {
             overrideCompParms(defaults, c, fieldType, entries);
         } catch (const Exception& e) {
-            if (log)
-                log->log(
-                    ("CompParmsDefaults failed: " + ISShared::place(path, refusedLine(entries, e)) + ": " + e.what())
-                        .c_str());
-            throw;
+            const std::string place = ISShared::place(path, refusedLine(entries, e));
+            if (log) log->log(("CompParmsDefaults failed: " + place + ": " + e.what()).c_str());
+            // Named as a file that cannot be read is: the file and its line.
+            throw PxException(PX_COMP_PARMS_FILE, place + ": " + e.what());
         }
     };
     for (Culture c = 0; c <= 60; ++c) {

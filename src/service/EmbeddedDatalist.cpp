@@ -179,6 +179,8 @@ void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
     CfgReader reader(path.c_str());
     if (!reader.loaded) throw PxException(PX_COMP_PARMS_FILE, std::string(path));
     ISShared::logRemarks("CompParmsDefaults", path, reader.remarks());
+    const std::string fault = reader.faultText(path);
+    if (!fault.empty()) throw PxException(PX_COMP_PARMS_FILE, fault);
     CfgReader::Entries entries;
     for (int row = 0; row < ROWS; ++row) {
         for (Culture c = 0; c <= 60; ++c) {
@@ -289,6 +291,7 @@ void EmbeddedDatalist::replaceName(const ustring& recordId, const questor::Name&
             if (gate) owner.searchGate.endReplace();
         }
     } held{*this, false, {}};
+    bool removed = false;
     try {
         searchGate.beginReplace();
         held.gate = true;
@@ -297,10 +300,13 @@ void EmbeddedDatalist::replaceName(const ustring& recordId, const questor::Name&
             l->beginWrite();
             held.lists.push_back(l.get());
         }
-        for (NameList* l : held.lists) l->list.remove(recordId);
+        for (NameList* l : held.lists) removed = l->list.remove(recordId) || removed;
     } catch (...) {
         throw PxException(PX_DATALIST_DELETE, std::string(recordId));
     }
+    // An update replaces a record; one that is not there is refused with
+    // nothing changed rather than added as new.
+    if (!removed) throw PxException(PX_DATALIST_UPDATE, std::string(recordId));
     bool added = false;
     try {
         added = target->list.add(name, id, scriptType, altParse);

@@ -190,7 +190,8 @@ public:
     void deleteName(const ustring& id);
     // Replaces every entry of recordId with the name under id, in one step
     // (see above): no list to add to is PxException 27 before anything
-    // changes; a failing removal 29 with recordId; an addition the engine
+    // changes; a failing removal 29 with recordId; a recordId stored in no
+    // list 28 with recordId, nothing changed; an addition the engine
     // refuses or that fails, 27 "Datalist add" with the old entries gone.
     void replaceName(const ustring& recordId, const questor::Name& name, const ustring& id, int scriptType,
                      bool altParse);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -143,6 +144,18 @@ std::string fieldText(const parser::ParsedName& name, parser::FieldType type) {
 // A record the loader refuses; the caller reports it with the record's text.
 struct Refused {};
 
+// The limits createName holds a name's texts to, for each of the texts.
+void withinLimits(std::initializer_list<const std::string*> texts) {
+    for (const std::string* t : texts)
+        if (!ISShared::withinLimits(*t)) throw Refused();
+}
+
+// A person's surname and given name, and the full name they make.
+void personWithinLimits(const std::string& sn, const std::string& gn) {
+    withinLimits({&sn, &gn});
+    if (!sn.empty() && !gn.empty() && !ISShared::withinLimits(gn + " " + sn)) throw Refused();
+}
+
 // Turns the records of one file into entries of one list.
 class RecordLoader {
 public:
@@ -158,6 +171,13 @@ public:
             if (i < f.size()) ISShared::removeFormatCharacters(f[i]);
         const size_t n = f.size();
         if (n < 3 || n > 11) throw Refused();
+        // Every field is kept whole or the record is refused; the texts are
+        // held to the limits of a caller's text (the transliterated ones
+        // below, as they are made).
+        for (size_t i = 0; i < n; ++i) {
+            if (!ISShared::isWholeText(f[i])) throw Refused();
+            if ((i == 2 || i == 3 || i == 6 || i == 7) && f[i].size() > ISShared::MAX_TEXT_BYTES) throw Refused();
+        }
         const std::string& id = f[0];
         std::string code = f[1];
         if (code.empty())
@@ -199,6 +219,7 @@ public:
         bool split = false;
         shared_.transliterateCore(toWstring(f[2]), latin, second, split);
         if (split) throw Refused();
+        withinLimits({&latin});
         questor::Name name;
         name.gn = latin;
         name.gnCulture = name.snCulture = 0;
@@ -228,11 +249,13 @@ public:
                       int script, bool altParse, const std::string& id) {
         std::string sn = fieldText(reading, parser::FT_SURNAME);
         std::string gn = fieldText(reading, parser::FT_GIVEN_NAMES);
+        const std::string title = fieldText(reading, parser::FT_TITLE);
+        const std::string qualifier = fieldText(reading, parser::FT_QUALIFIER);
+        personWithinLimits(sn, gn);
+        withinLimits({&title, &qualifier});
         Culture snCulture = CHINESE, gnCulture = CHINESE;
         if (!han) classify(sn, gn, snCulture, gnCulture);
         if (includeTaqs_) {
-            const std::string title = fieldText(reading, parser::FT_TITLE);
-            const std::string qualifier = fieldText(reading, parser::FT_QUALIFIER);
             if (!title.empty()) gn = gn.empty() ? title : title + " " + gn;
             if (!qualifier.empty()) sn = sn.empty() ? qualifier : sn + " " + qualifier;
         }
@@ -244,6 +267,7 @@ public:
         std::string first, second;
         bool split = false;
         shared_.transliterateCore(toWstring(f[2]), first, second, split);
+        withinLimits({&first, &second});
         const int script = split ? 1 : 0;
         if (split) add(personName(second, first, CHINESE, CHINESE, "", f[2], 1), id, false);
         readings(
@@ -264,6 +288,7 @@ public:
             shared_.transliterate(toWstring(f[2]), sn);
             shared_.transliterate(toWstring(f[3]), gn);
         }
+        personWithinLimits(sn, gn);
         const std::string& origSn = n >= 7 ? f[6] : f[2];
         const std::string& origGn = n >= 8 ? f[7] : f[3];
 
@@ -585,11 +610,13 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
             throw PxException(PX_LIST_LOAD_RECORD, std::string(makeRecord(number, fields)));
         }
     } catch (const PxException& e) {
-        // The text of 33 is the record alone, and a service's error passes
-        // unchanged: the file goes to the debug log.
         if (ISShared::debugLog)
             ISShared::log("List file refused: " + ISShared::place(path, number, true) + ": " + e.what());
-        throw;
+        // The error names the file: 33 before its record ("12:7,X,SMITH"),
+        // any other error of a record with the record's number.
+        const std::string where =
+            e.code() == PX_LIST_LOAD_RECORD ? std::string(path) : ISShared::place(path, number, true);
+        throw PxException(e.code(), where + ": " + e.message());
     }
 }
 

@@ -90,6 +90,7 @@ void deleteEmbedded(Datalist& d, const std::string& recordId) {
 }  // namespace
 
 void IScoring::addName(const std::wstring& datalist, const Name& name, const std::wstring& nameId, bool altParse) {
+    ISShared::requireCharacters(nameId);
     Name copy(name);
     validateName(copy, -1, -1);
     Datalist& d = catalog.find(datalist);
@@ -105,6 +106,8 @@ void IScoring::addName(const std::wstring& datalist, const Name& name, const std
 
 void IScoring::updateName(const std::wstring& datalist, const std::wstring& recordId, const Name& name,
                           const std::wstring& nameId, bool altParse) {
+    ISShared::requireCharacters(recordId);
+    ISShared::requireCharacters(nameId);
     Datalist& d = catalog.find(datalist);
     Name copy(name);
     validateName(copy, -1, -1);
@@ -122,6 +125,7 @@ void IScoring::updateName(const std::wstring& datalist, const std::wstring& reco
 }
 
 void IScoring::deleteName(const std::wstring& datalist, const std::wstring& recordId) {
+    ISShared::requireCharacters(recordId);
     Datalist& d = catalog.find(datalist);
     if (d.isEmbedded()) {
         deleteEmbedded(d, ustring(recordId));

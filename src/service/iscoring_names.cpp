@@ -110,6 +110,7 @@ Name IScoring::createName(const std::wstring& surname, const std::wstring& given
               chinese ? CHINESESCRIPT : NOSCRIPT, nameCulture, surnameCulture, givenNameCulture, NOTSPECIFIEDSET,
               NOTSPECIFIEDSET, NOTSPECIFIEDSET);
     requireLetters(name);
+    ISShared::checkLengths(name);
     return name;
 }
 
@@ -151,6 +152,9 @@ Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& ori
     };
     Name name = chinese ? chineseName(original, first, second) : (category & PERSONALSET) ? person() : organisation();
     requireLetters(name);
+    // The parse may make a field longer than the text it read, and the full
+    // name joins the parts: held to the limits a comparison holds it to.
+    ISShared::checkLengths(name);
     return name;
 }
 
@@ -177,8 +181,7 @@ void IScoring::validateName(Name& name, Culture defaultSurnameCulture, Culture d
     admit(name);
     if (name.scriptType == CHINESESCRIPT) {
         // Not transliterated: the engine reads these texts as they are.
-        for (const std::wstring* t : {&name.fullName, &name.surname, &name.givenName})
-            ISShared::checkLength(ustring(*t));
+        for (const std::wstring* t : {&name.fullName, &name.surname, &name.givenName}) ISShared::checkLength(*t);
         return;
     }
     // Scratch of this thread: the Latin texts are needed only until the

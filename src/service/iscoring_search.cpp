@@ -72,7 +72,8 @@ void IScoring::search(int queryId, const Name& query, const std::vector<std::wst
     if (categories == UNKNOWNSET) categories = s.searchOpt;
     categories = searchCategories(categories);
     if (maxResults <= 0) maxResults = s.maxReplies;
-    if (threshold < 0) threshold = s.minScore;
+    // -1 takes the strategy's; below it is refused as without a strategy.
+    if (threshold == -1) threshold = s.minScore;
     if (s.includeTAQs) addTaqs(results.queryName);
     searchCore(datalists, s.snCulture, s.gnCulture, s.overrides, s.altScoreFactor, categories, maxResults, threshold,
                s.includeTAQs, results);
@@ -107,8 +108,13 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
     const ustring originalSurname(query.originalSurname), originalGivenName(query.originalGivenName);
     std::vector<std::unique_ptr<Searcher>> searchers;
     std::vector<EmbeddedDatalist*> embeddedSearched;
+    // A datalist named more than once is searched once, under the name it
+    // was first given: the seen ones are as many as the service has.
+    std::vector<const Datalist*> seen;
     for (const std::wstring& name : datalists) {
         Datalist& datalist = catalog.find(name);
+        if (std::find(seen.begin(), seen.end(), &datalist) != seen.end()) continue;
+        seen.push_back(&datalist);
         const ustring datalistName(name);
         // The catalogue holds the two kinds only; anything else has nothing
         // to search.
@@ -161,6 +167,11 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
     }
 
     pass.reset();
+
+    // The caller's input refused by a searcher fails the search as it fails
+    // a comparison, not as a datalist that failed.
+    for (const std::unique_ptr<Searcher>& s : searchers)
+        if (s->refusal != 0) throw PxException(static_cast<PxErrorCode>(s->refusal), s->refusalText);
 
     ustring errors;
     std::vector<MatchedName> merged;

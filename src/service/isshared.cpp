@@ -1,6 +1,7 @@
 #include "service/isshared.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
+#include "service/scoring.h"
 #include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
 
@@ -226,7 +228,9 @@ ISShared::ISShared(const char* configurationPath) : scratches_(*classifier::Clas
         Util::parseConfig(configuration_, configurationPath, &remarks);
     } catch (const PxException& e) {
         logRemarks("Configuration file", path, remarks);
-        if (e.code() == PX_CONFIG_LOAD)
+        // A file read in part is refused with its place, which starts with
+        // the path.
+        if (e.code() == PX_CONFIG_LOAD && e.message().compare(0, path.size(), path) != 0)
             log("Configuration file cannot be read: ", path);
         else
             log("Configuration file refused: " + path + ": " + e.what());
@@ -277,6 +281,15 @@ long long ISShared::errorLine(const std::exception& error) {
     const Exception* e = dynamic_cast<const Exception*>(&error);
     if (e && e->module() == 'T' && e->code() >= 32 && e->code() <= 42 && e->detail() > 0) return e->detail();
     return 0;
+}
+
+std::string ISShared::named(const std::string& path, long long line, const std::exception& error) {
+    const PxException* px = dynamic_cast<const PxException*>(&error);
+    const std::string text = px ? px->message() : std::string(error.what());
+    // An error that names the file already (one that cannot be opened)
+    // keeps its text.
+    if (line <= 0 && text.find(path) != std::string::npos) return text;
+    return place(path, line) + ": " + text;
 }
 
 void ISShared::logFailure(const char* what, const std::string& path, long long line, const std::exception& error) {
@@ -343,7 +356,7 @@ void ISShared::startTransliteration() {
                 modules.push_back(xlit::NameTransliterator::installModule(path));
             } catch (const std::exception& e) {
                 logFailure("Xlit", path, errorLine(e), e);
-                throw;
+                throw PxException(PX_TRANSLITERATOR_INIT, named(path, errorLine(e), e));
             }
         }
         // Modules other services installed stay out of this one's choice:
@@ -351,6 +364,8 @@ void ISShared::startTransliteration() {
         transliterator_ = xlit::NameTransliterator::autoDetectOf(modules, xlit::NameTransliterator::REPORT);
         idleTransliterators_.push_back(transliterator_->copy());
         xlit::LatinFastPath::instance();
+    } catch (const PxException&) {
+        throw;  // a module's, naming its file
     } catch (const std::exception& e) {
         throw PxException(PX_TRANSLITERATOR_INIT, std::string(e.what()));
     } catch (...) {
@@ -391,7 +406,9 @@ void ISShared::startFilter() {
         filter_.reset(new sievra::Sievra(rules.c_str()));
     } catch (const FileError& e) {
         logFailure("Rules", e.path(), e.line(), e);
-        throw;
+        // The filter's own error, naming the file and line.
+        if (e.message().find(e.path()) != std::string::npos) throw;
+        throw Exception(e.level(), e.module(), e.code(), place(e.path(), e.line()) + ": " + e.message(), e.detail());
     } catch (const std::exception& e) {
         logFailure("Rules", rules, 0, e);
         throw;
@@ -413,6 +430,8 @@ void ISShared::loadCustomCultures(const std::string& path) {
     CfgReader reader(path.c_str());
     if (!reader.loaded) throw PxException(PX_CUSTOM_CULTURE_FILE, path);
     logRemarks("Culture overrides", path, reader.remarks());
+    const std::string fault = reader.faultText(path);
+    if (!fault.empty()) throw PxException(PX_CUSTOM_CULTURE_FILE, fault);
     CfgReader::Entries entries;
     unsigned line = 0;  // of the entry being applied
     try {
@@ -427,6 +446,9 @@ void ISShared::loadCustomCultures(const std::string& path) {
             line = entry.line;
             applyRule(*cultureDecision_, entry);
         }
+    } catch (const PxException& e) {
+        logFailure("Culture overrides", path, line, e);
+        throw PxException(e.code(), named(path, line, e));
     } catch (const std::exception& e) {
         logFailure("Culture overrides", path, line, e);
         throw;
@@ -621,6 +643,17 @@ namespace {
 
 const char* const NAME_TOO_LONG = "name too long";
 
+// A NUL would cut the text short wherever it is kept as bytes, and a value
+// beyond U+10FFFF (a wchar_t that is negative or too large, malformed UTF-8)
+// has no UTF-8 form: either is refused rather than stored changed.
+[[noreturn]] void refuseCharacter(char32_t c) {
+    char text[64];
+    std::snprintf(text, sizeof text,
+                  c <= 0x10FFFF ? "invalid character in name: U+%04X" : "invalid character in name: 0x%X",
+                  static_cast<unsigned>(c));
+    throw PxException(PX_INVALID_PARAMETER, std::string(text));
+}
+
 // The code point at text[i] and the units it takes: a surrogate pair is one
 // code point; a lone surrogate, or a value beyond UTF-16 from a caller that
 // passes whole code points, stands for itself.
@@ -681,11 +714,25 @@ void ISShared::admitInPlace(std::wstring& text) {
     bool mayHoldFormat = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = static_cast<char32_t>(text[i]);
+        if (c == 0 || c > 0x10FFFF) refuseCharacter(c);
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : c < 0x10000 ? 3 : 4;
         mayHoldFormat = mayHoldFormat || c >= 0xAD;
         if (bytes > MAX_TEXT_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
     }
     if (mayHoldFormat) removeFormatCharacters(text);
+}
+
+void ISShared::requireCharacters(const std::wstring& text) {
+    for (const wchar_t unit : text) {
+        const char32_t c = static_cast<char32_t>(unit);
+        if (c == 0 || c > 0x10FFFF) refuseCharacter(c);
+    }
+}
+
+bool ISShared::isWholeText(const std::string& utf8) {
+    bool whole = true;
+    eachCodePoint(utf8, [&](UChar32 c, int32_t, int32_t) { whole = whole && c > 0; });
+    return whole;
 }
 
 void ISShared::removeFormatCharacters(std::wstring& text) {
@@ -729,7 +776,15 @@ void ISShared::checkLatin(const std::string& latin) {
 }
 
 void ISShared::checkLength(const std::string& text) {
-    if (text.size() > MAX_LATIN_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
+    if (!withinLimits(text)) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
+}
+
+void ISShared::checkLength(const std::wstring& text) {
+    if (!withinLimits(text)) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
+}
+
+bool ISShared::withinLimits(const std::string& text) {
+    if (text.size() > MAX_LATIN_BYTES) return false;
     size_t words = 0;
     bool inWord = false;
     eachCodePoint(text, [&](UChar32 c, int32_t, int32_t) {
@@ -737,7 +792,27 @@ void ISShared::checkLength(const std::string& text) {
         if (letter && !inWord) ++words;
         inWord = letter;
     });
-    if (words > MAX_LATIN_WORDS) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
+    return words <= MAX_LATIN_WORDS;
+}
+
+bool ISShared::withinLimits(const std::wstring& text) {
+    // The same count on the UTF-8 form, without making it.
+    size_t bytes = 0, words = 0, units = 1;
+    bool inWord = false;
+    for (size_t i = 0; i < text.size(); i += units) {
+        const char32_t c = codePointAt(text, i, units);
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes > MAX_LATIN_BYTES) return false;
+        const bool letter = isLetterOrDigit(c);
+        if (letter && !inWord) ++words;
+        inWord = letter;
+    }
+    return words <= MAX_LATIN_WORDS;
+}
+
+void ISShared::checkLengths(const Name& name) {
+    for (const std::wstring* t : {&name.fullName, &name.surname, &name.givenName, &name.givenNameTaq, &name.surnameTaq})
+        checkLength(*t);
 }
 
 bool ISShared::hasLetterOrDigit(const std::string& utf8) {

@@ -39,6 +39,8 @@
 
 namespace onomix {
 
+class Name;
+
 namespace io {
 class LogFile;
 }
@@ -104,6 +106,10 @@ public:
     // the detail of a transliteration rules-file error that carries one
     // (QLMT032E to QLMT042E), else 0.
     static long long errorLine(const std::exception& error);
+    // The text of a start-up error that names its file: place + ": " + the
+    // error's text (a PxException's message without its identifier); an
+    // error at no known line whose text holds the path already keeps it.
+    static std::string named(const std::string& path, long long line, const std::exception& error);
     // Writes `what` + " failed: " + place + ": " + the error's text.
     static void logFailure(const char* what, const std::string& path, long long line, const std::exception& error);
     // The debug-log line of a remark on a line of an INI-style file: `what`,
@@ -202,10 +208,18 @@ public:
 
     // The text without its format characters; PxException 31 "name too
     // long" for a text over MAX_TEXT_BYTES, found before anything else is
-    // done with it, without reading further.
+    // done with it, without reading further, and 31 "invalid character in
+    // name: ..." for a NUL or a value beyond U+10FFFF (requireCharacters).
     static std::wstring admit(const std::wstring& text);
     // The same on the text itself, which a refused text leaves as it was.
     static void admitInPlace(std::wstring& text);
+    // PxException 31 "invalid character in name: U+0000" (or the value
+    // beyond U+10FFFF) for a text that could not be kept whole: names and
+    // ids alike.
+    static void requireCharacters(const std::wstring& text);
+    // Whether UTF-8 bytes (a list record's field) hold no NUL and no
+    // malformed sequence.
+    static bool isWholeText(const std::string& utf8);
     // Removes every character of Unicode general category Cf (direction and
     // embedding marks, zero-width joiners and spaces, soft hyphens, byte
     // order marks ...): invisible, they would otherwise break words or make
@@ -218,6 +232,14 @@ public:
     void checkLatin(const std::string& latin);
     // 31 "name too long" over MAX_LATIN_BYTES or MAX_LATIN_WORDS.
     static void checkLength(const std::string& text);
+    static void checkLength(const std::wstring& text);
+    // Whether the text keeps within MAX_LATIN_BYTES and MAX_LATIN_WORDS.
+    static bool withinLimits(const std::string& text);
+    static bool withinLimits(const std::wstring& text);
+    // checkLength on each text field of a name as a comparison or search
+    // validates it (full name, surname, given name, both TAQ parts): what
+    // createName returns, compare and search accept.
+    static void checkLengths(const Name& name);
     // Whether the text holds a letter or a digit of any script.
     static bool hasLetterOrDigit(const std::string& utf8);
     static bool hasLetterOrDigit(const std::wstring& text);

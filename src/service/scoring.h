@@ -186,9 +186,29 @@ class IScoring;
 // or over 1,024 bytes or 64 words (runs of letters and digits) once
 // transliterated, is refused as "name too long"; a text with a character
 // that none of the service's modules turns into Latin is refused (4) by name
-// creation as by a comparison. Creation, analysis, comparison and search
+// creation as by a comparison. A text holding a NUL or a value that is no
+// Unicode character (a wchar_t below 0 or above 0x10FFFF) is refused, never
+// cut short or stored changed: "invalid character in name: U+0000" (or
+// ": 0x80000041"); ids (addName, updateName, deleteName) alike. createName
+// holds the name it makes to the limits a comparison holds it to (each of
+// full name, surname, given name and the title and qualifier parts, the full
+// name built from the parts included): what it returns, compare and search
+// accept. Creation, analysis, comparison and search
 // refuse a name none of whose full name, surname and given name has a letter
 // or a digit: "blank name".
+//
+// Searches. A datalist named more than once in one search is searched once,
+// under its first name in the list: repeats are folded, not refused.
+// A refused override or culture fails a search with the error a comparison
+// gives (37, 38, 31), not as a failed datalist (26).
+//
+// Start-up errors name their file: "QLMW002E: PATH: line 2: QLMT036E 2",
+// "QLMW033E: PATH: 12:7,X,SMITH". A configuration, custom-culture or
+// comparison-parameter defaults file that cannot be read whole (a NUL byte,
+// bytes that are not UTF-8 text, a section header without ']', a line that
+// is neither header, key line nor comment, a line above every header) is
+// refused with its place: "QLMW001E: PATH: line 3: a section header without
+// its closing ']': [DateCompare".
 //
 // Failures. Operations raise onomix::PxException, whose what() is
 // "QLMWnnnE: message" and whose code() is nnn; two pass the internal
@@ -199,15 +219,20 @@ class IScoring;
 // derive from std::exception. Any operation may also raise std::bad_alloc.
 // By operation (31 stands for PxException 31 with the text given):
 //
-//   constructor     1 the file cannot be read, 2 transliteration modules,
+//   constructor     1 the file cannot be read or be read whole, 2
+//                   transliteration modules,
 //                   5 custom tokens, 12 the culture decision, 41 and 31
 //                   custom-culture files, 19 comparison-parameter defaults
 //                   and comparison files; then the datalists: 32 a list
 //                   file that cannot be opened, 33 a refused record
-//                   ("QLMW033E: 12:7,X,SMITH"), 4 a record no module reads,
+//                   ("QLMW033E: PATH: 12:7,X,SMITH": a record the loader
+//                   cannot read, or over the limits of a caller's text),
+//                   4 a record no module reads,
 //                   31 a datalist's own comparison file, 35 its defaults
 //                   file; the filter's onomix::Exception
-//   createName      31 "name too long", 4, 31 "blank name", 7 parser errors,
+//   createName      31 "name too long" (also for the fields it makes), 31
+//                   "invalid character in name", 4, 31 "blank name", 7
+//                   parser errors,
 //                   31 a culture code outside -1, 0-20 and 41-60
 //   copyName        31 a culture code outside -1, 0-20 and 41-60
 //   createPreprocessedName
@@ -223,13 +248,17 @@ class IScoring;
 //   compare (preprocessed names)
 //                   24, 31 "invalid preprocessed name", 37, 38, 31, 20
 //   search          24, 31 "name too long", 4, 14, 31 "blank name", 31 a
-//                   threshold outside -1 to 100, 21 unknown datalist, 26 a
-//                   datalist that failed ("QLMW026E: people|111;")
+//                   threshold outside -1 to 100 (under a strategy too: -1
+//                   takes the strategy's), 37 and 38 refused overrides, 21
+//                   unknown datalist, 26 a datalist that failed
+//                   ("QLMW026E: people|111;")
 //   addName         31 "name too long", 4, 14, 21, 23 no servers, 27
 //                   refused (a blank name too), 31 "control character in
 //                   name"
 //   updateName      21, 31 "name too long", 4, 14, 31 "blank name", 23, 27,
-//                   28, 31 "control character in name"
+//                   28 (from the servers, or "QLMW028E: ID" for a record id
+//                   an embedded datalist does not hold: an update is no
+//                   insert), 31 "control character in name"
 //   deleteName      21, 23, 29
 //   dataFetch       21, 39 not a datalist of type 2, 23, 30
 //   dateCompare, dateDifference, datalistNames, strategyNames, getVersion,

@@ -62,6 +62,13 @@ void InternalSearcher::search() {
         datalist()->search(datalistName, listIndex(), overrides, altScoreFactor, categories, maxResults, threshold,
                            queryCategory, surname, givenName, fullName, surnameCulture, givenNameCulture, orgCulture,
                            originalSurname, originalGivenName, static_cast<unsigned char>(scriptType), results);
+    } catch (const PxException& e) {
+        if (e.code() == PX_INVALID_PARAMETER || e.code() == PX_OVERRIDE_REFUSED ||
+            e.code() == PX_OVERRIDE_REFUSED_ENGINE) {
+            refusal = e.code();
+            refusalText = e.message();
+        }
+        error += e.what();
     } catch (const std::exception& e) {
         error += e.what();
     } catch (...) {

@@ -87,6 +87,11 @@ public:
     Culture givenNameCulture;
     Culture orgCulture;  // always 0
     ustring error;       // empty, or why this searcher failed
+    // A refusal of the caller's input before anything was searched (a bad
+    // override or culture: PxException 31, 37 or 38), which the search
+    // reports as such, as a comparison does; 0 for none.
+    int refusal = 0;
+    std::string refusalText;
     ustring originalSurname;
     ustring originalGivenName;
     int scriptType;

@@ -157,7 +157,7 @@ TEST(DirectorCompare, FlatNamesReachTheServiceAndComeBackInOrder) {
     EXPECT_EQ(L"DR", d.compared[1].name1.givenNameTaq);
 }
 
-TEST(DirectorCompare, OverrideStringsReachTheServiceMalformedItemsIgnored) {
+TEST(DirectorCompare, OverrideStringsReachTheServiceMalformedItemsRefused) {
     Recorder d;
     initialize(d);
     const FlatName a = person(L"Smith", L"John"), b = person(L"Smithe", L"John");
@@ -167,12 +167,14 @@ TEST(DirectorCompare, OverrideStringsReachTheServiceMalformedItemsIgnored) {
     };
     const Case cases[] = {
         {L"", ""},
-        {L"NO_SUCH_KEY", ""},
-        {L"NO_SUCH_KEY=1=2", ""},
+        {L"NO_SUCH_KEY", "QLMW037E: NO_SUCH_KEY"},
+        {L"NO_SUCH_KEY=1=2", "QLMW037E: NO_SUCH_KEY=1=2"},
         {L"FIELD_THRESH=0.9^", ""},
         {L"^^", ""},
         {L"NO_SUCH_KEY=1", "QLMW037E: NO_SUCH_KEY=1"},
-        {L"FIELD_THRESH=0.9^NO_SUCH_KEY=1^x", "QLMW037E: NO_SUCH_KEY=1"},
+        {L"FIELD_THRESH=0.9^NO_SUCH_KEY=1", "QLMW037E: NO_SUCH_KEY=1"},
+        // Items are read before the service checks any key.
+        {L"FIELD_THRESH=0.9^NO_SUCH_KEY=1^x", "QLMW037E: x"},
         // The later of two items with one key is used.
         {L"MATCH_VARIANTS=perhaps^MATCH_VARIANTS=no", ""},
         {L"MATCH_VARIANTS=no^MATCH_VARIANTS=perhaps", "QLMW037E: MATCH_VARIANTS=perhaps"},
@@ -196,18 +198,33 @@ TEST(DirectorCompare, OverrideStringsReachTheServiceMalformedItemsIgnored) {
     overrides.snOverrides[L"FIELD_THRESH"] = L"0.99";
     CompareData expected;
     d.scoring()->compare(onomix::jni::toName(a), onomix::jni::toName(b), overrides, true, expected);
-    d.directorCompare(a, b, L"x^FIELD_THRESH=0.5^FIELD_THRESH=0.99", L"", L"", true);
+    d.directorCompare(a, b, L"^FIELD_THRESH=0.5^FIELD_THRESH=0.99^", L"", L"", true);
     expectReported(expected, d.compared.back());
+    // As strict as the C++ call: an item the map could not hold is refused.
+    EXPECT_EQ("QLMW037E: x", errorOf([&] { d.directorCompare(a, b, L"x^FIELD_THRESH=0.99", L"", L"", true); }));
 }
 
-TEST(DirectorCompare, ParseCompParmStringsTakesExactlyTheWellFormedItems) {
+TEST(DirectorCompare, ParseCompParmStringsSplitsEachItemAtItsFirstEquals) {
     CompParmsOverrides o;
     o.gnOverrides[L"KEPT"] = L"1";
-    ScoringDirector::parseCompParmStrings(L"A=1^B^C=1=2^ D = 2 ^A=3^=e^f=^", L"", L"X=Y", o);
-    EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"A", L"3"}, {L" D ", L" 2 "}, {L"", L"e"}, {L"f", L""}}),
+    // Empty items are passed over; the rest goes to the service as a C++
+    // caller's map would (which checks keys and values).
+    ScoringDirector::parseCompParmStrings(L"A=1^^C=1=2^ D = 2 ^A=3^=e^f=^", L"", L"X=Y", o);
+    EXPECT_EQ((std::map<std::wstring, std::wstring>{
+                  {L"A", L"3"}, {L"C", L"1=2"}, {L" D ", L" 2 "}, {L"", L"e"}, {L"f", L""}}),
               o.snOverrides);
     EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"KEPT", L"1"}}), o.gnOverrides);
     EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"X", L"Y"}}), o.onOverrides);
+    // An item without '=' has no value to give: refused, naming it.
+    const struct {
+        const wchar_t* text;
+        const char* error;
+    } bads[] = {{L"B", "QLMW037E: B"}, {L"A=1^B", "QLMW037E: B"}, {L"FIELD_THRESH 0.5^", "QLMW037E: FIELD_THRESH 0.5"}};
+    for (const auto& bad : bads) {
+        CompParmsOverrides none;
+        EXPECT_EQ(errorOf([&] { ScoringDirector::parseCompParmStrings(L"", bad.text, L"", none); }), bad.error)
+            << bad.error;
+    }
 }
 
 TEST(DirectorCompare, FaultyFlatNamesFailBeforeTheServiceAndCallNothing) {
@@ -269,17 +286,25 @@ TEST(DirectorCompare, PreprocessedNamesTravelAsHexadecimalOutAndOneCharacterPerB
     overrides.snOverrides[L"FIELD_THRESH"] = L"0.99";
     PreprocessedNameCompareData expectedOverrides;
     service.compare(pa, pb, overrides, expectedOverrides);
-    // Bits above the low 8 of a character do not count.
-    for (wchar_t high : {wchar_t(0), wchar_t(0x100), wchar_t(0xFF00)}) {
-        EXPECT_EQ(&d.handle, d.directorCompare(chars(pa, high), chars(pb, high), L"Strict"));
-        EXPECT_EQ(expected.nameScore, d.preprocessed.back().nameScore);
-        EXPECT_EQ(expected.surnameScore, d.preprocessed.back().surnameScore);
-        EXPECT_EQ(expected.givenNameScore, d.preprocessed.back().givenNameScore);
-        d.directorCompare(chars(pa, high), chars(pb, high), L"FIELD_THRESH=0.99^NO_SUCH_KEY", L"", L"");
-        EXPECT_EQ(expectedOverrides.nameScore, d.preprocessed.back().nameScore);
-        EXPECT_EQ(expectedOverrides.surnameScore, d.preprocessed.back().surnameScore);
-        EXPECT_EQ(expectedOverrides.givenNameScore, d.preprocessed.back().givenNameScore);
+    EXPECT_EQ(&d.handle, d.directorCompare(chars(pa), chars(pb), L"Strict"));
+    EXPECT_EQ(expected.nameScore, d.preprocessed.back().nameScore);
+    EXPECT_EQ(expected.surnameScore, d.preprocessed.back().surnameScore);
+    EXPECT_EQ(expected.givenNameScore, d.preprocessed.back().givenNameScore);
+    d.directorCompare(chars(pa), chars(pb), L"FIELD_THRESH=0.99^", L"", L"");
+    EXPECT_EQ(expectedOverrides.nameScore, d.preprocessed.back().nameScore);
+    EXPECT_EQ(expectedOverrides.surnameScore, d.preprocessed.back().surnameScore);
+    EXPECT_EQ(expectedOverrides.givenNameScore, d.preprocessed.back().givenNameScore);
+    // A character above U+00FF is no byte: masked, it would compare another
+    // name; refused in either place, with nothing compared.
+    const size_t calls = d.callbacks();
+    for (wchar_t high : {wchar_t(0x100), wchar_t(0xFF00)}) {
+        std::wstring one = chars(pa);
+        one[one.size() - 1] = static_cast<wchar_t>(high | one[one.size() - 1]);
+        EXPECT_EQ("QLMW031E: invalid preprocessed name", errorOf([&] { d.directorCompare(one, chars(pb), L""); }));
+        EXPECT_EQ("QLMW031E: invalid preprocessed name",
+                  errorOf([&] { d.directorCompare(chars(pb), one, L"", L"", L""); }));
     }
+    EXPECT_EQ(calls, d.callbacks());
     EXPECT_EQ("QLMW037E: NO_SUCH_KEY=1",
               errorOf([&] { d.directorCompare(chars(pa), chars(pb), L"NO_SUCH_KEY=1", L"", L""); }));
 }

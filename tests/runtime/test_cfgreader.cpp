@@ -224,13 +224,15 @@ TEST_F(CfgReaderTest, NulByteEndsTheText) {
     EXPECT_EQ(names(r), (std::vector<std::string>{"S"}));
 }
 
-TEST_F(CfgReaderTest, LinesThatAreNeitherSectionKeyNorCommentAreRemarkedOn) {
-    // Each remark: line number, text as kept, and whether it is the kind of a
-    // line without '=' (true) or one above every header (false).
+TEST_F(CfgReaderTest, LinesThatCannotBeReadAreRemarkedOn) {
+    const std::string noKey = "neither a section header, a key line nor a comment";
+    const std::string above = "stands above every section header and is not read";
+    const std::string open = "a section header without its closing ']'";
+    const std::string byte = "a byte that is not text";
     struct Remark {
         unsigned line;
         std::string text;
-        bool noKey;
+        std::string what;
     };
     struct Case {
         std::string bytes;
@@ -239,12 +241,19 @@ TEST_F(CfgReaderTest, LinesThatAreNeitherSectionKeyNorCommentAreRemarkedOn) {
         {"", {}},
         {"# only a comment\n\n", {}},
         {"[General]\nMaxThreads=2\n# note\n[Strategy:A]\nMinScore=5 # five\n", {}},
-        {"[General\nMaxThreads=4\n", {{1, "[General", false}, {2, "MaxThreads=4", false}}},
+        {"[General\nMaxThreads=4\n", {{1, "[General", open}, {2, "MaxThreads=4", above}}},
         {"[General]\nMaxThreads 4  \n\n\t\r\n[Other]\n  junk # gone\nList\n",
-         {{2, "MaxThreads 4", true}, {6, "junk", true}, {7, "List", true}}},
-        {"\xEF\xBB\xBFx\r\n[S]\r\ny\r\n", {{1, "x", false}, {3, "y", true}}},
-        {"[S]\n[General] x\n", {{2, "[General] x", true}}},
-        {"[S]\n\x01\xFF\n", {{2, "\x01\xFF", true}}},
+         {{2, "MaxThreads 4", noKey}, {6, "junk", noKey}, {7, "List", noKey}}},
+        {"\xEF\xBB\xBFx\r\n[S]\r\ny\r\n", {{1, "x", above}, {3, "y", noKey}}},
+        {"[S]\n[General] x\n", {{2, "[General] x", open}}},
+        {"[S]\n[\n", {{2, "[", open}}},
+        // Bytes that are not text: one remark for each line that holds any,
+        // with the first of them.
+        {"[S]\n\x01\xFF\n", {{2, "0x01", byte}, {2, "\x01\xFF", noKey}}},
+        {"[S]\nk=v\x7F\x02\nm=\xC3\x28\nn=\xED\xA0\x80\no=\xF4\x90\x80\x80\np=\xC0\xAF\n",
+         {{2, "0x7F", byte}, {3, "0xC3", byte}, {4, "0xED", byte}, {5, "0xF4", byte}, {6, "0xC0", byte}}},
+        // Text: UTF-8 of every length, tabs, both line ends, form-feed-free.
+        {"[S]\r\nk=\tcaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\n", {}},
     };
     for (const Case& c : cases) {
         CfgReader r(write(c.bytes).c_str());
@@ -252,11 +261,13 @@ TEST_F(CfgReaderTest, LinesThatAreNeitherSectionKeyNorCommentAreRemarkedOn) {
         for (size_t i = 0; i < c.remarks.size(); ++i) {
             EXPECT_EQ(r.remarks()[i].line, c.remarks[i].line) << c.bytes;
             EXPECT_EQ(r.remarks()[i].text, c.remarks[i].text) << c.bytes;
-            EXPECT_EQ(std::string(r.remarks()[i].what), c.remarks[i].noKey
-                                                            ? "neither a section header, a key line nor a comment"
-                                                            : "stands above every section header and is not read")
-                << c.bytes;
+            EXPECT_EQ(std::string(r.remarks()[i].what), c.remarks[i].what) << c.bytes;
         }
+        // The text a caller refuses the file with names the first.
+        const std::string expected = c.remarks.empty() ? std::string()
+                                                       : "f.cfg: line " + std::to_string(c.remarks[0].line) + ": " +
+                                                             c.remarks[0].what + ": " + c.remarks[0].text;
+        EXPECT_EQ(r.faultText("f.cfg"), expected) << c.bytes;
     }
 
     // A NUL byte ends the text: its place is the last remark.

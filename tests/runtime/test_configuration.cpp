@@ -82,13 +82,18 @@ protected:
     }
 
     // The text of the PxException that parsing raises, "" when it succeeds.
+    // The error's text with the file's path written "{path}".
     std::string parseError(const std::string& text, int* code = nullptr) {
         Configuration c;
+        const std::string path = write(text);
         try {
-            Util::parseConfig(c, write(text).c_str());
+            Util::parseConfig(c, path.c_str());
         } catch (const PxException& e) {
             if (code) *code = e.code();
-            return e.what();
+            std::string what = e.what();
+            const size_t at = what.find(path);
+            if (at != std::string::npos) what.replace(at, path.size(), "{path}");
+            return what;
         }
         return "";
     }
@@ -444,7 +449,7 @@ TEST_F(ConfigurationTest, Refusals) {
         {"[General]\nOverrideFPU= yes\n", 31, "QLMW031E: OverrideFPU= yes"},
         {"[General]\nDefaultAltScoreFactor=1e-3\n", 31, "QLMW031E: DefaultAltScoreFactor=1e-3"},
         {"[Custom Tokens]\nx=Nickname\n", 8, "QLMW008E: x=Nickname"},
-        {"[Custom Tokens]\nx\n", 8, "QLMW008E: x="},
+        {"[Custom Tokens]\nx\n", 1, "QLMW001E: {path}: line 2: neither a section header, a key line nor a comment: x"},
         {"[Custom Tokens]\nx= Title\n", 8, "QLMW008E: x= Title"},
         {"[Custom Tokens]\nx=\n", 8, "QLMW008E: x="},
         {"[Culture Names]\nInvalid=x\n", 31, "QLMW031E: invalid culture"},
@@ -474,7 +479,9 @@ TEST_F(ConfigurationTest, Refusals) {
         {"[Strategy:Fast]\n[Strategy:Fast]\n", 40, "QLMW040E"},
         {"[Strategy:Fast]\n[strategy:Fast]\n", 40, "QLMW040E"},
         {"[Datalist:D]\nType=1\n", 22, "QLMW022E: Missing Server Tag"},
-        {"[Datalist:D]\nType=2\nServer\n", 22, "QLMW022E: D:"},
+        {"[Datalist:D]\nType=2\nServer\n", 1,
+         "QLMW001E: {path}: line 3: neither a section header, a key line nor a comment: Server"},
+        {"[Datalist:D]\nType=2\nServer=\n", 22, "QLMW022E: D:"},
         {"[Datalist:D]\nType=3\n", 39, "QLMW039E: Invalid datalist type"},
         {"[Datalist:D]\nType=-1\n", 39, "QLMW039E: Invalid datalist type"},
         {"[Datalist:D]\nType=x\n", 31, "QLMW031E: Type=x"},
@@ -619,7 +626,10 @@ TEST_F(ConfigurationTest, MalformedFilesFailWithCodedErrorsOnly) {
             for (const auto& t : c.cultureTexts) EXPECT_TRUE(info::Culture::isValid(t.first));
         } catch (const PxException& e) {
             int code = e.code();
-            EXPECT_TRUE(code == 8 || code == 18 || code == 22 || code == 31 || code == 39 || code == 40)
+            // 1 only for a file the reader could not read whole, named.
+            const bool whole = CfgReader(write(text).c_str()).remarks().empty();
+            EXPECT_TRUE(code == 8 || code == 18 || code == 22 || code == 31 || code == 39 || code == 40 ||
+                        (code == 1 && !whole))
                 << code << " for:\n"
                 << text;
         }

@@ -146,7 +146,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.transliterationModules.push_back(toWstring(p));
              return p;
          },
-         "QLMW002E: QLMT036E 2",
+         "QLMW002E: {path}: line 2: QLMT036E 2",
          {"Xlit failed: {path}: line 2: QLMT036E 2"}},
         {"transliteration module whose rules do not compile",
          [](scratch::Files& f, Configuration& c) {
@@ -155,7 +155,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.transliterationModules.push_back(toWstring(p));
              return p;
          },
-         "QLMW002E: QLMT044E 65547",
+         "QLMW002E: {path}: QLMT044E 65547",
          {"Xlit failed: {path}: QLMT044E 65547"}},
         {"name-filter rule file with a bad category",
          [](scratch::Files& f, Configuration& c) {
@@ -163,7 +163,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.sievraRules = toWstring(p);
              return p;
          },
-         "QLMS052E bad category string",
+         "QLMS052E {path}: line 3: bad category string",
          {"Rules failed: {path}: line 3: QLMS052E bad category string"}},
         {"second name-filter rule file that cannot be read",
          [&](scratch::Files&, Configuration& c) {
@@ -185,7 +185,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.customCultures.push_back(toWstring(p));
              return p;
          },
-         "QLMW031E: S-x=X,99",
+         "QLMW031E: {path}: line 3: S-x=X,99",
          {"Culture overrides failed: {path}: line 3: QLMW031E: S-x=X,99"}},
         {"custom-culture file with a bad rule",
          [](scratch::Files& f, Configuration& c) {
@@ -193,7 +193,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.customCultures.push_back(toWstring(p));
              return p;
          },
-         "QLMW031E: G-alpine=CH:AT,41,0,10",
+         "QLMW031E: {path}: line 5: G-alpine=CH:AT,41,0,10",
          {"Culture overrides failed: {path}: line 5: QLMW031E: G-alpine=CH:AT,41,0,10"}},
         {"comparison-parameter defaults file that cannot be read",
          [&](scratch::Files&, Configuration& c) {
@@ -208,7 +208,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.compParmsDefaults = toWstring(p);
              return p;
          },
-         "QLMW019E: QLMI040E BOGUS=1",
+         "QLMW019E: QLMW035E: {path}: line 3: QLMI040E BOGUS=1",
          {"CompParmsDefaults failed: {path}: line 3: QLMI040E BOGUS=1"}},
         {"title file that cannot be read",
          [&](scratch::Files&, Configuration& c) {
@@ -279,6 +279,56 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
          },
          "QLMW035E: {path}: QLMI012E WEIGHT=2",
          {"CompParmsDefaults failed: {path}: line 3: QLMI012E WEIGHT=2"}},
+        {"configuration file with a NUL byte",
+         [](scratch::Files& f, Configuration&) {
+             return f.write(std::string("[General]\nMaxThreads=2\n\0[Datalist:people]\nList=names.csv\n", 48));
+         },
+         "QLMW001E: {path}: line 3: a NUL byte ends the text here; the rest is not read",
+         {"Configuration file refused: {path}: QLMW001E: {path}: line 3: a NUL byte ends the text here; the rest is "
+          "not read"},
+         true},
+        {"configuration file of garbage bytes",
+         [](scratch::Files& f, Configuration&) { return f.write("\x89PNG\r\n\x1A\n\x01\x02\xFF\xFE"); },
+         "QLMW001E: {path}: line 1: a byte that is not text: 0x89",
+         {},
+         true},
+        {"configuration file with a section header without ']'",
+         [](scratch::Files& f, Configuration&) { return f.write("[General]\nMaxThreads=2\n[DateCompare\nEEE=90\n"); },
+         "QLMW001E: {path}: line 3: a section header without its closing ']': [DateCompare",
+         {},
+         true},
+        {"configuration file with a line without '='",
+         [](scratch::Files& f, Configuration&) { return f.write("[General]\nMaxThreads 2\n"); },
+         "QLMW001E: {path}: line 2: neither a section header, a key line nor a comment: MaxThreads 2",
+         {},
+         true},
+        {"custom-culture file with a section header without ']'",
+         [](scratch::Files& f, Configuration& c) {
+             const std::string p = f.write("[Overrides\nS-kim=KIM,5\n");
+             c.customCultures.push_back(toWstring(p));
+             return p;
+         },
+         "QLMW041E: {path}: line 1: a section header without its closing ']': [Overrides",
+         {}},
+        {"comparison-parameter defaults file with a control byte",
+         [](scratch::Files& f, Configuration& c) {
+             const std::string p = f.write("[parmsGenericSn]\nFIELD_THRESH=0.8\x07\n");
+             c.compParmsDefaults = toWstring(p);
+             return p;
+         },
+         "QLMW019E: QLMW035E: {path}: line 2: a byte that is not text: 0x07",
+         {}},
+        {"datalist's own defaults file with a line without '='",
+         [](scratch::Files& f, Configuration& c) {
+             const std::string p = f.write("[parmsAngloGn]\nWEIGHT 0.5\n");
+             Configuration::Datalist d;
+             d.type = 0;
+             d.compParmsDefaults = toWstring(p);
+             c.datalists[L"people"] = d;
+             return p;
+         },
+         "QLMW035E: {path}: line 2: neither a section header, a key line nor a comment: WEIGHT 0.5",
+         {}},
         {"list file that cannot be read",
          [&](scratch::Files&, Configuration& c) {
              c.datalists[L"people"] = embedded(toWstring(missing + ".csv"));
@@ -292,7 +342,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.datalists[L"people"] = embedded(toWstring(p));
              return p;
          },
-         "QLMW033E: 2:2,X,JONES",
+         "QLMW033E: {path}: 2:2,X,JONES",
          {"List file refused: {path}: record 2: QLMW033E: 2:2,X,JONES"}},
         {"list file with a blank line between records",
          [](scratch::Files& f, Configuration& c) {
@@ -300,7 +350,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.datalists[L"people"] = embedded(toWstring(p));
              return p;
          },
-         "QLMW033E: 2:",
+         "QLMW033E: {path}: 2:",
          {"List file refused: {path}: record 2: QLMW033E: 2:"}},
         {"list file with a name in a script no module reads",
          [](scratch::Files& f, Configuration& c) {
@@ -308,7 +358,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.datalists[L"people"] = embedded(toWstring(p));
              return p;
          },
-         "QLMW004E: QLMT049E 0",
+         "QLMW004E: {path}: record 2: QLMT049E 0",
          {"Xlit refused: no installed transliteration module handles the character at position 0 of the text: "
           "QLMT049E 0",
           "List file refused: {path}: record 2: QLMW004E: QLMT049E 0"}},
@@ -332,44 +382,45 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
     }
 }
 
-// ---- configuration files: lines that say nothing go to the debug log ----
+// ---- configuration files: a file that cannot be read whole is refused,
+// every line passed over goes to the debug log ----
 
-TEST(BrokenInputs, ConfigurationLinesThatSayNothingAreLogged) {
+TEST(BrokenInputs, ConfigurationFilesReadOnlyInPartAreRefused) {
     DebugLog log;
     struct Case {
         const char* kind;
         std::string text;
-        int maxThreads;  // as the service takes it
-        size_t strategies;
+        std::string error;  // "" for a service that starts
         std::vector<std::string> logged;
     } cases[] = {
-        {"empty file: the default configuration", "", 0, 0, {}},
+        {"empty file: the default configuration", "", "", {}},
         {"unclosed header",
          "[General\nMaxThreads=4\n",
-         0,
-         0,
-         {"Configuration file: {path}: line 1: stands above every section header and is not read: [General",
+         "QLMW001E: {path}: line 1: a section header without its closing ']': [General",
+         {"Configuration file: {path}: line 1: a section header without its closing ']': [General",
           "Configuration file: {path}: line 2: stands above every section header and is not read: MaxThreads=4"}},
         {"lines without '='",
          "# sample\n[General]\nMaxThreads 3\n\nMaxThreads=2\n[Strategy:A]\n  MinScore: 80  # note\n",
-         2,
-         1,
+         "QLMW001E: {path}: line 3: neither a section header, a key line nor a comment: MaxThreads 3",
          {"Configuration file: {path}: line 3: neither a section header, a key line nor a comment: MaxThreads 3",
           "Configuration file: {path}: line 7: neither a section header, a key line nor a comment: MinScore: 80"}},
         {"binary bytes and a NUL",
          std::string("[General]\nMaxThreads=2\n\x01\xFE\n\0[Strategy:X]\n", 40),
-         2,
-         0,
-         {"Configuration file: {path}: line 3: neither a section header, a key line nor a comment: \\x01\\xFE",
+         "QLMW001E: {path}: line 3: a byte that is not text: 0x01",
+         {"Configuration file: {path}: line 3: a byte that is not text: 0x01",
+          "Configuration file: {path}: line 3: neither a section header, a key line nor a comment: \\x01\\xFE",
           "Configuration file: {path}: line 4: a NUL byte ends the text here; the rest is not read"}},
+        {"UTF-8 text, a byte order mark and line ends of both kinds",
+         "\xEF\xBB\xBF[General]\r\nMaxThreads=2\r\n[Culture Names]\nAnglo=Angl\xC3\xA8s\n",
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         scratch::Files files("broken_inputs_", ".cfg");
         const std::string path = files.write(c.text);
-        Scoring s(toWstring(path));
-        const Configuration& cfg = s.implementation().configuration();
-        EXPECT_EQ(cfg.maxThreads, c.maxThreads) << c.kind;
-        EXPECT_EQ(cfg.strategies.size(), c.strategies) << c.kind;
+        EXPECT_EQ(failureOf([&] { Scoring s(toWstring(path)); }),
+                  c.error.empty() ? "(no failure)" : replaced(c.error, path))
+            << c.kind;
         std::vector<std::string> remarks;
         for (const std::string& line : log.take())
             if (line.rfind("Configuration file: ", 0) == 0) remarks.push_back(line);

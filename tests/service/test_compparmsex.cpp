@@ -402,8 +402,11 @@ TEST(CompParmsDefaults, UnreadableFileAndBadSections) {
     try {
         compparms::loadOverrides(path, nullptr, table);
         ADD_FAILURE() << "no refusal";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "QLMI040E ZZZ=1");
+    } catch (const PxException& e) {
+        // Named as a file that cannot be read is: the file, its line, the
+        // engine's error.
+        EXPECT_EQ(e.code(), PX_COMP_PARMS_FILE);
+        EXPECT_EQ(std::string(e.what()), "QLMW035E: " + path + ": line 5: QLMI040E ZZZ=1");
     }
     EXPECT_EQ(table.record(0, 2).threshold, 0.3);
     EXPECT_EQ(changed(builtIn.record(1, 2), table.record(1, 2)), std::vector<std::string>{});

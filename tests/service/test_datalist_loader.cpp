@@ -45,7 +45,8 @@ protected:
     // The entries a list file of these bytes makes.
     std::vector<Entry> load(const std::string& bytes, bool multiLine = false, bool includeTaqs = true) {
         std::vector<Entry> out;
-        EmbeddedDatalist::readListFile(files_.write(bytes), multiLine, includeTaqs, shared(),
+        lastPath_ = files_.write(bytes);
+        EmbeddedDatalist::readListFile(lastPath_, multiLine, includeTaqs, shared(),
                                        [&](const questor::Name& n, const std::string& id, bool alt) {
                                            out.push_back(Entry{n, id, alt});
                                            return true;
@@ -53,8 +54,16 @@ protected:
         return out;
     }
 
+    // The error of loading those bytes as "QLMW033E: 2:record": the path
+    // that every error of a record names after the identifier is checked
+    // and left out.
     std::string loadError(const std::string& bytes, bool multiLine = false) {
-        return errorText([&] { load(bytes, multiLine); });
+        const std::string error = errorText([&] { load(bytes, multiLine); });
+        const size_t id = error.find(": ");
+        if (id == std::string::npos) return error;
+        const std::string named = ": " + lastPath_ + ": ";
+        EXPECT_EQ(error.substr(id, named.size()), named) << error;
+        return error.substr(0, id) + ": " + error.substr(id + named.size());
     }
 
     // The field 3 of every organisation record, as stored byte for byte in
@@ -66,6 +75,7 @@ protected:
     }
 
     scratch::Files files_{"datalist_loader", ".csv"};
+    std::string lastPath_;
     static ISShared* shared_;
 };
 
@@ -406,12 +416,12 @@ TEST_F(DatalistLoader, AFailedLoadAddsNoList) {
     EmbeddedDatalist d(0, true);
     d.addList(files_.write("1,P,SMITH,JOHN,1,1\n"), false, false, shared());
     EXPECT_EQ(d.listCount(), 1u);
-    EXPECT_EQ(errorText([&] { d.addList(files_.write("1,P,SMITH,JOHN,1,1\n2,Q,X\n"), false, true, shared()); }),
-              "QLMW033E: 2:2,Q,X");
+    const std::string badCode = files_.write("1,P,SMITH,JOHN,1,1\n2,Q,X\n");
+    EXPECT_EQ(errorText([&] { d.addList(badCode, false, true, shared()); }), "QLMW033E: " + badCode + ": 2:2,Q,X");
     EXPECT_EQ(d.listCount(), 1u);
     // The engine refuses a blank name; so does the record.
-    EXPECT_EQ(errorText([&] { d.addList(files_.write("1,O,A,x\n2,P,,\n"), false, true, shared()); }),
-              "QLMW033E: 2:2,P,,");
+    const std::string blank = files_.write("1,O,A,x\n2,P,,\n");
+    EXPECT_EQ(errorText([&] { d.addList(blank, false, true, shared()); }), "QLMW033E: " + blank + ": 2:2,P,,");
     EXPECT_EQ(d.listCount(), 1u);
     ASSERT_NE(d.lists[0], nullptr);
     EXPECT_FALSE(d.lists[0]->addable);
@@ -431,10 +441,15 @@ TEST(DatalistLoaderLog, RecordInAScriptNoModuleReadsIsLogged) {
         EmbeddedDatalist::readListFile(list, false, true, shared,
                                        [](const questor::Name&, const std::string&, bool) { return true; });
     });
-    EXPECT_EQ(error.rfind("QLMW004E: ", 0), 0u) << error;
+    // The error names the file and the record; the log has the error as the
+    // service raised it.
+    const std::string named = "QLMW004E: " + list + ": record 3: ";
+    ASSERT_EQ(error.rfind(named, 0), 0u) << error;
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("List file refused: " + list + ": record 3: " + error), std::string::npos) << text;
+    EXPECT_NE(text.find("List file refused: " + list + ": record 3: QLMW004E: " + error.substr(named.size())),
+              std::string::npos)
+        << text;
 }
 
 // A datalist without a single reference file is started, and the debug log
@@ -566,7 +581,9 @@ TEST(DatalistLoaderHelpers, EntriesAndRefusalsAsWithoutHelpers) {
                 if (*c.error == 0) {
                     EXPECT_EQ("(no PxException)", error) << c.name;
                 } else {
-                    EXPECT_EQ(0u, error.rfind(c.error, 0)) << c.name << ": " << error;
+                    // The error names the file after its identifier.
+                    const std::string id(c.error, 10);
+                    EXPECT_EQ(0u, error.rfind(id + path + ": " + (c.error + 10), 0)) << c.name << ": " << error;
                 }
             } else {
                 EXPECT_EQ(expected, row) << c.name << " with " << helpers << " helpers";

@@ -438,7 +438,11 @@ TEST(CustomCultures, MalformedEntriesAreRefusedWithTheirText) {
         scratch::Files files("cc_bad_", ".ini");
         const std::string body(text);
         const std::string entry = body.substr(body.find('\n') + 1, body.size() - body.find('\n') - 2);
-        EXPECT_EQ(errorText([&] { ISShared s(withCultureFile(files, text)); }), "QLMW031E: " + entry) << entry;
+        const Configuration c = withCultureFile(files, text);
+        // The file and the entry's line, then the entry.
+        EXPECT_EQ(errorText([&] { ISShared s(c); }),
+                  "QLMW031E: " + std::string(onomix::ustring(c.customCultures[0])) + ": line 2: " + entry)
+            << entry;
     }
 }
 

@@ -187,7 +187,11 @@ TEST(MaintainServed, AddFailures) {
         {{errors.port()}, {}, person(L"Smith", L"John"), "QLMW027E: people|"},
         // An error_code inside a returned name is no error.
         {{errors.port()}, {}, person(L"Smith", L"John"), ""},
-        {{errors.port()}, {}, person(L"Smith", std::wstring(L"Jo\0hn", 5)), "QLMW031E: control character in name"},
+        // A NUL is refused as in every text, before any server hears of it.
+        {{errors.port()},
+         {},
+         person(L"Smith", std::wstring(L"Jo\0hn", 5)),
+         "QLMW031E: invalid character in name: U+0000"},
     };
     for (const Case& c : cases) {
         enter(L"people", 2, c.ports, c.adds);

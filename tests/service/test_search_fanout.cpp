@@ -322,10 +322,12 @@ TEST(SearchFanout, StrategySettings) {
     IScoring s(configuration());
     EmbeddedDatalist& d = datalist(s, L"people", 2);
     fiveSmiths(d);
-    // Strict: MinScore 95 for a negative threshold, MaxReplies 1 for a
-    // maximum of 0 or less.
-    EXPECT_EQ(ids(search(s, {L"people"}, query(s), L"Strict", 0, -2)), std::vector<std::wstring>{L"SMITH"});
-    EXPECT_EQ(search(s, {L"people"}, query(s), L"Strict", 3, -2).matches.size(), 1u);
+    // Strict: MinScore 95 for a threshold of -1, MaxReplies 1 for a maximum
+    // of 0 or less; a threshold below -1 is refused, as without a strategy.
+    EXPECT_EQ(ids(search(s, {L"people"}, query(s), L"Strict", 0, -1)), std::vector<std::wstring>{L"SMITH"});
+    EXPECT_EQ(search(s, {L"people"}, query(s), L"Strict", 3, -1).matches.size(), 1u);
+    EXPECT_EQ(errorText([&] { search(s, {L"people"}, query(s), L"Strict", 0, -2); }),
+              "QLMW031E: Invalid parameter value");
     EXPECT_EQ(search(s, {L"people"}, query(s), L"Strict", 0, 0).matches.size(), 1u);
     EXPECT_EQ(search(s, {L"people"}, query(s), L"Strict", 3, 0).matches.size(), 3u);
     EXPECT_EQ(errorText([&] { search(s, {L"people"}, query(s), L"Strict", 0, 101); }),
@@ -370,20 +372,19 @@ TEST(SearchFanout, FailingListsFailTheSearchWithEveryFailure) {
     const std::string failure = "people|QLMH012E alternate score factor;";
     EXPECT_EQ(errorText([&] { search(s, {L"empty", L"people"}, query(s)); }), "QLMW026E: " + failure + failure);
 
-    // An override the lists refuse: each list's entry carries the text.
+    // An override the lists refuse is the caller's fault, not the
+    // datalist's: the error a comparison gives, once.
     IScoring t(configuration());
     EmbeddedDatalist& e = datalist(t, L"people", 2);
     person(e, 1, "1", "SMITH", "JOHN");
     CompParmsOverrides bogus;
     bogus.snOverrides[L"BOGUS"] = L"1";
     SearchResults r;
-    EXPECT_EQ(errorText([&] { t.search(1, query(t), {L"people"}, bogus, BOTHSET, 0, 0, r); }),
-              "QLMW026E: people|QLMW037E: BOGUS=1;people|QLMW037E: BOGUS=1;");
+    EXPECT_EQ(errorText([&] { t.search(1, query(t), {L"people"}, bogus, BOTHSET, 0, 0, r); }), "QLMW037E: BOGUS=1");
     // A single list runs on the calling thread and fails the same way.
     EmbeddedDatalist& single = datalist(t, L"single", 1);
     person(single, 0, "1", "SMITH", "JOHN");
-    EXPECT_EQ(errorText([&] { t.search(1, query(t), {L"single"}, bogus, BOTHSET, 0, 0, r); }),
-              "QLMW026E: single|QLMW037E: BOGUS=1;");
+    EXPECT_EQ(errorText([&] { t.search(1, query(t), {L"single"}, bogus, BOTHSET, 0, 0, r); }), "QLMW037E: BOGUS=1");
 }
 
 TEST(SearchFanout, ScoringForwardsBothForms) {
@@ -459,6 +460,21 @@ TEST(SearchFanout, ServersAndListsMergeIntoOneResult) {
     ASSERT_EQ(a.messages().size(), 1u);
     EXPECT_NE(a.messages()[0].find("request_type='S' request_id='5'"), std::string::npos) << a.messages()[0];
     EXPECT_NE(a.messages()[0].find("NAME_THRESH='0.85'"), std::string::npos) << a.messages()[0];
+}
+
+TEST(SearchFanout, ADatalistNamedManyTimesIsSearchedOnce) {
+    IScoring s(configuration());
+    fakens::FakeNameServer a({}, fakens::Action::reply(reply({{"1", "SMITH", "JOHN", 90}})));
+    ASSERT_TRUE(a.listening());
+    ExternalDatalist::create(L"remote", nsfix::record(1, {a.port()}), s);
+    EmbeddedDatalist& local = datalist(s, L"local", 2);
+    person(local, 1, "3", "SMITH", "JOHN");
+    const SearchResults r = search(s, {L"remote", L"local", L"remote", L"local", L"remote"}, query(s));
+    EXPECT_EQ(ids(r), (std::vector<std::wstring>{L"3", L"1"}));
+    EXPECT_EQ(datalistsOf(r), (std::vector<std::wstring>{L"local", L"remote"}));
+    // The server heard of the search once.
+    ASSERT_TRUE(a.waitForMessages(1, 5000));
+    EXPECT_EQ(a.messages().size(), 1u);
 }
 
 // ---- with workers ----

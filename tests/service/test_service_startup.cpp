@@ -113,8 +113,10 @@ TEST(ServiceStartup, DefaultsFileRewritesTheServiceDefaultsOnly) {
 TEST(ServiceStartup, BadDefaultsEntryIsCode19WithItsText) {
     scratch::Files files("startup_defaults_", ".ini");
     Configuration cfg;
-    cfg.compParmsDefaults = toWstring(files.write("[parmsAngloSn]\nFIELD_THRESH=1.5\n"));
-    EXPECT_EQ(errorText([&] { Scoring s(cfg); }), "QLMW019E: QLMI012E FIELD_THRESH=1.5");
+    const std::string path = files.write("[parmsAngloSn]\nFIELD_THRESH=1.5\n");
+    cfg.compParmsDefaults = toWstring(path);
+    EXPECT_EQ(errorText([&] { Scoring s(cfg); }),
+              "QLMW019E: QLMW035E: " + path + ": line 2: QLMI012E FIELD_THRESH=1.5");
 }
 
 TEST(ServiceStartup, SampleDefaultsFileLoads) {

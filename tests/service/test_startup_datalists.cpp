@@ -193,7 +193,7 @@ TEST(StartupDatalists, FailuresPassUnchanged) {
         Configuration c;
         c.datalists[L"dl"] = alone ? embedded({bad}) : embedded({good, bad, good});
         if (!alone) c.datalists[L"another"] = embedded({good});
-        EXPECT_EQ(errorText([&] { Scoring s(c); }), "QLMW033E: 4:b9,X,SMITH") << alone;
+        EXPECT_EQ(errorText([&] { Scoring s(c); }), "QLMW033E: " + bad + ": 4:b9,X,SMITH") << alone;
     }
     Configuration c;
     c.datalists[L"dl"] = embedded({good, missing});
@@ -356,7 +356,8 @@ TEST(StartupDatalists, TheSameMatchesWithAndWithoutWorkers) {
 TEST(StartupDatalists, MultiLineListFilesKeepQuotedLineBreaks) {
     scratch::Files files("startup_dl_", ".csv");
     Configuration c;
-    c.datalists[L"orgs"] = embedded({files.write("o1,O,ACME,\"Acme\nTrading\"\n")});
+    const std::string list = files.write("o1,O,ACME,\"Acme\nTrading\"\n");
+    c.datalists[L"orgs"] = embedded({list});
     c.datalists[L"orgs"].multiLine = true;
     Scoring s(c);
     SearchResults r;
@@ -364,5 +365,5 @@ TEST(StartupDatalists, MultiLineListFilesKeepQuotedLineBreaks) {
     ASSERT_EQ(r.matches.size(), 1u);
     EXPECT_EQ(r.matches[0].fullName, L"Acme\nTrading");  // the stored original
     c.datalists[L"orgs"].multiLine = false;
-    EXPECT_EQ(errorText([&] { Scoring t(c); }), "QLMW033E: 2:Trading");
+    EXPECT_EQ(errorText([&] { Scoring t(c); }), "QLMW033E: " + list + ": 2:Trading");
 }

@@ -202,13 +202,15 @@ public final class SearchTests {
             DefaultScoringDirector s = new DefaultScoringDirector();
             s.initialize(SAMPLE);
             Name smith = Name.person("SMITH", "JOHN");
-            // Each list of the datalist refuses the key.
+            // The key is refused as a comparison refuses it, once.
             String refused = raises(RuntimeException.class, null,
                     () -> s.search(-1, smith, "sample", "NO_SUCH_KEY=1", "", "", 3, 10, 50)).getMessage();
-            eq("QLMW026E: sample|QLMW037E: NO_SUCH_KEY=1;sample|QLMW037E: NO_SUCH_KEY=1;", refused, "refused key");
+            eq("QLMW037E: NO_SUCH_KEY=1", refused, "refused key");
             SearchResults plain = s.search(-1, smith, "sample", "", "", "", 3, 10, 50);
-            SearchResults malformed = s.search(-1, smith, "sample", "X^A=B=C", "", "^", 3, 10, 50);
-            eq(ids(plain), ids(malformed), "malformed override items are ignored");
+            SearchResults empty = s.search(-1, smith, "sample", "^", "", "^^", 3, 10, 50);
+            eq(ids(plain), ids(empty), "empty override items are passed over");
+            raises(RuntimeException.class, "QLMW037E: X",
+                    () -> s.search(-1, smith, "sample", "X^A=1", "", "", 3, 10, 50));
             isTrue(plain.matches().size() <= 10 && !plain.matches().isEmpty(), "cut to 10: " + plain.matches().size());
             d.delete();
             s.delete();

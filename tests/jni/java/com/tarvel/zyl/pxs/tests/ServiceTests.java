@@ -221,6 +221,15 @@ public final class ServiceTests {
             raises(RuntimeException.class, "QLMW031E: name too long", () -> d.createName(overlong));
             raises(RuntimeException.class, "QLMW031E: name too long",
                     () -> d.compare(Name.person(overlong, "John"), SMITH, "", false));
+            // A NUL is refused wherever it stands, never read as the end.
+            String nul = "QLMW031E: invalid character in name: U+0000";
+            raises(RuntimeException.class, nul, () -> d.createName("JOHN\0SMITH"));
+            raises(RuntimeException.class, nul, () -> d.createName("\0SMITH, JOHN"));
+            raises(RuntimeException.class, nul, () -> d.createName("SMITH", "JO\0HN", "", "", -1, -1));
+            raises(RuntimeException.class, nul, () -> d.compare(Name.person("SMITH", "JOHN\0"), SMITH, "", false));
+            raises(RuntimeException.class, nul,
+                    () -> d.search(-1, Name.person("SM\0ITH", "JOHN"), "sample", "", 0, 10, -1));
+            raises(RuntimeException.class, nul, () -> d.addName("sample", SMITH, "A\0B", false));
             // A right-to-left mark in front of an Arabic name changes nothing.
             String arabic = "\u0645\u062d\u0645\u062f \u0639\u0644\u064a";
             Name latin = d.createName("Mohammed Ali");
@@ -229,11 +238,16 @@ public final class ServiceTests {
             d.delete();
         });
 
-        test("override strings: malformed items are ignored, keys checked by the service", () -> {
+        test("override strings: an item without '=' is refused, keys checked by the service", () -> {
             DefaultScoringDirector d = new DefaultScoringDirector();
             d.initialize(SAMPLE);
             CompareData plain = d.compare(SMITH, SMYTH, "", "", "", false);
-            eq(plain, d.compare(SMITH, SMYTH, "NO_EQUALS^A=B=C^^", "", "x^", false), "malformed items");
+            eq(plain, d.compare(SMITH, SMYTH, "^^", "", "^", false), "empty items");
+            raises(RuntimeException.class, "QLMW037E: NO_EQUALS",
+                    () -> d.compare(SMITH, SMYTH, "NO_EQUALS^^", "", "", false));
+            raises(RuntimeException.class, "QLMW037E: x", () -> d.compare(SMITH, SMYTH, "", "", "x^", false));
+            raises(RuntimeException.class, "QLMW037E: A=B=C",
+                    () -> d.compare(SMITH, SMYTH, "A=B=C", "", "", false));
             raises(RuntimeException.class, "QLMW037E: NO_SUCH_KEY=1",
                     () -> d.compare(SMITH, SMYTH, "", "NO_SUCH_KEY=1", "", false));
             CompareData strict = d.compare(SMITH, SMYTH, "", "MATCH_VARIANTS=no", "", false);
