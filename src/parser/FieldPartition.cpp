@@ -51,12 +51,17 @@ bool isPatronymic(const std::string& text) {
 
 namespace {
 
-// A phrase that reads as a given name in the middle of a name: more given
-// name than surname in the name data, or a patronymic the data do not know
-// better (ZAURBEK MAGOMEDOVICH GUCHAEV).
+// A phrase that reads as a given name in the middle of a name written given
+// names first: the written order stands, so any word but one the name data
+// know only as a surname, or a particle group (DE LA CRUZ), which opens the
+// surname. A patronymic (ZAURBEK MAGOMEDOVICH GUCHAEV) and a word the data
+// do not know (TOM ALEX KOWAL) are middle names, and so is an initial.
 bool readsAsMiddleName(const Namephrase& p) {
+    for (const NameTokenPtr& t : p.tokens)
+        if (t->type == TT_PREFIX) return false;
     if (p.gnCount > p.snCount) return true;
-    return p.gnCount == 0 && p.snCount == 0 && isPatronymic(p.getTransformedText());
+    if (p.gnCount == 0 && p.snCount > 0) return isPatronymic(p.getTransformedText());
+    return true;
 }
 
 int popcount(int64_t bits) { return __builtin_popcountll(static_cast<uint64_t>(bits)); }
@@ -262,9 +267,9 @@ void ParseNameImpl::doParseName3(const NamephraseVector& phrases, std::vector<Na
     size_t mid;
     if ((int64_t(cultures) & HISPANIC) && g1 < 10 * s1) {
         mid = first + 1;  // Hispanic names carry two surnames
-    } else if (s1 >= 10 * g1 && !readsAsMiddleName(middle)) {
-        // A strongly surname-like middle word, except LEE, which is common
-        // as a middle name.
+    } else if (!readsAsMiddleName(middle)) {
+        // A middle word the name data know only as a surname, or a particle
+        // group, opens the surname; LEE is common as a middle name.
         mid = middle.getTransformedText() == "LEE" ? first + 2 : first + 1;
     } else {
         mid = first + 2;

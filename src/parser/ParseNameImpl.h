@@ -58,6 +58,9 @@ public:
     // marking the phrases that stood before the comma, and dissolves every
     // comma phrase into its neighbour; true when rotated.
     bool handleCommas(NamephraseVector& phrases, bool rotate);
+    // A qualifier that is also a word of names is read as that word where no
+    // qualifier stands (before the given names, between them).
+    void placeQualifiers(NamephraseVector& phrases);
     // Qualifiers to the end, titles to the front.
     void moveTitlesAndQualifiers(NamephraseVector& phrases);
 
