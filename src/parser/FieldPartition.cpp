@@ -54,7 +54,7 @@ namespace {
 // A phrase that reads as a given name in the middle of a name written given
 // names first: the written order stands, so any word but one the name data
 // know only as a surname, or a particle group (DE LA CRUZ), which opens the
-// surname. A patronymic (ZAURBEK MAGOMEDOVICH GUCHAEV) and a word the data
+// surname. A patronymic (RUSTAM TIMUROVICH BEKOEV) and a word the data
 // do not know (TOM ALEX KOWAL) are middle names, and so is an initial.
 bool readsAsMiddleName(const Namephrase& p) {
     for (const NameTokenPtr& t : p.tokens)

@@ -14,7 +14,7 @@ namespace {
 bool stemIs(const NamephrasePtr& p, TokenType type) { return p->stemType() == type; }
 
 // A title that can be nothing but a title: no vowel (DR, MR, MRS), or MME and
-// MLLE. One with a vowel (SAYED, SHEIKH) is a surname in "SAYED, Hafiz".
+// MLLE. One with a vowel (SAYED, SHEIKH) is a surname in "SAYED, Nasrullah".
 bool onlyTitle(const NamephrasePtr& p) {
     if (!stemIs(p, TT_TITLE)) return false;
     const std::string text = p->getTransformedText();
@@ -22,7 +22,7 @@ bool onlyTitle(const NamephrasePtr& p) {
 }
 
 // Particles that open an Arabic given name ("father of", "servant of",
-// "mother of"): at the end of "AISHA, Abu" they are the given name the
+// "mother of"): at the end of "HALIMA, Abu" they are the given name the
 // writer put after the comma, not a particle of the surname.
 const char* const givenNameOpeners[] = {"AABD",  "ABA",   "ABBD",  "ABD",   "ABDAL", "ABDAN", "ABDAR", "ABDAS", "ABDEL",
                                         "ABDEN", "ABDER", "ABDES", "ABDUL", "ABDUN", "ABDUR", "ABDUS", "ABED",  "ABI",
@@ -67,7 +67,7 @@ size_t nicknameEnd(const std::string& text, size_t from, const std::string& clos
         if (at == from) continue;
         if (!apostrophe) return at + close.size();
         // A single quote closes only after a word and before a break: the
-        // one inside O'BRIEN or SA'ID does not.
+        // one inside O'HALLORAN or MA'MUN does not.
         const size_t after = at + close.size();
         const bool wordBefore = !isBlank(text[at - 1]);
         const bool breakAfter = after == text.size() || isBlank(text[after]) || text[after] == ',' ||
@@ -153,7 +153,7 @@ std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text,
     NamephraseVector phrases;
     bool hasConjunction = false;
     CultureSet cultures;
-    // A nickname in quotes or brackets ("ROBERT 'CORKY' CARTWRIGHT") is
+    // A nickname in quotes or brackets ("DANIEL 'DANNY' WHITCOMBE") is
     // neither a given name nor the surname.
     segmenter_.segment(withoutNicknames(text), phrases, hasConjunction, cultures, false);
 
@@ -242,7 +242,7 @@ bool ParseNameImpl::handleCommas(NamephraseVector& phrases, bool rotate) {
             }
             // A suffix particle that opens the text, or a prefix that ends it
             // (SMITH, JOHN VAN), belongs to the surname that moves to the end;
-            // a compound such as NUR-AL-DIN is a surname of its own, and ABU
+            // a compound such as KAMAL-AL-DIN is a surname of its own, and ABU
             // or ABDUL after the comma open the given name.
             const bool absorb = (stemIs(phrases[start], TT_SUFFIX) && onlyParticles(phrases[start])) ||
                                 (stemIs(phrases.back(), TT_PREFIX) && !opensGivenName(phrases.back()));
@@ -297,7 +297,7 @@ void ParseNameImpl::moveTitlesAndQualifiers(NamephraseVector& phrases) {
     }
 
     // The last run of titles moves to the front; a surname written before a
-    // comma that is nothing but titles (SAYED, Hafiz) stays the surname.
+    // comma that is nothing but titles (SAYED, Nasrullah) stays the surname.
     bool titlesOnlyBeforeComma = false;
     for (size_t i = start; i < n; ++i) {
         if (!phrases[i]->beforeComma) continue;

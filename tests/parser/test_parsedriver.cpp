@@ -280,12 +280,12 @@ TEST_F(ParseDriverTest, NicknamesAreNoField) {
         const char* stripped;
         bool marked;
     } cases[] = {
-        {"ROBERT 'CORKY' CARTWRIGHT", "ROBERT   CARTWRIGHT", true},
+        {"DANIEL 'DANNY' WHITCOMBE", "DANIEL   WHITCOMBE", true},
         {"JOSE ''PEPE'' L RIVERA", "JOSE   L RIVERA", true},
-        {"ALEXEI [ALYOSHA] EFROS", "ALEXEI   EFROS", true},
-        {"ALEXEI \xC2\xAB"
-         "ALYOSHA\xC2\xBB EFROS",
-         "ALEXEI   EFROS", true},
+        {"IRINA [IRA] VOLKOVA", "IRINA   VOLKOVA", true},
+        {"IRINA \xC2\xAB"
+         "IRA\xC2\xBB VOLKOVA",
+         "IRINA   VOLKOVA", true},
         {"ANNA \xE2\x80\x9C"
          "ANYA\xE2\x80\x9D MEIER",
          "ANNA   MEIER", true},

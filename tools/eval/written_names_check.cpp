@@ -92,7 +92,7 @@ struct Share {
 };
 
 // The words of a text as letters only; blanks, commas, hyphens and full
-// stops part them (the parser writes "ELIASSI-RAD" as two words).
+// stops part them (the parser writes "MARLOW-HAYES" as two words).
 std::vector<std::string> words(const std::wstring& text) {
     std::vector<std::string> out;
     std::string word;
@@ -167,7 +167,7 @@ void commaNames(Scoring& scoring, int misses, bool& allMet) {
                 for (const std::string& w : words(n.surnameTaq)) snQualified.push_back(w);
                 bool surnameOk = joined(sn) == before || joined(snQualified) == before;
                 // The given-name field may be empty when all that follows the
-                // comma is a title ("IQBAL, Haji").
+                // comma is a title ("RAHIMI, Haji").
                 bool givenOk = true;
                 const std::set<std::string> afterWords(after.begin(), after.end());
                 for (const std::string& w : gn) givenOk = givenOk && afterWords.count(w) > 0;
