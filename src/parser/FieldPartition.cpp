@@ -51,17 +51,21 @@ bool isPatronymic(const std::string& text) {
 
 namespace {
 
-// A phrase that reads as a given name in the middle of a name written given
-// names first: the written order stands, so any word but one the name data
-// know only as a surname, or a particle group (DE LA CRUZ), which opens the
-// surname. A patronymic (RUSTAM TIMUROVICH BEKOEV) and a word the data
-// do not know (TOM ALEX KOWAL) are middle names, and so is an initial.
-bool readsAsMiddleName(const Namephrase& p) {
+// A middle phrase of a name written given names first stays a given name
+// unless the name data give strong evidence that it is a surname (ten times
+// as often a surname as a given name): the written order stands. A word the
+// data do not know is a middle name (TOM ALEX KOWAL), except in a Hispanic
+// name, which carries two surnames; a particle group (DE LA CRUZ) opens the
+// surname, and a title or qualifier is no given name.
+bool staysMiddleName(const Namephrase& p, bool hispanic) {
     for (const NameTokenPtr& t : p.tokens)
         if (t->type == TT_PREFIX) return false;
-    if (p.gnCount > p.snCount) return true;
-    if (p.gnCount == 0 && p.snCount > 0) return isPatronymic(p.getTransformedText());
-    return true;
+    const TokenType stem = p.stem().type;
+    if (stem == TT_TITLE || stem == TT_QUALIFIER) return false;
+    if (isPatronymic(p.getTransformedText()) && p.gnCount >= p.snCount) return true;
+    if (p.snCount < 0) return true;
+    if (p.gnCount == 0 && p.snCount == 0) return !hispanic;
+    return int64_t(p.snCount) < 10 * int64_t(p.gnCount);
 }
 
 int popcount(int64_t bits) { return __builtin_popcountll(static_cast<uint64_t>(bits)); }
@@ -267,7 +271,7 @@ void ParseNameImpl::doParseName3(const NamephraseVector& phrases, std::vector<Na
     size_t mid;
     if ((int64_t(cultures) & HISPANIC) && g1 < 10 * s1) {
         mid = first + 1;  // Hispanic names carry two surnames
-    } else if (!readsAsMiddleName(middle)) {
+    } else if (!staysMiddleName(middle, int64_t(cultures) & HISPANIC)) {
         // A middle word the name data know only as a surname, or a particle
         // group, opens the surname; LEE is common as a middle name.
         mid = middle.getTransformedText() == "LEE" ? first + 2 : first + 1;
@@ -304,8 +308,9 @@ void ParseNameImpl::doParseNameGeneral(const NamephraseVector& phrases, std::vec
     // Given names first: the surname starts after the last inner phrase that
     // is more a given name than a surname.
     size_t mid = 1;
+    const bool hispanic = int64_t(cultures) & HISPANIC;
     for (size_t k = m >= 2 ? m - 2 : 0; k >= 1; --k) {
-        if (readsAsMiddleName(at(k))) {
+        if (staysMiddleName(at(k), hispanic)) {
             mid = k + 1;
             break;
         }

@@ -99,9 +99,7 @@ bool surnameIsInitials(const ParsedName& name) {
     return true;
 }
 
-size_t titleCount(const ParsedName& name) {
-    return name.hasField(FT_TITLE) ? name.field(FT_TITLE).phrases.size() : 0;
-}
+size_t titleCount(const ParsedName& name) { return name.hasField(FT_TITLE) ? name.field(FT_TITLE).phrases.size() : 0; }
 
 }  // namespace
 

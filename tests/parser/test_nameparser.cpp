@@ -651,9 +651,52 @@ TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
     ParsedName copy(*n);
     EXPECT_TRUE(copy.commaOrder);
     EXPECT_FALSE(parser->reparse(copy));
-    // Unmarked, the same fields are read again and SMITH moves over to DOE.
+    // Unmarked, the same fields are read again; one word (SMITH) speaking
+    // for moving over to DOE is not enough in a name of three words.
     copy.commaOrder = false;
-    std::unique_ptr<ParsedName> across = parser->reparse(copy);
+    EXPECT_FALSE(parser->reparse(copy));
+    // In a name of two, the mark alone keeps "JOHN, SMITH" as written.
+    parser->parseAndReparse("JOHN, SMITH", n, reparsed, 2.0, true);
+    ASSERT_TRUE(n);
+    EXPECT_EQ("G:SMITH | S:JOHN", describe(*n));
+    EXPECT_FALSE(reparsed);
+    ParsedName two(*n);
+    two.commaOrder = false;
+    std::unique_ptr<ParsedName> across = parser->reparse(two);
     ASSERT_TRUE(across);
-    EXPECT_NE("G:JOHN SMITH | S:DOE", describe(*across));
+    EXPECT_EQ("G:JOHN | S:SMITH", describe(*across));
+}
+
+TEST_F(NameParserTest, SecondReadingOfThreeWordsNeedsTwoWords) {
+    // (Counts are surname, given name.) ALIA is a surname and a given name
+    // about as often; MAHRUS more often a given name; OSTERWALD a surname
+    // the data know well; PAUL plainly a given name; KING a title of the
+    // host's list and a surname.
+    TokenCountMap tokens;
+    tokens["ALIA"] = {TT_NAME, 6000, 4000};
+    tokens["MAHRUS"] = {TT_NAME, 1000, 3000};
+    tokens["OSTERWALD"] = {TT_NAME, 9000, 10};
+    tokens["PAUL"] = {TT_NAME, 10, 9000};
+    tokens["KING"] = {TT_TITLE, 5000, 100};
+    parser->setExternalTokenList(tokens);
+    struct Case {
+        const char* text;
+        const char* reading;  // the second reading offered, or "" for none
+    } cases[] = {
+        // One word (MAHRUS) speaks for turning PAUL ALIA MAHRUS around:
+        // the written order stands.
+        {"PAUL ALIA MAHRUS", ""},
+        // Two do: OSTERWALD to the surname, PAUL to the given names.
+        {"OSTERWALD ALIA PAUL", "G:PAUL | S:OSTERWALD ALIA"},
+        // An initial left as the surname is evidence enough on its own.
+        {"OSTERWALD PAUL A", "G:PAUL A | S:OSTERWALD"},
+        // A name word is not made a title.
+        {"PAUL KING", ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ParsedName> n, reparsed;
+        parser->parseAndReparse(c.text, n, reparsed, 2.0, true);
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_EQ(c.reading, reparsed ? describe(*reparsed) : std::string()) << c.text << " read " << describe(*n);
+    }
 }

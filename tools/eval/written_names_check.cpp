@@ -260,13 +260,12 @@ void writtenForms(Scoring& scoring) {
         bool ok = false;
         try {
             const Name single = scoring.createName(wide(text));
-            const char* category = single.category == PERSONALSET        ? "PERSON"
+            const char* category = single.category == PERSONALSET       ? "PERSON"
                                    : single.category == ORGANIZATIONSET ? "ORGANIZATION"
                                                                         : "BOTH";
             ok = r.at("category") == category;
             miss = text + "  ->  " + category;
-            const bool fieldsGiven =
-                !(r.at("title") + r.at("given") + r.at("surname") + r.at("qualifier")).empty();
+            const bool fieldsGiven = !(r.at("title") + r.at("given") + r.at("surname") + r.at("qualifier")).empty();
             if (r.at("category") == "PERSON" && fieldsGiven) {
                 const Name n = scoring.createName(PERSONALSET, wide(text));
                 ok = ok && fieldWords(n.givenNameTaq) == r.at("title") && fieldWords(n.givenName) == r.at("given") &&
