@@ -73,8 +73,8 @@ const PairGoal PAIRS[] = {
     {"HILAL, Musa", "HILAL, Moussa", 85, 85},
     {"GOMEZ BERRIO, Olmes de Jesus", "GOMEZ BERRIO, Holmes de Jesus", 85, 90},
     {"AL-ASSAD, Bashar", "AL-ASAD, Bashar", 85, 90},
-    {"Thomas Brown", "Tom Brown", 85, -1},
-    {"JANG, Do Hyun", "JANG, To-Hyun", 85, -1},
+    {"Thomas Brown", "Tom Brown", 85, 90},
+    {"JANG, Do Hyun", "JANG, To-Hyun", 85, 85},
 };
 
 // A share of rows met, with the misses kept for printing.
