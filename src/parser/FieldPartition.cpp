@@ -57,14 +57,14 @@ namespace {
 // data do not know is a middle name (TOM ALEX KOWAL), except in a Hispanic
 // name, which carries two surnames; a particle group (DE LA CRUZ) opens the
 // surname, and a title or qualifier is no given name.
-bool staysMiddleName(const Namephrase& p, bool hispanic) {
+bool staysMiddleName(const Namephrase& p, bool hispanic, bool unknownStays = true) {
     for (const NameTokenPtr& t : p.tokens)
         if (t->type == TT_PREFIX) return false;
     const TokenType stem = p.stem().type;
     if (stem == TT_TITLE || stem == TT_QUALIFIER) return false;
     if (isPatronymic(p.getTransformedText()) && p.gnCount >= p.snCount) return true;
     if (p.snCount < 0) return true;
-    if (p.gnCount == 0 && p.snCount == 0) return !hispanic;
+    if (p.gnCount == 0 && p.snCount == 0) return unknownStays && !hispanic;
     return int64_t(p.snCount) < 10 * int64_t(p.gnCount);
 }
 
@@ -310,7 +310,7 @@ void ParseNameImpl::doParseNameGeneral(const NamephraseVector& phrases, std::vec
     size_t mid = 1;
     const bool hispanic = int64_t(cultures) & HISPANIC;
     for (size_t k = m >= 2 ? m - 2 : 0; k >= 1; --k) {
-        if (staysMiddleName(at(k), hispanic)) {
+        if (staysMiddleName(at(k), hispanic, m <= 3)) {
             mid = k + 1;
             break;
         }

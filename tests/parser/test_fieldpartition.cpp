@@ -142,7 +142,7 @@ TEST_F(FieldPartitionTest, TwoAndThreePhrases) {
         {{john, lee, smith}, ARABIC, true, "G:JOHN | S:LEE SMITH"},
         {{john, lee, smith}, ARABIC | ANGLO | (1 << 12), true, "G:JOHN | S:LEE SMITH"},
         {{john, mary, smith, jones}, ANGLO, true, "G:JOHN MARY | S:SMITH JONES"},
-        {{john, a, none, smith}, ANGLO, true, "G:JOHN A QXQ | S:SMITH"},
+        {{john, a, none, smith}, ANGLO, true, "G:JOHN A | S:QXQ SMITH"},
         {{john, none, smith}, ARABIC, true, "G:JOHN QXQ | S:SMITH"},
         {{smith, jones, mary, john}, ANGLO, false, "S:SMITH JONES | G:MARY JOHN"},
         {{smith, jones, lopez, garcia}, ANGLO, false, "S:SMITH JONES LOPEZ | G:GARCIA"},
