@@ -220,10 +220,12 @@ std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier
     // second (MARTIN JUDGE is no title JUDGE of MARTIN). In a name of three
     // words or more the written order stands unless more than one word
     // speaks for the second reading (or the first reading's surname is an
-    // initial): one word's counts do not turn HASSAN ALI MAHMOUD around.
+    // initial): one word's counts do not turn HASSAN ALI MAHMOUD around. Such
+    // a reading is still offered, marked as an alternative, for searches to
+    // try beside the written order.
     if (titleCount(*fresh) > titleCount(name)) return nullptr;
-    if (nameWords(name).size() >= 3 && wordsForSecondReading(name, *fresh) < (surnameIsInitials(name) ? 1 : 2))
-        return nullptr;
+    fresh->alternative =
+        nameWords(name).size() >= 3 && wordsForSecondReading(name, *fresh) < (surnameIsInitials(name) ? 1 : 2);
     if (fresh->validity > before + SECOND_READING_TIE &&
         validityCountingUnknownWords(*fresh) > validityCountingUnknownWords(name)) {
         // Offered only when it moves words between given names and surname.

@@ -652,9 +652,13 @@ TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
     EXPECT_TRUE(copy.commaOrder);
     EXPECT_FALSE(parser->reparse(copy));
     // Unmarked, the same fields are read again; one word (SMITH) speaking
-    // for moving over to DOE is not enough in a name of three words.
+    // for moving over to DOE is not enough in a name of three words to
+    // replace the written order: the reading is only an alternative.
     copy.commaOrder = false;
-    EXPECT_FALSE(parser->reparse(copy));
+    std::unique_ptr<ParsedName> moved = parser->reparse(copy);
+    ASSERT_TRUE(moved);
+    EXPECT_NE("G:JOHN SMITH | S:DOE", describe(*moved));
+    EXPECT_TRUE(moved->alternative);
     // In a name of two, the mark alone keeps "JOHN, SMITH" as written.
     parser->parseAndReparse("JOHN, SMITH", n, reparsed, 2.0, true);
     ASSERT_TRUE(n);
@@ -665,6 +669,7 @@ TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
     std::unique_ptr<ParsedName> across = parser->reparse(two);
     ASSERT_TRUE(across);
     EXPECT_EQ("G:JOHN | S:SMITH", describe(*across));
+    EXPECT_FALSE(across->alternative);
 }
 
 TEST_F(NameParserTest, SecondReadingOfThreeWordsNeedsTwoWords) {
@@ -682,21 +687,25 @@ TEST_F(NameParserTest, SecondReadingOfThreeWordsNeedsTwoWords) {
     struct Case {
         const char* text;
         const char* reading;  // the second reading offered, or "" for none
+        bool alternative;     // offered beside the written order, which stands
     } cases[] = {
-        // One word (MAHRUS) speaks for turning PAUL ALIA MAHRUS around:
-        // the written order stands.
-        {"PAUL ALIA MAHRUS", ""},
+        // One word (MAHRUS) speaks for turning PAUL ALIA MAHRUS around: the
+        // written order stands, the other reading is an alternative.
+        {"PAUL ALIA MAHRUS", "G:MAHRUS PAUL | S:ALIA", true},
         // Two do: OSTERWALD to the surname, PAUL to the given names.
-        {"OSTERWALD ALIA PAUL", "G:PAUL | S:OSTERWALD ALIA"},
+        {"OSTERWALD ALIA PAUL", "G:PAUL | S:OSTERWALD ALIA", false},
         // An initial left as the surname is evidence enough on its own.
-        {"OSTERWALD PAUL A", "G:PAUL A | S:OSTERWALD"},
+        {"OSTERWALD PAUL A", "G:PAUL A | S:OSTERWALD", false},
         // A name word is not made a title.
-        {"PAUL KING", ""},
+        {"PAUL KING", "", false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<ParsedName> n, reparsed;
         parser->parseAndReparse(c.text, n, reparsed, 2.0, true);
         ASSERT_TRUE(n) << c.text;
         EXPECT_EQ(c.reading, reparsed ? describe(*reparsed) : std::string()) << c.text << " read " << describe(*n);
+        if (reparsed) {
+            EXPECT_EQ(c.alternative, reparsed->alternative) << c.text;
+        }
     }
 }
