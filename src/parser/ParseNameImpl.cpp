@@ -308,7 +308,7 @@ void ParseNameImpl::moveTitlesAndQualifiers(NamephraseVector& phrases) {
     for (size_t i = n - 1; i > start; --i) {
         if (titlesOnlyBeforeComma && phrases[i]->beforeComma) continue;
         // A title word inside the surname the comma states is a word of it
-        // (CORONEL VILLAREAL, Ignacio); only one that can be nothing but a
+        // (CORONEL BASTIDAS, Ignacio); only one that can be nothing but a
         // title (MR SMITH, JOHN) leaves it.
         if (phrases[i]->beforeComma && !onlyTitle(phrases[i])) continue;
         if (stemIs(phrases[i], TT_TITLE)) {

@@ -674,12 +674,12 @@ TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
 
 TEST_F(NameParserTest, SecondReadingOfThreeWordsNeedsTwoWords) {
     // (Counts are surname, given name.) ALIA is a surname and a given name
-    // about as often; MAHRUS more often a given name; OSTERWALD a surname
+    // about as often; TAMRUZ more often a given name; OSTERWALD a surname
     // the data know well; PAUL plainly a given name; KING a title of the
     // host's list and a surname.
     TokenCountMap tokens;
     tokens["ALIA"] = {TT_NAME, 6000, 4000};
-    tokens["MAHRUS"] = {TT_NAME, 1000, 3000};
+    tokens["TAMRUZ"] = {TT_NAME, 1000, 3000};
     tokens["OSTERWALD"] = {TT_NAME, 9000, 10};
     tokens["PAUL"] = {TT_NAME, 10, 9000};
     tokens["KING"] = {TT_TITLE, 5000, 100};
@@ -689,9 +689,9 @@ TEST_F(NameParserTest, SecondReadingOfThreeWordsNeedsTwoWords) {
         const char* reading;  // the second reading offered, or "" for none
         bool alternative;     // offered beside the written order, which stands
     } cases[] = {
-        // One word (MAHRUS) speaks for turning PAUL ALIA MAHRUS around: the
+        // One word (TAMRUZ) speaks for turning PAUL ALIA TAMRUZ around: the
         // written order stands, the other reading is an alternative.
-        {"PAUL ALIA MAHRUS", "G:MAHRUS PAUL | S:ALIA", true},
+        {"PAUL ALIA TAMRUZ", "G:TAMRUZ PAUL | S:ALIA", true},
         // Two do: OSTERWALD to the surname, PAUL to the given names.
         {"OSTERWALD ALIA PAUL", "G:PAUL | S:OSTERWALD ALIA", false},
         // An initial left as the surname is evidence enough on its own.

@@ -368,8 +368,8 @@ TEST_F(ParseDriverTest, QualifiersThatAreNameWordsStandOnlyWhereQualifiersStand)
         {"JOHNSON V, PETER", "G:PETER | S:JOHNSON | Q:V"},
         // A title word inside the surname a comma states stays in it; one
         // that can be nothing but a title leaves it.
-        {"CORONEL VILLAREAL, IGNACIO", "G:IGNACIO | S:CORONEL VILLAREAL"},
-        {"MR VILLAREAL, IGNACIO", "T:MR | G:IGNACIO | S:VILLAREAL"},
+        {"CORONEL BASTIDAS, IGNACIO", "G:IGNACIO | S:CORONEL BASTIDAS"},
+        {"MR BASTIDAS, IGNACIO", "T:MR | G:IGNACIO | S:BASTIDAS"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.names, parse(c.text)) << c.text;
 }
