@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/CompParms.h"
+#include "engine/NameScorer.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
 #include "engine/ShortNames.h"
@@ -13,6 +14,12 @@
 
 namespace onomix {
 namespace questor {
+
+namespace {
+const NameFieldType GN_FIELD = 1;
+const NameFieldType SN_FIELD = 2;
+const NameFieldType ON_FIELD = 3;
+}  // namespace
 
 namespace {
 
@@ -233,12 +240,33 @@ bool FieldScorer::variantScore(const PackedName& query, const PackedName& data, 
     const BufString q = tokenText(query, static_cast<unsigned>(queryIndex));
     const BufString d = tokenText(data, static_cast<unsigned>(dataIndex));
     score = variants_.score(q, d, fieldType_, parms_.culture);
+    if (score <= 0.0 && fieldType_ != ON_FIELD) score = otherCulturesVariantScore(query, data, q, d);
     if (score > 0.0) {
         if (log_.enabled())
             log_.log(WhyVariantId, LogPair(WhyQuery, q.str()), LogPair(WhyData, d.str()), LogPair(WhyScore, score));
         return true;
     }
     return false;
+}
+
+double FieldScorer::otherCulturesVariantScore(const PackedName& query, const PackedName& data, const BufString& q,
+                                              const BufString& d) const {
+    // The comparison's culture is one side's decision, which can be unsure:
+    // THOMAS read German beside the Anglo BROWN misses the Anglo THOMAS:TOM.
+    // A group of the culture either side gives this field applies, and for
+    // given names a group of either side's surname culture too.
+    const Culture cultures[] = {packedCulture(query, fieldType_), packedCulture(data, fieldType_),
+                                fieldType_ == GN_FIELD ? packedCulture(query, SN_FIELD) : Culture(-1),
+                                fieldType_ == GN_FIELD ? packedCulture(data, SN_FIELD) : Culture(-1)};
+    double best = 0.0;
+    for (size_t i = 0; i < sizeof(cultures) / sizeof(cultures[0]); ++i) {
+        const Culture c = cultures[i];
+        if (c <= 0 || c == parms_.culture) continue;
+        bool seen = false;
+        for (size_t k = 0; k < i; ++k) seen = seen || cultures[k] == c;
+        if (!seen) best = std::max(best, variants_.score(q, d, fieldType_, c));
+    }
+    return best;
 }
 
 void FieldScorer::applyTermWeight(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex,

@@ -112,6 +112,10 @@ public:
     bool initialScore(const BufString& query, const BufString& data, double& score);
     // Token indexes count every token of the field, stems and TAQs alike.
     bool variantScore(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex, double& score);
+    // The best variant score under the cultures the two names give this field
+    // (and, for given names, their surnames) other than the comparison's.
+    double otherCulturesVariantScore(const PackedName& query, const PackedName& data, const BufString& q,
+                                     const BufString& d) const;
     void applyTermWeight(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex, double& score,
                          double& weight);
 

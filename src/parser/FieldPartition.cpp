@@ -51,12 +51,21 @@ bool isPatronymic(const std::string& text) {
 
 namespace {
 
-// A phrase that reads as a given name in the middle of a name: more given
-// name than surname in the name data, or a patronymic the data do not know
-// better (ZAURBEK MAGOMEDOVICH GUCHAEV).
-bool readsAsMiddleName(const Namephrase& p) {
-    if (p.gnCount > p.snCount) return true;
-    return p.gnCount == 0 && p.snCount == 0 && isPatronymic(p.getTransformedText());
+// A middle phrase of a name written given names first stays a given name
+// unless the name data give strong evidence that it is a surname (ten times
+// as often a surname as a given name): the written order stands. A word the
+// data do not know is a middle name (TOM ALEX KOWAL), except in a Hispanic
+// name, which carries two surnames; a particle group (DE LA CRUZ) opens the
+// surname, and a title or qualifier is no given name.
+bool staysMiddleName(const Namephrase& p, bool hispanic, bool unknownStays = true) {
+    for (const NameTokenPtr& t : p.tokens)
+        if (t->type == TT_PREFIX) return false;
+    const TokenType stem = p.stem().type;
+    if (stem == TT_TITLE || stem == TT_QUALIFIER) return false;
+    if (isPatronymic(p.getTransformedText()) && p.gnCount >= p.snCount) return true;
+    if (p.snCount < 0) return true;
+    if (p.gnCount == 0 && p.snCount == 0) return unknownStays && !hispanic;
+    return int64_t(p.snCount) < 10 * int64_t(p.gnCount);
 }
 
 int popcount(int64_t bits) { return __builtin_popcountll(static_cast<uint64_t>(bits)); }
@@ -262,9 +271,9 @@ void ParseNameImpl::doParseName3(const NamephraseVector& phrases, std::vector<Na
     size_t mid;
     if ((int64_t(cultures) & HISPANIC) && g1 < 10 * s1) {
         mid = first + 1;  // Hispanic names carry two surnames
-    } else if (s1 >= 10 * g1 && !readsAsMiddleName(middle)) {
-        // A strongly surname-like middle word, except LEE, which is common
-        // as a middle name.
+    } else if (!staysMiddleName(middle, int64_t(cultures) & HISPANIC)) {
+        // A middle word the name data know only as a surname, or a particle
+        // group, opens the surname; LEE is common as a middle name.
         mid = middle.getTransformedText() == "LEE" ? first + 2 : first + 1;
     } else {
         mid = first + 2;
@@ -299,8 +308,9 @@ void ParseNameImpl::doParseNameGeneral(const NamephraseVector& phrases, std::vec
     // Given names first: the surname starts after the last inner phrase that
     // is more a given name than a surname.
     size_t mid = 1;
+    const bool hispanic = int64_t(cultures) & HISPANIC;
     for (size_t k = m >= 2 ? m - 2 : 0; k >= 1; --k) {
-        if (readsAsMiddleName(at(k))) {
+        if (staysMiddleName(at(k), hispanic, m <= 3)) {
             mid = k + 1;
             break;
         }

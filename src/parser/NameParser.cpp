@@ -52,6 +52,55 @@ bool isUnknownWord(const Namephrase& p) {
     return p.stem().type == TT_UNKNOWN && p.gnCount == 0 && p.snCount == 0 && p.getTransformedText().size() > 1;
 }
 
+// The words of a name's given-name and surname fields, each with the field
+// it stands in.
+std::vector<std::pair<std::string, FieldType>> nameWords(const ParsedName& name) {
+    std::vector<std::pair<std::string, FieldType>> out;
+    for (const FieldType type : {FT_GIVEN_NAMES, FT_SURNAME}) {
+        if (!name.hasField(type)) continue;
+        for (const NamephrasePtr& p : name.field(type).phrases) out.emplace_back(p->getTransformedText(), type);
+    }
+    return out;
+}
+
+// How many words the second reading moves to a field the name data give them
+// clearly (at least twice as often as the field they leave), and the
+// initials it moves out of the surname. A word the data do not know is no
+// evidence either way.
+int wordsForSecondReading(const ParsedName& first, const ParsedName& second) {
+    const auto before = nameWords(first);
+    int evidence = 0;
+    for (const FieldType type : {FT_GIVEN_NAMES, FT_SURNAME}) {
+        if (!second.hasField(type)) continue;
+        for (const NamephrasePtr& p : second.field(type).phrases) {
+            const std::string text = p->getTransformedText();
+            auto was = std::find_if(before.begin(), before.end(),
+                                    [&text](const std::pair<std::string, FieldType>& w) { return w.first == text; });
+            if (was == before.end() || was->second == type) continue;
+            if (isInitial(*p)) {
+                // An initial is hardly a surname.
+                if (type == FT_GIVEN_NAMES) ++evidence;
+                continue;
+            }
+            const int64_t toward = type == FT_GIVEN_NAMES ? p->gnCount : p->snCount;
+            const int64_t away = type == FT_GIVEN_NAMES ? p->snCount : p->gnCount;
+            if (toward > 0 && toward >= 2 * away) ++evidence;
+        }
+    }
+    return evidence;
+}
+
+// A surname of initials only (SWANSON PETER A read given names first) is
+// evidence enough against a reading on its own.
+bool surnameIsInitials(const ParsedName& name) {
+    if (!name.hasField(FT_SURNAME)) return false;
+    for (const NamephrasePtr& p : name.field(FT_SURNAME).phrases)
+        if (!isInitial(*p)) return false;
+    return true;
+}
+
+size_t titleCount(const ParsedName& name) { return name.hasField(FT_TITLE) ? name.field(FT_TITLE).phrases.size() : 0; }
+
 }  // namespace
 
 // ---- NameParser ----
@@ -167,6 +216,16 @@ std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier
     // mostly are: RUSSELL PETTIGREW keeps its order though RUSSELL is more
     // often a surname, as the unknown PETTIGREW would have to be the given
     // name. Both tests only ever keep the order as written.
+    // A word the first reading took for a name is not made a title by the
+    // second (MARTIN JUDGE is no title JUDGE of MARTIN). In a name of three
+    // words or more the written order stands unless more than one word
+    // speaks for the second reading (or the first reading's surname is an
+    // initial): one word's counts do not turn HASSAN ALI MAHMOUD around. Such
+    // a reading is still offered, marked as an alternative, for searches to
+    // try beside the written order.
+    if (titleCount(*fresh) > titleCount(name)) return nullptr;
+    fresh->alternative =
+        nameWords(name).size() >= 3 && wordsForSecondReading(name, *fresh) < (surnameIsInitials(name) ? 1 : 2);
     if (fresh->validity > before + SECOND_READING_TIE &&
         validityCountingUnknownWords(*fresh) > validityCountingUnknownWords(name)) {
         // Offered only when it moves words between given names and surname.

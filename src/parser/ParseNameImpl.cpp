@@ -14,7 +14,7 @@ namespace {
 bool stemIs(const NamephrasePtr& p, TokenType type) { return p->stemType() == type; }
 
 // A title that can be nothing but a title: no vowel (DR, MR, MRS), or MME and
-// MLLE. One with a vowel (SAYED, SHEIKH) is a surname in "SAYED, Hafiz".
+// MLLE. One with a vowel (SAYED, SHEIKH) is a surname in "SAYED, Nasrullah".
 bool onlyTitle(const NamephrasePtr& p) {
     if (!stemIs(p, TT_TITLE)) return false;
     const std::string text = p->getTransformedText();
@@ -22,7 +22,7 @@ bool onlyTitle(const NamephrasePtr& p) {
 }
 
 // Particles that open an Arabic given name ("father of", "servant of",
-// "mother of"): at the end of "AISHA, Abu" they are the given name the
+// "mother of"): at the end of "HALIMA, Abu" they are the given name the
 // writer put after the comma, not a particle of the surname.
 const char* const givenNameOpeners[] = {"AABD",  "ABA",   "ABBD",  "ABD",   "ABDAL", "ABDAN", "ABDAR", "ABDAS", "ABDEL",
                                         "ABDEN", "ABDER", "ABDES", "ABDUL", "ABDUN", "ABDUR", "ABDUS", "ABED",  "ABI",
@@ -42,6 +42,22 @@ bool onlyParticles(const NamephrasePtr& p) {
     return true;
 }
 
+// A qualifier written where no qualifier stands that is also a word of
+// names (DO in "JANG, Do Hyun", the numeral V of "Peter V. Johnson") is that
+// word: a single letter an initial, another word a name word. A qualifier
+// the name data do not know (PHD) stays a qualifier wherever it stands.
+void readAsNameWord(NamephrasePtr& p) {
+    const bool initial = p->wordTokenCount == 1 && p->getTransformedText().size() == 1;
+    const bool nameWord = p->wordTokenCount == 1 && (p->gnCount > 0 || p->snCount > 0);
+    if (!initial && !nameWord) return;
+    p.makeUnique();
+    p->setTokenTypes(initial ? TT_INITIAL : TT_NAME);
+    if (initial) {
+        p->gnCount = 0;
+        p->snCount = -1;
+    }
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The end of a quoted or bracketed nickname that opens at `from`: the
@@ -51,7 +67,7 @@ size_t nicknameEnd(const std::string& text, size_t from, const std::string& clos
         if (at == from) continue;
         if (!apostrophe) return at + close.size();
         // A single quote closes only after a word and before a break: the
-        // one inside O'BRIEN or SA'ID does not.
+        // one inside O'HALLORAN or MA'MUN does not.
         const size_t after = at + close.size();
         const bool wordBefore = !isBlank(text[at - 1]);
         const bool breakAfter = after == text.size() || isBlank(text[after]) || text[after] == ',' ||
@@ -137,7 +153,7 @@ std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text,
     NamephraseVector phrases;
     bool hasConjunction = false;
     CultureSet cultures;
-    // A nickname in quotes or brackets ("ROBERT 'CORKY' CARTWRIGHT") is
+    // A nickname in quotes or brackets ("DANIEL 'DANNY' WHITCOMBE") is
     // neither a given name nor the surname.
     segmenter_.segment(withoutNicknames(text), phrases, hasConjunction, cultures, false);
 
@@ -150,6 +166,7 @@ std::unique_ptr<ParsedNames> ParseNameImpl::doParseName(const std::string& text,
     std::vector<ParsedName> names;
     names.reserve(groups.size());
     for (NamephraseVector& group : groups) {
+        placeQualifiers(group);
         const bool rotated = handleCommas(group, true);
         if (rotated || !givenNameFirst) moveTitlesAndQualifiers(group);
         std::vector<NameField> fields;
@@ -171,6 +188,35 @@ std::unique_ptr<NameStats> ParseNameImpl::doGetNameStats(const std::string& text
     segmenter_.segment(withoutNicknames(text), phrases, hasConjunction, cultures, false);
     handleCommas(phrases, false);
     return std::unique_ptr<NameStats>(new NameStats(text, phrases));
+}
+
+void ParseNameImpl::placeQualifiers(NamephraseVector& phrases) {
+    const size_t n = phrases.size();
+    size_t qualifiers = 0;
+    for (const NamephrasePtr& p : phrases) qualifiers += stemIs(p, TT_QUALIFIER);
+    if (qualifiers == 0) return;
+    // Qualifiers stand at the end of the name, in a run that commas may part
+    // ("KELLER, ANN, MBA, CFA"), and after the surname before the comma of
+    // "SURNAME III, Given Names".
+    size_t closing = n;
+    while (closing > 0 && (stemIs(phrases[closing - 1], TT_QUALIFIER) || stemIs(phrases[closing - 1], TT_COMMA)))
+        --closing;
+    size_t comma = 0;
+    while (comma < closing && !stemIs(phrases[comma], TT_COMMA)) ++comma;
+    size_t afterSurname = comma;
+    while (afterSurname > 1 && stemIs(phrases[afterSurname - 1], TT_QUALIFIER)) --afterSurname;
+    for (size_t i = 0; i < n; ++i) {
+        if (!stemIs(phrases[i], TT_QUALIFIER)) continue;
+        if (i >= afterSurname && i < comma) continue;
+        if (i >= closing) {
+            // A closing single letter after the given names of
+            // "SURNAME, Given V" is their initial; after the surname, or
+            // parted from the name by a comma of its own, a numeral.
+            const bool letter = phrases[i]->getTransformedText().size() == 1;
+            if (!letter || comma >= closing || i != closing || (i > 0 && stemIs(phrases[i - 1], TT_COMMA))) continue;
+        }
+        readAsNameWord(phrases[i]);
+    }
 }
 
 bool ParseNameImpl::handleCommas(NamephraseVector& phrases, bool rotate) {
@@ -196,7 +242,7 @@ bool ParseNameImpl::handleCommas(NamephraseVector& phrases, bool rotate) {
             }
             // A suffix particle that opens the text, or a prefix that ends it
             // (SMITH, JOHN VAN), belongs to the surname that moves to the end;
-            // a compound such as NUR-AL-DIN is a surname of its own, and ABU
+            // a compound such as KAMAL-AL-DIN is a surname of its own, and ABU
             // or ABDUL after the comma open the given name.
             const bool absorb = (stemIs(phrases[start], TT_SUFFIX) && onlyParticles(phrases[start])) ||
                                 (stemIs(phrases.back(), TT_PREFIX) && !opensGivenName(phrases.back()));
@@ -251,7 +297,7 @@ void ParseNameImpl::moveTitlesAndQualifiers(NamephraseVector& phrases) {
     }
 
     // The last run of titles moves to the front; a surname written before a
-    // comma that is nothing but titles (SAYED, Hafiz) stays the surname.
+    // comma that is nothing but titles (SAYED, Nasrullah) stays the surname.
     bool titlesOnlyBeforeComma = false;
     for (size_t i = start; i < n; ++i) {
         if (!phrases[i]->beforeComma) continue;
@@ -261,6 +307,10 @@ void ParseNameImpl::moveTitlesAndQualifiers(NamephraseVector& phrases) {
     size_t t = n;
     for (size_t i = n - 1; i > start; --i) {
         if (titlesOnlyBeforeComma && phrases[i]->beforeComma) continue;
+        // A title word inside the surname the comma states is a word of it
+        // (CORONEL BASTIDAS, Ignacio); only one that can be nothing but a
+        // title (MR SMITH, JOHN) leaves it.
+        if (phrases[i]->beforeComma && !onlyTitle(phrases[i])) continue;
         if (stemIs(phrases[i], TT_TITLE)) {
             t = i;
             break;

@@ -25,8 +25,8 @@ typedef std::vector<NamephraseVector> PhraseGroups;
 ONOMIX_API bool isSnDominant(const Namephrase& phrase);
 
 // The text with every nickname in quotes or brackets replaced by a blank:
-// "ROBERT 'CORKY' CARTWRIGHT", "ALEXEI (ALYOSHA) EFROS". An apostrophe inside
-// a word (O'BRIEN) opens and closes nothing; a text that is only a nickname
+// "DANIEL 'DANNY' WHITCOMBE", "IRINA (IRA) VOLKOVA". An apostrophe inside
+// a word (O'HALLORAN) opens and closes nothing; a text that is only a nickname
 // is returned as it is.
 ONOMIX_API std::string withoutNicknames(const std::string& text);
 // Whether the text holds a byte that opens a nickname's quote or bracket;
@@ -58,6 +58,9 @@ public:
     // marking the phrases that stood before the comma, and dissolves every
     // comma phrase into its neighbour; true when rotated.
     bool handleCommas(NamephraseVector& phrases, bool rotate);
+    // A qualifier that is also a word of names is read as that word where no
+    // qualifier stands (before the given names, between them).
+    void placeQualifiers(NamephraseVector& phrases);
     // Qualifiers to the end, titles to the front.
     void moveTitlesAndQualifiers(NamephraseVector& phrases);
 

@@ -165,19 +165,21 @@ const double ParsedName::SCORE_NOT_AVAILABLE = -1.0;
 ParsedName::ParsedName(const std::vector<NameField>& fields) : ParsedName(std::vector<NameField>(fields)) {}
 
 ParsedName::ParsedName(std::vector<NameField>&& fields)
-    : fields(std::move(fields)), validity(SCORE_NOT_AVAILABLE), commaOrder(false) {
+    : fields(std::move(fields)), validity(SCORE_NOT_AVAILABLE), commaOrder(false), alternative(false) {
     for (uint64_t& slot : fieldIndex) slot = FIELD_NOT_AVAILABLE;
     // Of two fields of one type the later one is named.
     for (size_t i = 0; i < this->fields.size(); ++i) fieldIndex[this->fields[i].fieldType] = i;
 }
 
 ParsedName::ParsedName(const ParsedName& other)
-    : ParsedNameUnit(), fields(other.fields), validity(other.validity), commaOrder(other.commaOrder) {
+    : ParsedNameUnit(), fields(other.fields), validity(other.validity), commaOrder(other.commaOrder),
+      alternative(other.alternative) {
     for (int i = 0; i < FIELD_TYPE_COUNT; ++i) fieldIndex[i] = other.fieldIndex[i];
 }
 
 ParsedName::ParsedName(ParsedName&& other) noexcept
-    : ParsedNameUnit(), fields(std::move(other.fields)), validity(other.validity), commaOrder(other.commaOrder) {
+    : ParsedNameUnit(), fields(std::move(other.fields)), validity(other.validity), commaOrder(other.commaOrder),
+      alternative(other.alternative) {
     for (int i = 0; i < FIELD_TYPE_COUNT; ++i) fieldIndex[i] = other.fieldIndex[i];
 }
 

@@ -267,6 +267,10 @@ public:
     // A comma between surname and given names decided the fields: no second
     // reading may move words across it.
     bool commaOrder;
+    // A second reading offered only beside the written order, which stands
+    // (one word alone spoke for it): searches try it too, a name created
+    // from the text keeps the written order.
+    bool alternative;
 };
 
 class ONOMIX_API ParsedNames : public ParsedNameUnit {

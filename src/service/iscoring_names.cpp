@@ -416,9 +416,12 @@ void IScoring::analyzeLatin(const std::wstring& original, const std::string& fir
     NPData parsed;
     shared.parse(readable, threshold, parsed, &use);
     for (size_t i = 0; i < parsed.count(); ++i) {
-        if (i < parsed.readings.size() && parsed.readings[i])
-            appendReading(*parsed.readings[i], original, true, result, use);
+        const parser::ParsedName* re = i < parsed.readings.size() ? parsed.readings[i].get() : nullptr;
+        // A re-parse that replaces the written order comes first; an
+        // alternative one after the written order.
+        if (re && !re->alternative) appendReading(*re, original, true, result, use);
         appendReading(parsed.names->names[i], original, false, result, use);
+        if (re && re->alternative) appendReading(*re, original, true, result, use);
     }
 }
 

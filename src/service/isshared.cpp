@@ -209,7 +209,8 @@ bool isHanText(const std::wstring& text) {
 
 const parser::ParsedName* NPData::reading(size_t i) const {
     if (i >= count()) return nullptr;
-    if (i < readings.size() && readings[i]) return readings[i].get();
+    // An alternative reading leaves the written order standing.
+    if (i < readings.size() && readings[i] && !readings[i]->alternative) return readings[i].get();
     return &names->names[i];
 }
 

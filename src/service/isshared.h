@@ -60,8 +60,9 @@ struct ONOMIX_API NPData {
     std::unique_ptr<parser::ParsedNames> names;
     parser::ParsedNameList readings;
 
-    // The re-parse of name i when there is one, else name i itself; null
-    // when there is no name i.
+    // The re-parse of name i when there is one that replaces the written
+    // order (not an alternative), else name i itself; null when there is no
+    // name i.
     const parser::ParsedName* reading(size_t i) const;
     size_t count() const { return names ? names->names.size() : 0; }
 };

@@ -125,9 +125,10 @@ TEST_F(FieldPartitionTest, TwoAndThreePhrases) {
         {{john, a, smith}, ANGLO, true, "G:JOHN A | S:SMITH"},
         // A strongly surname-like middle phrase starts the surname...
         {{john, smith, jones}, ANGLO, true, "G:JOHN | S:SMITH JONES"},
-        // ...except LEE; one without counts starts it too.
+        // ...except LEE. One the name data do not know stays a given name:
+        // the written order stands.
         {{john, lee, smith}, ANGLO, true, "G:JOHN LEE | S:SMITH"},
-        {{john, none, smith}, ANGLO, true, "G:JOHN | S:QXQ SMITH"},
+        {{john, none, smith}, ANGLO, true, "G:JOHN QXQ | S:SMITH"},
         {{john, mary, smith}, FRENCH, true, "G:JOHN MARY | S:SMITH"},
         // Hispanic names carry two surnames.
         {{maria, garcia, lopez}, HISPANIC, true, "G:MARIA | S:GARCIA LOPEZ"},
@@ -142,6 +143,7 @@ TEST_F(FieldPartitionTest, TwoAndThreePhrases) {
         {{john, lee, smith}, ARABIC | ANGLO | (1 << 12), true, "G:JOHN | S:LEE SMITH"},
         {{john, mary, smith, jones}, ANGLO, true, "G:JOHN MARY | S:SMITH JONES"},
         {{john, a, none, smith}, ANGLO, true, "G:JOHN A | S:QXQ SMITH"},
+        {{john, none, smith}, ARABIC, true, "G:JOHN QXQ | S:SMITH"},
         {{smith, jones, mary, john}, ANGLO, false, "S:SMITH JONES | G:MARY JOHN"},
         {{smith, jones, lopez, garcia}, ANGLO, false, "S:SMITH JONES LOPEZ | G:GARCIA"},
         // Hispanic, given names first: a two-word given name when the second

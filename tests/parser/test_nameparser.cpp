@@ -651,9 +651,61 @@ TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
     ParsedName copy(*n);
     EXPECT_TRUE(copy.commaOrder);
     EXPECT_FALSE(parser->reparse(copy));
-    // Unmarked, the same fields are read again and SMITH moves over to DOE.
+    // Unmarked, the same fields are read again; one word (SMITH) speaking
+    // for moving over to DOE is not enough in a name of three words to
+    // replace the written order: the reading is only an alternative.
     copy.commaOrder = false;
-    std::unique_ptr<ParsedName> across = parser->reparse(copy);
+    std::unique_ptr<ParsedName> moved = parser->reparse(copy);
+    ASSERT_TRUE(moved);
+    EXPECT_NE("G:JOHN SMITH | S:DOE", describe(*moved));
+    EXPECT_TRUE(moved->alternative);
+    // In a name of two, the mark alone keeps "JOHN, SMITH" as written.
+    parser->parseAndReparse("JOHN, SMITH", n, reparsed, 2.0, true);
+    ASSERT_TRUE(n);
+    EXPECT_EQ("G:SMITH | S:JOHN", describe(*n));
+    EXPECT_FALSE(reparsed);
+    ParsedName two(*n);
+    two.commaOrder = false;
+    std::unique_ptr<ParsedName> across = parser->reparse(two);
     ASSERT_TRUE(across);
-    EXPECT_NE("G:JOHN SMITH | S:DOE", describe(*across));
+    EXPECT_EQ("G:JOHN | S:SMITH", describe(*across));
+    EXPECT_FALSE(across->alternative);
+}
+
+TEST_F(NameParserTest, SecondReadingOfThreeWordsNeedsTwoWords) {
+    // (Counts are surname, given name.) ALIA is a surname and a given name
+    // about as often; TAMRUZ more often a given name; OSTERWALD a surname
+    // the data know well; PAUL plainly a given name; KING a title of the
+    // host's list and a surname.
+    TokenCountMap tokens;
+    tokens["ALIA"] = {TT_NAME, 6000, 4000};
+    tokens["TAMRUZ"] = {TT_NAME, 1000, 3000};
+    tokens["OSTERWALD"] = {TT_NAME, 9000, 10};
+    tokens["PAUL"] = {TT_NAME, 10, 9000};
+    tokens["KING"] = {TT_TITLE, 5000, 100};
+    parser->setExternalTokenList(tokens);
+    struct Case {
+        const char* text;
+        const char* reading;  // the second reading offered, or "" for none
+        bool alternative;     // offered beside the written order, which stands
+    } cases[] = {
+        // One word (TAMRUZ) speaks for turning PAUL ALIA TAMRUZ around: the
+        // written order stands, the other reading is an alternative.
+        {"PAUL ALIA TAMRUZ", "G:TAMRUZ PAUL | S:ALIA", true},
+        // Two do: OSTERWALD to the surname, PAUL to the given names.
+        {"OSTERWALD ALIA PAUL", "G:PAUL | S:OSTERWALD ALIA", false},
+        // An initial left as the surname is evidence enough on its own.
+        {"OSTERWALD PAUL A", "G:PAUL A | S:OSTERWALD", false},
+        // A name word is not made a title.
+        {"PAUL KING", "", false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ParsedName> n, reparsed;
+        parser->parseAndReparse(c.text, n, reparsed, 2.0, true);
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_EQ(c.reading, reparsed ? describe(*reparsed) : std::string()) << c.text << " read " << describe(*n);
+        if (reparsed) {
+            EXPECT_EQ(c.alternative, reparsed->alternative) << c.text;
+        }
+    }
 }

@@ -280,12 +280,12 @@ TEST_F(ParseDriverTest, NicknamesAreNoField) {
         const char* stripped;
         bool marked;
     } cases[] = {
-        {"ROBERT 'CORKY' CARTWRIGHT", "ROBERT   CARTWRIGHT", true},
+        {"DANIEL 'DANNY' WHITCOMBE", "DANIEL   WHITCOMBE", true},
         {"JOSE ''PEPE'' L RIVERA", "JOSE   L RIVERA", true},
-        {"ALEXEI [ALYOSHA] EFROS", "ALEXEI   EFROS", true},
-        {"ALEXEI \xC2\xAB"
-         "ALYOSHA\xC2\xBB EFROS",
-         "ALEXEI   EFROS", true},
+        {"IRINA [IRA] VOLKOVA", "IRINA   VOLKOVA", true},
+        {"IRINA \xC2\xAB"
+         "IRA\xC2\xBB VOLKOVA",
+         "IRINA   VOLKOVA", true},
         {"ANNA \xE2\x80\x9C"
          "ANYA\xE2\x80\x9D MEIER",
          "ANNA   MEIER", true},
@@ -332,4 +332,44 @@ TEST_F(ParseDriverTest, PatronymicsAreMiddleNames) {
         {"OVICH", false},       {"ICH", false},        {"SMITH", false},    {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.patronymic, isPatronymic(c.word)) << c.word;
+}
+
+TEST_F(ParseDriverTest, QualifiersThatAreNameWordsStandOnlyWhereQualifiersStand) {
+    // DO is a degree and a word of names (counts of its own, surname then
+    // given name); I and V are
+    // numerals and initials; CORONEL is a title and a surname; PHD is only a
+    // degree.
+    TokenCountMap tokens;
+    tokens["DO"] = {TT_QUALIFIER, 500, 100};
+    tokens["V"] = {TT_QUALIFIER, 0, 0};
+    tokens["I"] = {TT_QUALIFIER, 0, 0};
+    tokens["CORONEL"] = {TT_TITLE, 0, 0};
+    db->setExternalTokenList(tokens);
+    struct Case {
+        const char* text;
+        const char* names;
+    } cases[] = {
+        // After the given names of a comma form, or first, DO is a name word.
+        {"JANG, DO HYUN", "G:DO HYUN | S:JANG"},
+        {"DO HYUN JANG", "G:DO HYUN | S:JANG"},
+        // At the end, after the surname and in a run after commas, a degree.
+        {"CARL WEBBER DO", "G:CARL | S:WEBBER | Q:DO"},
+        {"CARL WEBBER, DO", "G:CARL | S:WEBBER | Q:DO"},
+        {"WEBBER, CARL, DO, PHD", "G:CARL | S:WEBBER | Q:DO, PHD"},
+        {"WEBBER DO, CARL", "G:CARL | S:WEBBER | Q:DO"},
+        // Closing numerals after the surname; an initial elsewhere, and
+        // after the given names of a comma form.
+        {"PETER JOHNSON V", "G:PETER | S:JOHNSON | Q:V"},
+        {"PETER JOHNSON I", "G:PETER | S:JOHNSON | Q:I"},
+        {"PETER V JOHNSON", "G:PETER V | S:JOHNSON"},
+        {"V PETER JOHNSON", "G:V PETER | S:JOHNSON"},
+        {"JOHNSON, PETER V", "G:PETER V | S:JOHNSON"},
+        {"JOHNSON, PETER, V", "G:PETER | S:JOHNSON | Q:V"},
+        {"JOHNSON V, PETER", "G:PETER | S:JOHNSON | Q:V"},
+        // A title word inside the surname a comma states stays in it; one
+        // that can be nothing but a title leaves it.
+        {"CORONEL BASTIDAS, IGNACIO", "G:IGNACIO | S:CORONEL BASTIDAS"},
+        {"MR BASTIDAS, IGNACIO", "T:MR | G:IGNACIO | S:BASTIDAS"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.names, parse(c.text)) << c.text;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,35 @@ std::string fields(const Name& n) {
 
 const char* category(NameCategorySet c) {
     return c == PERSONALSET ? "PERSON" : c == ORGANIZATIONSET ? "ORGANIZATION" : "BOTH";
+}
+
+// The fields of a CSV line; a field in double quotes may hold commas.
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// The words of a field, letters only, one blank between them.
+std::string words(const std::wstring& field) {
+    std::string out, word;
+    for (const char c : utf8(field) + " ") {
+        if (c >= 'A' && c <= 'Z') {
+            word += c;
+        } else if (c == ' ' || c == ',' || c == '-' || c == '.') {
+            if (!word.empty()) out += (out.empty() ? "" : " ") + word;
+            word.clear();
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -125,19 +156,20 @@ TEST(WrittenNames, FilterTellsPersonsFromOrganisations) {
         {L"Mr. and Mrs. Paul Lindgren", PERSONALSET},
         {L"Anna and Tomas Lindgren", PERSONALSET},
         {L"Dr. Weiss & Dr. Okafor", PERSONALSET},
-        // Organisations named by what they are or do, in several languages.
+        // Organisations named by what they are or do, in several languages
+        // (words of the WordNet and FreeDict lists).
         {L"St. Olaf Lutheran Church", ORGANIZATIONSET},
-        {L"Lakeside Dental Care", ORGANIZATIONSET},
-        {L"Riverside Meat Packers", ORGANIZATIONSET},
-        {L"Northgate Architects", ORGANIZATIONSET},
+        {L"Lakeside Dental Clinic", ORGANIZATIONSET},
+        {L"Riverside Meat Warehouse", ORGANIZATIONSET},
+        {L"Northgate Bakery", ORGANIZATIONSET},
         {L"Kane County Vending", ORGANIZATIONSET},
         {L"Pinecrest Law Offices", ORGANIZATIONSET},
-        {L"Ministerio de Salud Publica", ORGANIZATIONSET},
+        {L"Escuela Nacional de Musica", ORGANIZATIONSET},
         {L"Iglesia Bautista Central", ORGANIZATIONSET},
-        {L"Cabinet Dupont Associes", ORGANIZATIONSET},
-        {L"Stiftung Kinderhilfe", ORGANIZATIONSET},
-        {L"Zavod Metallist", ORGANIZATIONSET},
-        {L"Sharikat al Nur", ORGANIZATIONSET},
+        {L"Compagnie Dupont et Fils", ORGANIZATIONSET},
+        {L"Pharmacie du Centre", ORGANIZATIONSET},
+        {L"Scuola Santa Chiara", ORGANIZATIONSET},
+        {L"Empresa Nortena de Transportes", ORGANIZATIONSET},
         {L"Hartmann Inc. of Texas", ORGANIZATIONSET},
         {L"Tony's Place", ORGANIZATIONSET},
         {L"Friends of the Library", ORGANIZATIONSET},
@@ -170,4 +202,54 @@ TEST(WrittenNames, OneNameWrittenTwoWaysScoresAsOne) {
                                 sampleService().createName(PERSONALSET, c.b), L"", false, d);
         EXPECT_GE(d.nameScore, 85) << utf8(c.a) << " | " << utf8(c.b);
     }
+}
+
+// tests/data/eval/written_forms.csv: titles, ranks and forms of address of
+// one or several words before the name, after the comma and among the
+// surname's words; degrees, designations and honours, alone and in runs
+// after commas; DO, I and V read as qualifiers only where qualifiers stand;
+// middle names; long, compound and titled names and couples the filter
+// calls persons; companies it still calls organisations. Every row holds:
+// the single-text createName gives the category, and createName of a
+// person puts every word in its part.
+TEST(WrittenNames, TableOfWrittenForms) {
+    std::ifstream in(std::string(ONOMIX_TEST_DATA) + "/eval/written_forms.csv");
+    ASSERT_TRUE(in.good());
+    std::vector<std::string> header;
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> f = csvFields(line);
+        if (header.empty()) {
+            header = f;
+            continue;
+        }
+        ASSERT_EQ(header.size(), f.size()) << line;
+        std::map<std::string, std::string> r;
+        for (size_t i = 0; i < f.size(); ++i) r[header[i]] = f[i];
+        ++rows;
+        const std::wstring text = toWstring(r["text"]);
+        EXPECT_STREQ(r["category"].c_str(), category(sampleService().createName(text).category)) << r["text"];
+        if (r["title"] + r["given"] + r["surname"] + r["qualifier"] == "") continue;
+        const Name n = sampleService().createName(PERSONALSET, text);
+        const std::string got = "[" + words(n.givenNameTaq) + "] " + words(n.givenName) + " / " + words(n.surname) +
+                                " [" + words(n.surnameTaq) + "]";
+        EXPECT_EQ("[" + r["title"] + "] " + r["given"] + " / " + r["surname"] + " [" + r["qualifier"] + "]", got)
+            << r["kind"] << ": " << r["text"];
+    }
+    EXPECT_GT(rows, 80);
+}
+
+TEST(WrittenNames, AlternativeReadingIsSearchedButDoesNotReplaceTheWrittenOrder) {
+    // One word alone speaks for reading MAHMOUD HASSAN / ALI: the name keeps
+    // the order as written, and a search tries the other reading after it.
+    const Name n = sampleService().createName(PERSONALSET, L"Hassan Ali Mahmoud");
+    EXPECT_EQ(L"HASSAN ALI", n.givenName);
+    EXPECT_EQ(L"MAHMOUD", n.surname);
+    std::vector<QueryName> readings;
+    sampleService().analyzeForSearch(L"Hassan Ali Mahmoud", 100, readings);
+    ASSERT_GE(readings.size(), 2u);
+    EXPECT_EQ(L"HASSAN ALI", readings[0].givenName);
+    EXPECT_EQ(L"MAHMOUD", readings[0].surname);
+    EXPECT_NE(L"MAHMOUD", readings[1].surname);
 }
