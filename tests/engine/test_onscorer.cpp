@@ -137,7 +137,7 @@ TEST_F(OnScorerTest, ShortWordsEachNameLacksCutTheScore) {
         {"PLAN B", "PLAN C", true},
         {"ALPHA B BETA", "ALPHA C BETA", true},
         {"FUND 1", "FUND 2", true},
-        {"J J K", "J K K", true},                 // each K answers for one K only
+        {"J J K", "J K K", true},                  // each K answers for one K only
         {"FIRST AND BANK", "FIRST D BANK", true},  // AND stands for a letter
         {"US STEEL", "AS STEEL", true},
         {"PLAN B", "PLAN", false},
@@ -156,8 +156,7 @@ TEST_F(OnScorerTest, ShortWordsEachNameLacksCutTheScore) {
         log.enable();
         const double explained = scorer.nameScore(q, d, q, d, false).nmScore;
         const std::vector<std::string> k = keys(log);
-        const bool logged =
-            std::find(k.begin(), k.end(), std::string("applying_short_word_clash_factor")) != k.end();
+        const bool logged = std::find(k.begin(), k.end(), std::string("applying_short_word_clash_factor")) != k.end();
         EXPECT_EQ(logged, c.clash);
         log.disable();
         EXPECT_EQ(scorer.nameScore(q, d, q, d, false).nmScore, explained);

@@ -68,14 +68,14 @@ TEST(QsMiscClean, OrganisationTextKeepsHyphensInsideWords) {
     } cases[] = {
         {"as-salam bank", "AS-SALAM BANK"},
         {"harakat-ul-islah", "HARAKAT-UL-ISLAH"},
-        {"AS--SALAM", "AS-SALAM"},      // a run of hyphens is one
-        {"AS - SALAM", "AS SALAM"},     // a hyphen between blanks parts words
+        {"AS--SALAM", "AS-SALAM"},   // a run of hyphens is one
+        {"AS - SALAM", "AS SALAM"},  // a hyphen between blanks parts words
         {"AS- SALAM", "AS SALAM"},
         {"AS -SALAM", "AS SALAM"},
-        {"-AS-", "AS"},                 // at either end it goes
+        {"-AS-", "AS"},  // at either end it goes
         {"E-TRADE.", "E-TRADE"},
-        {"A.-B", "A B"},                // after a delimiter the hyphen is one too
-        {"A-(B)", "A-B"},               // a dropped character between joins nothing
+        {"A.-B", "A B"},   // after a delimiter the hyphen is one too
+        {"A-(B)", "A-B"},  // a dropped character between joins nothing
         {"A-\xc3\xa9-B", "A-B"},
         {"  ", ""},
         {"-", ""},

@@ -68,12 +68,8 @@ const std::vector<Pair> SAME_FIRM{
 
 // Two firms, each pair named on its own.
 const std::vector<Pair> TWO_FIRMS{
-    {L"US STEEL CORP", L"AS STEEL CORP"},
-    {L"VITAMIN E INC", L"VITAMIN I INC"},
-    {L"Y TRADING LTD", L"E TRADING LTD"},
-    {L"AT TECH LTD", L"UT TECH LTD"},
-    {L"PLAN B LTD", L"PLAN C LTD"},
-    {L"J & E TRADING", L"J & I TRADING"},
+    {L"US STEEL CORP", L"AS STEEL CORP"}, {L"VITAMIN E INC", L"VITAMIN I INC"}, {L"Y TRADING LTD", L"E TRADING LTD"},
+    {L"AT TECH LTD", L"UT TECH LTD"},     {L"PLAN B LTD", L"PLAN C LTD"},       {L"J & E TRADING", L"J & I TRADING"},
     {L"FIRST Y BANK", L"FIRST D BANK"},  // Y is AND here, D is not
     {L"MEADOW FUND 1", L"MEADOW FUND 2"},
 };
@@ -84,18 +80,14 @@ const std::vector<Pair> TWO_FIRMS{
 struct Place {
     const char* before;
     const char* after;
-    bool betweenWords;  // Y, E and I here are the conjunction AND
+    bool betweenWords;    // Y, E and I here are the conjunction AND
     bool legalFormPlace;  // the last word, or one before a legal form
 };
 const Place PLACES[] = {
-    {"", " TRADING LTD", false, false},
-    {"", " STEEL CORP", false, false},
-    {"VITAMIN ", " INC", false, true},
-    {"PLAN ", "", false, true},
-    {"NORTH ", " HARBOUR LTD", true, false},
-    {"GRAND ", " HOTEL GROUP", true, false},
-    {"J ", " K HOLDINGS", false, false},
-    {"", "", false, true},
+    {"", " TRADING LTD", false, false},      {"", " STEEL CORP", false, false},
+    {"VITAMIN ", " INC", false, true},       {"PLAN ", "", false, true},
+    {"NORTH ", " HARBOUR LTD", true, false}, {"GRAND ", " HOTEL GROUP", true, false},
+    {"J ", " K HOLDINGS", false, false},     {"", "", false, true},
 };
 const char* const SHORT_WORDS[] = {"US", "AS", "AT", "UT", "AN", "UN", "EL", "UL", "ES", "ED", "UR",
                                    "AR", "AZ", "IT", "NO", "UP", "GO", "OX", "BY", "OR", "AM", "MY"};
@@ -137,9 +129,7 @@ int score(Scoring& s, const std::wstring& a, const std::wstring& b) {
     return d.nameScore;
 }
 
-std::string both(const std::wstring& a, const std::wstring& b) {
-    return ustring(a) + " | " + ustring(b);
-}
+std::string both(const std::wstring& a, const std::wstring& b) { return ustring(a) + " | " + ustring(b); }
 
 }  // namespace
 
