@@ -157,7 +157,7 @@ TEST(OrganisationForms, TwoFirmsStayUnderTheThreshold) {
 TEST(OrganisationForms, NamesApartInOneShortWordAreTwoFirms) {
     Scoring& s = sampleService();
     const std::vector<Generated> pairs = generated();
-    // Under the sanitizers every seventh pair, each place and word still met.
+    // Under the sanitizers every seventh pair, taken from every place.
     const size_t stride = testsupport::Sanitized ? 7 : 1;
     size_t checked = 0, oneFirm = 0;
     for (size_t i = 0; i < pairs.size(); i += stride) {
@@ -172,7 +172,8 @@ TEST(OrganisationForms, NamesApartInOneShortWordAreTwoFirms) {
         }
         ++checked;
     }
-    EXPECT_GT(checked, 1000u);
+    EXPECT_GT(pairs.size(), 4000u);
+    EXPECT_EQ(checked, (pairs.size() + stride - 1) / stride);
     EXPECT_GT(oneFirm, 0u);
 }
 
