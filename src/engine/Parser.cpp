@@ -338,11 +338,21 @@ void Parser::createOn(const std::string& text, PackedName& packed, Culture cultu
     record.category = 2;
     resetField(record.gn, 3, culture);
     resetField(record.sn, 0, 0);
-    clean(text, 2, record.gn.text);
-    clipToMax(record.gn.text, MaxOrganisationText);
     // Organisation names are packed in their regularized form whenever
     // organisation rules exist for the culture, whatever the regularize flag.
-    regularizer_.regularize(record.gn.text, 2, culture);
+    // The rules see the hyphens inside words (AS-SALAM is the Arabic
+    // article, AS SALAM may be an English word); regularize cleans them
+    // away with the rest, and where no rules apply the text is cleaned here.
+    std::string& hyphenated = parseScratch().gnText;
+    cleanKeepingHyphens(text, hyphenated);
+    clipToMax(hyphenated, MaxOrganisationText);
+    if (hyphenated.find('-') == std::string::npos) {
+        record.gn.text.swap(hyphenated);
+        regularizer_.regularize(record.gn.text, 2, culture);
+    } else {
+        record.gn.text = hyphenated;
+        if (!regularizer_.regularize(record.gn.text, 2, culture)) clean(hyphenated, 2, record.gn.text);
+    }
     parseField(record.gn);
     createFullName(record, 2);
     packed.pack(record);

@@ -66,6 +66,39 @@ void clean(const std::string& text, NameCategory category, std::string& out) {
     out.erase(0, b);
 }
 
+void cleanKeepingHyphens(const std::string& text, std::string& out) {
+    const CleanTable& table = cleanTable(2);
+    out.clear();
+    out.reserve(text.size());
+    // A hyphen is written when the next kept character comes, and only when
+    // nothing but hyphens stood between it and the last kept one.
+    bool hyphen = false;
+    for (char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (c == '-') {
+            hyphen = !out.empty() && out.back() != ' ';
+            continue;
+        }
+        if (table.keep[b]) {
+            if (hyphen) out.push_back('-');
+            out.push_back(table.keep[b]);
+            hyphen = false;
+        }
+        if (table.delimits[b]) {
+            hyphen = false;
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        }
+    }
+    size_t b = out.find_first_not_of(' ');
+    if (b == std::string::npos) {
+        out.clear();
+        return;
+    }
+    size_t e = out.find_last_not_of(' ');
+    out.erase(e + 1);
+    out.erase(0, b);
+}
+
 std::string clean(const std::string& text, NameCategory category) {
     std::string out;
     clean(text, category, out);

@@ -69,6 +69,10 @@ const char AllCultures[] = "A";
 ONOMIX_API std::string clean(const std::string& text, NameCategory category);
 // The same into out (not text itself), whose storage is reused.
 ONOMIX_API void clean(const std::string& text, NameCategory category, std::string& out);
+// clean for category 2, but a hyphen that joins two kept characters stays
+// (AS-SALAM), so that organisation rules can tell a hyphenated word from two
+// words; any other hyphen delimits as clean's do.
+ONOMIX_API void cleanKeepingHyphens(const std::string& text, std::string& out);
 
 // Token from pos up to the next delim (or the end); pos moves past the
 // delimiter. At or past the end: empty token, false, pos unchanged.

@@ -12,6 +12,8 @@ namespace questor {
 
 namespace {
 
+const NameFieldType WholeName = 3;
+
 // The detail number of an error is an int; a count beyond it is reported as
 // the largest int rather than as a negative number.
 int detailCount(uint64_t count) { return count > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(count); }
@@ -37,7 +39,11 @@ bool SearchListImpl::add(const Name& name, const std::string& id, int scriptType
     bool chineseOrig = false;
     const bool anyOrig = !name.origGn.empty() || !name.origSn.empty();
     if (name.category == 2) {
-        if (anyOrig && name.origGn != name.gn) origGn = name.origGn;
+        // An organisation is packed in the form its rules write (HARBOUR AND
+        // FIELD for HARBOUR & FIELD): a match shows the text it was given,
+        // its original or else its name, unless that is what is packed.
+        const std::string& given = name.origGn.empty() ? name.gn : name.origGn;
+        if (!given.empty() && given != packed.fieldText(WholeName)) origGn = given;
     } else if (anyOrig &&
                ((!name.origSn.empty() && name.origSn != name.sn) || (!name.gn.empty() && name.gn != name.origGn))) {
         origGn = name.origGn;

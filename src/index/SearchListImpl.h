@@ -45,6 +45,9 @@ public:
     // entry is stored or filed is raised as QLMH007E (detail: the count of
     // names added before it) after what was stored for it is taken out
     // again. Failures of the engine parser pass through unchanged.
+    // An organisation is packed in the form its regularization rules write;
+    // its original text (or, without one, its name as given) is kept when it
+    // differs from that form, so that its matches show what was stored.
     bool add(const Name& name, const std::string& id, int scriptType, bool altParse);
     // A personal name from its two texts, with its own original texts.
     bool add(const std::string& gn, const std::string& sn, const std::string& origGn, const std::string& origSn,

@@ -322,7 +322,13 @@ public:
     // Searches the named datalists for the query (see IScoring::search):
     // queryId -1 takes the next id of the process; results receive the
     // validated query and the matches, best first. With a configured
-    // strategy (L"" the default one), or with explicit overrides.
+    // strategy (L"" the default one), or with explicit overrides. A match of
+    // an embedded datalist shows the name as it was stored (the texts of its
+    // list-file record, or its original texts as given to addName), persons
+    // and organisations alike; the search compares the forms the datalist's
+    // regularization rules write (an organisation "HARBOUR & FIELD" as
+    // HARBOUR AND FIELD); a caller that wants those forms can apply the
+    // same rules file (an ICU transliterator) itself.
     void search(int queryId, const Name& query, const std::vector<std::wstring>& datalists,
                 const CompParmsOverrides& overrides, NameCategorySet categories, int maxResults, int threshold,
                 SearchResults& results);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,4 +119,50 @@ TEST_F(OnScorerTest, BitmapMatchAnswersForTheLatestDataName) {
     EXPECT_TRUE(scorer.bitmapMatch(q, same, q, same, false));
     EXPECT_FALSE(scorer.bitmapMatch(q, other, q, other, false));
     EXPECT_TRUE(scorer.bitmapMatch(q, same, q, same, false));
+}
+
+// Two names that each hold a stand-alone word of one or two characters the
+// other lacks name two bodies: the score is cut by 0.6 after everything
+// else (the compressed texts too) had its say, and the explanation says
+// so. One side alone lacking such a word, a word both hold in another
+// order, light words (OF, DE) and one abbreviation written with and without
+// blanks are no such clash.
+TEST_F(OnScorerTest, ShortWordsEachNameLacksCutTheScore) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool clash;
+    };
+    const Case cases[] = {
+        {"PLAN B", "PLAN C", true},
+        {"ALPHA B BETA", "ALPHA C BETA", true},
+        {"FUND 1", "FUND 2", true},
+        {"J J K", "J K K", true},                  // each K answers for one K only
+        {"FIRST AND BANK", "FIRST D BANK", true},  // AND stands for a letter
+        {"US STEEL", "AS STEEL", true},
+        {"PLAN B", "PLAN", false},
+        {"B PLAN", "PLAN B", false},
+        {"BANK OF ALPHA", "BANK DE ALPHA", false},
+        {"ALPHA F R", "ALPHA FR", false},
+        {"ALPHA AND BETA", "ALPHA BETA", false},
+    };
+    // Light words, as a terms file makes them (names are packed after).
+    ASSERT_TRUE(engine.terms().add("OF", 3, 0, 0.2));
+    ASSERT_TRUE(engine.terms().add("DE", 3, 0, 0.2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        const PackedName q = org(c.a), d = org(c.b);
+        log.clear();
+        log.enable();
+        const double explained = scorer.nameScore(q, d, q, d, false).nmScore;
+        const std::vector<std::string> k = keys(log);
+        const bool logged = std::find(k.begin(), k.end(), std::string("applying_short_word_clash_factor")) != k.end();
+        EXPECT_EQ(logged, c.clash);
+        log.disable();
+        EXPECT_EQ(scorer.nameScore(q, d, q, d, false).nmScore, explained);
+        EXPECT_EQ(scorer.nameScore(d, q, d, q, false).nmScore, explained);
+        if (c.clash) {
+            EXPECT_LT(explained, 0.6);
+        }
+    }
 }

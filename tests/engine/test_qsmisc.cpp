@@ -58,6 +58,42 @@ TEST(QsMiscClean, EveryByteAsTheCharacterSetsSay) {
     }
 }
 
+// What organisation rules are handed: clean's organisation text with the
+// hyphens that join two kept characters; every other hyphen is a blank as
+// clean makes it, and without hyphens the two agree.
+TEST(QsMiscClean, OrganisationTextKeepsHyphensInsideWords) {
+    const struct {
+        const char* text;
+        const char* cleaned;
+    } cases[] = {
+        {"as-salam bank", "AS-SALAM BANK"},
+        {"harakat-ul-islah", "HARAKAT-UL-ISLAH"},
+        {"AS--SALAM", "AS-SALAM"},   // a run of hyphens is one
+        {"AS - SALAM", "AS SALAM"},  // a hyphen between blanks parts words
+        {"AS- SALAM", "AS SALAM"},
+        {"AS -SALAM", "AS SALAM"},
+        {"-AS-", "AS"},  // at either end it goes
+        {"E-TRADE.", "E-TRADE"},
+        {"A.-B", "A B"},   // after a delimiter the hyphen is one too
+        {"A-(B)", "A-B"},  // a dropped character between joins nothing
+        {"A-\xc3\xa9-B", "A-B"},
+        {"  ", ""},
+        {"-", ""},
+    };
+    std::string out = "left over";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        cleanKeepingHyphens(c.text, out);
+        EXPECT_EQ(out, c.cleaned);
+        std::string noHyphens = c.text;
+        for (char& ch : noHyphens)
+            if (ch == '-') ch = ' ';
+        std::string without;
+        cleanKeepingHyphens(noHyphens, without);
+        EXPECT_EQ(without, clean(noHyphens, 2));
+    }
+}
+
 TEST(QsMiscGetToken, SplitsAtTheDelimiterWithoutEmptyLastToken) {
     std::string text = "A,,B";
     size_t pos = 0;

@@ -89,8 +89,8 @@ TEST(SampleModules, InstallTogetherWithoutClashes) {
     EXPECT_EQ(1 + modules, autoDetect->entryCount());
 }
 
-// Well-known people in their own script, spelled as they are usually
-// spelled in Latin letters.
+// Names in their own script, spelled as they are usually spelled in Latin
+// letters.
 TEST(SampleModules, NamesOfEveryScript) {
     expectAll({
         {"Владимир Путин", "VLADIMIR PUTIN", "Cyrillic-Names"},
@@ -100,13 +100,15 @@ TEST(SampleModules, NamesOfEveryScript) {
         {"習近平", "XI`JIN-PING", "Han-Names"},
         {"Κωνσταντίνος Μητσοτάκης", "KONSTANTINOS MITSOTAKIS", "Greek-Names"},
         {"Ευάγγελος Βενιζέλος", "EVANGELOS VENIZELOS", "Greek-Names"},
-        {"محمد بن سلمان", "MUHAMMAD BIN SALMAN", "Arabic-Names"},
-        {"حسن روحانی", "HASSAN ROUHANI", "Arabic-Names"},
-        {"عمران خان", "IMRAN KHAN", "Arabic-Names"},
-        {"بے نظیر", "BENAZIR", "Arabic-Names"},
-        {"نواز شریف", "NAWAZ SHARIF", "Arabic-Names"},
+        // Common names only where a module looks names up (Arabic script,
+        // Hebrew): its lookup holds no public figure, and what its general
+        // rules give for one is what it gives.
+        {"محمد بن سالم", "MUHAMMAD BIN SALEM", "Arabic-Names"},
+        {"حسن کریمی", "HASSAN KARIMI", "Arabic-Names"},
+        {"عمران اقبال", "IMRAN IQBAL", "Arabic-Names"},
+        {"شاہد نواز", "SHAHID NAWAZ", "Arabic-Names"},
         {"משה כהן", "MOSHE COHEN", "Hebrew-Names"},
-        {"גולדה מאיר", "GOLDA MEIR", "Hebrew-Names"},
+        {"רחל מאיר", "RACHEL MEIR", "Hebrew-Names"},
         {"नरेंद्र मोदी", "NARENDRA MODI", "Devanagari-Names"},
         {"सचिन तेंदुलकर", "SACHIN TENDULKAR", "Devanagari-Names"},
         {"अमिताभ बच्चन", "AMITABH BACHCHAN", "Devanagari-Names"},

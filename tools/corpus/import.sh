@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Re-creates data/names/ from the dataset in data/names/popular-names-by-country,
 # lists/ and the pinned faker release (package-lock.json). Builds the ICU
-# romanizer in build-import/ first. Not part of CI: the generated files are
-# committed.
+# romanizer in build-import/ first. The generated files are committed; CI
+# runs --check (scripts/check-generated --all), so a stale file fails it.
 #
 #   tools/corpus/import.sh              rewrite data/names/
 #   tools/corpus/import.sh --out DIR    write elsewhere

@@ -23,7 +23,9 @@
 //   the share reached when the floor was set, printed with the reason (see
 //   goalOf);
 // - no negative at 80 or more (one country has a floor, with its reason).
-// Paths are relative to the repository root by default: run from there.
+// Each country's row says whether it meets the goal; a country held to a
+// floor instead misses it. Paths are relative to the repository root by
+// default: run from there.
 
 #include <cstdio>
 #include <exception>
@@ -184,12 +186,17 @@ int main(int argc, char** argv) {
 
         Tally all;
         std::vector<std::string> missed, lowered;
-        std::printf("%-8s %22s %16s %7s\n", "country", "positives at 80+", "negatives at 80+", "errors");
+        std::printf("%-8s %22s %16s %7s  %s\n", "country", "positives at 80+", "negatives at 80+", "errors",
+                    "goal 90%");
         for (const auto& entry : tallies) {
             const std::string& group = entry.first;
             const Tally& t = entry.second;
-            std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d\n", group.c_str(), t.positivesReached, t.positives,
-                        percent(t.positivesReached, t.positives), t.negativesAbove, t.negatives, t.errors);
+            // The goal itself, whatever floor a country is held to instead.
+            const bool goalMet = percent(t.positivesReached, t.positives) >= GOAL_PERCENT && t.negativesAbove == 0 &&
+                                 (t.errors == 0 || goalOf(group).errorsAllowed);
+            std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d  %s\n", group.c_str(), t.positivesReached, t.positives,
+                        percent(t.positivesReached, t.positives), t.negativesAbove, t.negatives, t.errors,
+                        goalMet ? "met" : "missed");
             all.positives += t.positives;
             all.positivesReached += t.positivesReached;
             all.negatives += t.negatives;

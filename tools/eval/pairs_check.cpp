@@ -11,7 +11,8 @@
 // eval::keptOut, and all) it prints precision,
 // recall (the share of true pairs at or above the threshold) and F1 at the
 // threshold, the share of negatives at or above it and the best F1 over all
-// thresholds.
+// thresholds; at 70, the goals issues set for the kept-out part, each met or
+// missed.
 //
 //   pairs_check [--config FILE] [--pairs FILE] [--threshold N] [--only SLICE]
 //               [--misses N] [--rows N] [--table N] [--floors]
@@ -73,6 +74,25 @@ const Floor FLOORS[] = {
     {"organisations", 0.68, 0.53, 0.055},
     {"script", 0.90, 0.85, 0.06},
 };
+
+// The goals issues set for the kept-out part at 70: F1, the best F1 over
+// all thresholds (none: negative) and the largest share of negatives at or
+// above 70. Printed beside the figures, met or missed; --floors holds the
+// floors, not the goals.
+struct Goal {
+    const char* slice;
+    double f1;
+    double bestF1;
+    double falseHits;
+};
+const Goal GOALS[] = {
+    {"persons", 0.90, -1, 0.03},
+    {"organisations", 0.88, -1, 0.03},
+    {"script", 0.93, 0.96, 0.02},
+};
+const double GOAL_THRESHOLD = 70;
+
+const char* metOrMissed(bool met) { return met ? "met" : "missed"; }
 
 struct Pair {
     Row row;
@@ -155,6 +175,19 @@ int main(int argc, char** argv) {
             printFigures("tuning", tuning, threshold);
             printFigures("kept out", out, threshold);
             printFigures("all", all, threshold);
+            for (const Goal& g : GOALS) {
+                if (std::strcmp(g.slice, slice.name) != 0 || threshold != GOAL_THRESHOLD) continue;
+                const Figures got = figuresAt(out, threshold);
+                std::printf("  goal (kept out): F1 %.3f or more: %s (%.3f)", g.f1, metOrMissed(got.f1() >= g.f1),
+                            got.f1());
+                if (g.bestF1 >= 0) {
+                    const double best = bestF1(out).second;
+                    std::printf("; best F1 %.3f or more: %s (%.3f)", g.bestF1, metOrMissed(best >= g.bestF1), best);
+                }
+                std::printf("; negatives at or above %g: %.1f%% or fewer: %s (%.1f%%)\n", threshold,
+                            100.0 * g.falseHits, metOrMissed(got.falseHitShare() <= g.falseHits),
+                            100.0 * got.falseHitShare());
+            }
             for (const Floor& f : FLOORS) {
                 if (std::strcmp(f.slice, slice.name) != 0) continue;
                 const Figures got = figuresAt(out, threshold);
@@ -171,7 +204,8 @@ int main(int argc, char** argv) {
                             p.error.empty() ? "" : "  ", p.error.c_str());
             }
             if (slice.otherScript && tableRows > 0) {
-                std::printf("  the first %d true pairs of the tuning part: score, the module's spelling, the list's Latin name, the name "
+                std::printf("  the first %d true pairs of the tuning part: score, the module's spelling, the list's "
+                            "Latin name, the name "
                             "in its script\n",
                             tableRows);
                 int shown = 0;

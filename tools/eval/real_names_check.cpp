@@ -1,9 +1,10 @@
 // real_names_check: what the sample service makes of real names. Prints
-// every figure beside what it is held to: a goal (what the system must
-// reach), a floor (the figure reached when the floor was set, which no
-// change may lower; a floor under the goal prints why) or an aim (reported,
-// not held). With --assert the exit status is 1 when a goal or a floor is
-// missed.
+// every figure beside what it is held to: a goal an issue set (what the
+// system must reach; met or missed), a floor (the figure reached when the
+// floor was set, which no change may lower; a floor under the goal prints
+// why). With --assert the exit status is 1 when a floor, or a goal that is
+// held, is missed; the goals not reached yet are reported as missed and
+// held by their floors.
 //
 //     real_names_check [--root DIR] [--only PART] [--misses N] [--assert]
 //
@@ -14,7 +15,7 @@
 //              names the data does not hold. The single-text createName should
 //              give PERSON and, created as persons, the surname should be in
 //              the surname field (in the given-name-first rows and in the
-//              surname-first rows each); 97% and 98% are aimed at and
+//              surname-first rows each); the goals of 97% and 98% are
 //              reported, the figures reached are the floors.
 //   namegen    2,000 persons and 500 organisations of the corpus generator
 //              (the seeds of the filter's quality benchmark) categorised by the
@@ -30,7 +31,7 @@
 //              model trained on the rest: each token of a held-back text,
 //              classified alone in its field, has its culture first in the
 //              ranking (figures per culture, with the culture most often
-//              put first instead). 80% is aimed at and reported; 66%, what
+//              put first instead). The goal of 80% is reported; 66%, what
 //              the model reaches, is the floor --assert keeps.
 //
 // DIR is the repository root (default: the one this source lies in); the
@@ -68,9 +69,9 @@ namespace {
 
 // The parser's goals on real names as people write them (persons 97%,
 // surname in its field 98%) are held on labelled names elsewhere; on the
-// held-out names they are aimed at, and the floors are what is reached.
-const double REAL_PERSON_AIM = 0.97;
-const double REAL_SURNAME_AIM = 0.98;
+// held-out names they are reported, and the floors are what is reached.
+const double REAL_PERSON_GOAL = 0.97;
+const double REAL_SURNAME_GOAL = 0.98;
 const double REAL_PERSON_FLOOR = 0.985;
 const double REAL_SURNAME_FLOOR_GIVEN_FIRST = 1.0;
 const double REAL_SURNAME_FLOOR_SURNAME_FIRST = 0.235;
@@ -79,10 +80,10 @@ const char* const REAL_WHY =
     "name, and a name whose hyphenated given name starts with a part of one letter is taken for an organisation";
 const double NAMEGEN_PERSON_FLOOR = 0.9675;
 const double NAMEGEN_ORGANISATION_FLOOR = 0.982;
-// The held-back accuracy aimed at, and the one this model reaches (a
-// letter-gram model of unseen names: smoothed naive Bayes over the same
-// letters reaches about 70% on these tokens), which --assert keeps.
-const double CLASSIFIER_AIM = 0.80;
+// The held-back accuracy an issue set as the goal, and the one this model
+// reaches (a letter-gram model of unseen names: smoothed naive Bayes over
+// the same letters reaches about 70% on these tokens), which --assert keeps.
+const double CLASSIFIER_GOAL = 0.80;
 const double CLASSIFIER_FLOOR = 0.66;
 
 struct Options {
@@ -92,21 +93,28 @@ struct Options {
     bool assertGoals = false;
 };
 
-// Goals and floors met so far; a missed one is printed where it is
-// measured. An aim is printed but does not fail --assert.
+// Held goals and floors met so far; a missed one is printed where it is
+// measured (MISSED). A goal that is reported, not held, is printed met or
+// missed and counted.
 bool allMet = true;
+int goalsMissed = 0;
 
-enum class Held { Goal, Floor, Aim };
+enum class Held { Goal, Floor, ReportedGoal };
 
 void report(const char* what, double value, double least, Held held) {
     const bool met = value >= least - 1e-9;
-    const char* kind = held == Held::Goal ? "goal " : held == Held::Floor ? "floor" : "aim  ";
-    std::printf("  %-50s %7.2f%%  %s %6.2f%%  %s\n", what, 100.0 * value, kind, 100.0 * least, met ? "met" : "MISSED");
-    if (!met && held != Held::Aim) allMet = false;
+    const char* kind = held == Held::Floor ? "floor" : "goal ";
+    const char* outcome = met ? "met" : held == Held::ReportedGoal ? "missed" : "MISSED";
+    std::printf("  %-50s %7.2f%%  %s %6.2f%%  %s\n", what, 100.0 * value, kind, 100.0 * least, outcome);
+    if (met) return;
+    if (held == Held::ReportedGoal)
+        ++goalsMissed;
+    else
+        allMet = false;
 }
 
 void goal(const char* what, double value, double least) { report(what, value, least, Held::Goal); }
-void aim(const char* what, double value, double least) { report(what, value, least, Held::Aim); }
+void reportedGoal(const char* what, double value, double least) { report(what, value, least, Held::ReportedGoal); }
 void floorOf(const char* what, double value, double least) { report(what, value, least, Held::Floor); }
 
 const char* categoryText(NameCategorySet c) {
@@ -168,16 +176,16 @@ void checkReal(Scoring& scoring, const Options& o) {
     for (const std::string& m : surnameMisses) std::printf("    miss (surname): %s\n", m.c_str());
     std::printf("  %zu names, all held out of the name data\n", rows.size());
     const double personShare = rows.empty() ? 0.0 : double(persons) / double(rows.size());
-    aim("single text: PERSON", personShare, REAL_PERSON_AIM);
+    reportedGoal("single text: PERSON", personShare, REAL_PERSON_GOAL);
     floorOf("single text: PERSON", personShare, REAL_PERSON_FLOOR);
     for (const auto& t : byOrder) {
         const std::string what = "as persons, surname in its field (" + t.first + ")";
         const double share = double(t.second.first) / double(t.second.second);
-        aim(what.c_str(), share, REAL_SURNAME_AIM);
+        reportedGoal(what.c_str(), share, REAL_SURNAME_GOAL);
         floorOf(what.c_str(), share,
                 t.first == "surname-first" ? REAL_SURNAME_FLOOR_SURNAME_FIRST : REAL_SURNAME_FLOOR_GIVEN_FIRST);
     }
-    std::printf("  floors under the aims: %s\n", REAL_WHY);
+    std::printf("  floors under the goals: %s\n", REAL_WHY);
 }
 
 // ---------------------------------------------------------------- namegen
@@ -330,7 +338,7 @@ void checkClassifier(const Options& o) {
         std::printf("\n");
     }
     const double share = all ? double(allRight) / all : 0.0;
-    aim("held-back tokens: culture first", share, CLASSIFIER_AIM);
+    reportedGoal("held-back tokens: culture first", share, CLASSIFIER_GOAL);
     floorOf("held-back tokens: culture first", share, CLASSIFIER_FLOOR);
 }
 
@@ -377,6 +385,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "real_names_check: %s\n", e.what());
         return 2;
     }
-    std::printf("%s\n", allMet ? "every goal and floor met" : "some goals or floors MISSED");
+    std::printf("%s; %d reported goal%s missed\n",
+                allMet ? "every floor and held goal met" : "some floors or held goals MISSED", goalsMissed,
+                goalsMissed == 1 ? "" : "s");
     return o.assertGoals && !allMet ? 1 : 0;
 }

@@ -13,7 +13,9 @@
 //
 // For each schema and each part (tuning, kept out of tuning: see
 // eval::keptOut, and all) it prints the share of
-// aliases found and of negatives hit, then the mean time of a search.
+// aliases found and of negatives hit, and under the datalist's defaults the
+// goals issues set for the kept-out part, each met or missed; then the mean
+// time of a search.
 //
 //   screening_check [--config FILE] [--pairs FILE] [--matches N] [--misses N]
 //                   [--floors]
@@ -59,6 +61,22 @@ const Floor FLOORS[] = {
     {"Person", 0.70, 0.035},
     {"Organization", 0.52, 0.045},
 };
+
+// The goals issues set for the kept-out part, under the datalist's defaults:
+// the least share of aliases found and the largest share of negatives hit.
+// Printed beside the figures, met or missed; --floors holds the floors, not
+// the goals.
+struct Goal {
+    const char* schema;
+    double found;
+    double falseHits;
+};
+const Goal GOALS[] = {
+    {"Person", 0.92, 0.03},
+    {"Organization", 0.75, 0.03},
+};
+
+const char* metOrMissed(bool met) { return met ? "met" : "missed"; }
 
 const char* const DATALIST = "screen";
 
@@ -232,6 +250,14 @@ int main(int argc, char** argv) {
             printCounts("tuning", tuning[schema]);
             printCounts("kept out", out[schema]);
             printCounts("all", s.second);
+            for (const Goal& g : GOALS) {
+                if (schema != g.schema || threshold != -1) continue;
+                const Counts& got = out[schema];
+                std::printf("  goal (kept out): found %.1f%% or more: %s (%.1f%%); false hits %.1f%% or fewer: %s "
+                            "(%.1f%%)\n",
+                            100.0 * g.found, metOrMissed(got.foundShare() >= g.found), 100.0 * got.foundShare(),
+                            100.0 * g.falseHits, metOrMissed(got.hitShare() <= g.falseHits), 100.0 * got.hitShare());
+            }
             for (const Floor& f : FLOORS) {
                 if (schema != f.schema) continue;
                 const Counts& got = out[schema];

@@ -61,7 +61,10 @@ const Target COMPANIES = {0.92, 0.80};
 const Target FIELDS = {0.98, 0.94};
 
 // Pairs of one person written two ways, with the least score aimed at and
-// the floor kept (none where the goal is not reached).
+// the floor kept (none where the goal is not reached): a middle initial
+// left out, a given name spelled another way, a dropped H, a doubled
+// consonant after the article. Our own examples of the kinds an issue set
+// the goal on, none taken from a check set.
 struct PairGoal {
     const char* a;
     const char* b;
@@ -70,9 +73,9 @@ struct PairGoal {
 };
 const PairGoal PAIRS[] = {
     {"Scott D. Horseman", "Scott Horseman", 85, 90},
-    {"HILAL, Musa", "HILAL, Moussa", 85, 85},
-    {"GOMEZ BERRIO, Olmes de Jesus", "GOMEZ BERRIO, Holmes de Jesus", 85, 90},
-    {"AL-ASSAD, Bashar", "AL-ASAD, Bashar", 85, 90},
+    {"TABBARA, Musa", "TABBARA, Moussa", 85, 85},
+    {"FERREIRO PARDO, Ugo de Jesus", "FERREIRO PARDO, Hugo de Jesus", 85, 90},
+    {"AL-HASSANI, Walid", "AL-HASANI, Walid", 85, 90},
     {"Thomas Brown", "Tom Brown", 85, 90},
     {"JANG, Do Hyun", "JANG, To-Hyun", 85, 85},
 };
@@ -92,7 +95,7 @@ struct Share {
 };
 
 // The words of a text as letters only; blanks, commas, hyphens and full
-// stops part them (the parser writes "MARLOW-HAYES" as two words).
+// stops part them (the parser writes "MORAIS-SILVA" as two words).
 std::vector<std::string> words(const std::wstring& text) {
     std::vector<std::string> out;
     std::string word;
@@ -167,7 +170,7 @@ void commaNames(Scoring& scoring, int misses, bool& allMet) {
                 for (const std::string& w : words(n.surnameTaq)) snQualified.push_back(w);
                 bool surnameOk = joined(sn) == before || joined(snQualified) == before;
                 // The given-name field may be empty when all that follows the
-                // comma is a title ("RAHIMI, Haji").
+                // comma is a title ("OKAFOR, Dr").
                 bool givenOk = true;
                 const std::set<std::string> afterWords(after.begin(), after.end());
                 for (const std::string& w : gn) givenOk = givenOk && afterWords.count(w) > 0;

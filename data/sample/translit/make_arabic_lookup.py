@@ -508,6 +508,7 @@ def main():
     if "--check" in sys.argv[1:]:
         if new != text:
             sys.exit("arabic.rules: the generated entries are out of date; run make_arabic_lookup.py")
+        print("up to date: " + os.path.relpath(RULES))
         return
     with open(RULES, "w", encoding="utf-8") as f:
         f.write(new)
