@@ -19,8 +19,10 @@ markers of data/sample/filter_words.rules holds:
   frequent sense that is ("Hale Builders", "Ortiz Electricians"): the
   singular is left out, many being surnames;
 - the abbreviations FreeDict's English-German dictionary gives beside an
-  English headword of the nouns above or of a phrase of common nouns that
-  ends in one (assoc. for association, PAC for political action committee),
+  English headword of the nouns above (of the first sense) or of the
+  organisation words written above the block, or of a phrase of common
+  nouns that ends in one (assoc. for association, PAC for political action
+  committee),
   written as the filter reads them; none that is an English word or a
   personal name, none of one or two letters;
 - the words of org_words_other_languages.txt (organisation nouns of the
@@ -333,10 +335,11 @@ def block(rules, wordnet, dictd):
     words |= candidates & translations(anySense, dictd)
     kept = {w for w in words if len(w) > 3 and w not in names}
     # An abbreviation is kept only where no reader takes it for a word or a
-    # name (COB, DOVE, IDA), and STA, which Spanish and Filipino names write
-    # for SANTA, is not.
-    known = english_dictionary(wordnet, english | acronyms) | {"sta"}
-    kept |= {a for a in abbreviations(core, dictd) if a not in known and a.replace(" ", "") not in anyName}
+    # name (COB, DOVE, IDA); nor are STA and STE, which names write for
+    # SANTA and SAINTE (STA MARIA, STE MARIE).
+    known = english_dictionary(wordnet, english | acronyms) | {"sta", "ste"}
+    sources = core | one_words(rules, "<org-word>")
+    kept |= {a for a in abbreviations(sources, dictd) if a not in known and a.replace(" ", "") not in anyName}
     return "\n".join([BEGIN] + sorted(kept) + [END])
 
 
