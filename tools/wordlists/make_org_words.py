@@ -11,20 +11,26 @@ markers of data/sample/filter_words.rules holds:
   service (the hyponyms, at any depth, of the synsets of ROOTS), written as
   one word, whose most frequent sense in WordNet is that one (the colour
   BLUE and the number FIVE also name teams, rarely), with its plural;
+- the nouns that WordNet files under a place of business in one of their
+  first three senses (SALON is first a room, PLAZA a square);
 - the nouns in -ING that WordNet files under commerce, a trade or a service
   in any of their senses (PRINTING, ROOFING: what a business does names it
   even where the word's first sense is its material or its product);
 - the plurals of the occupations WordNet files under a worker, a
   professional, a businessperson or a contractor (OCCUPATIONS), whose most
-  frequent sense that is ("Hale Builders", "Ortiz Electricians"): the
-  singular is left out, many being surnames;
+  frequent sense that is ("Hale Builders", "Ortiz Electricians"), but not
+  of a title (DOCTORS HALE addresses two persons) nor of an occupation the
+  name data hold as a name at all (BAKER, BAKERS): the singular is left
+  out, many being surnames;
+- WordNet's acronyms of the nouns of the first bullet (NASA, UNESCO), of
+  four letters or more;
 - the abbreviations FreeDict's English-German dictionary gives beside an
   English headword of the nouns above (of the first sense) or of the
   organisation words written above the block, or of a phrase of common
   nouns that ends in one (assoc. for association, PAC for political action
-  committee),
-  written as the filter reads them; none that is an English word or a
-  personal name, none of one or two letters;
+  committee), written as the filter reads them; none that is an English
+  word or a personal name, none of one or two letters, and not STA and STE,
+  which names write for SANTA and SAINTE;
 - the words of org_words_other_languages.txt (organisation nouns of the
   other languages the sample reads) that one of FreeDict's dictionaries from
   English into Spanish, French, Italian, Portuguese, Dutch, German, Russian
