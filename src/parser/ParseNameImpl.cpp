@@ -13,6 +13,9 @@ namespace {
 
 bool stemIs(const NamephrasePtr& p, TokenType type) { return p->stemType() == type; }
 
+// A word of a name, known to the name data or not.
+bool isNameWord(const NamephrasePtr& p) { return stemIs(p, TT_NAME) || stemIs(p, TT_UNKNOWN); }
+
 // A title that can be nothing but a title: no vowel (DR, MR, MRS), or MME and
 // MLLE. One with a vowel (SAYED, SHEIKH) is a surname in "SAYED, Nasrullah".
 bool onlyTitle(const NamephrasePtr& p) {
@@ -225,11 +228,16 @@ bool ParseNameImpl::handleCommas(NamephraseVector& phrases, bool rotate) {
         const size_t n = phrases.size();
         const size_t start = stemIs(phrases[0], TT_CONJUNCTION) ? 1 : 0;
         // The comma between a surname and the given names: not after a title
-        // that can be nothing else ("DR, JOHN SMITH"), not last and not
-        // before a qualifier ("SMITH, PHD").
+        // that can be nothing else ("DR, JOHN SMITH"), not last, not before
+        // a qualifier ("SMITH, PHD"), and not a slip after a middle initial
+        // with one word after it ("MARTA L, HALE": a surname as written does
+        // not end in an initial).
         size_t p = n;
         for (size_t i = start + 1; i + 1 < n; ++i) {
-            if (stemIs(phrases[i], TT_COMMA) && !onlyTitle(phrases[i - 1]) && !stemIs(phrases[i + 1], TT_QUALIFIER)) {
+            const bool afterMiddleInitial = i >= start + 2 && i + 2 == n && stemIs(phrases[i - 1], TT_INITIAL) &&
+                                            isNameWord(phrases[i - 2]) && isNameWord(phrases[i + 1]);
+            if (stemIs(phrases[i], TT_COMMA) && !onlyTitle(phrases[i - 1]) && !stemIs(phrases[i + 1], TT_QUALIFIER) &&
+                !afterMiddleInitial) {
                 p = i;
                 break;
             }

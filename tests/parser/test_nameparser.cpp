@@ -672,6 +672,28 @@ TEST_F(NameParserTest, NoSecondReadingAcrossAComma) {
     EXPECT_FALSE(across->alternative);
 }
 
+TEST_F(NameParserTest, CommaAfterAMiddleInitialIsASlip) {
+    // A surname as written does not end in an initial: a comma after the
+    // given name's middle initial, with one word after it, is a slip, and
+    // the name reads as written without it. Anywhere else the comma states
+    // the surname.
+    const struct {
+        const char* text;
+        const char* fields;
+    } cases[] = {
+        {"MARTA L, HALE", "G:MARTA L | S:HALE"},
+        {"MARTA L., HALE", "G:MARTA L | S:HALE"},
+        {"HALE, MARTA L", "G:MARTA L | S:HALE"},
+        {"HALE L, MARTA ANN", "G:MARTA ANN | S:HALE L"},
+        {"HALE, L", "G:L | S:HALE"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<ParsedNames> names = parser->parseName(c.text, true, false);
+        ASSERT_EQ(1u, names->names.size()) << c.text;
+        EXPECT_EQ(c.fields, describe(names->names[0])) << c.text;
+    }
+}
+
 TEST_F(NameParserTest, SecondReadingOfThreeWordsNeedsTwoWords) {
     // (Counts are surname, given name.) ALIA is a surname and a given name
     // about as often; TAMRUZ more often a given name; OSTERWALD a surname
