@@ -178,9 +178,9 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
     ScoreInfo score;
     bool regUsed = false;
     if (scorer == &pnScorer_) {
-        bool crossed = false;
+        int kept = 0;
         if (!pnScorer_.personMatch(query, crossedQuery_, entry, regQuery, hasReg ? crossedReg_ : regQuery, regEntry,
-                                   altParse, altScoreFactor_, hasReg, readings, score, regUsed, crossed))
+                                   altParse, altScoreFactor_, hasReg, readings, score, regUsed, kept))
             return;
     } else if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score,
                                   regUsed)) {
