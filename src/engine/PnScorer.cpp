@@ -118,6 +118,15 @@ double PnScorer::alignedBound(unsigned nq, unsigned nd) const {
     return bound;
 }
 
+double PnScorer::alignedReach(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg) const {
+    double reach = alignedBound(wordCount(q), wordCount(d));
+    // The regularized forms may hold another number of words.
+    if (hasReg && !qReg.empty() && !dReg.empty())
+        reach = std::max(reach, alignedBound(wordCount(qReg), wordCount(dReg)));
+    return reach;
+}
+
 bool PnScorer::alignedCanMatch() const {
     const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
     return !(alignedFactor() < threshold);
@@ -360,7 +369,7 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
     if ((readings & Aligned) && !(matched && info.nmScore >= threshold)) {
         // Tried only where the other readings do not match, and only where
         // its best score could reach the threshold.
-        double bound = alignedBound(wordCount(q), wordCount(d));
+        double bound = alignedReach(q, d, qReg, dReg, hasReg);
         if (useFactor && factor != 1.0) bound *= factor;
         if (!(bound < threshold) && alignable(q, d)) {
             ScoreInfo a;
@@ -455,7 +464,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         }
     }
     if (alignable(q, d) && info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold) &&
-        info.nmScore < alignedBound(wordCount(q), wordCount(d))) {
+        info.nmScore < alignedReach(q, d, qReg, dReg, hasReg)) {
         // As the crossed reading: explained only when it wins.
         const bool logging = log.enabled();
         if (logging) log.disable();

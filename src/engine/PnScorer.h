@@ -157,6 +157,9 @@ private:
     // its factor times the missing-word factors the difference in words
     // costs at the least.
     double alignedBound(unsigned nq, unsigned nd) const;
+    // The most the aligned reading of the pair can score, either form.
+    double alignedReach(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                        bool hasReg) const;
     // The aligned score of one form of the pair before its factor (the
     // regularized flag caps it as the fields cap theirs); 0 when either has
     // fewer than two words, when a pair fails its gate, or when it is clear
