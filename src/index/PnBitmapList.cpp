@@ -178,9 +178,11 @@ void PnBitmapList::alignedCandidates(BitmapSearch& search, const BitmapSearch& c
         slot.first = id + 1;
         slot.second |= bit;
     });
-    // Every hit of a marked entry adds its word.
+    // Every hit of a marked entry adds its word (the bitset reaches as far
+    // as the marked entries do).
     each(false, [&](uint32_t id, uint32_t bit) {
-        if (marks[id >> 6] >> (id & 63) & 1) table[slotOf(id)].second |= bit;
+        const size_t w = id >> 6;
+        if (w < marks.size() && (marks[w] >> (id & 63) & 1)) table[slotOf(id)].second |= bit;
     });
     // Two words at least, and the marks cleared for the next search.
     std::vector<uint32_t>& found = search.found;
