@@ -23,13 +23,20 @@
 //   retrieved); readings_index_mean_ms, the candidate step as the searcher
 //   takes it, the person index searched for the query and for its crossed
 //   reading (given name and surname exchanged) at once, and
-//   crossed_index_ids_per_query, the crossed reading's ids.
+//   crossed_index_ids_per_query, the crossed reading's ids;
+//   aligned_candidates_per_query (candidates only the aligned lookup
+//   retrieved: two words of the query, one of them close, in whichever
+//   field).
 // BM_SearchPersonsThreads/threads:N: the person queries on N threads at once,
 //   each with a searcher of its own over the one list; items_per_second is
 //   queries per second over all threads (8 threads against 1: the scaling).
 // BM_BruteForcePersons / BM_BruteForceOrganisations / BM_BruteForceCrossedPersons
 //   (the person queries with given name and surname exchanged, which the
-//   search finds through its crossed lookup): a random subset of the
+//   search finds through its crossed lookup) / BM_BruteForceAlignedPersons
+//   (the person queries of three words or more with one word in the other
+//   field: the last given name put before the surname, or else the first
+//   surname word after the given names, which the search finds through its
+//   aligned lookup; the others as they are): a random subset of the
 //   same queries (ONOMIX_BRUTE_QUERIES, default 60) answered twice: by the
 //   list search and by scoring every stored name of the category with the
 //   same scorer and parameters. brute_ms_per_query, search_ms_per_query,
@@ -144,13 +151,31 @@ struct Query {
     bool misspelt;
 };
 
+// One word of a person into the other field: the last given name before
+// the surname, or else the first surname word after the given names; no
+// change where neither field has two words.
+void moveWord(Name& n) {
+    const size_t lastBlank = n.gn.rfind(' ');
+    if (lastBlank != std::string::npos) {
+        n.sn = n.gn.substr(lastBlank + 1) + " " + n.sn;
+        n.gn.erase(lastBlank);
+        return;
+    }
+    const size_t firstBlank = n.sn.find(' ');
+    if (firstBlank != std::string::npos) {
+        n.gn += " " + n.sn.substr(0, firstBlank);
+        n.sn.erase(0, firstBlank + 1);
+    }
+}
+
 struct Fixture {
     Questor engine;
     std::unique_ptr<SearchList> list;
     std::vector<Name> persons, organisations;
     std::vector<Query> personQueries, organisationQueries;
-    // The person queries with their given name and surname exchanged.
-    std::vector<Query> crossedQueries;
+    // The person queries with their given name and surname exchanged, and
+    // with one word in the other field.
+    std::vector<Query> crossedQueries, alignedQueries;
     double loadSeconds = 0;
     size_t rssBytes = 0;
     size_t rssPersonBytes = 0;
@@ -198,6 +223,8 @@ Fixture* build() {
         std::swap(q.name.gn, q.name.sn);
         std::swap(q.name.gnCulture, q.name.snCulture);
     }
+    f->alignedQueries = f->personQueries;
+    for (Query& q : f->alignedQueries) moveWord(q.name);
 
     f->list.reset(new SearchList(&f->engine));
     const size_t rssBefore = residentBytes();
@@ -337,6 +364,7 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
         state.counters["readings_index_mean_ms"] = readingsMean / double(queries.size());
         state.counters["crossed_index_ids_per_query"] = double(crossedIds) / double(queries.size());
         state.counters["crossed_candidates_per_query"] = double(stats.crossedCandidates) / double(queries.size());
+        state.counters["aligned_candidates_per_query"] = double(stats.alignedCandidates) / double(queries.size());
     }
     state.counters["matches_per_query"] = double(stats.returned) / double(queries.size());
 }
@@ -461,6 +489,8 @@ void BM_BruteForceOrganisations(benchmark::State& state) { bruteForceAll(state, 
 
 void BM_BruteForceCrossedPersons(benchmark::State& state) { bruteForceAll(state, fixture().crossedQueries, 1); }
 
+void BM_BruteForceAlignedPersons(benchmark::State& state) { bruteForceAll(state, fixture().alignedQueries, 1); }
+
 }  // namespace
 
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -470,5 +500,6 @@ BENCHMARK(BM_SearchPersonsThreads)->Unit(benchmark::kMillisecond)->Threads(1)->T
 BENCHMARK(BM_BruteForcePersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_BruteForceOrganisations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_BruteForceCrossedPersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_BruteForceAlignedPersons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -24,6 +24,13 @@ const int CultureCount = 61;
 // surname first, a word whose counts tip from given name to surname).
 const double PersonCrossFactor = 0.9;
 
+// Factor of a person pair read with its words aligned across the fields
+// (each word paired with the best word of the other name, whatever field
+// either stands in), the same for every culture and below the crossed one:
+// such a reading holds to neither name's fields at all. Calibrated on the
+// tuning part of the watch-list pairs.
+const double PersonAlignedFactor = 0.85;
+
 // Compiled-in given-name values of cultures 0-20 (custom cultures take the
 // row of culture 0). Fields not in the row are the same for every culture.
 struct GnRow {
@@ -125,6 +132,7 @@ std::string contentKey(const CompParms& p) {
     appendBytes(key, p.missingStemFactor);
     appendBytes(key, p.regularizeScoreMax);
     appendBytes(key, p.crossFactor);
+    appendBytes(key, p.alignedFactor);
     return key;
 }
 
@@ -220,7 +228,7 @@ CompParms::CompParms()
       noNameScore(0), nameUnknownScore(0), matchVariants(false), matchInitials(false), initialOnTokenScore(0),
       initialOnInitialScore(0), oopsFactor(0), anchorType(AnchorNone), anchorFactor(0), doCompressedScore(false),
       compressedScoreMax(0), compressedScoreFactor(0), scoreMode(ScoreModeAverage), missingStemFactor(0),
-      regularizeScoreMax(0), crossFactor(0) {}
+      regularizeScoreMax(0), crossFactor(0), alignedFactor(0) {}
 
 CompParms::CompParms(Culture c, NameFieldType ft) : CompParms() { setDefaults(c, ft); }
 
@@ -270,6 +278,7 @@ void CompParms::setHCDefaults(Culture c, NameFieldType ft) {
     compressedScoreMax = 0.95;
     regularizeScoreMax = 0.98;
     crossFactor = ft == 3 ? 1.0 : PersonCrossFactor;
+    alignedFactor = ft == 3 ? 1.0 : PersonAlignedFactor;
 
     if (ft == 1) {
         const GnRow& r = gnRows[row];
@@ -349,6 +358,7 @@ bool CompParms::validate() {
         {&CompParms::missingStemFactor, "missingStemFactor"},
         {&CompParms::regularizeScoreMax, "regularizeScoremax"},
         {&CompParms::crossFactor, "crossFactor"},
+        {&CompParms::alignedFactor, "alignedFactor"},
     };
     for (const Check& c : checks)
         if (!validateFactor(this->*c.field, c.name, message)) return false;
@@ -402,6 +412,7 @@ const CompParmsKey compParmsKeys[CompParmsKeyCount] = {
     {"missingStemFactor", "MISSING_STEM_FACTOR", "MISSING_STEM_FACTOR_ADJ"},
     {"regularizeScoreMax", "REGULARIZE_SCORE_MAX", "REGULARIZE_SCORE_MAX_ADJ"},
     {"crossFactor", "CROSS_FACTOR", "CROSS_FACTOR_ADJ"},
+    {"alignedFactor", "ALIGNED_FACTOR", "ALIGNED_FACTOR_ADJ"},
 };
 
 int findCompParmsKey(const std::string& key, bool& adjusting) {

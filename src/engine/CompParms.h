@@ -60,6 +60,15 @@ public:
     // reading only where it beats the straight one. Organisation records
     // carry it unused.
     double crossFactor;
+    // Factor of a person pair's score with the words of both names aligned
+    // across the fields (each word paired at most once with a word of the
+    // other name, in whichever field it stands), which the person scorer
+    // tries only where the straight and crossed readings stay under the
+    // name threshold. The whole-name score of that reading takes the mean
+    // of the given-name and surname records' factors, weighted as the
+    // fields are.
+    // Organisation records carry it unused.
+    double alignedFactor;
 
     // Everything zero, false or empty; the default tables are not touched.
     CompParms();
@@ -86,7 +95,7 @@ public:
     // (compiled-in or overridden), the ones in use included.
     static size_t keptDefaultRecords();
 
-    // Checks that the fourteen factor and threshold fields lie in [0, 1];
+    // Checks that the fifteen factor and threshold fields lie in [0, 1];
     // the first one that does not is reported in message ("QLMH012E name").
     bool validate();
 };
@@ -107,7 +116,7 @@ ONOMIX_API extern const CompParmsWord scoreModeWords[9];
 // Value of word in a word table; false when no word matches.
 ONOMIX_API bool findCompParmsWord(const CompParmsWord* table, size_t count, const std::string& word, int& value);
 
-// The configuration keys of the twenty-one parameter fields, in field order
+// The configuration keys of the twenty-two parameter fields, in field order
 // (nameThreshold first). Every field is also set by a key equal to its
 // member name; upperKey and adjustKey are null where the field has none.
 struct CompParmsKey {
@@ -115,7 +124,7 @@ struct CompParmsKey {
     const char* upperKey;
     const char* adjustKey;
 };
-const int CompParmsKeyCount = 21;
+const int CompParmsKeyCount = 22;
 ONOMIX_API extern const CompParmsKey compParmsKeys[CompParmsKeyCount];
 // Index into compParmsKeys of the field a key sets (any of its keys,
 // without regard to case), -1 when none; adjusting tells whether key is the

@@ -301,6 +301,50 @@ void FieldScorer::applyTermWeight(const PackedName& query, const PackedName& dat
     if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, w), LogPair(WhyScore, score));
 }
 
+double FieldScorer::wordScore(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
+                              const PackedName& data, NameFieldType dataField, unsigned dataIndex, double& weight) {
+    const unsigned char* qt = query.token(queryField, queryIndex);
+    const unsigned char* dt = data.token(dataField, dataIndex);
+    const BufString q(query.text(qt[PackedName::tokenTextBeg]), query.text(qt[PackedName::tokenTextEnd]));
+    const BufString d(data.text(dt[PackedName::tokenTextBeg]), data.text(dt[PackedName::tokenTextEnd]));
+    if (log_.enabled()) log_.log(WhyComparingTokensId, LogPair(WhyQuery, q.str()), LogPair(WhyData, d.str()));
+
+    double score = 0.0;
+    // The same order as a pair of the field's matrix: an initial first, so
+    // that two equal initials score as initials.
+    const bool initial = (q.size() == 1 || d.size() == 1) && initialScore(q, d, score);
+    if (!initial) {
+        if (q == d) {
+            score = 1.0;
+        } else {
+            score = 0.0;
+            // A word's flags tell whether it has variants or is a term in its
+            // own field; the groups and weights are this field's.
+            if (parms_.matchVariants && qt[PackedName::tokenHasVars] == 1 && dt[PackedName::tokenHasVars] == 1)
+                score = variants_.score(q, d, fieldType_, parms_.culture);
+            if (score > 0.0) {
+                if (log_.enabled())
+                    log_.log(WhyVariantId, LogPair(WhyQuery, q.str()), LogPair(WhyData, d.str()),
+                             LogPair(WhyScore, score));
+            } else {
+                score = similarity(q, d);
+            }
+        }
+    }
+
+    weight = 1.0;
+    double queryWeight = 1.0, dataWeight = 1.0;
+    const bool queryTerm =
+        qt[PackedName::tokenIsTerm] == 1 && terms_.weight(q, fieldType_, parms_.culture, queryWeight);
+    const bool dataTerm = dt[PackedName::tokenIsTerm] == 1 && terms_.weight(d, fieldType_, parms_.culture, dataWeight);
+    if (queryTerm || dataTerm) {
+        weight = std::min(queryWeight, dataWeight);
+        score *= weight;
+        if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, weight), LogPair(WhyScore, score));
+    }
+    return score;
+}
+
 // ---------------------------------------------------------------------------
 // Field score
 

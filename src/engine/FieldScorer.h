@@ -127,6 +127,18 @@ public:
     void applyTermWeight(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex, double& score,
                          double& weight);
 
+    // Score of one word of the query against one word of the data, each
+    // read from the field it stands in (1 given name, 2 surname; indexes
+    // count every token of that field), under this scorer's parameters as
+    // if both stood in its field: initials, equality, variants, then the
+    // similarity measure, times the pair's term weight (weight out, 1
+    // without one). The variant groups and term weights looked up are this
+    // field's, for words whose flags say they have variants or are terms
+    // in their own fields. No factor for the words' positions: the aligned
+    // reading of the person scorer pairs words whatever their places.
+    double wordScore(const PackedName& query, NameFieldType queryField, unsigned queryIndex, const PackedName& data,
+                     NameFieldType dataField, unsigned dataIndex, double& weight);
+
     // TAQ comparison: multiplies the score by the factors of the two fields'
     // TAQs. compareOneTaq takes side 1 for the query, 2 for the data.
     void scoreTaqs(const PackedName& query, const PackedName& data, double& score);

@@ -20,6 +20,9 @@ void prepareFieldSearch(BitmapFieldSearch& field, const CompParms& parms) {
     field.ids.clear();
     field.idInfos.clear();
     field.compressedKey = BitmapQueryKey();
+    field.alignedThreshold = field.alignedSecondThreshold = 0.0;
+    field.alignedFirstWord = 0;
+    field.alignedHits.clear();
     field.threshold = parms.threshold;
     field.stems = 1;
     field.initialOnInitial = parms.initialOnInitialScore > 0;

@@ -105,6 +105,207 @@ void PnScorer::makeCrossed(const PackedName& q, const PackedName& qReg, bool has
     }
 }
 
+double PnScorer::alignedFactor() const {
+    const double total = gnParms_->weight + snParms_->weight;
+    if (total == 0.0) return 0.0;
+    return (gnParms_->weight * gnParms_->alignedFactor + snParms_->weight * snParms_->alignedFactor) / total;
+}
+
+double PnScorer::alignedBound(unsigned nq, unsigned nd) const {
+    double bound = alignedFactor();
+    const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
+    for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0; --n) bound *= missing;
+    return bound;
+}
+
+double PnScorer::alignedReach(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg) const {
+    double reach = alignedBound(wordCount(q), wordCount(d));
+    // The regularized forms may hold another number of words.
+    if (hasReg && !qReg.empty() && !dReg.empty())
+        reach = std::max(reach, alignedBound(wordCount(qReg), wordCount(dReg)));
+    return reach;
+}
+
+bool PnScorer::alignedCanMatch() const {
+    const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
+    return !(alignedFactor() < threshold);
+}
+
+double PnScorer::alignedPairThreshold() const {
+    const double factor = alignedFactor();
+    if (!(factor > 0.0)) return 1.0;
+    return std::min(gnParms_->nameThreshold, snParms_->nameThreshold) / factor;
+}
+
+double PnScorer::alignedSecondPairThreshold() const { return std::max(0.0, 2.0 * alignedPairThreshold() - 1.0); }
+
+unsigned PnScorer::wordCount(const PackedName& name) {
+    unsigned n = 0;
+    if (known(name, GivenName)) n += name.fieldByte(GivenName, PackedName::fieldNumStems);
+    if (known(name, Surname)) n += name.fieldByte(Surname, PackedName::fieldNumStems);
+    return n;
+}
+
+bool PnScorer::alignable(const PackedName& q, const PackedName& d) { return wordCount(q) >= 2 && wordCount(d) >= 2; }
+
+namespace {
+
+// The stems of the known fields, given names first; their number (at most
+// the tokens of two fields).
+template <typename Word>
+unsigned collectWords(const PackedName& name, Word* out) {
+    unsigned n = 0;
+    for (NameFieldType f : {GivenName, Surname}) {
+        if (!known(name, f)) continue;
+        const unsigned tokens = name.numTokens(f);
+        for (unsigned t = 0; t < tokens; ++t) {
+            if (name.token(f, t)[PackedName::tokenType] == 1) out[n++] = {f, t};
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+double PnScorer::alignedPair(const PackedName& q, NameFieldType qField, unsigned qi, const PackedName& d,
+                             NameFieldType dField, unsigned di, double& weight, double& gate) {
+    // A pair is scored in the field the data word stands in, as the
+    // crossed reading scores the query's words in the data's fields and as
+    // the candidate index looks a query word up in each field list with
+    // that field's parameters: an initial matches where that field takes
+    // initials, variants are those of that field.
+    const bool given = dField == GivenName;
+    gate = (given ? gnParms_ : snParms_)->threshold;
+    return (given ? gnScorer_ : snScorer_).wordScore(q, qField, qi, d, dField, di, weight);
+}
+
+double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target) {
+    const unsigned nq = collectWords(q, queryWords_);
+    const unsigned nd = collectWords(d, dataWords_);
+    if (nq < 2 || nd < 2) return 0.0;
+    alignment_.reset(nq, nd);
+    const unsigned rows = alignment_.rows(), cols = alignment_.cols();
+    // The least mean of the pairs that can still reach the target, the
+    // words the counts leave unpaired costing the least they can.
+    double need = target;
+    const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
+    for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0 && need > 0.0; --n)
+        need = missing > 0.0 ? need / missing : 2.0;
+    // The words of the shorter name are scored one by one against all of
+    // the longer one's: each must find a partner that passes its gate, and
+    // the best partners so far must leave the mean room to reach `need`.
+    const bool queryShorter = rows <= cols;
+    const unsigned outer = queryShorter ? rows : cols, inner = queryShorter ? cols : rows;
+    double bestSum = 0.0;
+    bool unitWeights = true;
+    for (unsigned o = 0; o < outer; ++o) {
+        double best = 0.0;
+        bool passes = false;
+        for (unsigned i = 0; i < inner; ++i) {
+            const unsigned r = queryShorter ? o : i, c = queryShorter ? i : o;
+            const Word& qw = queryWords_[r];
+            const Word& dw = dataWords_[c];
+            double weight = 1.0;
+            const double pair = alignedPair(q, qw.field, qw.index, d, dw.field, dw.index, weight, gates_[r][c]);
+            alignment_.set(r, c, pair, weight);
+            if (weight != 1.0) unitWeights = false;
+            if (!(pair < gates_[r][c])) passes = true;
+            best = std::max(best, pair);
+        }
+        if (!passes) return 0.0;
+        bestSum += best;
+        // With weights of 1 the mean is the sum over the pairs; a word's
+        // pair scores at most its best.
+        if (unitWeights && need > 0.0 && (bestSum + (outer - o - 1)) / outer < need) return 0.0;
+    }
+    double score = alignment_.align();
+    // Each pair must reach the threshold of the field whose rules scored
+    // it, as each field of the straight reading must: two names that share
+    // a word or two are not brought together by the rest of their words
+    // scoring anything at all.
+    for (unsigned r = 0; r < rows; ++r) {
+        const int c = alignment_.partnerOfRow(r);
+        if (c >= 0 && alignment_.score(r, static_cast<unsigned>(c)) < gates_[r][c]) return 0.0;
+    }
+
+    // Every word left without a partner costs the missing-stem factor of
+    // the field it stands in, as a stem one field has more than the other.
+    bool dataPaired[WordAlignment::MaxWords] = {};
+    for (unsigned r = 0; r < nq; ++r) {
+        const int c = r < rows ? alignment_.partnerOfRow(r) : -1;
+        if (c >= 0)
+            dataPaired[c] = true;
+        else
+            score *= (queryWords_[r].field == GivenName ? gnParms_ : snParms_)->missingStemFactor;
+    }
+    for (unsigned c = 0; c < nd; ++c) {
+        if (c >= cols || !dataPaired[c])
+            score *= (dataWords_[c].field == GivenName ? gnParms_ : snParms_)->missingStemFactor;
+    }
+    // Titles, affixes and qualifiers count as in the straight reading: a
+    // pair told apart by them (JR against SR) is not brought together by
+    // reading its words across the fields.
+    gnScorer_.scoreTaqs(q, d, score);
+    snScorer_.scoreTaqs(q, d, score);
+    if (regularized) score = std::min(score, std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax));
+    return score;
+}
+
+bool PnScorer::alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg, ScoreInfo& info, bool& usedReg, double target) {
+    if (!alignable(q, d)) return false;
+    usedReg = false;
+    const double factor = alignedFactor();
+    // The score before the factor that reaches the target.
+    const double before = factor > 0.0 ? target / factor : 2.0;
+    double score = alignedWords(q, d, false, before);
+    if (hasReg && !qReg.empty() && !dReg.empty()) {
+        // The regularized forms are capped: below the cap they may still
+        // score higher.
+        const double cap = std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax);
+        if (score < cap) {
+            const double reg = alignedWords(qReg, dReg, true, std::max(before, score));
+            if (reg > score) {
+                score = reg;
+                usedReg = true;
+            }
+        }
+    }
+    score *= factor;
+    info.nmScore = info.gnScore = info.snScore = score;
+    return true;
+}
+
+void PnScorer::explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info) {
+    ScoreLog& log = *scoreLog_;
+    log.disable();
+    const double words = alignedWords(q, d, regularized, 0.0);
+    log.enable();
+    const unsigned nq = collectWords(q, queryWords_);
+    const unsigned nd = collectWords(d, dataWords_);
+    std::string pairs, unpaired;
+    bool dataPaired[WordAlignment::MaxWords] = {};
+    for (unsigned r = 0; r < nq; ++r) {
+        const int c = r < alignment_.rows() ? alignment_.partnerOfRow(r) : -1;
+        const std::string qText = q.tokenText(queryWords_[r].field, queryWords_[r].index);
+        if (c < 0) {
+            unpaired += (unpaired.empty() ? "" : " ") + qText;
+            continue;
+        }
+        dataPaired[c] = true;
+        pairs += (pairs.empty() ? "" : " ") + qText + "/" + d.tokenText(dataWords_[c].field, dataWords_[c].index);
+    }
+    for (unsigned c = 0; c < nd; ++c) {
+        if (c < alignment_.cols() && dataPaired[c]) continue;
+        unpaired += (unpaired.empty() ? "" : " ") + d.tokenText(dataWords_[c].field, dataWords_[c].index);
+    }
+    ScoreLog::Entry e(WhyAlignedWordsId);
+    e.set(WhyPairs, pairs).set(WhyUnpaired, unpaired).set(WhyRegularized, regularized);
+    e.set(WhyScore, words).set(WhyFactor, alignedFactor()).set(WhyScoreNm, info.nmScore);
+    log.append(e);
+}
+
 bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg) {
     if (exactMatch(q, d)) {
@@ -122,25 +323,26 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
 
 bool PnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                          bool useFactor, double factor, bool hasReg, ScoreInfo& info, bool& usedReg) {
-    bool crossed = false;
+    int kept = 0;
     if (!crossable(q, d))
-        return personMatch(q, q, d, qReg, qReg, dReg, useFactor, factor, hasReg, Straight, info, usedReg, crossed);
+        return personMatch(q, q, d, qReg, qReg, dReg, useFactor, factor, hasReg, Straight, info, usedReg, kept);
     makeCrossed(q, qReg, hasReg);
     return personMatch(q, crossedQuery_, d, qReg, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, useFactor, factor,
-                       hasReg, BothReadings, info, usedReg, crossed);
+                       hasReg, AllReadings, info, usedReg, kept);
 }
 
 bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, const PackedName& d, const PackedName& qReg,
                            const PackedName& qCrossedReg, const PackedName& dReg, bool useFactor, double factor,
-                           bool hasReg, int readings, ScoreInfo& info, bool& usedReg, bool& crossed) {
+                           bool hasReg, int readings, ScoreInfo& info, bool& usedReg, int& kept) {
     usedReg = false;
-    crossed = false;
+    kept = 0;
     bool matched = false;
     if (readings & Straight) {
         matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg);
         if (matched) {
             scoreFullName(q, d, info);
             if (useFactor && factor != 1.0) info.nmScore *= factor;
+            kept = Straight;
         }
     }
     if ((readings & Crossed) && crossable(q, d)) {
@@ -158,8 +360,29 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
                     info = x;
                     usedReg = xReg;
                     matched = true;
-                    crossed = true;
+                    kept = Crossed;
                 }
+            }
+        }
+    }
+    const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
+    if ((readings & Aligned) && !(matched && info.nmScore >= threshold)) {
+        // Tried only where the other readings do not match, and only where
+        // its best score could reach the threshold.
+        double bound = alignedReach(q, d, qReg, dReg, hasReg);
+        if (useFactor && factor != 1.0) bound *= factor;
+        if (!(bound < threshold) && alignable(q, d)) {
+            ScoreInfo a;
+            bool aReg = false;
+            const double alt = useFactor && factor != 1.0 ? factor : 1.0;
+            alignedReading(q, d, qReg, dReg, hasReg, a, aReg, alt > 0.0 ? threshold / alt : 2.0);
+            if (useFactor && factor != 1.0) a.nmScore *= factor;
+            // A pair no reading matches keeps what the others left in info.
+            if (a.nmScore >= threshold) {
+                info = a;
+                usedReg = aReg;
+                matched = true;
+                kept = Aligned;
             }
         }
     }
@@ -238,6 +461,22 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
                 e.set(WhyScoreGn, x.gnScore).set(WhyScoreSn, x.snScore).set(WhyScoreNm, x.nmScore);
                 log.append(e);
             }
+        }
+    }
+    if (alignable(q, d) && info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold) &&
+        info.nmScore < alignedReach(q, d, qReg, dReg, hasReg)) {
+        // As the crossed reading: explained only when it wins.
+        const bool logging = log.enabled();
+        if (logging) log.disable();
+        ScoreInfo a;
+        bool aReg = false;
+        // Only a score above the one kept counts: a form that cannot reach
+        // it may be given up early.
+        alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore);
+        if (logging) log.enable();
+        if (a.nmScore > info.nmScore) {
+            info = a;
+            if (logging) explainAligned(aReg ? qReg : q, aReg ? dReg : d, aReg, info);
         }
     }
     if (log.enabled())

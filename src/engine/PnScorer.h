@@ -7,6 +7,7 @@
 #include "engine/FieldScorer.h"
 #include "engine/NameScorer.h"
 #include "engine/PackedName.h"
+#include "engine/WordAlignment.h"
 #include "index/PnBitmapList.h"
 #include "index/StorageStats.h"
 #include "runtime/export.h"
@@ -34,6 +35,26 @@ class ScoreLog;
 // kept exactly. When either name has neither a given name nor a surname,
 // only the straight reading is scored.
 //
+// Where the straight and crossed readings both stay under the name
+// threshold, a third one is tried: the aligned reading, which pairs the
+// words of the two names whatever field they stand in (the stems of both
+// fields of each name, each word at most once, the pairing whose scores add
+// up to the most; WordAlignment). A pair is scored by the field scorer of
+// the field the data word stands in, initials and variants as that field
+// has them (as the crossed reading scores the query's words in the data's
+// fields), and must reach that field's threshold, as each field of the
+// straight reading must reach its own. The reading scores the weighted
+// mean of its
+// pairs, times each unpaired word's missingStemFactor (of the field it
+// stands in) and the factors of the fields' titles, affixes and
+// qualifiers, times the alignedFactor (the mean of the two records',
+// weighted as the fields are); the regularized forms are read the same way
+// and count where they score higher. It stands for the whole name and for
+// both fields, and counts only where it beats the other readings. Both
+// names need two words at least: a name of one word meets the other's
+// fields through the crossed reading, and a pair sharing a single word is
+// no aligned match.
+//
 // The parameter records and the log belong to the creator and are read at
 // every call; the engine context, the records and the log must outlive the
 // scorer.
@@ -59,16 +80,17 @@ public:
     virtual void parmsSn(CompParms* parms);
     virtual void parmsOn(CompParms* parms);
 
-    // Readings for personMatch: bits of Straight and Crossed.
-    enum Reading { Straight = 1, Crossed = 2, BothReadings = 3 };
+    // Readings for personMatch: bits of Straight, Crossed and Aligned.
+    enum Reading { Straight = 1, Crossed = 2, BothReadings = 3, Aligned = 4, AllReadings = 7 };
 
     // nameMatch with the crossed query (and its regularized form) made by
     // the caller, scoring only the readings asked for: the list search asks
     // for a reading only where its candidate index retrieved the entry for
-    // it. `crossed` tells whether the reading kept is the crossed one.
+    // it. The aligned reading is scored where the others asked for do not
+    // match. `kept` is the reading whose score counts (0 when none matched).
     bool personMatch(const PackedName& q, const PackedName& qCrossed, const PackedName& d, const PackedName& qReg,
                      const PackedName& qCrossedReg, const PackedName& dReg, bool useFactor, double factor, bool hasReg,
-                     int readings, ScoreInfo& info, bool& usedReg, bool& crossed);
+                     int readings, ScoreInfo& info, bool& usedReg, int& kept);
     // Whether a crossed reading is scored for the pair: both names have a
     // given name or a surname that is known.
     static bool crossable(const PackedName& q, const PackedName& d);
@@ -78,6 +100,29 @@ public:
     // lower of the two. When it cannot, no entry is accepted or scored
     // higher for it, and the list search spares its lookup.
     bool crossedCanMatch() const;
+
+    // The words the aligned reading pairs: the stems of the known fields.
+    static unsigned wordCount(const PackedName& name);
+    // Whether an aligned reading is scored for the pair: both names have
+    // two words at least.
+    static bool alignable(const PackedName& q, const PackedName& d);
+    // Whether an aligned reading can reach a name threshold at all: its
+    // factor (the weighted mean of the two alignedFactors) is not below the
+    // lower of the two. When it cannot, the list search spares its lookup.
+    bool alignedCanMatch() const;
+    // The least the best pair of an aligned reading scores where the reading
+    // reaches the lower name threshold: the mean of its pairs must, and
+    // nothing but its factor (and factors under 1) comes after it. The
+    // second best pair then scores at least twice that less 1 (with pairs
+    // that weigh alike: the others score no more than it).
+    double alignedPairThreshold() const;
+    double alignedSecondPairThreshold() const;
+    // The aligned reading of the pair (plain and, with hasReg, regularized
+    // forms): nmScore, gnScore and snScore all take its score. False when
+    // the pair is not alignable. A form that cannot reach `target` may be
+    // given up early and score 0 (target 0: every form is scored whole).
+    bool alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                        bool hasReg, ScoreInfo& info, bool& usedReg, double target = 0.0);
 
     // Sets info.nmScore from info.gnScore and info.snScore.
     void scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo& info);
@@ -105,6 +150,28 @@ private:
     double crossedBound() const;
     // The crossed forms of q and qReg, made again only when q changed.
     void makeCrossed(const PackedName& q, const PackedName& qReg, bool hasReg);
+    // The factor of the aligned reading: the weighted mean of the two
+    // alignedFactors.
+    double alignedFactor() const;
+    // The most the aligned reading of names of nq and nd words can score:
+    // its factor times the missing-word factors the difference in words
+    // costs at the least.
+    double alignedBound(unsigned nq, unsigned nd) const;
+    // The most the aligned reading of the pair can score, either form.
+    double alignedReach(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                        bool hasReg) const;
+    // The aligned score of one form of the pair before its factor (the
+    // regularized flag caps it as the fields cap theirs); 0 when either has
+    // fewer than two words, when a pair fails its gate, or when it is clear
+    // early that the score stays under `target` (above 0).
+    double alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target);
+    // One word of q against one of d, as the field d's word stands in
+    // scores it; gate is that field's threshold.
+    double alignedPair(const PackedName& q, NameFieldType qField, unsigned qi, const PackedName& d,
+                       NameFieldType dField, unsigned di, double& weight, double& gate);
+    // Appends the aligned reading's event to the log: the pairs of the form
+    // that won (alignedWords is run again on it).
+    void explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info);
 
     CompParms* gnParms_;
     CompParms* snParms_;
@@ -116,6 +183,15 @@ private:
     // The query the crossed forms were made from, byte for byte.
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
+    // The aligned reading's words (field and token index) and matrix.
+    struct Word {
+        NameFieldType field;
+        unsigned index;
+    };
+    Word queryWords_[2 * PackedName::MaxTokens];
+    Word dataWords_[2 * PackedName::MaxTokens];
+    WordAlignment alignment_;
+    double gates_[WordAlignment::MaxWords][WordAlignment::MaxWords];
 };
 
 }  // namespace questor

@@ -35,6 +35,7 @@ namespace questor {
 // Event keys.
 inline constexpr char WhyAnchorFirstId[] = "applying_anchor_first_factor";
 inline constexpr char WhyAnchorLastId[] = "applying_anchor_last_factor";
+inline constexpr char WhyAlignedWordsId[] = "using_aligned_words";
 inline constexpr char WhyBestScoreId[] = "applying_best_score_algorithm";
 inline constexpr char WhyBitmapKeysId[] = "bitmap_keys";
 inline constexpr char WhyBlankNamesId[] = "blank_names";
@@ -101,11 +102,13 @@ inline constexpr char WhyFactorSn[] = "sn_factor";
 inline constexpr char WhyField[] = "field";
 inline constexpr char WhyMatch[] = "match";
 inline constexpr char WhyMaximum[] = "maximum";
+inline constexpr char WhyPairs[] = "pairs";
 inline constexpr char WhyQuery[] = "query";
 inline constexpr char WhyQueryGn[] = "query_gn";
 inline constexpr char WhyQueryGnCulture[] = "query_gn_culture";
 inline constexpr char WhyQuerySn[] = "query_sn";
 inline constexpr char WhyQuerySnCulture[] = "query_sn_culture";
+inline constexpr char WhyRegularized[] = "regularized";
 inline constexpr char WhyScore[] = "score";
 inline constexpr char WhyScoreGn[] = "gn_score";
 inline constexpr char WhyScoreNm[] = "name_score";
@@ -113,6 +116,7 @@ inline constexpr char WhyScoreSn[] = "sn_score";
 inline constexpr char WhyTermWeight[] = "term_weight";
 inline constexpr char WhyText[] = "text";
 inline constexpr char WhyTotal[] = "total";
+inline constexpr char WhyUnpaired[] = "unpaired";
 inline constexpr char WhyWeightGn[] = "gn_weight";
 inline constexpr char WhyWeightSn[] = "sn_weight";
 

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_INDEX_BITMAPNAMELIST_H
 #define ONOMIX_INDEX_BITMAPNAMELIST_H
 
+#include <utility>
 #include <vector>
 
 #include "engine/PackedName.h"
@@ -27,6 +28,8 @@ struct BitmapSearch {
     // location (all clear between searches), the ids found, and room for
     // sorting.
     std::vector<uint64_t> marks;
+    // The words of the query that hit an entry (a bit each), by entry.
+    std::vector<std::pair<uint32_t, uint32_t>> wordMasks;
     std::vector<uint32_t> found;
     std::vector<uint32_t> scratch;
     std::vector<BitmapIdInfo> recordScratch;

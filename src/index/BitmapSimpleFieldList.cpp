@@ -128,7 +128,30 @@ void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSe
     if (search.doCompressedScore && (compressedSingleToken_ || n >= 2))
         search.compressedKey = array_.queryKey(field.compressedText(), true);
     // Only the groups valid for the query field's culture count.
-    appendVariantMatches(field, *variants_, fieldType_, keys_.variants, search.ids);
+    if (!(search.alignedThreshold > 0.0)) {
+        appendVariantMatches(field, *variants_, fieldType_, keys_.variants, search.ids);
+        return;
+    }
+    // The same, each group noted as a hit of its word where its score makes
+    // the pair one the aligned reading can use.
+    const double second = std::max(search.threshold, std::min(search.alignedThreshold, search.alignedSecondThreshold));
+    std::vector<int> groups;
+    unsigned word = search.alignedFirstWord;
+    for (unsigned i = 0; i < n; ++i) {
+        if (!field.isStem(i)) continue;
+        variants_->groups(field.token(i), fieldType_, field.culture(), groups);
+        for (int g : groups) {
+            auto it = keys_.variants.find(g);
+            if (it == keys_.variants.end()) continue;
+            const size_t from = search.ids.size();
+            search.ids.insert(search.ids.end(), it->second.begin(), it->second.end());
+            const double score = variants_->group(g).score;
+            if (!(score < second))
+                search.alignedHits.push_back(AlignedHits{from, search.ids.size(), static_cast<uint8_t>(word),
+                                                         !(score < search.alignedThreshold)});
+        }
+        if (word < 255) ++word;
+    }
 }
 
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
@@ -157,6 +180,41 @@ void termBounds(const DigraphBitmapArray& array, const BitmapFieldSearch& search
     for (const BitmapKeyInfo& q : search.queryKeys) out.push_back(array.termKeyBound(q, search));
 }
 
+// The same at one of the search's aligned thresholds (none without one),
+// never below its own.
+void alignedBounds(const DigraphBitmapArray& array, BitmapFieldSearch& search, double aligned,
+                   std::vector<KeyMatchBound>& out) {
+    out.clear();
+    if (!(search.alignedThreshold > 0.0)) return;
+    const double threshold = search.threshold;
+    search.threshold = std::max(threshold, aligned);
+    termBounds(array, search, out);
+    search.threshold = threshold;
+}
+
+// The aligned bounds of a search, made ready for the walk.
+struct AlignedBounds {
+    std::vector<KeyMatchBound> close, second;
+
+    AlignedBounds(const DigraphBitmapArray& array, BitmapFieldSearch& search) {
+        alignedBounds(array, search, search.alignedThreshold, close);
+        alignedBounds(array, search, std::min(search.alignedThreshold, search.alignedSecondThreshold), second);
+    }
+
+    // Notes the ids just put in `search.ids` from `from` on, which query
+    // key b matched, where they are hits of the aligned reading. The empty
+    // key holds no word. A key that passes a bound passes every bound of a
+    // lower threshold: the close bound is tested only after the second one.
+    // Kept out of the walk's loop, which tests every stored key against
+    // every query key and matches few.
+    [[gnu::noinline]] void note(const BitmapSimpleKey& k, size_t b, size_t from, BitmapFieldSearch& search) const {
+        if (close.empty() || k.bitCount == 0 || !second[b].matches(k)) return;
+        const unsigned word = search.alignedFirstWord + static_cast<unsigned>(b);
+        search.alignedHits.push_back(
+            AlignedHits{from, search.ids.size(), static_cast<uint8_t>(word < 255 ? word : 255), close[b].matches(k)});
+    }
+};
+
 }  // namespace
 
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSearch& second) const {
@@ -166,14 +224,23 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSear
     std::vector<KeyMatchBound> bounds1, bounds2;
     termBounds(array_, first, bounds1);
     termBounds(array_, second, bounds2);
+    const AlignedBounds aligned1(array_, first), aligned2(array_, second);
     std::vector<uint32_t>& out1 = first.ids;
     std::vector<uint32_t>& out2 = second.ids;
     for (const BitmapSimpleKey& k : keys_.stems) {
+        // A stored key that passes an aligned bound passes the plain one
+        // (its threshold is not lower): they are tested only then.
         for (const KeyMatchBound& b : bounds1) {
-            if (b.matches(k)) out1.insert(out1.end(), k.ids.begin(), k.ids.end());
+            if (!b.matches(k)) continue;
+            const size_t from = out1.size();
+            out1.insert(out1.end(), k.ids.begin(), k.ids.end());
+            aligned1.note(k, static_cast<size_t>(&b - bounds1.data()), from, first);
         }
         for (const KeyMatchBound& b : bounds2) {
-            if (b.matches(k)) out2.insert(out2.end(), k.ids.begin(), k.ids.end());
+            if (!b.matches(k)) continue;
+            const size_t from = out2.size();
+            out2.insert(out2.end(), k.ids.begin(), k.ids.end());
+            aligned2.note(k, static_cast<size_t>(&b - bounds2.data()), from, second);
         }
     }
     const bool compressed1 = first.compressedKey.signature != 0, compressed2 = second.compressedKey.signature != 0;

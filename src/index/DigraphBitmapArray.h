@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/BufString.h"
@@ -76,6 +77,17 @@ struct BitmapKeyInfo {
     BitmapKeyInfo(uint64_t s, int c) : signature(s), bitCount(c) {}
 };
 
+// Ids a search put in its `ids` from one word of the query (`from` to
+// `to`): a stored word key or a variant group the word matched at the
+// aligned reading's second threshold, or at its first (`close`). The empty
+// key (a field that is not known, which every query key matches) holds no
+// word and is never one.
+struct AlignedHits {
+    size_t from, to;
+    uint8_t word;
+    bool close;
+};
+
 // Key of a query term or query field.
 struct BitmapQueryKey : BitmapKeyInfo {
     BitmapQueryKey() {}
@@ -111,6 +123,17 @@ struct BitmapFieldSearch {
     bool initialOnToken;
     bool doCompressedScore;
     BitmapQueryKey compressedKey;
+    // Above 0: the search also notes where in `ids` it put the word hits of
+    // the query that an aligned reading can use (see AlignedHits): those at
+    // alignedSecondThreshold (not above alignedThreshold) or closer, of the
+    // walk of two searches at once and of the variant groups.
+    double alignedThreshold = 0.0;
+    double alignedSecondThreshold = 0.0;
+    // The number of the search's first query word among all the query's
+    // words (each word of a field is numbered in order after those of the
+    // field numbered before it).
+    uint8_t alignedFirstWord = 0;
+    std::vector<AlignedHits> alignedHits;
 
     BitmapFieldSearch()
         : fieldType(0), threshold(0.0), stems(1), initialOnInitial(false), initialOnToken(false),

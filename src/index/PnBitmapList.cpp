@@ -72,9 +72,32 @@ void PnBitmapList::search(const PackedName& name, const PackedName& regName, boo
 
 void PnBitmapList::searchReadings(const PackedName& name, const PackedName& regName, const PackedName& crossed,
                                   const PackedName& crossedReg, bool hasReg, BitmapSearch& search,
-                                  BitmapSearch& crossedSearch) {
+                                  BitmapSearch& crossedSearch, std::vector<unsigned>* aligned) {
     BitmapFieldSearch* f = search.fields;
     BitmapFieldSearch* x = crossedSearch.fields;
+    const bool gnKnown = PackedField(name, 1).known(), snKnown = PackedField(name, 2).known();
+    if (aligned) {
+        // The query's words are numbered given names first, the plain and
+        // the regularized forms each from 0. A field that is not known has
+        // no word (only the empty key, which matches every stored key).
+        const unsigned gnWords = PackedField(name, 1).numStems();
+        const unsigned regGnWords = hasReg ? PackedField(regName, 1).numStems() : 0;
+        const auto number = [](BitmapFieldSearch& s, bool known, unsigned first) {
+            if (!known) s.alignedThreshold = 0.0;
+            s.alignedFirstWord = static_cast<uint8_t>(std::min(first, 255u));
+        };
+        number(f[BitmapSearch::GivenName], gnKnown, 0);
+        number(f[BitmapSearch::RegGivenName], gnKnown, 0);
+        number(f[BitmapSearch::Surname], snKnown, gnWords);
+        number(f[BitmapSearch::RegSurname], snKnown, regGnWords);
+        number(x[BitmapSearch::GivenName], snKnown, gnWords);
+        number(x[BitmapSearch::RegGivenName], snKnown, regGnWords);
+        number(x[BitmapSearch::Surname], gnKnown, 0);
+        number(x[BitmapSearch::RegSurname], gnKnown, 0);
+    } else {
+        for (BitmapSearch* s : {&search, &crossedSearch})
+            for (BitmapFieldSearch& field : s->fields) field.alignedThreshold = 0.0;
+    }
     {
         qsScopedLock reader(lock_, false);
         gn_.addSearchKeys(name, f[BitmapSearch::GivenName]);
@@ -92,6 +115,12 @@ void PnBitmapList::searchReadings(const PackedName& name, const PackedName& regN
             regSn_.getMatches(f[BitmapSearch::RegSurname], x[BitmapSearch::RegSurname]);
         }
     }
+    if (aligned) {
+        // Before the intersections, which join each side's lists and sort
+        // them in place.
+        aligned->clear();
+        alignedCandidates(search, crossedSearch, *aligned);
+    }
     intersect(search);
     // One set of working storage serves both: the bitset over the locations
     // is as long as the list.
@@ -102,6 +131,70 @@ void PnBitmapList::searchReadings(const PackedName& name, const PackedName& regN
     std::swap(search.marks, crossedSearch.marks);
     std::swap(search.found, crossedSearch.found);
     std::swap(search.scratch, crossedSearch.scratch);
+}
+
+void PnBitmapList::alignedCandidates(BitmapSearch& search, const BitmapSearch& crossedSearch,
+                                     std::vector<unsigned>& out) {
+    const BitmapFieldSearch* lists[8];
+    for (int i = 0; i < 4; ++i) {
+        lists[i] = &search.fields[i];
+        lists[4 + i] = &crossedSearch.fields[i];
+    }
+    const auto each = [&lists](bool closeOnly, auto visit) {
+        for (const BitmapFieldSearch* s : lists) {
+            for (const AlignedHits& h : s->alignedHits) {
+                if (closeOnly && !h.close) continue;
+                const uint32_t bit = uint32_t(1) << std::min<unsigned>(h.word, 31);
+                const size_t end = std::min(h.to, s->ids.size());
+                for (size_t i = h.from; i < end; ++i) visit(s->ids[i], bit);
+            }
+        }
+    };
+    // The entries of the close hits, each with the words that found it so,
+    // in a hash table by location (0: a free slot; a location is stored
+    // plus 1), at most half full; a bit a location marks them, for the
+    // other hits' sake.
+    size_t closeIds = 0;
+    for (const BitmapFieldSearch* s : lists)
+        for (const AlignedHits& h : s->alignedHits)
+            if (h.close && h.to > h.from) closeIds += h.to - h.from;
+    if (closeIds == 0) return;
+    size_t slots = 16;
+    while (slots < 2 * closeIds) slots *= 2;
+    std::vector<std::pair<uint32_t, uint32_t>>& table = search.wordMasks;
+    table.assign(slots, std::make_pair(0u, 0u));
+    const size_t mask = slots - 1;
+    const auto slotOf = [&](uint32_t id) {
+        size_t i = (static_cast<size_t>(id) * 0x9E3779B97F4A7C15ULL >> 32) & mask;
+        while (table[i].first != 0 && table[i].first != id + 1) i = (i + 1) & mask;
+        return i;
+    };
+    std::vector<uint64_t>& marks = search.marks;
+    each(true, [&](uint32_t id, uint32_t bit) {
+        const size_t w = id >> 6;
+        if (w >= marks.size()) marks.resize(w + 1, 0);
+        marks[w] |= uint64_t(1) << (id & 63);
+        std::pair<uint32_t, uint32_t>& slot = table[slotOf(id)];
+        slot.first = id + 1;
+        slot.second |= bit;
+    });
+    // Every hit of a marked entry adds its word (the bitset reaches as far
+    // as the marked entries do).
+    each(false, [&](uint32_t id, uint32_t bit) {
+        const size_t w = id >> 6;
+        if (w < marks.size() && (marks[w] >> (id & 63) & 1)) table[slotOf(id)].second |= bit;
+    });
+    // Two words at least, and the marks cleared for the next search.
+    std::vector<uint32_t>& found = search.found;
+    found.clear();
+    for (const std::pair<uint32_t, uint32_t>& slot : table) {
+        if (slot.first == 0) continue;
+        const uint32_t id = slot.first - 1;
+        marks[id >> 6] = 0;
+        if (slot.second & (slot.second - 1)) found.push_back(id);
+    }
+    sortIds(found, search.scratch);
+    out.insert(out.end(), found.begin(), found.end());
 }
 
 void PnBitmapList::intersect(BitmapSearch& search) { intersect(search, IntersectAuto); }

@@ -2,6 +2,7 @@
 #define ONOMIX_INDEX_PNBITMAPLIST_H
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/PackedName.h"
 #include "engine/Variants.h"
@@ -36,8 +37,26 @@ public:
     // once: each field list is walked once for both, and each search gets
     // the ids search() alone would append it. The intersections borrow the
     // working storage of `search`.
+    //
+    // With `aligned`, it also receives the candidates of the person scorer's
+    // aligned reading (the words of the query matched across the fields):
+    // the entries that two words of the query find, in whichever field list
+    // and from whichever field of the query, one of them close (its stored
+    // word key or variant group at the field searches' alignedThreshold),
+    // the other at their alignedSecondThreshold at least; ascending, each
+    // once. The empty key (an entry's field that is not known, which every
+    // word matches) and the compressed keys find no word; a word found in
+    // the plain and in the regularized lists is one word. The walks are the
+    // same: between them the two readings look every word of a known query
+    // field up in both field lists. Without `aligned` the field searches'
+    // aligned thresholds are cleared.
     void searchReadings(const PackedName& name, const PackedName& regName, const PackedName& crossed,
-                        const PackedName& crossedReg, bool hasReg, BitmapSearch& search, BitmapSearch& crossedSearch);
+                        const PackedName& crossedReg, bool hasReg, BitmapSearch& search, BitmapSearch& crossedSearch,
+                        std::vector<unsigned>* aligned = nullptr);
+    // The aligned candidates from the field searches of a straight and a
+    // crossed search, as their walks left them (before the intersections),
+    // appended to `out` ascending. Uses the working storage of `search`.
+    static void alignedCandidates(BitmapSearch& search, const BitmapSearch& crossedSearch, std::vector<unsigned>& out);
     void reserve(unsigned long count) override;
     void clear() override;
 

@@ -50,6 +50,10 @@ struct SearchStats {
     // Distinct live candidates the crossed reading of a person query alone
     // retrieved (scored for that reading only).
     int crossedCandidates = 0;
+    // Distinct live candidates only the aligned lookup of a person query
+    // retrieved (the entries whose fields each match some word of the
+    // query, in whichever field of the query it stands).
+    int alignedCandidates = 0;
     int matched = 0;   // candidates the scorer accepted
     int returned = 0;  // matches returned after de-duplication and the cut
 };

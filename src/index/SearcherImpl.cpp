@@ -30,7 +30,7 @@ const int OrganisationMask = 2;
 SearcherImpl::SearcherImpl(QuestorImpl& engine)
     : gnParms_(0, GivenName), snParms_(0, Surname), onParms_(0, WholeName), parser_(engine), scoreLog_(),
       pnScorer_(engine, gnParms_, snParms_, scoreLog_), onScorer_(engine, onParms_, scoreLog_), bitmapSearch_(),
-      maxResults_(DefaultMaxResults), altScoreFactor_(DefaultAltScoreFactor), keepOrig_(true) {}
+      alignedLookup_(false), maxResults_(DefaultMaxResults), altScoreFactor_(DefaultAltScoreFactor), keepOrig_(true) {}
 
 SearcherImpl::~SearcherImpl() {}
 
@@ -77,6 +77,8 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
     found.reserve(ReservedMatches);
     bitmapSearch_.ids.clear();
     crossedSearch_.ids.clear();
+    alignedIds_.clear();
+    alignedLookup_ = false;
 
     if (query.nameCategory() == 2) {
         if (categoryMask & OrganisationMask) getCandidates(query, regQuery, hasReg, &list->organisationIndex());
@@ -84,7 +86,10 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
             getCandidates(query, regQuery, hasReg, &list->pnAsOnIndex());
     } else {
         if (categoryMask & PersonalMask) {
-            if (PnScorer::hasKnownField(query) && pnScorer_.crossedCanMatch()) {
+            // The aligned lookup needs the crossed one's walk: between them
+            // the two look every word of the query up in both field lists.
+            alignedLookup_ = PnScorer::wordCount(query) >= 2 && pnScorer_.alignedCanMatch();
+            if (PnScorer::hasKnownField(query) && (pnScorer_.crossedCanMatch() || alignedLookup_)) {
                 // The crossed query's finds go to a list of their own, so
                 // that each candidate is scored only for the readings that
                 // retrieved it; both readings are looked up in one walk
@@ -93,8 +98,22 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
                 if (hasReg) crossedReg_.packCrossed(regQuery);
                 preparePersonSearch(bitmapSearch_, gnParms_, snParms_);
                 preparePersonSearch(crossedSearch_, gnParms_, snParms_);
+                if (alignedLookup_) {
+                    // One pair at least must come this close and a second
+                    // one nearly so (their word keys likewise), or the mean
+                    // of the pairs cannot reach the threshold.
+                    const double close = pnScorer_.alignedPairThreshold();
+                    const double second = pnScorer_.alignedSecondPairThreshold();
+                    for (BitmapSearch* s : {&bitmapSearch_, &crossedSearch_}) {
+                        for (BitmapFieldSearch& field : s->fields) {
+                            field.alignedThreshold = close;
+                            field.alignedSecondThreshold = second;
+                        }
+                    }
+                }
                 list->personIndex().searchReadings(query, regQuery, crossedQuery_, hasReg ? crossedReg_ : regQuery,
-                                                   hasReg, bitmapSearch_, crossedSearch_);
+                                                   hasReg, bitmapSearch_, crossedSearch_,
+                                                   alignedLookup_ ? &alignedIds_ : nullptr);
             } else {
                 getCandidates(query, regQuery, hasReg, &list->personIndex());
             }
@@ -138,23 +157,30 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
     NameList& names = list->names();
     const std::vector<unsigned>& straight = bitmapSearch_.ids;
     const std::vector<unsigned>& crossed = crossedSearch_.ids;
-    int scored = 0, crossedOnly = 0;
+    const std::vector<unsigned>& aligned = alignedIds_;
+    int scored = 0, crossedOnly = 0, alignedOnly = 0;
+    const unsigned none = ~0u;
 
-    // Both lists are sorted and may repeat a location: one pass over the two
+    // The lists are sorted and may repeat a location: one pass over them
     // takes each location once, with the readings that retrieved it.
-    size_t i = 0, j = 0;
-    while (i < straight.size() || j < crossed.size()) {
-        const unsigned location =
-            j == crossed.size() || (i < straight.size() && straight[i] <= crossed[j]) ? straight[i] : crossed[j];
+    size_t i = 0, j = 0, k = 0;
+    while (i < straight.size() || j < crossed.size() || k < aligned.size()) {
+        unsigned location = none;
+        if (i < straight.size()) location = straight[i];
+        if (j < crossed.size()) location = std::min(location, crossed[j]);
+        if (k < aligned.size()) location = std::min(location, aligned[k]);
         int readings = 0;
         for (; i < straight.size() && straight[i] == location; ++i) readings |= PnScorer::Straight;
         for (; j < crossed.size() && crossed[j] == location; ++j) readings |= PnScorer::Crossed;
+        for (; k < aligned.size() && aligned[k] == location; ++k) readings |= PnScorer::Aligned;
         const NameLocationInfo& info = names.getInfo(location);
         if (info.deleted) continue;
         if (readings & PnScorer::Straight)
             ++scored;
-        else
+        else if (readings & PnScorer::Crossed)
             ++crossedOnly;
+        else
+            ++alignedOnly;
 
         PackedName entry, regEntry;
         names.getPackedName(info, entry);
@@ -168,6 +194,7 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
     if (stats) {
         stats->candidates += scored;
         stats->crossedCandidates += crossedOnly;
+        stats->alignedCandidates += alignedOnly;
     }
 }
 
@@ -178,9 +205,9 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
     ScoreInfo score;
     bool regUsed = false;
     if (scorer == &pnScorer_) {
-        bool crossed = false;
+        int kept = 0;
         if (!pnScorer_.personMatch(query, crossedQuery_, entry, regQuery, hasReg ? crossedReg_ : regQuery, regEntry,
-                                   altParse, altScoreFactor_, hasReg, readings, score, regUsed, crossed))
+                                   altParse, altScoreFactor_, hasReg, readings, score, regUsed, kept))
             return;
     } else if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score,
                                   regUsed)) {

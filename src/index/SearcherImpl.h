@@ -33,8 +33,14 @@ class SearchListImpl;
 // exchanged (the person scorer's crossed reading): the person index is asked
 // a second time with the crossed query, and a candidate it returns only then
 // is scored for that reading alone, one returned only for the straight query
-// for the straight reading alone. Each stored entry is scored once, with the
-// better of its readings.
+// for the straight reading alone. A query of two words or more is also
+// looked up for the aligned reading (its words matched across the fields),
+// from what the same walk through the index found: the entries that two
+// word hits of the query find, one of them close enough for the reading to
+// reach the threshold (PnBitmapList::searchReadings). Each candidate is
+// scored for the readings that retrieved it, the aligned one where the
+// others do not match, and each stored entry once, with the best of its
+// readings.
 class ONOMIX_API SearcherImpl {
 public:
     static constexpr unsigned long DefaultMaxResults = 100;
@@ -69,8 +75,9 @@ public:
     // Prepares the field searches for the query's category and lets the
     // index append its candidates.
     void getCandidates(const PackedName& query, const PackedName& regQuery, bool hasReg, BitmapNameList* index);
-    // Scores the candidates of the straight query (bitmapSearch().ids) and of
-    // the crossed one (crossedIds()), both sorted, each location once.
+    // Scores the candidates of the straight query (bitmapSearch().ids), of
+    // the crossed one (crossedIds()) and of the aligned lookup
+    // (alignedIds()), all sorted, each location once.
     void scanCandidates(SearchListImpl* list, SearchMatchList& matches, const PackedName& query,
                         const PackedName& regQuery, bool hasReg, const std::string& origGn, const std::string& origSn,
                         bool queryChinese, SearchStats* stats);
@@ -97,6 +104,11 @@ public:
     // The person index's candidates for the crossed query of the last search
     // (empty when it had none to look up).
     const std::vector<unsigned>& crossedIds() const { return crossedSearch_.ids; }
+    // The person index's candidates for the aligned reading of the last
+    // search (empty when it had none to look up).
+    const std::vector<unsigned>& alignedIds() const { return alignedIds_; }
+    // Whether the last search looked the aligned reading up.
+    bool alignedLookup() const { return alignedLookup_; }
 
 private:
     CompParms gnParms_;
@@ -111,6 +123,8 @@ private:
     // empty (the index borrows bitmapSearch_'s).
     BitmapSearch crossedSearch_;
     PackedName crossedQuery_, crossedReg_;
+    std::vector<unsigned> alignedIds_;
+    bool alignedLookup_;
     unsigned long maxResults_;
     double altScoreFactor_;
     bool keepOrig_;

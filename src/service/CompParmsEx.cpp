@@ -85,6 +85,7 @@ const CompParmsEx::Att CompParmsEx::atts[] = {
     NUMERIC_ROWS("OOPS_FACTOR", oopsFactor),
     NUMERIC_ROWS("REGULARIZE_SCORE_MAX", regularizeScoreMax),
     NUMERIC_ROWS("CROSS_FACTOR", crossFactor),
+    NUMERIC_ROWS("ALIGNED_FACTOR", alignedFactor),
     {nullptr, nullptr},
 };
 

@@ -53,7 +53,7 @@ public:
         const char* key;
         void (*apply)(questor::CompParms& parms, const std::string& key, const std::string& value);
     };
-    // 54 keyed rows then a row with a null key. Row 0 is nameThreshold, which
+    // 57 keyed rows then a row with a null key. Row 0 is nameThreshold, which
     // only a defaults file may set.
     static const Att atts[];
     static const size_t attCount;  // keyed rows

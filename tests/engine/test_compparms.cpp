@@ -75,6 +75,8 @@ CompParms expected(int culture, int fieldType) {
     p.regularizeScoreMax = 0.98;
     // Every culture's persons read crossed at one factor; organisations never.
     p.crossFactor = fieldType == 3 ? 1.0 : 0.9;
+    // Every culture's persons read aligned at one factor below it.
+    p.alignedFactor = fieldType == 3 ? 1.0 : 0.85;
     if (fieldType == 1) {
         p.nameThreshold = gn_nameThreshold[row];
         p.threshold = 0.4899;
@@ -151,6 +153,7 @@ void expectSame(const CompParms& a, const CompParms& b, const std::string& where
     EXPECT_EQ(a.missingStemFactor, b.missingStemFactor);
     EXPECT_EQ(a.regularizeScoreMax, b.regularizeScoreMax);
     EXPECT_EQ(a.crossFactor, b.crossFactor);
+    EXPECT_EQ(a.alignedFactor, b.alignedFactor);
 }
 
 }  // namespace
@@ -278,6 +281,7 @@ TEST(CompParmsValidate, EachCheckedFieldNamesItselfInTheMessage) {
         {&CompParms::missingStemFactor, "missingStemFactor"},
         {&CompParms::regularizeScoreMax, "regularizeScoremax"},
         {&CompParms::crossFactor, "crossFactor"},
+        {&CompParms::alignedFactor, "alignedFactor"},
     };
     for (const Case& c : cases) {
         for (double bad : {2.0, -0.01}) {
@@ -367,7 +371,7 @@ CompParms uniformRecord(int culture, int fieldType, double value) {
     p.nameThreshold = p.threshold = p.weight = p.noNameScore = p.nameUnknownScore = value;
     p.initialOnTokenScore = p.initialOnInitialScore = p.oopsFactor = p.anchorFactor = value;
     p.compressedScoreMax = p.compressedScoreFactor = p.missingStemFactor = p.regularizeScoreMax = value;
-    p.crossFactor = value;
+    p.crossFactor = p.alignedFactor = value;
     return p;
 }
 
@@ -380,7 +384,7 @@ std::string tornFields(const CompParms& p) {
                              p.oopsFactor,          p.anchorFactor,
                              p.compressedScoreMax,  p.compressedScoreFactor,
                              p.missingStemFactor,   p.regularizeScoreMax,
-                             p.crossFactor};
+                             p.crossFactor,         p.alignedFactor};
     std::string out;
     for (size_t i = 0; i < sizeof(fields) / sizeof(fields[0]); ++i)
         if (fields[i] != v) out += " field " + std::to_string(i + 1);
@@ -481,6 +485,7 @@ TEST(CompParmsOverride, RecordsThatDifferInAnyOneFieldAreKeptApart) {
         {"missingStemFactor", [](CompParms& p) { p.missingStemFactor = 0.11; }},
         {"regularizeScoreMax", [](CompParms& p) { p.regularizeScoreMax = 0.11; }},
         {"crossFactor", [](CompParms& p) { p.crossFactor = 0.11; }},
+        {"alignedFactor", [](CompParms& p) { p.alignedFactor = 0.11; }},
         // Not a number: the same bits find the same record again.
         {"threshold NaN", [](CompParms& p) { p.threshold = std::numeric_limits<double>::quiet_NaN(); }},
     };
@@ -594,10 +599,17 @@ TEST(CompParmsKeywords, ParameterKeysFindTheirField) {
     EXPECT_TRUE(adj);
     EXPECT_EQ(findCompParmsKey("crossFactor", adj), idx);
     EXPECT_FALSE(adj);
-    // 1 + 7 * 2 + 13 * 3 keys in all.
+    idx = findCompParmsKey("Aligned_Factor_Adj", adj);
+    ASSERT_GE(idx, 0);
+    EXPECT_STREQ(compParmsKeys[idx].member, "alignedFactor");
+    EXPECT_TRUE(adj);
+    EXPECT_EQ(findCompParmsKey("ALIGNED_FACTOR", adj), idx);
+    EXPECT_FALSE(adj);
+    EXPECT_EQ(findCompParmsKey("alignedfactor", adj), idx);
+    // 1 + 7 * 2 + 14 * 3 keys in all.
     int keys = 0;
     for (const CompParmsKey& k : compParmsKeys) keys += 1 + (k.upperKey ? 1 : 0) + (k.adjustKey ? 1 : 0);
-    EXPECT_EQ(keys, 54);
+    EXPECT_EQ(keys, 57);
 }
 
 // ---- the defaults of one owner ----

@@ -134,8 +134,10 @@ TEST_F(CrossedReading, EachFieldTakesTheFactorOfItsRecordAndMustReachItsThreshol
     EXPECT_DOUBLE_EQ(s.gnScore, 0.8);
     EXPECT_DOUBLE_EQ(s.snScore, 0.7);
     EXPECT_DOUBLE_EQ(s.nmScore, (0.8 * 0.8 + 1.0 * 0.7) / 1.8);
-    // A factored field under its threshold: the straight reading stays.
+    // A factored field under its threshold: the straight reading stays
+    // (with the aligned reading off, which would pair the words anyway).
     sn.threshold = 0.75;
+    gn.alignedFactor = sn.alignedFactor = 0.0;
     s = score(q, d);
     EXPECT_LT(s.nmScore, 0.3);
     bool usedReg = true;
@@ -207,10 +209,12 @@ TEST_F(CrossedReading, PersonMatchScoresOnlyTheReadingsAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.readings);
         ScoreInfo info;
-        bool usedReg = true, crossed = false;
-        EXPECT_EQ(scorer.personMatch(q, qx, d, q, qx, d, c.useFactor, 0.97, false, c.readings, info, usedReg, crossed),
+        bool usedReg = true;
+        int kept = -1;
+        EXPECT_EQ(scorer.personMatch(q, qx, d, q, qx, d, c.useFactor, 0.97, false, c.readings, info, usedReg, kept),
                   c.match);
-        EXPECT_EQ(crossed, c.crossed);
+        EXPECT_EQ(kept == PnScorer::Crossed, c.crossed);
+        EXPECT_EQ(kept == 0, !c.match);
         EXPECT_FALSE(usedReg);
         if (c.match) {
             EXPECT_DOUBLE_EQ(info.nmScore, c.nm);

@@ -1,11 +1,11 @@
-// The list search with the crossed reading of a person query: what it
-// returns must be what scoring every stored entry returns (the person
-// scorer's nameMatch, both readings, the searcher's parameters), with the
-// same scores; the only entries it may miss are those the candidate index
-// retrieves for neither order of the query's fields (its own limit, older
-// than the crossed lookup), so the second lookup loses nothing and the first
-// one was not weakened; and each stored entry comes back once, with its
-// better reading.
+// The list search with the crossed and aligned readings of a person query:
+// what it returns must be what scoring every stored entry returns (the
+// person scorer's nameMatch, every reading, the searcher's parameters), with
+// the same scores; the only entries it may miss are those the candidate
+// index retrieves for no placing of the query's words in the two fields
+// (its own limit, older than the crossed and aligned lookups), so the added
+// lookups lose nothing and the first one was not weakened; and each stored
+// entry comes back once, with its best reading.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,44 @@ Name person(const char* gn, const char* sn) {
     return n;
 }
 
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& w) {
+    std::string out;
+    for (const std::string& x : w) out += (out.empty() ? "" : " ") + x;
+    return out;
+}
+
+// One word into the other field, as lists write a name of three words or
+// more now one way, now another: the last given name before the surname, or
+// else the first surname word after the given names. False when neither
+// field has two words.
+bool moveWord(Name& n) {
+    std::vector<std::string> g = words(n.gn), s = words(n.sn);
+    if (g.size() >= 2) {
+        s.insert(s.begin(), g.back());
+        g.pop_back();
+    } else if (s.size() >= 2) {
+        g.push_back(s.front());
+        s.erase(s.begin());
+    } else {
+        return false;
+    }
+    n.gn = joined(g);
+    n.sn = joined(s);
+    return true;
+}
+
 }  // namespace
 
 TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReaches) {
@@ -85,17 +123,20 @@ TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReache
     namepairs::PairMaker maker(ONOMIX_NAME_CORPUS_DIR, ONOMIX_SAMPLE_DIR, 4949);
     onomix::namegen::Random& random = maker.random();
 
-    // Persons, some stored with their fields exchanged; every id its own.
-    // Organisations are left out: a person query meets them through the
-    // organisation index, under its whole name in one order only, which the
-    // crossed reading (of persons) does not change.
+    // Persons, some stored with their fields exchanged or a word in the
+    // other field; every id its own. Organisations are left out: a person
+    // query meets them through the organisation index, under its whole name
+    // in one order only, which the readings of persons do not change.
     std::vector<Name> stored;
     const size_t count = 4000;
     for (size_t i = 0; i < count; ++i) {
         Name n = maker.person();
-        if (random.below(10) == 0) {
+        const auto placing = random.below(10);
+        if (placing == 0) {
             std::swap(n.gn, n.sn);
             std::swap(n.gnCulture, n.snCulture);
+        } else if (placing == 1) {
+            moveWord(n);
         }
         ASSERT_TRUE(list.add(n, "E" + std::to_string(i), 0, random.below(10) == 0));
         stored.push_back(n);
@@ -110,12 +151,13 @@ TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReache
     searcher.compParmsSn(&sn);
     searcher.compParmsOn(&on);
 
-    // The index alone, without the crossed reading: the same search with
-    // the crossed fields weighing nothing.
+    // The index alone, without the crossed and aligned readings: the same
+    // search with those readings weighing nothing.
     SearcherImpl straightOnly(impl);
     straightOnly.maxResults(100000);
     CompParms gn0 = gn, sn0 = sn;
     gn0.crossFactor = sn0.crossFactor = 0.0;
+    gn0.alignedFactor = sn0.alignedFactor = 0.0;
     straightOnly.compParmsGn(&gn0);
     straightOnly.compParmsSn(&sn0);
     straightOnly.compParmsOn(&on);
@@ -126,16 +168,43 @@ TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReache
         for (const SearchMatch& x : m) ids.insert(x.id);
     };
 
+    // Every entry the index retrieves for either order of the query's fields
+    // or for some other placing of its words in both fields (at most 64
+    // placings), each field with the culture of either of the query's.
+    auto reachable = [&](const Name& q) {
+        std::set<std::string> ids;
+        retrieved(q, ids);
+        Name swapped = q;
+        std::swap(swapped.gn, swapped.sn);
+        std::swap(swapped.gnCulture, swapped.snCulture);
+        retrieved(swapped, ids);
+        std::vector<std::string> w = words(q.gn);
+        const std::vector<std::string> s = words(q.sn);
+        w.insert(w.end(), s.begin(), s.end());
+        if (w.size() > 6) w.resize(6);
+        for (unsigned mask = 1; mask + 1 < (1u << w.size()); ++mask) {
+            std::vector<std::string> g, n;
+            for (size_t i = 0; i < w.size(); ++i) (mask >> i & 1 ? g : n).push_back(w[i]);
+            Name placed = q;
+            placed.gn = joined(g);
+            placed.sn = joined(n);
+            retrieved(placed, ids);
+            std::swap(placed.gnCulture, placed.snCulture);
+            retrieved(placed, ids);
+        }
+        return ids;
+    };
+
     size_t crossedFound = 0, crossedQueries = 0, queriesWithCrossedCandidates = 0, compared = 0, beyondIndex = 0,
-           expectedAll = 0;
-    for (int k = 0; k < 300; ++k) {
-        // Stored persons crossed, crossed and misspelt, and straight ones
-        // beside them.
+           expectedAll = 0, alignedFound = 0, alignedQueries = 0, queriesWithAlignedCandidates = 0;
+    for (int k = 0; k < 400; ++k) {
+        // Stored persons crossed, crossed and misspelt, with a word in the
+        // other field, and straight ones beside them.
         size_t from;
         do from = random.below(stored.size());
         while (stored[from].category != 1);
         Name query = stored[from];
-        const auto r = random.below(6);
+        const auto r = random.below(8);
         if (r < 3) {
             crossedQueries += r != 1;
             std::swap(query.gn, query.sn);
@@ -143,12 +212,17 @@ TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReache
             if (r == 1) query = maker.mutated(query);
         } else if (r == 4) {
             query = maker.mutated(query);
+        } else if (r >= 6) {
+            // Read aligned, every word finds its own: 0.85 at least.
+            alignedQueries += moveWord(query) && r == 6;
+            if (r == 7) query = maker.mutated(query);
         }
 
         SearchMatchList found;
         SearchStats stats;
         searcher.search(list.impl(), found, query, 3, &stats);
         queriesWithCrossedCandidates += stats.crossedCandidates > 0;
+        queriesWithAlignedCandidates += stats.alignedCandidates > 0;
         Matches got;
         for (const SearchMatch& m : found) {
             // One match per stored entry.
@@ -164,29 +238,34 @@ TEST(CrossedSearch, ReturnsWhatScoringEveryStoredEntryReturnsWhereTheIndexReache
             EXPECT_EQ(g.second.gnScore, it->second.gnScore) << g.first;
             EXPECT_EQ(g.second.snScore, it->second.snScore) << g.first;
         }
-        // Every entry the index retrieves for either order of the fields.
-        std::set<std::string> reachable;
-        retrieved(query, reachable);
-        Name swapped = query;
-        std::swap(swapped.gn, swapped.sn);
-        std::swap(swapped.gnCulture, swapped.snCulture);
-        retrieved(swapped, reachable);
         expectedAll += expected.size();
+        std::set<std::string> reach;
+        bool reachKnown = false;
         for (const auto& e : expected) {
             if (got.count(e.first)) continue;
-            EXPECT_EQ(reachable.count(e.first), 0u)
+            if (!reachKnown) {
+                reach = reachable(query);
+                reachKnown = true;
+            }
+            EXPECT_EQ(reach.count(e.first), 0u)
                 << "query [" << query.gn << "|" << query.sn << "] misses " << e.first << ", which the index finds";
             ++beyondIndex;
         }
-        // The entry a query was made from by crossing alone is found.
+        // The entry a query was made from by crossing or moving a word
+        // alone is found.
         if (r == 0 || r == 2) crossedFound += got.count("E" + std::to_string(from));
+        if (r == 6 && query.gn != stored[from].gn) alignedFound += got.count("E" + std::to_string(from));
     }
-    EXPECT_GT(compared, 250u);
+    EXPECT_GT(compared, 350u);
     // The index's own limit stays a rare case: a few entries in a hundred.
     EXPECT_LT(beyondIndex * 50, expectedAll) << beyondIndex << " of " << expectedAll;
-    // The crossed lookup did work to do, and crossed queries came back.
+    // The crossed and aligned lookups did work to do, and crossed queries
+    // and queries with a word moved came back.
     EXPECT_GT(queriesWithCrossedCandidates, 100u);
     EXPECT_EQ(crossedFound, crossedQueries);
+    EXPECT_GT(alignedQueries, 10u);
+    EXPECT_GT(queriesWithAlignedCandidates, 20u);
+    EXPECT_EQ(alignedFound, alignedQueries);
 }
 
 TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {

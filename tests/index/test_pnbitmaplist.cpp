@@ -20,6 +20,7 @@ using namespace onomix::questor;
 using bitmaptest::field;
 using bitmaptest::fieldSearch;
 using bitmaptest::person;
+using onomix::questor::NameFieldInfo;
 
 namespace {
 
@@ -199,6 +200,60 @@ TEST_F(PnIndex, BothReadingsInOneWalkAsTwoSearches) {
         EXPECT_TRUE(crossed.marks.empty() && crossed.scratch.empty()) << "case " << i;
         EXPECT_TRUE(std::all_of(straight.marks.begin(), straight.marks.end(), [](uint64_t w) { return w == 0; }));
     }
+}
+
+// The aligned reading's candidates: entries that two words of the query
+// find, in whichever field list and from whichever query field, one of them
+// close. An unknown field (the empty key every word matches) finds no word,
+// and one word found in the plain and in the regularized lists, or in both
+// fields of an entry, is one word.
+TEST_F(PnIndex, AlignedCandidatesNeedTwoWordHitsOneOfThemClose) {
+    const NameFieldInfo unknownGn = field(1, "", 0, FIELD_UNKNOWN), unknownSn = field(2, "", 0, FIELD_UNKNOWN);
+    index.add(person("ABDUL", "WAHID"), PackedName(), false, 1);                    // both words elsewhere
+    index.add(person("ABDUL", "SAMAD"), person("ABDUL", "SAMAD"), true, 2);         // one word, plain and regularized
+    index.add(person(unknownGn, field(2, "WAHID NOORI")), PackedName(), false, 3);  // two words in one field
+    index.add(person(field(1, "ABDUL"), unknownSn), PackedName(), false, 4);        // one word and the empty key
+    index.add(person("ABDOL", "WAHED"), PackedName(), false, 5);                    // two near spellings
+    index.add(person("SAMAD", "KHAN"), PackedName(), false, 6);                     // nothing
+    index.add(person("NOORI", "ABDUL WAHID"), PackedName(), false, 7);              // the other way round
+    index.add(person("NOORI", "NOORI"), PackedName(), false, 8);                    // one word in both fields
+    struct Case {
+        double close, second;
+        bool hasReg;
+        Ids aligned;
+    };
+    const Case cases[] = {
+        {0.95, 0.9, false, {1, 3, 7}},
+        {0.95, 0.9, true, {1, 3, 7}},
+        // Near spellings count once the thresholds come down to them.
+        {0.6, 0.6, false, {1, 3, 5, 7}},
+    };
+    const PackedName query = person("ABDUL WAHID", "NOORI"), crossed = person("NOORI", "ABDUL WAHID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.close) + (c.hasReg ? " regularized" : ""));
+        BitmapSearch straight = prepared(0.6), cross = prepared(0.6);
+        for (BitmapSearch* s : {&straight, &cross}) {
+            for (BitmapFieldSearch& f : s->fields) {
+                f.alignedThreshold = c.close;
+                f.alignedSecondThreshold = c.second;
+            }
+        }
+        Ids aligned = {100};
+        index.searchReadings(query, c.hasReg ? query : PackedName(), crossed, c.hasReg ? crossed : PackedName(),
+                             c.hasReg, straight, cross, &aligned);
+        EXPECT_EQ(c.aligned, aligned);
+        // The two readings find what they find without it.
+        EXPECT_EQ(search(query, c.hasReg ? query : PackedName(), c.hasReg, 0.6), straight.ids);
+        EXPECT_EQ(search(crossed, c.hasReg ? crossed : PackedName(), c.hasReg, 0.6), cross.ids);
+        // The working storage is left clear.
+        EXPECT_TRUE(std::all_of(straight.marks.begin(), straight.marks.end(), [](uint64_t w) { return w == 0; }));
+    }
+    // No aligned thresholds: no aligned candidates, the readings unchanged.
+    BitmapSearch straight = prepared(0.6), cross = prepared(0.6);
+    Ids aligned = {100};
+    index.searchReadings(query, PackedName(), crossed, PackedName(), false, straight, cross, &aligned);
+    EXPECT_TRUE(aligned.empty());
+    EXPECT_EQ(search(query, PackedName(), false, 0.6), straight.ids);
 }
 
 TEST_F(PnIndex, FourListsCountUnderTheSameTypesAndClearEmptiesAll) {

@@ -51,6 +51,7 @@ const Member members[] = {
     MEMBER(missingStemFactor),
     MEMBER(regularizeScoreMax),
     MEMBER(crossFactor),
+    MEMBER(alignedFactor),
 };
 #undef MEMBER
 
@@ -107,6 +108,7 @@ TEST(CompParmsEx, EveryKeySetsItsOwnMember) {
         {"OOPS_FACTOR", "oopsFactor"},
         {"REGULARIZE_SCORE_MAX", "regularizeScoreMax"},
         {"CROSS_FACTOR", "crossFactor"},
+        {"ALIGNED_FACTOR", "alignedFactor"},
     };
     std::vector<Case> cases = {
         {"nameThreshold", "nameThreshold", "0.125"},
@@ -133,10 +135,10 @@ TEST(CompParmsEx, EveryKeySetsItsOwnMember) {
         adjusting.push_back(std::string(n[0]) + "_ADJ");
         cases.push_back({adjusting.back().c_str(), n[1], "0.5"});
     }
-    ASSERT_EQ(cases.size(), 54u);
-    ASSERT_EQ(CompParmsEx::attCount, 54u);
+    ASSERT_EQ(cases.size(), 57u);
+    ASSERT_EQ(CompParmsEx::attCount, 57u);
     EXPECT_STREQ(CompParmsEx::atts[0].key, "nameThreshold");
-    EXPECT_EQ(CompParmsEx::atts[54].key, nullptr);
+    EXPECT_EQ(CompParmsEx::atts[57].key, nullptr);
 
     // Given names of culture 0: every numeric default is above 0, every word
     // default differs from the value used.
@@ -429,7 +431,8 @@ TEST(CompParmsDefaults, ReadersNeverSeeAHalfWrittenRecord) {
          {&CompParms::threshold, &CompParms::weight, &CompParms::noNameScore, &CompParms::nameUnknownScore,
           &CompParms::initialOnTokenScore, &CompParms::initialOnInitialScore, &CompParms::oopsFactor,
           &CompParms::anchorFactor, &CompParms::compressedScoreMax, &CompParms::compressedScoreFactor,
-          &CompParms::missingStemFactor, &CompParms::regularizeScoreMax, &CompParms::crossFactor}) {
+          &CompParms::missingStemFactor, &CompParms::regularizeScoreMax, &CompParms::crossFactor,
+          &CompParms::alignedFactor}) {
         a.*m = 0.25;
         b.*m = 0.75;
     }

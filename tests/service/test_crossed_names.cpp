@@ -82,6 +82,9 @@ TEST(CrossedNames, TheFactorIsAnOverrideOfEachField) {
         CompParmsOverrides o;
         o.gnOverrides[c.gnKey] = c.gnValue;
         o.snOverrides[c.snKey] = c.snValue;
+        // The crossed reading alone: the aligned one would pair the same
+        // words whatever their fields.
+        o.gnOverrides[L"ALIGNED_FACTOR"] = o.snOverrides[L"ALIGNED_FACTOR"] = L"0";
         CompareData d;
         s.compare(a, b, o, false, d);
         EXPECT_EQ(d.nameScore, c.score);

@@ -21,7 +21,7 @@ inline bool sameParms(const onomix::questor::CompParms& a, const onomix::questor
            a.doCompressedScore == b.doCompressedScore && a.compressedScoreMax == b.compressedScoreMax &&
            a.compressedScoreFactor == b.compressedScoreFactor && a.scoreMode == b.scoreMode &&
            a.missingStemFactor == b.missingStemFactor && a.regularizeScoreMax == b.regularizeScoreMax &&
-           a.crossFactor == b.crossFactor;
+           a.crossFactor == b.crossFactor && a.alignedFactor == b.alignedFactor;
 }
 
 inline bool compiledInDefaults() {

@@ -1,0 +1,358 @@
+// The aligned reading of a person pair: the words of both names paired
+// whatever field they stand in (WordAlignment finds the pairing), each pair
+// scored as the data word's field scores it and held to that field's
+// threshold, the mean times the missing-word factors and the alignedFactor;
+// tried only where the straight and crossed readings stay under the name
+// threshold, and kept only where it beats them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/CompParms.h"
+#include "engine/PackedName.h"
+#include "engine/PnScorer.h"
+#include "engine/Questor.h"
+#include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
+#include "engine/WordAlignment.h"
+#include "support/reference_data.h"
+
+using namespace onomix::questor;
+
+namespace {
+
+// Culture 0: given names weigh 0.8, surnames 1; a given name left without a
+// partner costs 0.99, a surname 0.98.
+const double Factor = 0.85;
+const double GnMissing = 0.99;
+const double SnMissing = 0.98;
+
+class AlignedReading : public ::testing::Test {
+protected:
+    AlignedReading() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log) {}
+
+    PackedName pack(const std::string& given, const std::string& surname) {
+        PackedName packed, reg;
+        bool hasReg = false;
+        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
+        return packed;
+    }
+
+    ScoreInfo score(const PackedName& q, const PackedName& d) { return scorer.nameScore(q, d, q, d, false); }
+
+    // The same pair with the aligned reading off.
+    ScoreInfo withoutAligned(const PackedName& q, const PackedName& d) {
+        const double g = gn.alignedFactor, s = sn.alignedFactor;
+        gn.alignedFactor = sn.alignedFactor = 0.0;
+        const ScoreInfo out = score(q, d);
+        gn.alignedFactor = g;
+        sn.alignedFactor = s;
+        return out;
+    }
+
+    const ScoreLog::Entry* entry(const std::string& key) const {
+        for (const ScoreLog::Entry& e : log.entries())
+            if (e.key() == key) return &e;
+        return nullptr;
+    }
+
+    QuestorImpl engine;
+    CompParms gn;
+    CompParms sn;
+    ScoreLog log;
+    PnScorer scorer;
+};
+
+}  // namespace
+
+TEST(WordAlignmentTest, FindsThePairingWithTheHighestSumWhereTheBestPairFirstWouldNot) {
+    WordAlignment a;
+    a.reset(2, 2);
+    a.set(0, 0, 0.9, 1.0);
+    a.set(0, 1, 0.85, 1.0);
+    a.set(1, 0, 0.8, 1.0);
+    a.set(1, 1, 0.1, 1.0);
+    // The best pair first (0.9) would leave 0.1 to the other word.
+    EXPECT_DOUBLE_EQ(a.align(), (0.85 + 0.8) / 2);
+    EXPECT_EQ(a.partnerOfRow(0), 1);
+    EXPECT_EQ(a.partnerOfRow(1), 0);
+    EXPECT_EQ(a.pairs(), 2u);
+}
+
+TEST(WordAlignmentTest, EveryWordOfTheShorterSideIsPairedInBothOrientations) {
+    // Three rows, two columns: one row stays alone.
+    WordAlignment a;
+    a.reset(3, 2);
+    a.set(0, 1, 1.0, 1.0);
+    a.set(2, 0, 0.6, 1.0);
+    EXPECT_DOUBLE_EQ(a.align(), 0.8);
+    EXPECT_EQ(a.partnerOfRow(0), 1);
+    EXPECT_EQ(a.partnerOfRow(1), -1);
+    EXPECT_EQ(a.partnerOfRow(2), 0);
+    // Two rows, three columns: every row is paired, even at 0.
+    a.reset(2, 3);
+    a.set(0, 2, 1.0, 1.0);
+    EXPECT_DOUBLE_EQ(a.align(), 0.5);
+    EXPECT_EQ(a.partnerOfRow(0), 2);
+    EXPECT_GE(a.partnerOfRow(1), 0);
+    EXPECT_NE(a.partnerOfRow(1), 2);
+    EXPECT_EQ(a.pairs(), 2u);
+}
+
+TEST(WordAlignmentTest, WeightsDivideAsTheFieldScorersDo) {
+    WordAlignment a;
+    a.reset(2, 2);
+    // A term weight of 0.5 already applied to the first pair's score.
+    a.set(0, 0, 0.5, 0.5);
+    a.set(1, 1, 0.9, 1.0);
+    EXPECT_DOUBLE_EQ(a.align(), (0.5 + 0.9) / 1.5);
+    // Nothing to pair.
+    a.reset(0, 3);
+    EXPECT_EQ(a.align(), 0.0);
+    EXPECT_EQ(a.pairs(), 0u);
+}
+
+TEST(WordAlignmentTest, LongNamesArePairedBestPairFirstAndWordsPastTheLimitLeftOut) {
+    // Past ExactWords on the shorter side: each word's own partner (a
+    // reversed diagonal) is still found.
+    const unsigned n = WordAlignment::ExactWords + 2;
+    WordAlignment a;
+    a.reset(n, n);
+    for (unsigned r = 0; r < n; ++r)
+        for (unsigned c = 0; c < n; ++c) a.set(r, c, r + c == n - 1 ? 1.0 : 0.3, 1.0);
+    EXPECT_DOUBLE_EQ(a.align(), 1.0);
+    for (unsigned r = 0; r < n; ++r) EXPECT_EQ(a.partnerOfRow(r), static_cast<int>(n - 1 - r));
+    // A matrix is at most MaxWords square; cells beyond it are not kept.
+    a.reset(WordAlignment::MaxWords + 3, 2);
+    EXPECT_EQ(a.rows(), WordAlignment::MaxWords);
+    a.set(WordAlignment::MaxWords, 0, 1.0, 1.0);
+    EXPECT_EQ(a.align(), 0.0);
+}
+
+TEST_F(AlignedReading, WordsInOtherFieldsScoreTheirMeanTimesTheMissingWordsAndTheFactor) {
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        double nm;
+    };
+    const std::vector<Case> cases{
+        // The short form's second given name read as its surname; the long
+        // form's surname finds no partner.
+        {"ABDUL WAHID", "NOORI", "ABDUL", "WAHID", Factor * SnMissing},
+        // The long form's first surname word stands as the short form's
+        // given name; its given name finds no partner.
+        {"JAN", "AGHA POPAL", "AGHA", "POPAL", Factor * GnMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const ScoreInfo before = withoutAligned(q, d);
+        ASSERT_LT(before.nmScore, std::min(gn.nameThreshold, sn.nameThreshold));
+        log.clear();
+        log.enable();
+        const ScoreInfo got = score(q, d);
+        log.disable();
+        EXPECT_DOUBLE_EQ(got.nmScore, c.nm);
+        // The reading stands for both fields.
+        EXPECT_EQ(got.gnScore, got.nmScore);
+        EXPECT_EQ(got.snScore, got.nmScore);
+        ASSERT_NE(entry(WhyAlignedWordsId), nullptr);
+        // nameMatch agrees.
+        ScoreInfo m;
+        bool usedReg = true;
+        EXPECT_TRUE(scorer.nameMatch(q, d, q, d, false, 1.0, false, m, usedReg));
+        EXPECT_DOUBLE_EQ(m.nmScore, c.nm);
+        EXPECT_FALSE(usedReg);
+    }
+}
+
+TEST_F(AlignedReading, PairsThatShareOneWordOrScoreWellStraightKeepTheirScoresExactly) {
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+    };
+    const std::vector<Case> cases{
+        // Straight pairs at or above the threshold: no aligned reading.
+        {"JOHN", "SMITH", "JON", "SMITH"},
+        {"JOHN PAUL", "SMITH", "PAUL JOHN", "SMITH"},
+        // Different persons sharing one word, in the same or another field:
+        // the other pairs fail their gates.
+        {"ABDUL WAHID", "NOORI", "ABDUL", "SAMAD"},
+        {"ABDUL WAHID", "NOORI", "WAHID", "SULTANI"},
+        {"JAN", "AGHA POPAL", "GUL", "AGHA"},
+        {"JAN", "AGHA POPAL", "POPAL", "ZADRAN"},
+        // A name of one word meets the other through the crossed reading
+        // alone, even where it is the other's word.
+        {"", "NOORI", "ABDUL WAHID", "NOORI"},
+        {"ABDUL", "", "ABDUL", "WAHID NOORI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const ScoreInfo before = withoutAligned(q, d);
+        log.clear();
+        log.enable();
+        const ScoreInfo got = score(q, d);
+        log.disable();
+        EXPECT_EQ(got.nmScore, before.nmScore);
+        EXPECT_EQ(got.gnScore, before.gnScore);
+        EXPECT_EQ(got.snScore, before.snScore);
+        EXPECT_EQ(entry(WhyAlignedWordsId), nullptr);
+    }
+}
+
+TEST_F(AlignedReading, EachPairIsHeldToTheGateOfTheDataWordsField) {
+    // A gate above the pair's score: a pair of two different words fails it
+    // and the reading with it.
+    const PackedName q = pack("ABDUL WAHID", "NOORI"), d = pack("ABDUL", "WAHED");
+    const ScoreInfo open = score(q, d);
+    EXPECT_GT(open.nmScore, withoutAligned(q, d).nmScore);
+    sn.threshold = 0.99;  // WAHED stands in the data's surname
+    EXPECT_EQ(score(q, d).nmScore, withoutAligned(q, d).nmScore);
+    sn.threshold = gn.threshold;
+    gn.threshold = 0.99;  // the given names agree exactly: still passes
+    EXPECT_EQ(score(q, d).nmScore, open.nmScore);
+}
+
+TEST_F(AlignedReading, AnInitialCountsWhereTheDataWordsFieldTakesInitials) {
+    // The reading on its own (the straight one would take these pairs).
+    const auto aligned = [&](const PackedName& q, const PackedName& d) {
+        ScoreInfo info;
+        bool usedReg = true;
+        EXPECT_TRUE(scorer.alignedReading(q, d, q, d, false, info, usedReg));
+        EXPECT_FALSE(usedReg);
+        return info.nmScore;
+    };
+    // The query's initial faces a word of the data's surname, whose record
+    // takes no initials in culture 0: that pair fails its gate.
+    const PackedName q = pack("ABDUL WAHID", "N"), d = pack("ABDUL", "WAHID NOORI");
+    ASSERT_FALSE(sn.matchInitials);
+    EXPECT_EQ(aligned(q, d), 0.0);
+    sn.matchInitials = true;
+    sn.initialOnTokenScore = 0.9;
+    EXPECT_DOUBLE_EQ(aligned(q, d), Factor * (1.0 + 1.0 + 0.9) / 3);
+    // Facing a given name, the given names' rules count.
+    const PackedName q2 = pack("A", "WAHID NOORI"), d2 = pack("ABDUL WAHID", "NOORI");
+    EXPECT_DOUBLE_EQ(aligned(q2, d2), Factor * (gn.initialOnTokenScore + 1.0 + 1.0) / 3);
+    // A name of one word is not read aligned at all.
+    ScoreInfo info;
+    bool usedReg = false;
+    EXPECT_FALSE(scorer.alignedReading(pack("", "NOORI"), d2, q, d, false, info, usedReg));
+}
+
+TEST_F(AlignedReading, TheFactorIsTheWeightedMeanOfTheTwoRecordsAndCanTurnTheReadingOff) {
+    const PackedName q = pack("ABDUL WAHID", "NOORI"), d = pack("ABDUL", "WAHID");
+    gn.alignedFactor = 0.9;
+    sn.alignedFactor = 0.6;
+    const double factor = (gn.weight * 0.9 + sn.weight * 0.6) / (gn.weight + sn.weight);
+    EXPECT_DOUBLE_EQ(score(q, d).nmScore, factor * SnMissing);
+    gn.nameThreshold = sn.nameThreshold = 0.6;
+    EXPECT_DOUBLE_EQ(scorer.alignedPairThreshold(), 0.6 / factor);
+    EXPECT_DOUBLE_EQ(scorer.alignedSecondPairThreshold(), 2 * 0.6 / factor - 1);
+    EXPECT_TRUE(scorer.alignedCanMatch());
+    gn.alignedFactor = sn.alignedFactor = 0.0;
+    EXPECT_FALSE(scorer.alignedCanMatch());
+    EXPECT_LT(score(q, d).nmScore, 0.6);
+    ScoreInfo info;
+    bool usedReg = false;
+    EXPECT_FALSE(scorer.nameMatch(q, d, q, d, false, 1.0, false, info, usedReg));
+}
+
+TEST_F(AlignedReading, NameMatchAppliesTheAlternativeFactorAndScoresOnlyTheReadingsAsked) {
+    const PackedName q = pack("ABDUL WAHID", "NOORI"), d = pack("ABDUL", "WAHID");
+    PackedName qx;
+    qx.packCrossed(q);
+    const double aligned = Factor * SnMissing;
+    struct Case {
+        int readings;
+        bool useFactor;
+        double factor;
+        bool match;
+        double nm;
+    };
+    const std::vector<Case> cases{
+        {PnScorer::AllReadings, false, 0.97, true, aligned},
+        {PnScorer::AllReadings, true, 0.97, true, aligned * 0.97},
+        {PnScorer::Aligned, false, 1.0, true, aligned},
+        {PnScorer::BothReadings, false, 1.0, false, 0},
+        // The alternative factor takes the reading under the threshold.
+        {PnScorer::AllReadings, true, 0.5, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.readings) + " " + std::to_string(c.factor));
+        ScoreInfo info;
+        info.nmScore = -1;
+        bool usedReg = true;
+        int kept = -1;
+        EXPECT_EQ(scorer.personMatch(q, qx, d, q, qx, d, c.useFactor, c.factor, false, c.readings, info, usedReg, kept),
+                  c.match);
+        if (c.match) {
+            EXPECT_EQ(kept, PnScorer::Aligned);
+            EXPECT_DOUBLE_EQ(info.nmScore, c.nm);
+            EXPECT_FALSE(usedReg);
+        } else {
+            EXPECT_NE(kept, PnScorer::Aligned);
+        }
+    }
+}
+
+TEST_F(AlignedReading, TheExplanationSaysWhichWordsWerePaired) {
+    const PackedName q = pack("ABDUL WAHID", "NOORI"), d = pack("ABDUL", "WAHID");
+    log.enable();
+    score(q, d);
+    const ScoreLog::Entry* e = entry(WhyAlignedWordsId);
+    ASSERT_NE(e, nullptr);
+    const auto& v = e->values();
+    EXPECT_EQ(v.at(WhyPairs).textValue(), "ABDUL/ABDUL WAHID/WAHID");
+    EXPECT_EQ(v.at(WhyUnpaired).textValue(), "NOORI");
+    EXPECT_FALSE(v.at(WhyRegularized).boolValue());
+    EXPECT_DOUBLE_EQ(v.at(WhyScore).doubleValue(), SnMissing);
+    EXPECT_DOUBLE_EQ(v.at(WhyFactor).doubleValue(), Factor);
+    EXPECT_DOUBLE_EQ(v.at(WhyScoreNm).doubleValue(), Factor * SnMissing);
+    // The last event gives the scores kept; nothing of the reading's own
+    // steps (its token comparisons) is explained.
+    EXPECT_EQ(log.entries().back().key(), WhyScoresId);
+    EXPECT_DOUBLE_EQ(log.entries().back().values().at(WhyScoreNm).doubleValue(), Factor * SnMissing);
+
+    // Where another reading wins, the explanation is that reading's alone,
+    // event for event.
+    const PackedName q2 = pack("ABDUL WAHID", "NOORI"), d2 = pack("ABDUL", "SAMAD");
+    log.clear();
+    score(q2, d2);
+    const std::string with = log.json();
+    gn.alignedFactor = sn.alignedFactor = 0.0;
+    log.clear();
+    score(q2, d2);
+    EXPECT_EQ(log.json(), with);
+}
+
+// With the sample reference data: titles, affixes and qualifiers count as in
+// the straight reading, and the regularized forms are read the same way.
+TEST(AlignedReadingReference, QualifiersThatDifferKeepTheirFactor) {
+    Questor questor;
+    refdata::load(questor, ONOMIX_SAMPLE_DIR);
+    QuestorImpl& engine = questor.engine();
+    CompParms gn(0, 1), sn(0, 2);
+    ScoreLog log;
+    PnScorer scorer(engine, gn, sn, log);
+    const auto pack = [&](const std::string& given, const std::string& surname) {
+        PackedName packed, reg;
+        bool hasReg = false;
+        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
+        return packed;
+    };
+    const PackedName plainQ = pack("JOHN PAUL", "SMITH"), plainD = pack("JOHN", "PAUL SMITH");
+    const PackedName q = pack("JOHN PAUL", "SMITH JR"), d = pack("JOHN", "PAUL SMITH SR");
+    ASSERT_EQ(q.fieldByte(2, PackedName::fieldHasTaqs), 1u);
+    // The reading on its own (the straight one would take these pairs).
+    ScoreInfo plain, taqs;
+    bool usedReg = false;
+    ASSERT_TRUE(scorer.alignedReading(plainQ, plainD, plainQ, plainD, false, plain, usedReg));
+    ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, taqs, usedReg));
+    // JOHN, PAUL and SMITH pair up either way; JR against SR costs the
+    // qualifiers' factor.
+    EXPECT_DOUBLE_EQ(plain.nmScore, Factor);
+    EXPECT_LT(taqs.nmScore, plain.nmScore);
+    EXPECT_GT(taqs.nmScore, 0.0);
+}
