@@ -39,8 +39,9 @@ TEST(AlignedNames, ShortFormsScoreHighAndPersonsSharingOneWordStayUnder70) {
     const std::vector<Case> cases{
         // The short form reads its second given name as its surname.
         {L"Abdul Wahid Noori", L"Abdul Wahid", 80, 90, true},
-        // The long form reads its second word as a surname.
-        {L"Jan Agha Popal", L"Agha Popal", 80, 90, true},
+        // The long form's middle word stays a given name, so the straight
+        // reading pairs the fields and the aligned one is not needed.
+        {L"Jan Agha Popal", L"Agha Popal", 80, 100, false},
         // The same texts against persons sharing one word with them.
         {L"Abdul Wahid Noori", L"Abdul Samad", 0, 69, false},
         {L"Abdul Wahid Noori", L"Wahid Sultani", 0, 69, false},
