@@ -52,6 +52,15 @@ UClassID AutoDetectTransliterator::getStaticClassID() {
 
 UClassID AutoDetectTransliterator::getDynamicClassID() const { return getStaticClassID(); }
 
+void AutoDetectTransliterator::rebuildLockFree() {
+    for (TransliteratorListEntry& e : entries) {
+        if (e.transliterator == nullptr) continue;
+        icu::Transliterator* rebuilt = lockFree(*e.transliterator);
+        delete e.transliterator;
+        e.transliterator = rebuilt;
+    }
+}
+
 void AutoDetectTransliterator::addTransliterator(icu::Transliterator* t, const icu::UnicodeSet& handled,
                                                  const icu::UnicodeSet& tolerated) {
     if (t == nullptr) return;

@@ -16,6 +16,7 @@
 #include "transliteration/FileBasedTransliteratorModule.h"
 #include "transliteration/FilterCheckingTransliterator.h"
 #include "transliteration/LatinTransliteratorModule.h"
+#include "transliteration/RuleRunner.h"
 #include "transliteration/TranslitUtils.h"
 
 namespace onomix {
@@ -138,10 +139,11 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     module.installSubTransliterators();
 
     if (module.allowsAutoDetect()) {
-        std::unique_ptr<icu::Transliterator> main(module.isAlias()
-                                                      ? TranslitUtils::createTransliteratorFromID(module.getLongID())
-                                                      : module.createMainTransliterator(name));
-        if (!main) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        std::unique_ptr<icu::Transliterator> compiled(
+            module.isAlias() ? TranslitUtils::createTransliteratorFromID(module.getLongID())
+                             : module.createMainTransliterator(name));
+        if (!compiled) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        std::unique_ptr<icu::Transliterator> main(lockFree(*compiled));
         icu::UnicodeSet tolerated = TranslitUtils::makeUnicodeSet(module.getCharactersTolerated());
         icu::UnicodeSet handled = TranslitUtils::makeUnicodeSet(module.getCharactersHandled());
         std::unique_ptr<FilterCheckingTransliterator> wrapper(
@@ -155,9 +157,9 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     } else if (module.isAlias()) {
         TranslitUtils::registerTransliteratorAlias(name, module.getLongID());
     } else {
-        icu::Transliterator* main = module.createMainTransliterator(name);
-        if (main == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-        icu::Transliterator::registerInstance(main);
+        std::unique_ptr<icu::Transliterator> compiled(module.createMainTransliterator(name));
+        if (!compiled) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        icu::Transliterator::registerInstance(lockFree(*compiled));
     }
     installedModules()[name] = fingerprint;
 }
@@ -189,8 +191,12 @@ std::string NameTransliterator::getVersion() { return versionText(); }
 
 NameTransliterator::NameTransliterator(const std::string& id, UnknownCharAction action) {
     UErrorCode status = U_ZERO_ERROR;
-    instance.reset(icu::Transliterator::createInstance(TranslitUtils::stdStringToUString(id), UTRANS_FORWARD, status));
-    if (U_FAILURE(status) || !instance) throw Exception(2, 'T', 47, id);
+    std::unique_ptr<icu::Transliterator> created(
+        icu::Transliterator::createInstance(TranslitUtils::stdStringToUString(id), UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !created) throw Exception(2, 'T', 47, id);
+    // Installed modules are registered without ICU's lock already (a copy of
+    // them is cheap); an ICU transliterator asked for by its id is rebuilt.
+    instance.reset(lockFree(*created));
     UClassID cls = instance->getDynamicClassID();
     if (cls == FilterCheckingTransliterator::getStaticClassID())
         static_cast<FilterCheckingTransliterator*>(instance.get())->setUnknownCharAction(action);
