@@ -110,6 +110,18 @@ public:
     // truncated toward zero (0.999 is 99).
     static int percent(double score);
 
+    // A person's name read from another script is also compared in the
+    // sounds that script can tell apart (ISShared::sounds): when one name's
+    // original text is in the script of a module with sound rules and the
+    // other's is Latin, both names' fields go through those rules and are
+    // scored again; the better of the two scores counts, the sound one
+    // times this factor, which keeps a meeting of sounds under an exact
+    // match of spellings.
+    static constexpr double SOUND_FACTOR = 0.95;
+    // The module that reads a validated name's original text (its fields
+    // when it has none); empty for a text of two scripts.
+    std::string scriptModule(const Name& name) const;
+
     // ---- search ----
 
     // Searches the datalists (in the order given) for the query and fills

@@ -12,6 +12,17 @@ namespace onomix {
 
 namespace {
 
+const char* const LATIN_MODULE = "Latin-VRX";
+
+// The explanation of a score the sound forms gave: the engine's of the
+// sound forms, inside a record that says so and by what factor it counts.
+std::string soundExplanation(const std::string& module, const std::string& json, double factor) {
+    ustring factorText;
+    factorText.format("%.2f", factor);
+    return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module + "-Sounds\",\n      \"factor\" : " +
+           std::string(factorText) + ",\n      \"explanation\" : " + json + "\n   }\n}\n";
+}
+
 // The culture a parameter record is built for. A field culture of -1 (names
 // of Chinese script keep it) or the byte 255 of a preprocessed name means
 // none was given and takes the generic record; a culture beyond the
@@ -71,6 +82,13 @@ questor::PreprocessedName engineCopy(const PreprocessedName& name) {
 
 int IScoring::percent(double score) { return static_cast<int>(score * 100); }
 
+std::string IScoring::scriptModule(const Name& name) const {
+    std::wstring text = name.originalSurname;
+    if (!name.originalGivenName.empty()) text += (text.empty() ? L"" : L" ") + name.originalGivenName;
+    if (text.empty()) text = name.surname + L" " + name.givenName;
+    return shared.moduleOf(text);
+}
+
 const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) const {
     // Never destroyed: calls still running while the process exits read it.
     static const Configuration::Strategy* defaultStrategy = new Configuration::Strategy();
@@ -128,12 +146,38 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
     Parms parms(parmsDefaults, persons, result.name1.surnameCulture, result.name1.givenNameCulture, overrides);
 
+    // The module whose sound rules the names also meet in: that of a name
+    // read from another script when the other name is Latin.
+    const std::string* sounding = nullptr;
+    std::string module1, module2;
+    if (persons) {
+        module1 = scriptModule(result.name1);
+        module2 = scriptModule(result.name2);
+        if (module2 == LATIN_MODULE && shared.hasSounds(module1)) sounding = &module1;
+        if (module1 == LATIN_MODULE && shared.hasSounds(module2)) sounding = &module2;
+    }
+
     // Comparisons only read the engine; an explained one keeps its log to
     // itself, so callers compare side by side.
     try {
         std::string json;
-        const questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
-                                                : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
+                                          : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        if (sounding != nullptr) {
+            thread_local questor::Name s1, s2;
+            s1 = q1;
+            s2 = q2;
+            for (std::string* field : {&s1.gn, &s1.sn, &s2.gn, &s2.sn}) shared.sounds(*sounding, *field);
+            std::string soundJson;
+            questor::ScoreInfo sound = explain ? engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn(), soundJson)
+                                               : engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn());
+            if (sound.nmScore * SOUND_FACTOR > info.nmScore) {
+                info.nmScore = sound.nmScore * SOUND_FACTOR;
+                info.gnScore = sound.gnScore * SOUND_FACTOR;
+                info.snScore = sound.snScore * SOUND_FACTOR;
+                if (explain) json = soundExplanation(*sounding, soundJson, SOUND_FACTOR);
+            }
+        }
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);

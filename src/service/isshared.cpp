@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include <unicode/uchar.h>
@@ -15,6 +16,7 @@
 #include "runtime/zylio.h"
 #include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
+#include "transliteration/TranslitUtils.h"
 
 namespace onomix {
 
@@ -350,6 +352,21 @@ void ISShared::startTransliteration() {
         // its answers and refusals are those of its own configuration.
         transliterator_ = xlit::NameTransliterator::autoDetectOf(modules, xlit::NameTransliterator::REPORT);
         idleTransliterators_.push_back(transliterator_->copy());
+        // Sound rules are sections of the modules this service names,
+        // whatever other services of the process installed.
+        std::set<std::string> sections;
+        for (const std::string& module : modules)
+            for (const std::string& s : xlit::NameTransliterator::sectionsOf(module)) sections.insert(s);
+        for (const std::string& module : modules) {
+            // ICU's ids have one hyphen: Cyrillic-Names has CyrillicNames-Sounds.
+            std::string id;
+            for (char c : module)
+                if (c != '-') id += c;
+            id += "-Sounds";
+            if (sounds_.count(module) || !sections.count(id)) continue;
+            sounds_[module].first.reset(new xlit::NameTransliterator(id, xlit::NameTransliterator::LEAVE));
+            log("Xlit: sound rules ", id);
+        }
         xlit::LatinFastPath::instance();
     } catch (const std::exception& e) {
         throw PxException(PX_TRANSLITERATOR_INIT, std::string(e.what()));
@@ -452,6 +469,44 @@ void ISShared::parse(const std::wstring& text, int threshold, NPData& result, Sc
     std::string latin;
     transliterate(text, latin);
     parse(latin, threshold, result, scratch);
+}
+
+std::string ISShared::moduleOf(const std::wstring& text) const {
+    bool empty = true, latin = true;
+    for (wchar_t c : text) {
+        if (c == L' ' || c == L',' || c == L'-' || c == L'.' || c == L'\'') continue;
+        empty = false;
+        latin = latin && xlit::LatinFastPath::inRange(static_cast<uint32_t>(c)) &&
+                xlit::LatinFastPath::instance().reads(static_cast<uint32_t>(c));
+    }
+    if (empty) return std::string();
+    // What the Latin table reads, the built-in module transliterates.
+    if (latin) return "Latin-VRX";
+    return transliterator_->moduleFor(ustring(text));
+}
+
+void ISShared::sounds(const std::string& module, std::string& latin) {
+    const auto found = sounds_.find(module);
+    if (found == sounds_.end()) return;
+    SoundRules& rules = found->second;
+    std::unique_ptr<xlit::NameTransliterator> t;
+    {
+        MutexGuard g(transliteratorMutex_);
+        if (!rules.idle.empty()) {
+            t = std::move(rules.idle.back());
+            rules.idle.pop_back();
+        }
+    }
+    if (!t) t = rules.first->copy();
+    try {
+        t->transliterate(latin);
+    } catch (const std::exception& e) {
+        MutexGuard g(transliteratorMutex_);
+        rules.idle.push_back(std::move(t));
+        throw PxException(PX_TRANSLITERATION, std::string(e.what()));
+    }
+    MutexGuard g(transliteratorMutex_);
+    rules.idle.push_back(std::move(t));
 }
 
 std::unique_ptr<xlit::NameTransliterator> ISShared::borrowTransliterator() {

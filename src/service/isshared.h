@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,22 @@ public:
     void transliterate(std::string& text);
     void transliterate(const std::wstring& text, std::string& result);
 
+    // The id of the module (the built-in one, "Latin-VRX", or one the
+    // configuration names) that transliterates the whole text; empty when
+    // none does (a text of two scripts) or the text is empty. Reads only.
+    std::string moduleOf(const std::wstring& text) const;
+    // Whether the module has sound rules: a section named after its id
+    // without hyphens followed by "-Sounds" (CyrillicNames-Sounds for
+    // Cyrillic-Names) in a rules file of a module the configuration names,
+    // which writes a Latin name as the sounds that
+    // module's script can tell apart, so that a name read from that script
+    // and a Latin one meet where the script cannot tell their spellings
+    // apart (see IScoring::compareCore).
+    bool hasSounds(const std::string& module) const { return sounds_.count(module) != 0; }
+    // The Latin text (UTF-8, in place) written by the module's sound rules;
+    // unchanged when it has none. Errors of the rules: PxException 4.
+    void sounds(const std::string& module, std::string& latin);
+
     // As transliterate, but a text made only of Han characters, blanks and
     // commas is split at the first grave accent of its transliteration into
     // surname (first) and given name (second), and split tells so.
@@ -250,6 +267,15 @@ private:
     Mutex transliteratorMutex_;  // guards the idle copies
     std::unique_ptr<xlit::NameTransliterator> transliterator_;
     std::vector<std::unique_ptr<xlit::NameTransliterator>> idleTransliterators_;
+    // The sound rules of the modules that have them, by module id: the
+    // first transliterator (only copied) and the idle copies, lent to one
+    // caller at a time under the same mutex as the transliterators. Filled
+    // at start-up only.
+    struct SoundRules {
+        std::unique_ptr<xlit::NameTransliterator> first;
+        std::vector<std::unique_ptr<xlit::NameTransliterator>> idle;
+    };
+    std::map<std::string, SoundRules> sounds_;
     std::unique_ptr<cc::NC_COA> cultureDecision_;  // used without a lock
 };
 

@@ -67,6 +67,25 @@ void AutoDetectTransliterator::addTransliterator(icu::Transliterator* t, const i
     entries.emplace_back(*t, handled, tolerated);
 }
 
+std::string AutoDetectTransliterator::moduleFor(const icu::UnicodeString& text) const {
+    for (const TransliteratorListEntry& e : entries) {
+        bool sawHandled = false;
+        int32_t i = 0;
+        while (i < text.length()) {
+            const UChar32 c = text.char32At(i);
+            if (!e.tolerated.contains(c)) break;
+            if (e.handled.contains(c)) sawHandled = true;
+            i += U16_LENGTH(c);
+        }
+        if (sawHandled && i >= text.length()) {
+            std::string id;
+            TranslitUtils::uStringToStdString(e.transliterator->getID(), id);
+            return id;
+        }
+    }
+    return std::string();
+}
+
 void AutoDetectTransliterator::handleTransliterate(icu::Replaceable& text, UTransPosition& pos,
                                                    UBool incremental) const {
     if (!TranslitUtils::failurePending()) {

@@ -48,6 +48,10 @@ public:
     void setUnknownCharAction(NameTransliterator::UnknownCharAction action) { unknownCharAction = action; }
     NameTransliterator::UnknownCharAction getUnknownCharAction() const { return unknownCharAction; }
     std::string lastTransliteratorIDUsed() const { return lastIdUsed; }
+    // The id of the module that would transliterate the whole text: the
+    // first whose tolerated set covers it and whose handled set meets it;
+    // empty when none does. Only reads the entries.
+    std::string moduleFor(const icu::UnicodeString& text) const;
     size_t entryCount() const { return entries.size(); }
 
     UClassID getDynamicClassID() const override;

@@ -41,6 +41,14 @@ std::map<std::string, std::string>& installedModules() {
     return *modules;
 }
 
+// The sections (sub-transliterators) of every module installed from a rules
+// file, by id.
+std::map<std::string, std::vector<std::string>>& moduleSections() {
+    static std::map<std::string, std::vector<std::string>>* sections =
+        new std::map<std::string, std::vector<std::string>>;
+    return *sections;
+}
+
 // The auto-detect entry of every installed module that takes part in
 // automatic choice, by id: what a service's own "AutoDetect-ASCII" is made
 // of. Compiled once, whatever number of services installs the module; kept
@@ -113,6 +121,7 @@ void NameTransliterator::shutDown() {
     u_cleanup();
     autoDetect = nullptr;
     installedModules().clear();
+    moduleSections().clear();
 }
 
 std::string NameTransliterator::installModule(const std::string& path) {
@@ -162,6 +171,16 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
         icu::Transliterator::registerInstance(lockFree(*compiled));
     }
     installedModules()[name] = fingerprint;
+    if (const FileBasedTransliteratorModule* file = dynamic_cast<const FileBasedTransliteratorModule*>(&module)) {
+        const std::vector<std::string>& names = file->getRulesFile().getSectionNames();
+        moduleSections()[name].assign(names.begin(), names.empty() ? names.end() : names.end() - 1);
+    }
+}
+
+std::vector<std::string> NameTransliterator::sectionsOf(const std::string& moduleId) {
+    MutexGuard guard(installMutex());
+    const auto found = moduleSections().find(moduleId);
+    return found == moduleSections().end() ? std::vector<std::string>() : found->second;
 }
 
 std::unique_ptr<NameTransliterator> NameTransliterator::autoDetectOf(const std::vector<std::string>& modules,
@@ -229,6 +248,12 @@ std::string NameTransliterator::lastTransliteratorIDUsed() const {
     if (instance->getDynamicClassID() == AutoDetectTransliterator::getStaticClassID())
         return static_cast<const AutoDetectTransliterator*>(instance.get())->lastTransliteratorIDUsed();
     return getTranslitName();
+}
+
+std::string NameTransliterator::moduleFor(const std::string& text) const {
+    if (instance->getDynamicClassID() != AutoDetectTransliterator::getStaticClassID()) return std::string();
+    return static_cast<const AutoDetectTransliterator*>(instance.get())
+        ->moduleFor(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
 }
 
 std::string NameTransliterator::getTranslitName() const {
