@@ -121,6 +121,13 @@ public:
     // The module that reads a validated name's original text (its fields
     // when it has none); empty for a text of two scripts.
     std::string scriptModule(const Name& name) const;
+    // Whether the configuration gives person regularization rules for the
+    // culture (PNREG). Two persons whose field cultures differ, where those
+    // of one name have rules, are also compared with both names under that
+    // name's cultures, so that the same rules bring both to one form (a
+    // Wade-Giles spelling the culture decision does not take for Chinese
+    // against its pinyin); the better score counts.
+    bool hasPersonRules(Culture culture) const;
 
     // ---- search ----
 

@@ -14,6 +14,12 @@ namespace {
 
 const char* const LATIN_MODULE = "Latin-VRX";
 
+// The explanation of a score the names gave under one of them's cultures.
+std::string underCulturesExplanation(int name, const std::string& json) {
+    return "{\n   \"regularized_under_the_cultures_of_name\" : {\n      \"name\" : " + std::to_string(name) +
+           ",\n      \"explanation\" : " + json + "\n   }\n}\n";
+}
+
 // The explanation of a score the sound forms gave: the engine's of the
 // sound forms, inside a record that says so and by what factor it counts.
 std::string soundExplanation(const std::string& module, const std::string& json, double factor) {
@@ -81,6 +87,10 @@ questor::PreprocessedName engineCopy(const PreprocessedName& name) {
 }  // namespace
 
 int IScoring::percent(double score) { return static_cast<int>(score * 100); }
+
+bool IScoring::hasPersonRules(Culture culture) const {
+    return culture >= 0 && configuration().comparisonFiles.pnRegFiles.count(culture) != 0;
+}
 
 std::string IScoring::scriptModule(const Name& name) const {
     std::wstring text = name.originalSurname;
@@ -163,6 +173,27 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
         std::string json;
         questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
                                           : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture)) {
+            // Both names under the cultures of the first, then of the second,
+            // where those have regularization rules.
+            thread_local questor::Name moved;
+            for (int under = 1; under <= 2; ++under) {
+                const questor::Name& from = under == 1 ? q1 : q2;
+                if (!hasPersonRules(from.gnCulture) && !hasPersonRules(from.snCulture)) continue;
+                moved = under == 1 ? q2 : q1;
+                moved.gnCulture = from.gnCulture;
+                moved.snCulture = from.snCulture;
+                const questor::Name& a = under == 1 ? q1 : moved;
+                const questor::Name& b = under == 1 ? moved : q2;
+                std::string movedJson;
+                const questor::ScoreInfo x = explain ? engine.nameScore(a, b, parms.gnOrOn(), parms.sn(), movedJson)
+                                                     : engine.nameScore(a, b, parms.gnOrOn(), parms.sn());
+                if (x.nmScore > info.nmScore) {
+                    info = x;
+                    if (explain) json = underCulturesExplanation(under, movedJson);
+                }
+            }
+        }
         if (sounding != nullptr) {
             thread_local questor::Name s1, s2;
             s1 = q1;

@@ -154,3 +154,37 @@ TEST(SoundForms, NamesakesInAnotherScriptStayUnderTheLine) {
     };
     for (const auto& p : pairs) EXPECT_LT(compared(sampleService(), p.script, p.latin).nameScore, 70);
 }
+
+// Two persons whose cultures differ are also compared with both under the
+// cultures of one of them, where those have regularization rules: the
+// systems of one script meet though the culture decision took only one of
+// the spellings for that culture.
+TEST(CulturesOfTheOtherName, RomanizationsOfOneNameMeet) {
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+    } pairs[] = {
+        {L"Zhou Enlai", L"Chou En-lai"},
+        {L"Yuliya Ivanova", L"Julija Iwanowa"},
+        {L"Mikhail Khokhlov", L"Michail Chochlow"},
+    };
+    for (const auto& p : pairs) {
+        const CompareData d = compared(sampleService(), p.a, p.b, true);
+        EXPECT_GE(d.nameScore, 80) << ustring(std::wstring(p.a));
+        EXPECT_NE(d.name1.givenNameCulture == d.name2.givenNameCulture &&
+                      d.name1.surnameCulture == d.name2.surnameCulture,
+                  true)
+            << ustring(std::wstring(p.a));
+    }
+    // Names the decision gives no rules (JULIJA IWANOWA: generic) meet under
+    // the other's, and the explanation says so.
+    const CompareData d = compared(sampleService(), L"Yuliya Ivanova", L"Julija Iwanowa", true);
+    EXPECT_EQ(6, d.name1.surnameCulture);
+    EXPECT_EQ(0, d.name2.surnameCulture);
+    EXPECT_NE(std::wstring::npos, d.log.find(L"regularized_under_the_cultures_of_name"));
+    // Persons of cultures without rules keep their score and explanation.
+    const CompareData anglo = compared(sampleService(), L"Christopher Johnson", L"Kristofer Jonsen", true);
+    EXPECT_EQ(std::wstring::npos, anglo.log.find(L"regularized_under_the_cultures_of_name"));
+    // Different persons stay apart under the rules.
+    EXPECT_LT(compared(sampleService(), L"Ren Zhiyong", L"Chen Zhiyong").nameScore, 80);
+}
