@@ -69,7 +69,7 @@ TEST(SoundForms, ModulesWithSoundRules) {
     for (const char* module : {"Han-Names", "Kana-Names", "Cyrillic-Names", "Greek-Names", "Arabic-Names",
                                "Hebrew-Names", "Hangul-Names"})
         EXPECT_TRUE(shared().hasSounds(module)) << module;
-    for (const char* module : {"Latin-VRX", "Thai-Names", "Devanagari-Names", "No-Such-Module"})
+    for (const char* module : {"Latin-VRX", "Thai-Names", "Khmer-Names", "No-Such-Module"})
         EXPECT_FALSE(shared().hasSounds(module)) << module;
     // A module without sound rules leaves a text as it is.
     EXPECT_EQ("JOHN SMITH", sounds("Thai-Names", "JOHN SMITH"));
