@@ -641,13 +641,19 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
     for (int k = 0; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
     Matcher m(rs, text, segs);
 
+    // ICU matches the ante context first, then the key and the post
+    // context; only an incremental match can tell the orders apart (a
+    // partial match of the key counts only after the ante context matched).
+    // Whole texts are matched key first, which most rules fail on at once.
     const int32_t anteLimit = posBefore(text, pos.contextStart);
-    int32_t oText = posBefore(text, pos.start);
-    if (!rule.ante.empty() && m.sequence(rule.ante, oText, anteLimit, false, 0) != U_MATCH) return U_MISMATCH;
-    const int32_t minOText = posAfter(text, oText);
-    if (rule.anchorStart && oText != anteLimit) return U_MISMATCH;
+    int32_t anteText = posBefore(text, pos.start);
+    const auto anteMatches = [&] {
+        if (!rule.ante.empty() && m.sequence(rule.ante, anteText, anteLimit, false, 0) != U_MATCH) return false;
+        return !(rule.anchorStart && anteText != anteLimit);
+    };
+    if (incremental && !anteMatches()) return U_MISMATCH;
 
-    oText = pos.start;
+    int32_t oText = pos.start;
     if (!rule.key.empty()) {
         const UMatchDegree d = m.sequence(rule.key, oText, pos.limit, incremental, 0);
         if (d != U_MATCH) return d;
@@ -662,6 +668,8 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
         if (oText != pos.contextLimit) return U_MISMATCH;
         if (incremental) return U_PARTIAL_MATCH;
     }
+    if (!incremental && !anteMatches()) return U_MISMATCH;
+    const int32_t minOText = posAfter(text, anteText);
 
     // Replace the key.
     icu::UnicodeString out;
