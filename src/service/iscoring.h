@@ -13,6 +13,7 @@
 // strategies are checked (31 "strategy NAME: KEY=value"), then the datalists.
 // A failure releases everything built so far.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,9 @@ public:
     // name's cultures, so that the same rules bring both to one form (a
     // Wade-Giles spelling the culture decision does not take for Chinese
     // against its pinyin); the better score counts.
-    bool hasPersonRules(Culture culture) const;
+    bool hasPersonRules(Culture culture) const {
+        return culture >= 0 && culture < 64 && ((personRules_ >> culture) & 1) != 0;
+    }
 
     // ---- search ----
 
@@ -231,6 +234,9 @@ public:
     // Members in construction order; destroyed in reverse, the datalists
     // first and the shared engines last.
     ISShared shared;
+    // The cultures the configuration gives person regularization rules
+    // (PNREG), one bit each; set at start-up.
+    uint64_t personRules_ = 0;
     QuestorEx engine;  // global comparison files; direct comparisons and preprocessing
     // The comparison-parameter defaults of this service: the built-in values
     // with its defaults file applied. Every comparison starts from them, and

@@ -1,6 +1,8 @@
 // Comparisons of two names or two preprocessed names, under a strategy or
 // explicit overrides.
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "runtime/pxexcept.h"
@@ -28,6 +30,46 @@ std::string soundExplanation(const std::string& module, const std::string& json,
     return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module + "-Sounds\",\n      \"factor\" : " +
            std::string(factorText) + ",\n      \"explanation\" : " + json + "\n   }\n}\n";
 }
+
+// The pairs of letters two persons' names share, as a share of all their
+// pairs (Dice's coefficient over the letters of given name and surname,
+// blanks and marks left out): a quick measure of whether two names could be
+// spellings of one, which costs no comparison.
+double letterPairsShared(const questor::Name& a, const questor::Name& b) {
+    const size_t MaxPairs = 128;
+    uint16_t pa[MaxPairs], pb[MaxPairs];
+    const auto pairsOf = [](const questor::Name& n, uint16_t* out) {
+        size_t count = 0;
+        int previous = -1;
+        for (const std::string* field : {&n.gn, &n.sn})
+            for (char c : *field) {
+                if (c < 'A' || c > 'Z') continue;
+                if (previous >= 0 && count < MaxPairs) out[count++] = static_cast<uint16_t>(previous * 26 + (c - 'A'));
+                previous = c - 'A';
+            }
+        std::sort(out, out + count);
+        return count;
+    };
+    const size_t na = pairsOf(a, pa), nb = pairsOf(b, pb);
+    if (na == 0 || nb == 0) return 0.0;
+    size_t i = 0, j = 0, shared = 0;
+    while (i < na && j < nb) {
+        if (pa[i] < pb[j]) {
+            ++i;
+        } else if (pb[j] < pa[i]) {
+            ++j;
+        } else {
+            ++shared, ++i, ++j;
+        }
+    }
+    return 2.0 * static_cast<double>(shared) / static_cast<double>(na + nb);
+}
+
+// Two names whose letters share fewer pairs are not compared again under
+// the other's cultures: other romanizations of one name share a quarter of
+// their pairs or more (KUZNETSOV and KOUZNETSOV, GEUN-WOO and KUN-U), two
+// persons drawn at random seldom (about 3 in 100).
+const double AlignedPairsShared = 0.25;
 
 // The culture a parameter record is built for. A field culture of -1 (names
 // of Chinese script keep it) or the byte 255 of a preprocessed name means
@@ -88,15 +130,10 @@ questor::PreprocessedName engineCopy(const PreprocessedName& name) {
 
 int IScoring::percent(double score) { return static_cast<int>(score * 100); }
 
-bool IScoring::hasPersonRules(Culture culture) const {
-    return culture >= 0 && configuration().comparisonFiles.pnRegFiles.count(culture) != 0;
-}
-
 std::string IScoring::scriptModule(const Name& name) const {
-    std::wstring text = name.originalSurname;
-    if (!name.originalGivenName.empty()) text += (text.empty() ? L"" : L" ") + name.originalGivenName;
-    if (text.empty()) text = name.surname + L" " + name.givenName;
-    return shared.moduleOf(text);
+    if (name.originalSurname.empty() && name.originalGivenName.empty())
+        return shared.moduleOf(name.surname, name.givenName);
+    return shared.moduleOf(name.originalSurname, name.originalGivenName);
 }
 
 const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) const {
@@ -160,11 +197,13 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     // read from another script when the other name is Latin.
     const std::string* sounding = nullptr;
     std::string module1, module2;
-    if (persons) {
+    if (persons && shared.hasSounds()) {
         module1 = scriptModule(result.name1);
         module2 = scriptModule(result.name2);
-        if (module2 == LATIN_MODULE && shared.hasSounds(module1)) sounding = &module1;
-        if (module1 == LATIN_MODULE && shared.hasSounds(module2)) sounding = &module2;
+        if (module1 != module2) {
+            if (module2 == LATIN_MODULE && shared.hasSounds(module1)) sounding = &module1;
+            if (module1 == LATIN_MODULE && shared.hasSounds(module2)) sounding = &module2;
+        }
     }
 
     // Comparisons only read the engine; an explained one keeps its log to
@@ -173,7 +212,10 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
         std::string json;
         questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
                                           : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
-        if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture)) {
+        if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture) &&
+            (hasPersonRules(q1.gnCulture) || hasPersonRules(q1.snCulture) || hasPersonRules(q2.gnCulture) ||
+             hasPersonRules(q2.snCulture)) &&
+            letterPairsShared(q1, q2) >= AlignedPairsShared) {
             // Both names under the cultures of the first, then of the second,
             // where those have regularization rules.
             thread_local questor::Name moved;

@@ -471,6 +471,22 @@ void ISShared::parse(const std::wstring& text, int threshold, NPData& result, Sc
     parse(latin, threshold, result, scratch);
 }
 
+std::string ISShared::moduleOf(const std::wstring& first, const std::wstring& second) const {
+    // ASCII letters, the most common, are the built-in module's at once.
+    bool ascii = true, letter = false;  // letter: anything but the separators
+    for (const std::wstring* text : {&first, &second})
+        for (wchar_t c : *text) {
+            ascii = ascii && c < 0x80;
+            letter = letter || !(c == L' ' || c == L',' || c == L'-' || c == L'.' || c == L'\'');
+        }
+    if (ascii) return letter ? "Latin-VRX" : std::string();
+    // Latin texts are told without joining them.
+    const std::string a = moduleOf(first), b = moduleOf(second);
+    if (a == b || b.empty()) return a.empty() ? b : a;
+    if (a.empty()) return b;
+    return moduleOf(first + L" " + second);
+}
+
 std::string ISShared::moduleOf(const std::wstring& text) const {
     bool empty = true, latin = true;
     for (wchar_t c : text) {

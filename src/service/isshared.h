@@ -156,6 +156,9 @@ public:
     // configuration names) that transliterates the whole text; empty when
     // none does (a text of two scripts) or the text is empty. Reads only.
     std::string moduleOf(const std::wstring& text) const;
+    // The same for two texts read as one, parted by a blank (surname and
+    // given name).
+    std::string moduleOf(const std::wstring& first, const std::wstring& second) const;
     // Whether the module has sound rules: a section named after its id
     // without hyphens followed by "-Sounds" (CyrillicNames-Sounds for
     // Cyrillic-Names) in a rules file of a module the configuration names,
@@ -164,6 +167,8 @@ public:
     // and a Latin one meet where the script cannot tell their spellings
     // apart (see IScoring::compareCore).
     bool hasSounds(const std::string& module) const { return sounds_.count(module) != 0; }
+    // Whether any of the service's modules has.
+    bool hasSounds() const { return !sounds_.empty(); }
     // The Latin text (UTF-8, in place) written by the module's sound rules;
     // unchanged when it has none. Errors of the rules: PxException 4.
     void sounds(const std::string& module, std::string& latin);
