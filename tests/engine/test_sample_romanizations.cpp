@@ -62,19 +62,39 @@ TEST(SampleRomanizations, SpellingsOfOneNameMeet) {
         {3, "YI", "I", true},
         {20, "XU", "HSU", true},
         {3, "XIAO", "SYAU", true},
-        // Names that differ stay apart: R is not CH, X is not J.
+        {3, "SHI", "SHIH", true},
+        {3, "ZI", "TZ'U", true},
+        {3, "SI", "SSU", true},
+        {3, "JIE", "CHIEH", true},
+        {3, "YE", "YEH", true},
+        // A syllable's -H and the next one's H: pinyin joins, Wade-Giles
+        // hyphenates.
+        {3, "ZHIHAO", "CHIH-HAO", true},
+        {3, "LIHUA", "LI-HUA", true},
+        {3, "JIEHUA", "CHIEH-HUA", true},
+        // Names that differ stay apart: R is not CH, X is not J; what
+        // Wade-Giles tells apart (HS, SH and S; CHIH and CHI) stays apart.
         {3, "REN", "CHEN", false},
         {3, "XU", "ZHU", false},
+        {3, "SHI", "XI", false},
+        {3, "XI", "SI", false},
+        {3, "SHU", "SU", false},
+        {3, "ZHI", "JI", false},
+        {3, "ZI", "ZU", false},
         {3, "WANG", "WAN", false},
         // Revised Romanization and McCune-Reischauer.
         {5, "JEONG", "CHONG", true},
         {5, "GEUN WOO", "KUN-U", true},
         {5, "SEO YEON", "SO-YON", true},
         {5, "DONG HYEON", "TONG-HYON", true},
+        {5, "JAEEUN", "JAE-EUN", true},
+        {5, "HEEJIN", "HUI-JIN", false},  // customary HEE and Revised HUI: the variants' matter
         {5, "CHOI", "CH'OE", false},  // a customary surname spelling: the variants' matter
         {5, "MIN HO", "MIN SU", false},
         // Russian in BGN/PCGN, German and French spellings.
         {6, "KHOKHLOV", "CHOCHLOW", true},
+        {6, "CHEKHOV", "TSCHECHOW", true},
+        {6, "CHEKHOV", "TCHEKHOV", true},
         {6, "YURIY", "IOURI", true},
         {6, "YULIYA", "JULIJA", true},
         {6, "IVANOVA", "IWANOWA", true},
