@@ -57,7 +57,8 @@ std::vector<std::string> rulesFiles() {
     }
     std::sort(files.begin(), files.end());
     // The regularization rules of the sample configuration.
-    for (const char* f : {"/arabic_spellings.rules", "/organisation_forms.rules"})
+    for (const char* f : {"/arabic_spellings.rules", "/chinese_spellings.rules", "/korean_spellings.rules",
+                          "/russian_spellings.rules", "/organisation_forms.rules"})
         files.push_back(std::string(ONOMIX_SAMPLE_DIR) + f);
     return files;
 }
