@@ -96,36 +96,26 @@ struct Goal {
 // share they reach (a floor), with the reason.
 Goal goalOf(const std::string& group) {
     if (group == "JP" || group == "VN")
-        return {true, 0, 0,
+        return {true, group == "VN" ? 33 : 0, 0,
                 "the names are written in Han characters, which the Han module reads as Chinese: their Japanese and "
                 "Sino-Vietnamese readings need reading dictionaries"};
     if (group == "KR-Han")
-        return {false, 0, 0,
+        return {false, 25, 0,
                 "only the Korean readings of common surnames' Han characters are known, their customary spellings "
                 "only for some, and a surname written first that the name data does not hold is read as a given name"};
-    if (group == "KR")
-        return {false, 37, 0,
-                "a surname written first that the name data does not hold is read as a given name, and a surname "
-                "outside the module's table of customary spellings is written in Revised Romanization"};
     if (group == "CN")
         return {false, 0, 0,
                 "the romanized names, surname first, have surnames the name data does not hold: they are read given "
                 "name first, and the fields cross the module's marked surname"};
     if (group == "TW")
-        return {false, 0, 0, "the given names are romanized in Wade-Giles; the Han module writes pinyin"};
+        return {false, 0, 0,
+                "a given name written alone in Han characters is read as a surname and a given name, against the one "
+                "given name of its Wade-Giles romanization"};
     if (group == "IL")
-        return {false, 55, 0,
+        return {false, 88, 0,
                 "Hebrew writes few vowels: names outside the module's lookup get guessed vowels, often not the "
                 "customary ones"};
-    if (group == "MK")
-        return {false, 75, 0,
-                "a Macedonian text without a letter only Macedonian has is read with the Russian romanization (a "
-                "first E as YE, X as KH)"};
-    if (group == "KH")
-        return {false, 81, 1,
-                "words outside the module's lookup are spelled letter by letter, further from the customary "
-                "spellings (a final consonant after the inherent vowel gets a vowel of its own); one negative pairs "
-                "two surnames a letter apart"};
+    if (group == "KH") return {false, GOAL_PERCENT, 1, "one negative pairs two surnames a letter apart"};
     return {false, GOAL_PERCENT, 0, nullptr};
 }
 
@@ -215,9 +205,9 @@ int runTable(Scoring& scoring, const std::string& path, bool verbose, bool goals
         }
         if (verbose && ((positive && score < THRESHOLD) || (!positive && score >= 70)))
             std::printf("  %-9s %-9s %s | %s: %d (%s %s | %s %s)\n", positive ? "missed" : "too high", script.c_str(),
-                        row.at("name1").c_str(), row.at("name2").c_str(), score, eval::narrow(d.name1.givenName).c_str(),
-                        eval::narrow(d.name1.surname).c_str(), eval::narrow(d.name2.givenName).c_str(),
-                        eval::narrow(d.name2.surname).c_str());
+                        row.at("name1").c_str(), row.at("name2").c_str(), score,
+                        eval::narrow(d.name1.givenName).c_str(), eval::narrow(d.name1.surname).c_str(),
+                        eval::narrow(d.name2.givenName).c_str(), eval::narrow(d.name2.surname).c_str());
     }
 
     std::vector<std::string> missed, lowered;
