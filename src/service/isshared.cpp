@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <vector>
 
 #include <unicode/uchar.h>
@@ -16,7 +15,6 @@
 #include "runtime/zylio.h"
 #include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
-#include "transliteration/TranslitUtils.h"
 
 namespace onomix {
 
@@ -241,11 +239,8 @@ ISShared::ISShared(const char* configurationPath) : scratches_(*classifier::Clas
 ISShared::~ISShared() {
     filter_.reset();
     parser_.reset();
-    {
-        MutexGuard g(transliteratorMutex_);
-        idleTransliterators_.clear();
-        transliterator_.reset();
-    }
+    sounds_.clear();
+    transliterator_.reset();
     cultureDecision_.reset();
 }
 
@@ -351,22 +346,8 @@ void ISShared::startTransliteration() {
         // Modules other services installed stay out of this one's choice:
         // its answers and refusals are those of its own configuration.
         transliterator_ = xlit::NameTransliterator::autoDetectOf(modules, xlit::NameTransliterator::REPORT);
-        idleTransliterators_.push_back(transliterator_->copy());
-        // Sound rules are sections of the modules this service names,
-        // whatever other services of the process installed.
-        std::set<std::string> sections;
-        for (const std::string& module : modules)
-            for (const std::string& s : xlit::NameTransliterator::sectionsOf(module)) sections.insert(s);
-        for (const std::string& module : modules) {
-            // ICU's ids have one hyphen: Cyrillic-Names has CyrillicNames-Sounds.
-            std::string id;
-            for (char c : module)
-                if (c != '-') id += c;
-            id += "-Sounds";
-            if (sounds_.count(module) || !sections.count(id)) continue;
-            sounds_[module].first.reset(new xlit::NameTransliterator(id, xlit::NameTransliterator::LEAVE));
-            log("Xlit: sound rules ", id);
-        }
+        idleTransliterators_.giveBack(transliterator_->copy());
+        startSounds(modules);
         xlit::LatinFastPath::instance();
     } catch (const std::exception& e) {
         throw PxException(PX_TRANSLITERATOR_INIT, std::string(e.what()));
@@ -471,71 +452,12 @@ void ISShared::parse(const std::wstring& text, int threshold, NPData& result, Sc
     parse(latin, threshold, result, scratch);
 }
 
-std::string ISShared::moduleOf(const std::wstring& first, const std::wstring& second) const {
-    // ASCII letters, the most common, are the built-in module's at once.
-    bool ascii = true, letter = false;  // letter: anything but the separators
-    for (const std::wstring* text : {&first, &second})
-        for (wchar_t c : *text) {
-            ascii = ascii && c < 0x80;
-            letter = letter || !(c == L' ' || c == L',' || c == L'-' || c == L'.' || c == L'\'');
-        }
-    if (ascii) return letter ? "Latin-VRX" : std::string();
-    // Latin texts are told without joining them.
-    const std::string a = moduleOf(first), b = moduleOf(second);
-    if (a == b || b.empty()) return a.empty() ? b : a;
-    if (a.empty()) return b;
-    return moduleOf(first + L" " + second);
-}
-
-std::string ISShared::moduleOf(const std::wstring& text) const {
-    bool empty = true, latin = true;
-    for (wchar_t c : text) {
-        if (c == L' ' || c == L',' || c == L'-' || c == L'.' || c == L'\'') continue;
-        empty = false;
-        latin = latin && xlit::LatinFastPath::inRange(static_cast<uint32_t>(c)) &&
-                xlit::LatinFastPath::instance().reads(static_cast<uint32_t>(c));
-    }
-    if (empty) return std::string();
-    // What the Latin table reads, the built-in module transliterates.
-    if (latin) return "Latin-VRX";
-    return transliterator_->moduleFor(ustring(text));
-}
-
-void ISShared::sounds(const std::string& module, std::string& latin) {
-    const auto found = sounds_.find(module);
-    if (found == sounds_.end()) return;
-    SoundRules& rules = found->second;
-    std::unique_ptr<xlit::NameTransliterator> t;
-    {
-        MutexGuard g(transliteratorMutex_);
-        if (!rules.idle.empty()) {
-            t = std::move(rules.idle.back());
-            rules.idle.pop_back();
-        }
-    }
-    if (!t) t = rules.first->copy();
-    try {
-        t->transliterate(latin);
-    } catch (const std::exception& e) {
-        MutexGuard g(transliteratorMutex_);
-        rules.idle.push_back(std::move(t));
-        throw PxException(PX_TRANSLITERATION, std::string(e.what()));
-    }
-    MutexGuard g(transliteratorMutex_);
-    rules.idle.push_back(std::move(t));
-}
-
 std::unique_ptr<xlit::NameTransliterator> ISShared::borrowTransliterator() {
-    MutexGuard g(transliteratorMutex_);
-    if (idleTransliterators_.empty()) return transliterator_->copy();
-    std::unique_ptr<xlit::NameTransliterator> t = std::move(idleTransliterators_.back());
-    idleTransliterators_.pop_back();
-    return t;
+    return idleTransliterators_.borrow(*transliterator_);
 }
 
 void ISShared::giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator) {
-    MutexGuard g(transliteratorMutex_);
-    idleTransliterators_.push_back(std::move(transliterator));
+    idleTransliterators_.giveBack(std::move(transliterator));
 }
 
 void ISShared::transliterate(std::string& text) {

@@ -248,6 +248,8 @@ private:
     void initialize();
     void startDebugLog();
     void startTransliteration();
+    // The sound rules of the modules (see hasSounds), at start-up.
+    void startSounds(const std::vector<std::string>& modules);
     void startParser();
     void startFilter();
     void startCultureDecision();
@@ -265,20 +267,31 @@ private:
     std::unique_ptr<parser::NameParser> parser_;  // used without a lock
     std::unique_ptr<sievra::Sievra> filter_;      // null without rule files; used without a lock
     // A transliterator keeps state of the text it works on, so each caller
-    // works on one of its own: the pool lends an idle copy of the first,
-    // made when every copy is lent out (so there are at most as many as
-    // callers at a time) and kept for the next caller. The first one is
-    // only copied. Texts of the Latin table need none of them.
-    Mutex transliteratorMutex_;  // guards the idle copies
+    // works on one of its own: a pool lends an idle copy of the first, made
+    // when none waits (so there are about as many as callers at a time),
+    // and keeps it for the next caller, without a lock (AtomicPlaces: a
+    // copy the places cannot hold is dropped). The first one is only
+    // copied. Texts of the Latin table need none of them.
+    class TransliteratorPool {
+    public:
+        TransliteratorPool() = default;
+        TransliteratorPool(const TransliteratorPool&) = delete;
+        TransliteratorPool& operator=(const TransliteratorPool&) = delete;
+        ~TransliteratorPool();
+        std::unique_ptr<xlit::NameTransliterator> borrow(const xlit::NameTransliterator& first);
+        void giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator);
+
+    private:
+        AtomicPlaces<xlit::NameTransliterator, 32> idle_;
+    };
     std::unique_ptr<xlit::NameTransliterator> transliterator_;
-    std::vector<std::unique_ptr<xlit::NameTransliterator>> idleTransliterators_;
+    TransliteratorPool idleTransliterators_;
     // The sound rules of the modules that have them, by module id: the
-    // first transliterator (only copied) and the idle copies, lent to one
-    // caller at a time under the same mutex as the transliterators. Filled
+    // first transliterator (only copied) and the pool of its copies. Filled
     // at start-up only.
     struct SoundRules {
         std::unique_ptr<xlit::NameTransliterator> first;
-        std::vector<std::unique_ptr<xlit::NameTransliterator>> idle;
+        TransliteratorPool idle;
     };
     std::map<std::string, SoundRules> sounds_;
     std::unique_ptr<cc::NC_COA> cultureDecision_;  // used without a lock
