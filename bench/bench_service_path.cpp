@@ -15,12 +15,16 @@
 // BM_CreateName/kind: createName of a full text (the name filter decides
 //   the category), one an iteration: 0 ASCII persons ("Given Surname" and
 //   "GIVEN SURNAME"), 1 organisations, 2 Cyrillic persons, 3 Latin persons
-//   with marks (the popular-name lists' own spellings).
-// BM_RawPairs/callers: 1 or 8 threads at once, each making two names from
-//   raw texts and comparing them (a screening pair from raw text), 5,000
-//   pairs a caller: pairs_per_second, and for 8 ratio_to_one_caller. Built
-//   with -DONOMIX_BENCH_LOCKWAIT=ON it also prints the time the callers
-//   waited for each mutex (lock_wait_s counts it in all).
+//   with marks (the popular-name lists' own spellings), 4 persons of several
+//   scripts in turn (Arabic, Cyrillic, Chinese, Greek and Latin, each name
+//   in the script of its country's list).
+// BM_RawPairs/callers/scripts: 1 or 8 threads at once, each making two
+//   names from raw texts and comparing them (a screening pair from raw
+//   text), 5,000 pairs a caller: pairs_per_second, and for 8
+//   ratio_to_one_caller; scripts 0 the ASCII persons, 1 the persons of
+//   several scripts of BM_CreateName/kind:4. Built with
+//   -DONOMIX_BENCH_LOCKWAIT=ON it also prints the time the callers waited
+//   for each mutex (lock_wait_s counts it in all).
 //
 // The machine's other load shows in every figure, most in the ratio.
 
@@ -39,6 +43,7 @@
 #include "bench_lists.h"
 #include "bench_lock_wait.h"
 #include "runtime/ConfigParser.h"
+#include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/scoring.h"
 #include "service/service_tables.h"
@@ -64,7 +69,7 @@ std::string titleCase(const std::string& s) {
 
 struct Data {
     std::vector<Person> persons;
-    std::vector<std::wstring> personTexts, organisations, cyrillic, latinMarks;
+    std::vector<std::wstring> personTexts, organisations, cyrillic, latinMarks, scripts;
 
     Data() {
         const namegen::Corpus& corpus = benchlists::corpus();
@@ -107,6 +112,46 @@ struct Data {
             }
             if (cyrillicOnly) cyrillic.push_back(text);
             if (latin && marks) latinMarks.push_back(text);
+        }
+        // Persons of five scripts, each of a country that writes it, taken
+        // in turn: given name and surname of the country's lists (Chinese
+        // names surname first, without a blank).
+        enum { ARABIC, CYRILLIC, HAN, GREEK, LATIN, SCRIPTS };
+        const auto scriptOf = [](const std::wstring& t) {
+            int script = -1;
+            for (wchar_t c : t) {
+                if (c == L' ' || c == L'-') continue;
+                const int s = c >= 0x600 && c <= 0x6FF     ? ARABIC
+                              : c >= 0x400 && c <= 0x4FF   ? CYRILLIC
+                              : c >= 0x4E00 && c <= 0x9FFF ? HAN
+                              : c >= 0x370 && c <= 0x3FF   ? GREEK
+                              : c < 0x250                  ? LATIN
+                                                           : SCRIPTS;
+                if (script >= 0 && s != script) return static_cast<int>(SCRIPTS);
+                script = s;
+            }
+            return script < 0 ? static_cast<int>(SCRIPTS) : script;
+        };
+        std::vector<std::wstring> byScript[SCRIPTS];
+        for (size_t i = 0; i < forenames.size(); ++i) {
+            const std::string country = forenames[i].at("Country");
+            const auto s = byCountry.find(country);
+            if (s == byCountry.end()) continue;
+            const std::wstring given = toWstring(forenames[i].at("Localized Name"));
+            const std::wstring& surname = s->second[(i * 7) % s->second.size()];
+            const bool chinese = country == "CN" || country == "TW";
+            const std::wstring text = chinese ? surname + given : given + L" " + surname;
+            const int script = scriptOf(text);
+            if (script < SCRIPTS) byScript[script].push_back(text);
+        }
+        for (size_t i = 0;; ++i) {
+            bool any = false;
+            for (const auto& list : byScript)
+                if (i < list.size()) {
+                    scripts.push_back(list[i]);
+                    any = true;
+                }
+            if (!any) break;
         }
     }
 };
@@ -185,7 +230,8 @@ BENCHMARK(BM_OneAgainstMany)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(be
 
 void BM_CreateName(benchmark::State& state) {
     const Data& d = data();
-    const std::vector<std::wstring>* lists[] = {&d.personTexts, &d.organisations, &d.cyrillic, &d.latinMarks};
+    const std::vector<std::wstring>* lists[] = {&d.personTexts, &d.organisations, &d.cyrillic, &d.latinMarks,
+                                                &d.scripts};
     const std::vector<std::wstring>& texts = *lists[state.range(0)];
     Scoring& s = scoring();
     size_t i = 0, organisations = 0;
@@ -197,13 +243,14 @@ void BM_CreateName(benchmark::State& state) {
     state.counters["texts"] = double(texts.size());
     state.counters["organisation_share"] = double(organisations) / double(state.iterations());
 }
-BENCHMARK(BM_CreateName)->DenseRange(0, 3)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateName)->DenseRange(0, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond);
 
-double oneCallerRate = 0;
+double oneCallerRate[2] = {0, 0};
 
 void BM_RawPairs(benchmark::State& state) {
     const int callers = static_cast<int>(state.range(0));
-    const std::vector<std::wstring>& texts = data().personTexts;
+    const int kind = static_cast<int>(state.range(1));
+    const std::vector<std::wstring>& texts = kind == 0 ? data().personTexts : data().scripts;
     Scoring& s = scoring();
     const size_t perCaller = 5000;
     double rate = 0, waited = 0;
@@ -217,8 +264,13 @@ void BM_RawPairs(benchmark::State& state) {
                 CompareData d;
                 for (size_t i = 0; i < perCaller; ++i) {
                     const size_t k = (static_cast<size_t>(t) * 131 + i) % (texts.size() - 1);
-                    const Name a = s.createName(texts[k]), b = s.createName(texts[k + 1]);
-                    s.compare(a, b, L"", false, d);
+                    // A text the service refuses (a script no module reads)
+                    // still counts: the service did its work on it.
+                    try {
+                        const Name a = s.createName(texts[k]), b = s.createName(texts[k + 1]);
+                        s.compare(a, b, L"", false, d);
+                    } catch (const PxException&) {
+                    }
                     ++done;
                 }
             });
@@ -230,15 +282,17 @@ void BM_RawPairs(benchmark::State& state) {
     }
     state.counters["pairs_per_second"] = rate;
     state.counters["lock_wait_s"] = waited;
-    if (callers == 1) oneCallerRate = rate;
-    if (callers > 1 && oneCallerRate > 0) state.counters["ratio_to_one_caller"] = rate / oneCallerRate;
-    std::cerr << callers << " callers: ";
+    if (callers == 1) oneCallerRate[kind] = rate;
+    if (callers > 1 && oneCallerRate[kind] > 0) state.counters["ratio_to_one_caller"] = rate / oneCallerRate[kind];
+    std::cerr << callers << " callers" << (kind ? ", several scripts" : "") << ": ";
     lockwait::report(std::cerr, 6);
 }
 BENCHMARK(BM_RawPairs)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("callers")
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->ArgNames({"callers", "scripts"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

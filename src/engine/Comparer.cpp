@@ -1,5 +1,7 @@
 #include "engine/Comparer.h"
 
+#include <cstring>
+
 #include "engine/EngineErrors.h"
 #include "engine/QuestorImpl.h"
 #include "runtime/pxexcept.h"
@@ -50,7 +52,14 @@ ScoreInfo Comparer::score(const Name& query, const Name& data) {
     }
     pnScorer_.parmsGn(&gnParms_);
     pnScorer_.parmsSn(&snParms_);
-    ScoreInfo result = pnScorer_.nameScore(q, d, qReg, dReg, qHasReg && dHasReg);
+    // Regularized forms that are the names as written score as the names do
+    // (under the regularized cap): no need to score them, unless the
+    // explanation is to tell each step.
+    const auto same = [](const PackedName& a, const PackedName& b) {
+        return a.size() == b.size() && std::memcmp(a.store(), b.store(), a.size()) == 0;
+    };
+    const bool useReg = qHasReg && dHasReg && (log_.enabled() || !(same(q, qReg_) && same(d, dReg_)));
+    ScoreInfo result = pnScorer_.nameScore(q, d, qReg, dReg, useReg);
     if (query.scriptType == CHINESESCRIPT && data.scriptType == CHINESESCRIPT) {
         // As the blobs of the two names would hold them, so that two names
         // and their blobs score alike.

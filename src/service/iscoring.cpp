@@ -33,6 +33,8 @@ void IScoring::initialize() {
         // A NaN is kept as configured.
         defaultAltScoreFactor = c.defaultAltScoreFactor < 0 ? 0.97 : c.defaultAltScoreFactor;
         loadComparisonFiles();
+        for (const auto& file : c.comparisonFiles.pnRegFiles)
+            if (file.first >= 0 && file.first < 64) personRules_ |= uint64_t(1) << file.first;
         for (const auto& rule : c.dateRules) dateComparison.ruleScore(rule.first, rule.second);
         checkStrategies();
         startDatalists();

@@ -13,6 +13,7 @@
 // strategies are checked (31 "strategy NAME: KEY=value"), then the datalists.
 // A failure releases everything built so far.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,27 @@ public:
     // An engine score (0-1) as the public interface gives it: times 100,
     // truncated toward zero (0.999 is 99).
     static int percent(double score);
+
+    // A person's name read from another script is also compared in the
+    // sounds that script can tell apart (ISShared::sounds): when one name's
+    // original text is in the script of a module with sound rules and the
+    // other's is Latin, both names' fields go through those rules and are
+    // scored again; the better of the two scores counts, the sound one
+    // times this factor, which keeps a meeting of sounds under an exact
+    // match of spellings.
+    static constexpr double SOUND_FACTOR = 0.95;
+    // The module that reads a validated name's original text (its fields
+    // when it has none); empty for a text of two scripts.
+    std::string scriptModule(const Name& name) const;
+    // Whether the configuration gives person regularization rules for the
+    // culture (PNREG). Two persons whose field cultures differ, where those
+    // of one name have rules, are also compared with both names under that
+    // name's cultures, so that the same rules bring both to one form (a
+    // Wade-Giles spelling the culture decision does not take for Chinese
+    // against its pinyin); the better score counts.
+    bool hasPersonRules(Culture culture) const {
+        return culture >= 0 && culture < 64 && ((personRules_ >> culture) & 1) != 0;
+    }
 
     // ---- search ----
 
@@ -212,6 +234,9 @@ public:
     // Members in construction order; destroyed in reverse, the datalists
     // first and the shared engines last.
     ISShared shared;
+    // The cultures the configuration gives person regularization rules
+    // (PNREG), one bit each; set at start-up.
+    uint64_t personRules_ = 0;
     QuestorEx engine;  // global comparison files; direct comparisons and preprocessing
     // The comparison-parameter defaults of this service: the built-in values
     // with its defaults file applied. Every comparison starts from them, and

@@ -1,6 +1,8 @@
 // Comparisons of two names or two preprocessed names, under a strategy or
 // explicit overrides.
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "runtime/pxexcept.h"
@@ -11,6 +13,63 @@
 namespace onomix {
 
 namespace {
+
+const char* const LATIN_MODULE = "Latin-VRX";
+
+// The explanation of a score the names gave under one of them's cultures.
+std::string underCulturesExplanation(int name, const std::string& json) {
+    return "{\n   \"regularized_under_the_cultures_of_name\" : {\n      \"name\" : " + std::to_string(name) +
+           ",\n      \"explanation\" : " + json + "\n   }\n}\n";
+}
+
+// The explanation of a score the sound forms gave: the engine's of the
+// sound forms, inside a record that says so and by what factor it counts.
+std::string soundExplanation(const std::string& module, const std::string& json, double factor) {
+    ustring factorText;
+    factorText.format("%.2f", factor);
+    return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module + "-Sounds\",\n      \"factor\" : " +
+           std::string(factorText) + ",\n      \"explanation\" : " + json + "\n   }\n}\n";
+}
+
+// The pairs of letters two persons' names share, as a share of all their
+// pairs (Dice's coefficient over the letters of given name and surname,
+// blanks and marks left out): a quick measure of whether two names could be
+// spellings of one, which costs no comparison.
+double letterPairsShared(const questor::Name& a, const questor::Name& b) {
+    const size_t MaxPairs = 128;
+    uint16_t pa[MaxPairs], pb[MaxPairs];
+    const auto pairsOf = [](const questor::Name& n, uint16_t* out) {
+        size_t count = 0;
+        int previous = -1;
+        for (const std::string* field : {&n.gn, &n.sn})
+            for (char c : *field) {
+                if (c < 'A' || c > 'Z') continue;
+                if (previous >= 0 && count < MaxPairs) out[count++] = static_cast<uint16_t>(previous * 26 + (c - 'A'));
+                previous = c - 'A';
+            }
+        std::sort(out, out + count);
+        return count;
+    };
+    const size_t na = pairsOf(a, pa), nb = pairsOf(b, pb);
+    if (na == 0 || nb == 0) return 0.0;
+    size_t i = 0, j = 0, shared = 0;
+    while (i < na && j < nb) {
+        if (pa[i] < pb[j]) {
+            ++i;
+        } else if (pb[j] < pa[i]) {
+            ++j;
+        } else {
+            ++shared, ++i, ++j;
+        }
+    }
+    return 2.0 * static_cast<double>(shared) / static_cast<double>(na + nb);
+}
+
+// Two names whose letters share fewer pairs are not compared again under
+// the other's cultures: other romanizations of one name share a quarter of
+// their pairs or more (KUZNETSOV and KOUZNETSOV, GEUN-WOO and KUN-U), two
+// persons drawn at random seldom (about 3 in 100).
+const double AlignedPairsShared = 0.25;
 
 // The culture a parameter record is built for. A field culture of -1 (names
 // of Chinese script keep it) or the byte 255 of a preprocessed name means
@@ -71,6 +130,12 @@ questor::PreprocessedName engineCopy(const PreprocessedName& name) {
 
 int IScoring::percent(double score) { return static_cast<int>(score * 100); }
 
+std::string IScoring::scriptModule(const Name& name) const {
+    if (name.originalSurname.empty() && name.originalGivenName.empty())
+        return shared.moduleOf(name.surname, name.givenName);
+    return shared.moduleOf(name.originalSurname, name.originalGivenName);
+}
+
 const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) const {
     // Never destroyed: calls still running while the process exits read it.
     static const Configuration::Strategy* defaultStrategy = new Configuration::Strategy();
@@ -128,12 +193,64 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
     Parms parms(parmsDefaults, persons, result.name1.surnameCulture, result.name1.givenNameCulture, overrides);
 
+    // The module whose sound rules the names also meet in: that of a name
+    // read from another script when the other name is Latin.
+    const std::string* sounding = nullptr;
+    std::string module1, module2;
+    if (persons && shared.hasSounds()) {
+        module1 = scriptModule(result.name1);
+        module2 = scriptModule(result.name2);
+        if (module1 != module2) {
+            if (module2 == LATIN_MODULE && shared.hasSounds(module1)) sounding = &module1;
+            if (module1 == LATIN_MODULE && shared.hasSounds(module2)) sounding = &module2;
+        }
+    }
+
     // Comparisons only read the engine; an explained one keeps its log to
     // itself, so callers compare side by side.
     try {
         std::string json;
-        const questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
-                                                : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
+                                          : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture) &&
+            (hasPersonRules(q1.gnCulture) || hasPersonRules(q1.snCulture) || hasPersonRules(q2.gnCulture) ||
+             hasPersonRules(q2.snCulture)) &&
+            letterPairsShared(q1, q2) >= AlignedPairsShared) {
+            // Both names under the cultures of the first, then of the second,
+            // where those have regularization rules.
+            thread_local questor::Name moved;
+            for (int under = 1; under <= 2; ++under) {
+                const questor::Name& from = under == 1 ? q1 : q2;
+                if (!hasPersonRules(from.gnCulture) && !hasPersonRules(from.snCulture)) continue;
+                moved = under == 1 ? q2 : q1;
+                moved.gnCulture = from.gnCulture;
+                moved.snCulture = from.snCulture;
+                const questor::Name& a = under == 1 ? q1 : moved;
+                const questor::Name& b = under == 1 ? moved : q2;
+                std::string movedJson;
+                const questor::ScoreInfo x = explain ? engine.nameScore(a, b, parms.gnOrOn(), parms.sn(), movedJson)
+                                                     : engine.nameScore(a, b, parms.gnOrOn(), parms.sn());
+                if (x.nmScore > info.nmScore) {
+                    info = x;
+                    if (explain) json = underCulturesExplanation(under, movedJson);
+                }
+            }
+        }
+        if (sounding != nullptr) {
+            thread_local questor::Name s1, s2;
+            s1 = q1;
+            s2 = q2;
+            for (std::string* field : {&s1.gn, &s1.sn, &s2.gn, &s2.sn}) shared.sounds(*sounding, *field);
+            std::string soundJson;
+            questor::ScoreInfo sound = explain ? engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn(), soundJson)
+                                               : engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn());
+            if (sound.nmScore * SOUND_FACTOR > info.nmScore) {
+                info.nmScore = sound.nmScore * SOUND_FACTOR;
+                info.gnScore = sound.gnScore * SOUND_FACTOR;
+                info.snScore = sound.snScore * SOUND_FACTOR;
+                if (explain) json = soundExplanation(*sounding, soundJson, SOUND_FACTOR);
+            }
+        }
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);

@@ -244,11 +244,8 @@ ISShared::ISShared(const char* configurationPath) : scratches_(*classifier::Clas
 ISShared::~ISShared() {
     filter_.reset();
     parser_.reset();
-    {
-        MutexGuard g(transliteratorMutex_);
-        idleTransliterators_.clear();
-        transliterator_.reset();
-    }
+    sounds_.clear();
+    transliterator_.reset();
     cultureDecision_.reset();
 }
 
@@ -363,7 +360,8 @@ void ISShared::startTransliteration() {
         // Modules other services installed stay out of this one's choice:
         // its answers and refusals are those of its own configuration.
         transliterator_ = xlit::NameTransliterator::autoDetectOf(modules, xlit::NameTransliterator::REPORT);
-        idleTransliterators_.push_back(transliterator_->copy());
+        idleTransliterators_.giveBack(transliterator_->copy());
+        startSounds(modules);
         xlit::LatinFastPath::instance();
     } catch (const PxException&) {
         throw;  // a module's, naming its file
@@ -478,16 +476,11 @@ void ISShared::parse(const std::wstring& text, int threshold, NPData& result, Sc
 }
 
 std::unique_ptr<xlit::NameTransliterator> ISShared::borrowTransliterator() {
-    MutexGuard g(transliteratorMutex_);
-    if (idleTransliterators_.empty()) return transliterator_->copy();
-    std::unique_ptr<xlit::NameTransliterator> t = std::move(idleTransliterators_.back());
-    idleTransliterators_.pop_back();
-    return t;
+    return idleTransliterators_.borrow(*transliterator_);
 }
 
 void ISShared::giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator) {
-    MutexGuard g(transliteratorMutex_);
-    idleTransliterators_.push_back(std::move(transliterator));
+    idleTransliterators_.giveBack(std::move(transliterator));
 }
 
 void ISShared::transliterate(std::string& text) {

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,27 @@ public:
     void transliterate(std::string& text);
     void transliterate(const std::wstring& text, std::string& result);
 
+    // The id of the module (the built-in one, "Latin-VRX", or one the
+    // configuration names) that transliterates the whole text; empty when
+    // none does (a text of two scripts) or the text is empty. Reads only.
+    std::string moduleOf(const std::wstring& text) const;
+    // The same for two texts read as one, parted by a blank (surname and
+    // given name).
+    std::string moduleOf(const std::wstring& first, const std::wstring& second) const;
+    // Whether the module has sound rules: a section named after its id
+    // without hyphens followed by "-Sounds" (CyrillicNames-Sounds for
+    // Cyrillic-Names) in a rules file of a module the configuration names,
+    // which writes a Latin name as the sounds that
+    // module's script can tell apart, so that a name read from that script
+    // and a Latin one meet where the script cannot tell their spellings
+    // apart (see IScoring::compareCore).
+    bool hasSounds(const std::string& module) const { return sounds_.count(module) != 0; }
+    // Whether any of the service's modules has.
+    bool hasSounds() const { return !sounds_.empty(); }
+    // The Latin text (UTF-8, in place) written by the module's sound rules;
+    // unchanged when it has none. Errors of the rules: PxException 4.
+    void sounds(const std::string& module, std::string& latin);
+
     // As transliterate, but a text made only of Han characters, blanks and
     // commas is split at the first grave accent of its transliteration into
     // surname (first) and given name (second), and split tells so.
@@ -249,6 +271,8 @@ private:
     void initialize();
     void startDebugLog();
     void startTransliteration();
+    // The sound rules of the modules (see hasSounds), at start-up.
+    void startSounds(const std::vector<std::string>& modules);
     void startParser();
     void startFilter();
     void startCultureDecision();
@@ -266,13 +290,33 @@ private:
     std::unique_ptr<parser::NameParser> parser_;  // used without a lock
     std::unique_ptr<sievra::Sievra> filter_;      // null without rule files; used without a lock
     // A transliterator keeps state of the text it works on, so each caller
-    // works on one of its own: the pool lends an idle copy of the first,
-    // made when every copy is lent out (so there are at most as many as
-    // callers at a time) and kept for the next caller. The first one is
-    // only copied. Texts of the Latin table need none of them.
-    Mutex transliteratorMutex_;  // guards the idle copies
+    // works on one of its own: a pool lends an idle copy of the first, made
+    // when none waits (so there are about as many as callers at a time),
+    // and keeps it for the next caller, without a lock (AtomicPlaces: a
+    // copy the places cannot hold is dropped). The first one is only
+    // copied. Texts of the Latin table need none of them.
+    class TransliteratorPool {
+    public:
+        TransliteratorPool() = default;
+        TransliteratorPool(const TransliteratorPool&) = delete;
+        TransliteratorPool& operator=(const TransliteratorPool&) = delete;
+        ~TransliteratorPool();
+        std::unique_ptr<xlit::NameTransliterator> borrow(const xlit::NameTransliterator& first);
+        void giveBack(std::unique_ptr<xlit::NameTransliterator> transliterator);
+
+    private:
+        AtomicPlaces<xlit::NameTransliterator, 32> idle_;
+    };
     std::unique_ptr<xlit::NameTransliterator> transliterator_;
-    std::vector<std::unique_ptr<xlit::NameTransliterator>> idleTransliterators_;
+    TransliteratorPool idleTransliterators_;
+    // The sound rules of the modules that have them, by module id: the
+    // first transliterator (only copied) and the pool of its copies. Filled
+    // at start-up only.
+    struct SoundRules {
+        std::unique_ptr<xlit::NameTransliterator> first;
+        TransliteratorPool idle;
+    };
+    std::map<std::string, SoundRules> sounds_;
     std::unique_ptr<cc::NC_COA> cultureDecision_;  // used without a lock
 };
 

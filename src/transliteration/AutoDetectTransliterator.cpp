@@ -52,10 +52,38 @@ UClassID AutoDetectTransliterator::getStaticClassID() {
 
 UClassID AutoDetectTransliterator::getDynamicClassID() const { return getStaticClassID(); }
 
+void AutoDetectTransliterator::rebuildLockFree() {
+    for (TransliteratorListEntry& e : entries) {
+        if (e.transliterator == nullptr) continue;
+        icu::Transliterator* rebuilt = lockFree(*e.transliterator);
+        delete e.transliterator;
+        e.transliterator = rebuilt;
+    }
+}
+
 void AutoDetectTransliterator::addTransliterator(icu::Transliterator* t, const icu::UnicodeSet& handled,
                                                  const icu::UnicodeSet& tolerated) {
     if (t == nullptr) return;
     entries.emplace_back(*t, handled, tolerated);
+}
+
+std::string AutoDetectTransliterator::moduleFor(const icu::UnicodeString& text) const {
+    for (const TransliteratorListEntry& e : entries) {
+        bool sawHandled = false;
+        int32_t i = 0;
+        while (i < text.length()) {
+            const UChar32 c = text.char32At(i);
+            if (!e.tolerated.contains(c)) break;
+            if (e.handled.contains(c)) sawHandled = true;
+            i += U16_LENGTH(c);
+        }
+        if (sawHandled && i >= text.length()) {
+            std::string id;
+            TranslitUtils::uStringToStdString(e.transliterator->getID(), id);
+            return id;
+        }
+    }
+    return std::string();
 }
 
 void AutoDetectTransliterator::handleTransliterate(icu::Replaceable& text, UTransPosition& pos,

@@ -9,6 +9,7 @@
 
 #include "runtime/export.h"
 #include "transliteration/NameTransliterator.h"
+#include "transliteration/RuleRunner.h"
 
 namespace onomix {
 namespace xlit {
@@ -34,7 +35,7 @@ public:
 // unknown-character action decides: report (QLMT049E), or take the first
 // module that handles the text up to its first foreign character and remove
 // or leave the foreign characters.
-class ONOMIX_API AutoDetectTransliterator : public icu::Transliterator {
+class ONOMIX_API AutoDetectTransliterator : public icu::Transliterator, public LockFreeParts {
 public:
     AutoDetectTransliterator();
     AutoDetectTransliterator(const AutoDetectTransliterator& other);
@@ -47,10 +48,16 @@ public:
     void setUnknownCharAction(NameTransliterator::UnknownCharAction action) { unknownCharAction = action; }
     NameTransliterator::UnknownCharAction getUnknownCharAction() const { return unknownCharAction; }
     std::string lastTransliteratorIDUsed() const { return lastIdUsed; }
+    // The id of the module that would transliterate the whole text: the
+    // first whose tolerated set covers it and whose handled set meets it;
+    // empty when none does. Only reads the entries.
+    std::string moduleFor(const icu::UnicodeString& text) const;
     size_t entryCount() const { return entries.size(); }
 
     UClassID getDynamicClassID() const override;
     static UClassID getStaticClassID();
+
+    void rebuildLockFree() override;
 
 protected:
     void handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const override;

@@ -1,8 +1,10 @@
 #include "transliteration/FileBasedTransliteratorModule.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "transliteration/LatinFastPath.h"
+#include "transliteration/RuleRunner.h"
 #include "transliteration/TranslitUtils.h"
 
 namespace onomix {
@@ -14,10 +16,13 @@ bool isFuzzy(const std::string& type) { return TransliteratorRulesFile::isType(t
 
 bool isLookup(const std::string& type) { return TransliteratorRulesFile::isType(type, "Lookup") || isFuzzy(type); }
 
-// Registers a transliterator the caller just created; ICU owns it afterwards.
+// Registers a transliterator the caller just created, in its form without
+// ICU's lock (every later use is a copy of it); ICU owns it afterwards.
 void registerCreated(icu::Transliterator* t) {
     if (t == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    icu::Transliterator::registerInstance(t);
+    std::unique_ptr<icu::Transliterator> compiled(t);
+    icu::Transliterator* made = lockFree(*compiled);
+    icu::Transliterator::registerInstance(made);
 }
 
 }  // namespace

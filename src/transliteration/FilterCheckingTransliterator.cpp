@@ -50,6 +50,10 @@ UClassID FilterCheckingTransliterator::getStaticClassID() {
 
 UClassID FilterCheckingTransliterator::getDynamicClassID() const { return getStaticClassID(); }
 
+void FilterCheckingTransliterator::rebuildLockFree() {
+    if (wrapped) wrapped.reset(lockFree(*wrapped));
+}
+
 void FilterCheckingTransliterator::handleTransliterate(icu::Replaceable& text, UTransPosition& pos,
                                                        UBool incremental) const {
     if (wrapped == nullptr || TranslitUtils::failurePending()) {

@@ -9,6 +9,7 @@
 
 #include "runtime/export.h"
 #include "transliteration/NameTransliterator.h"
+#include "transliteration/RuleRunner.h"
 
 namespace onomix {
 namespace xlit {
@@ -17,7 +18,7 @@ namespace xlit {
 // character against the module's tolerated set before it runs: characters
 // outside it are reported (QLMT049E), removed, or left untouched while the
 // rest is transliterated, as the unknown-character action says.
-class ONOMIX_API FilterCheckingTransliterator : public icu::Transliterator {
+class ONOMIX_API FilterCheckingTransliterator : public icu::Transliterator, public LockFreeParts {
 public:
     // Takes ownership of wrapped; action "leave".
     FilterCheckingTransliterator(const std::string& id, icu::Transliterator* wrapped, const icu::UnicodeSet& tolerated);
@@ -31,6 +32,8 @@ public:
 
     UClassID getDynamicClassID() const override;
     static UClassID getStaticClassID();
+
+    void rebuildLockFree() override;
 
 protected:
     void handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const override;

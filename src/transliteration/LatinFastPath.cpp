@@ -283,6 +283,12 @@ UClassID LatinTailTransliterator::getStaticClassID() {
 
 UClassID LatinTailTransliterator::getDynamicClassID() const { return getStaticClassID(); }
 
+void LatinTailTransliterator::rebuildLockFree() {
+    whole_.reset(lockFree(*whole_));
+    head_.reset(lockFree(*head_));
+    tail_.reset(lockFree(*tail_));
+}
+
 void LatinTailTransliterator::handleTransliterate(icu::Replaceable& text, UTransPosition& pos,
                                                   UBool incremental) const {
     if (incremental || pos.contextStart != pos.start || pos.contextLimit != pos.limit) {

@@ -9,6 +9,7 @@
 #include <unicode/translit.h>
 
 #include "runtime/export.h"
+#include "transliteration/RuleRunner.h"
 
 namespace onomix {
 namespace xlit {
@@ -83,7 +84,7 @@ private:
 // text transliterated in part (other text around it) or incrementally goes
 // through the rules as ICU compiles them whole, since the table reads whole
 // texts only.
-class ONOMIX_API LatinTailTransliterator : public icu::Transliterator {
+class ONOMIX_API LatinTailTransliterator : public icu::Transliterator, public LockFreeParts {
 public:
     // The rules before a closing "::Latin-VRX;" statement; false when the
     // rules do not close with one on a line of its own or after a ";", or
@@ -101,6 +102,8 @@ public:
 
     UClassID getDynamicClassID() const override;
     static UClassID getStaticClassID();
+
+    void rebuildLockFree() override;
 
 protected:
     void handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const override;

@@ -48,6 +48,10 @@ UClassID LookupListTransliterator::getStaticClassID() {
 
 UClassID LookupListTransliterator::getDynamicClassID() const { return getStaticClassID(); }
 
+void LookupListTransliterator::rebuildLockFree() {
+    if (fallback) fallback.reset(lockFree(*fallback));
+}
+
 void LookupListTransliterator::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool) const {
     if (!TranslitUtils::failurePending()) {
         try {

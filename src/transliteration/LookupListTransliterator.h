@@ -10,6 +10,7 @@
 #include <unicode/translit.h>
 
 #include "runtime/export.h"
+#include "transliteration/RuleRunner.h"
 
 namespace onomix {
 namespace xlit {
@@ -17,7 +18,7 @@ namespace xlit {
 // Replaces whole words, or runs of whole words separated by white space,
 // found in a table of single-byte keys; the longest run from the current word
 // wins. A word no key matches goes to the fallback transliterator.
-class ONOMIX_API LookupListTransliterator : public icu::Transliterator {
+class ONOMIX_API LookupListTransliterator : public icu::Transliterator, public LockFreeParts {
 public:
     // The fallback is created by id (QLMT044E when ICU has none); a repeated
     // key keeps its last value.
@@ -32,6 +33,8 @@ public:
 
     UClassID getDynamicClassID() const override;
     static UClassID getStaticClassID();
+
+    void rebuildLockFree() override;
 
     const std::map<std::string, std::string>& getLookupTable() const { return lookupTable; }
     const icu::Transliterator* getFallback() const { return fallback.get(); }

@@ -16,6 +16,7 @@
 #include "transliteration/FileBasedTransliteratorModule.h"
 #include "transliteration/FilterCheckingTransliterator.h"
 #include "transliteration/LatinTransliteratorModule.h"
+#include "transliteration/RuleRunner.h"
 #include "transliteration/TranslitUtils.h"
 
 namespace onomix {
@@ -38,6 +39,14 @@ Mutex& installMutex() {
 std::map<std::string, std::string>& installedModules() {
     static std::map<std::string, std::string>* modules = new std::map<std::string, std::string>;
     return *modules;
+}
+
+// The sections (sub-transliterators) of every module installed from a rules
+// file, by id.
+std::map<std::string, std::vector<std::string>>& moduleSections() {
+    static std::map<std::string, std::vector<std::string>>* sections =
+        new std::map<std::string, std::vector<std::string>>;
+    return *sections;
 }
 
 // The auto-detect entry of every installed module that takes part in
@@ -112,6 +121,7 @@ void NameTransliterator::shutDown() {
     u_cleanup();
     autoDetect = nullptr;
     installedModules().clear();
+    moduleSections().clear();
 }
 
 std::string NameTransliterator::installModule(const std::string& path) {
@@ -138,10 +148,11 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     module.installSubTransliterators();
 
     if (module.allowsAutoDetect()) {
-        std::unique_ptr<icu::Transliterator> main(module.isAlias()
-                                                      ? TranslitUtils::createTransliteratorFromID(module.getLongID())
-                                                      : module.createMainTransliterator(name));
-        if (!main) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        std::unique_ptr<icu::Transliterator> compiled(
+            module.isAlias() ? TranslitUtils::createTransliteratorFromID(module.getLongID())
+                             : module.createMainTransliterator(name));
+        if (!compiled) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        std::unique_ptr<icu::Transliterator> main(lockFree(*compiled));
         icu::UnicodeSet tolerated = TranslitUtils::makeUnicodeSet(module.getCharactersTolerated());
         icu::UnicodeSet handled = TranslitUtils::makeUnicodeSet(module.getCharactersHandled());
         std::unique_ptr<FilterCheckingTransliterator> wrapper(
@@ -155,11 +166,21 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     } else if (module.isAlias()) {
         TranslitUtils::registerTransliteratorAlias(name, module.getLongID());
     } else {
-        icu::Transliterator* main = module.createMainTransliterator(name);
-        if (main == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-        icu::Transliterator::registerInstance(main);
+        std::unique_ptr<icu::Transliterator> compiled(module.createMainTransliterator(name));
+        if (!compiled) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        icu::Transliterator::registerInstance(lockFree(*compiled));
     }
     installedModules()[name] = fingerprint;
+    if (const FileBasedTransliteratorModule* file = dynamic_cast<const FileBasedTransliteratorModule*>(&module)) {
+        const std::vector<std::string>& names = file->getRulesFile().getSectionNames();
+        moduleSections()[name].assign(names.begin(), names.empty() ? names.end() : names.end() - 1);
+    }
+}
+
+std::vector<std::string> NameTransliterator::sectionsOf(const std::string& moduleId) {
+    MutexGuard guard(installMutex());
+    const auto found = moduleSections().find(moduleId);
+    return found == moduleSections().end() ? std::vector<std::string>() : found->second;
 }
 
 std::unique_ptr<NameTransliterator> NameTransliterator::autoDetectOf(const std::vector<std::string>& modules,
@@ -189,8 +210,12 @@ std::string NameTransliterator::getVersion() { return versionText(); }
 
 NameTransliterator::NameTransliterator(const std::string& id, UnknownCharAction action) {
     UErrorCode status = U_ZERO_ERROR;
-    instance.reset(icu::Transliterator::createInstance(TranslitUtils::stdStringToUString(id), UTRANS_FORWARD, status));
-    if (U_FAILURE(status) || !instance) throw Exception(2, 'T', 47, id);
+    std::unique_ptr<icu::Transliterator> created(
+        icu::Transliterator::createInstance(TranslitUtils::stdStringToUString(id), UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !created) throw Exception(2, 'T', 47, id);
+    // Installed modules are registered without ICU's lock already (a copy of
+    // them is cheap); an ICU transliterator asked for by its id is rebuilt.
+    instance.reset(lockFree(*created));
     UClassID cls = instance->getDynamicClassID();
     if (cls == FilterCheckingTransliterator::getStaticClassID())
         static_cast<FilterCheckingTransliterator*>(instance.get())->setUnknownCharAction(action);
@@ -223,6 +248,12 @@ std::string NameTransliterator::lastTransliteratorIDUsed() const {
     if (instance->getDynamicClassID() == AutoDetectTransliterator::getStaticClassID())
         return static_cast<const AutoDetectTransliterator*>(instance.get())->lastTransliteratorIDUsed();
     return getTranslitName();
+}
+
+std::string NameTransliterator::moduleFor(const std::string& text) const {
+    if (instance->getDynamicClassID() != AutoDetectTransliterator::getStaticClassID()) return std::string();
+    return static_cast<const AutoDetectTransliterator*>(instance.get())
+        ->moduleFor(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
 }
 
 std::string NameTransliterator::getTranslitName() const {

@@ -53,6 +53,10 @@ public:
     // other transliterator fails with QLMT046E and the id as message.
     static void installModule(const TransliteratorModule& module);
     static std::string getVersion();
+    // The ids of the sub-transliterators a module read from a rules file
+    // installed (its sections but the last), in file order; none for a
+    // module not installed or not read from a file.
+    static std::vector<std::string> sectionsOf(const std::string& moduleId);
 
     // An "AutoDetect-ASCII" of its own that chooses among the built-in
     // module and the named modules only, in that order (each id once),
@@ -84,6 +88,10 @@ public:
     // last call chose; otherwise the instance's own id.
     std::string lastTransliteratorIDUsed() const;
     std::string getTranslitName() const;
+    // For an "AutoDetect-ASCII" instance, the id of the module that would
+    // transliterate the whole UTF-8 text (see AutoDetectTransliterator);
+    // empty when none would, or for any other instance. Only reads it.
+    std::string moduleFor(const std::string& text) const;
 
 private:
     NameTransliterator() = default;

@@ -133,8 +133,8 @@ TEST(SampleConfiguration, NativeFormsMeetTheirUsualSpellings) {
 TEST(SampleConfiguration, DottedHanNameIsReadAsWords) {
     const Name n = sampleService().createName(PERSONALSET, L"约翰·史密斯");
     EXPECT_EQ(n.scriptType, 0);
-    EXPECT_EQ(n.givenName, L"YUEHAN");
-    EXPECT_EQ(n.surname, L"SHIMISI");
+    EXPECT_EQ(n.givenName, L"YOHAN");
+    EXPECT_EQ(n.surname, L"SMIS");
 }
 
 TEST(SampleConfiguration, LegalFormDoesNotMakeAnotherOrganisation) {

@@ -84,6 +84,12 @@ struct Entry {
     std::string spelling;
 };
 
+// Sections that read characters by a published table of sounds, not names:
+// the Han module's reading of a foreign name by the transcription table
+// (约 YO, 翰 HAN), whose syllables may spell a name (朗 LANG) without
+// reading one.
+const char* const SOUND_TABLES[] = {"HanNames-Foreign"};
+
 // The entries of a rules file that turn a name in its script into a Latin
 // spelling: rules and lookup lines whose left side (or, in a lookup list,
 // whose comment) names native letters and whose right side is a spelling.
@@ -92,9 +98,16 @@ std::vector<Entry> lookupEntries(const std::string& path, const std::string& fil
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
     int lineNo = 0;
+    bool soundTable = false;
     for (std::string line; std::getline(in, line);) {
         ++lineNo;
-        if (line.empty() || line[0] == '#' || line.rfind("%%", 0) == 0) continue;
+        if (line.rfind("%%", 0) == 0) {
+            soundTable = false;
+            for (const char* section : SOUND_TABLES)
+                soundTable = soundTable || line.compare(2, std::string(section).size() + 1, std::string(section) + ":") == 0;
+            continue;
+        }
+        if (line.empty() || line[0] == '#' || soundTable) continue;
         std::string code = line, comment;
         const std::size_t hash = line.find(" #");
         if (hash != std::string::npos) {

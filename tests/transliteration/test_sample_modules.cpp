@@ -384,10 +384,14 @@ TEST(SampleModules, MiddleDotsAreWordBreaks) {
 // dot, has no Chinese surname: no surname mark, each part a word.
 TEST(SampleModules, DottedHanTranscriptions) {
     expectAll({
-        {"约翰·史密斯", "YUEHAN SHIMISI", "Han-Names"},
-        {"約翰・史密斯", "YUEHAN SHIMISI", "Han-Names"},
+        // Each character by the sound the transcription table gives it
+        // (史 an S, 斯 an S alone), in simplified and traditional forms; a
+        // character the table lacks as in a Chinese name (小 XIAO, 居 JU).
+        {"约翰·史密斯", "YOHAN SMIS", "Han-Names"},
+        {"約翰・史密斯", "YOHAN SMIS", "Han-Names"},
+        {"詹姆斯·威尔逊", "JANMS WILSON", "Han-Names"},
         {"李·小龙", "LI XIAOLONG", "Han-Names"},
-        {"玛丽‧居里", "MALI JULI", "Han-Names"},
+        {"玛丽‧居里", "MALI JURI", "Han-Names"},
     });
 }
 

@@ -1,0 +1,416 @@
+#include "transliteration/RuleSet.h"
+
+#include <cstdint>
+#include <utility>
+
+#include <unicode/parseerr.h>
+#include <unicode/parsepos.h>
+#include <unicode/unimatch.h>
+#include <unicode/uniset.h>
+#include <unicode/utf16.h>
+
+#include "runtime/pxexcept.h"
+#include "transliteration/RuleRunner.h"
+
+namespace onomix {
+namespace xlit {
+
+using namespace rules;
+
+namespace {
+
+[[noreturn]] void unreadable() { throw Exception(0, 'T', 44, "", static_cast<int>(U_ILLEGAL_ARGUMENT_ERROR)); }
+
+bool nodeMatchesIndexValue(const RuleSet& rs, int n, uint8_t v);
+
+bool sequenceMatchesIndexValue(const RuleSet& rs, const std::vector<int>& seq, uint8_t v) {
+    if (seq.empty()) return true;
+    return nodeMatchesIndexValue(rs, seq.front(), v);
+}
+
+bool nodeMatchesIndexValue(const RuleSet& rs, int n, uint8_t v) {
+    const Node& node = rs.nodes[n];
+    switch (node.kind) {
+    case Node::LITERAL:
+        // A literal supplementary character: ICU takes the code point of its
+        // two units, whose low byte is that of the low surrogate's.
+        return (node.unit & 0xFF) == v;
+    case Node::SET:
+        return static_cast<const icu::UnicodeMatcher&>(*rs.sets[node.set]).matchesIndexValue(v);
+    case Node::QUANTIFIED:
+        return node.min == 0 || sequenceMatchesIndexValue(rs, node.sequence, v);
+    case Node::SEGMENT:
+        return sequenceMatchesIndexValue(rs, node.sequence, v);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rules::Rule::matchesIndexValue(const RuleSet& rs, uint8_t v) const {
+    const std::vector<int>& first = !key.empty() ? key : post;
+    if (first.empty()) return true;
+    // A literal supplementary character: its two units in a row; ICU reads
+    // the code point.
+    const Node& n = rs.nodes[first.front()];
+    if (n.kind == Node::LITERAL && U16_IS_LEAD(n.unit) && first.size() > 1) {
+        const Node& trail = rs.nodes[first[1]];
+        if (trail.kind == Node::LITERAL && U16_IS_TRAIL(trail.unit))
+            return (U16_GET_SUPPLEMENTARY(n.unit, trail.unit) & 0xFF) == v;
+    }
+    return sequenceMatchesIndexValue(rs, first, v);
+}
+
+// ---------------------------------------------------------------------------
+// Reading the rules ICU writes back (toRules with unprintable characters
+// escaped, so that the text is ASCII): one rule a line,
+//   [^] ante { key } post [$] > output ;
+// with literals bare (letters and digits), escaped (\x, \uXXXX,
+// \UXXXXXXXX) or quoted ('...', '' for a quote), sets as ICU writes them,
+// ( ) around segments, * + ? after what they quantify, $n for a segment in
+// the output, &Id( ... ) for a function, | and @ for the cursor.
+
+namespace {
+
+class Reader {
+public:
+    Reader(const icu::UnicodeString& text, RuleSet& rs) : s_(text), rs_(rs) {}
+
+    void readAll() {
+        skipBlanks();
+        while (i_ < s_.length()) {
+            readRule();
+            skipBlanks();
+        }
+    }
+
+private:
+    char16_t peek() const { return i_ < s_.length() ? s_.charAt(i_) : 0xFFFF; }
+    bool atEnd() const { return i_ >= s_.length(); }
+
+    void skipBlanks() {
+        while (!atEnd() && (peek() == ' ' || peek() == '\n' || peek() == '\r' || peek() == '\t')) ++i_;
+    }
+
+    int hex(int digits) {
+        if (i_ + digits > s_.length()) unreadable();
+        int v = 0;
+        for (int k = 0; k < digits; ++k) {
+            const char16_t c = s_.charAt(i_++);
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                unreadable();
+        }
+        return v;
+    }
+
+    // After a backslash: the escaped code point.
+    UChar32 escaped() {
+        if (atEnd()) unreadable();
+        const char16_t c = s_.charAt(i_++);
+        if (c == 'u') return hex(4);
+        if (c == 'U') return hex(8);
+        if (c == 'x') {
+            if (peek() == '{') {
+                ++i_;
+                UChar32 v = 0;
+                while (!atEnd() && peek() != '}') v = (v << 4) | hex(1);
+                if (atEnd()) unreadable();
+                ++i_;
+                return v;
+            }
+            return hex(2);
+        }
+        return c;
+    }
+
+    static void appendUnits(icu::UnicodeString& out, UChar32 c) { out.append(c); }
+
+    bool startsSet() const {
+        if (peek() == '[') return true;
+        if (peek() == '\\' && i_ + 1 < s_.length()) {
+            const char16_t c = s_.charAt(i_ + 1);
+            return c == 'p' || c == 'P' || c == 'N';
+        }
+        return false;
+    }
+
+    int addNode(Node n) {
+        rs_.nodes.push_back(std::move(n));
+        return static_cast<int>(rs_.nodes.size() - 1);
+    }
+
+    int readSet() {
+        icu::ParsePosition pp(i_);
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::UnicodeSet> set(new icu::UnicodeSet(s_, pp, USET_IGNORE_SPACE, nullptr, status));
+        if (U_FAILURE(status) || pp.getIndex() <= i_) unreadable();
+        i_ = pp.getIndex();
+        set->freeze();
+        rs_.sets.push_back(std::move(set));
+        Node n;
+        n.kind = Node::SET;
+        n.set = static_cast<int>(rs_.sets.size() - 1);
+        return addNode(n);
+    }
+
+    void addLiteral(std::vector<int>& seq, UChar32 c) {
+        icu::UnicodeString units(c);
+        for (int32_t k = 0; k < units.length(); ++k) {
+            Node n;
+            n.kind = Node::LITERAL;
+            n.unit = units.charAt(k);
+            seq.push_back(addNode(n));
+        }
+    }
+
+    // Reads pattern nodes into seq until one of the stop characters
+    // (outside quotes, sets and segments).
+    void readPattern(std::vector<int>& seq, const char* stops, int& segments) {
+        for (;;) {
+            skipBlanks();
+            if (atEnd()) unreadable();
+            const char16_t c = peek();
+            for (const char* s = stops; *s; ++s)
+                if (c == static_cast<char16_t>(*s)) return;
+            if (startsSet()) {
+                seq.push_back(readSet());
+            } else if (c == '\'') {
+                ++i_;
+                if (peek() == '\'') {  // '' outside quotes: a quote
+                    ++i_;
+                    addLiteral(seq, '\'');
+                    continue;
+                }
+                while (!atEnd()) {
+                    const char16_t q = s_.charAt(i_++);
+                    if (q == '\'') {
+                        if (peek() == '\'') {
+                            ++i_;
+                            addLiteral(seq, '\'');
+                            continue;
+                        }
+                        break;
+                    }
+                    addLiteral(seq, q);
+                }
+            } else if (c == '\\') {
+                ++i_;
+                addLiteral(seq, escaped());
+            } else if (c == '(') {
+                ++i_;
+                Node n;
+                n.kind = Node::SEGMENT;
+                n.segment = ++segments;
+                if (segments > MAX_SEGMENTS) unreadable();
+                const int at = addNode(n);
+                std::vector<int> inner;
+                readPattern(inner, ")", segments);
+                ++i_;
+                rs_.nodes[at].sequence = std::move(inner);
+                seq.push_back(at);
+                // ICU writes a segment that ends in a quoted character with
+                // the quote after the parenthesis ((a'-') as (a)'-'), which
+                // reads as the character after the segment, as ICU's own
+                // parser reads it; the shipped rules end no segment so.
+            } else if (c == '*' || c == '+' || c == '?') {
+                ++i_;
+                if (seq.empty()) unreadable();
+                // ICU writes a quantified string of several characters
+                // without its quotes ('ab'+ as ab+), which reads as its last
+                // character quantified, as ICU's own parser reads it. The
+                // shipped rules quantify single characters, sets and
+                // segments only (a test holds them to ICU's results).
+                Node n;
+                n.kind = Node::QUANTIFIED;
+                n.min = c == '+' ? 1 : 0;
+                n.max = c == '?' ? 1 : UNBOUNDED;
+                n.sequence.push_back(seq.back());
+                seq.back() = addNode(n);
+            } else if (c == '.') {
+                // ICU's "any character but a line end".
+                ++i_;
+                UErrorCode status = U_ZERO_ERROR;
+                static const icu::UnicodeString dot(u"[^[:Zp:][:Zl:]\\r\\n$]");
+                std::unique_ptr<icu::UnicodeSet> set(new icu::UnicodeSet(dot, status));
+                if (U_FAILURE(status)) unreadable();
+                set->freeze();
+                rs_.sets.push_back(std::move(set));
+                Node n;
+                n.kind = Node::SET;
+                n.set = static_cast<int>(rs_.sets.size() - 1);
+                seq.push_back(addNode(n));
+            } else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80) {
+                ++i_;
+                addLiteral(seq, c);
+            } else {
+                unreadable();
+            }
+        }
+    }
+
+    // Output items until one of the stop characters; cursor and offsets as
+    // ICU counts them.
+    void readOutput(Output& out, std::vector<OutputItem>& items, bool topLevel, const char* stops) {
+        auto text = [&]() -> icu::UnicodeString& {
+            if (items.empty() || items.back().kind != OutputItem::TEXT) {
+                OutputItem t;
+                t.offset = out.length;
+                items.push_back(t);
+            }
+            return items.back().text;
+        };
+        int atSigns = 0;
+        bool cursorSeen = false;
+        for (;;) {
+            skipBlanks();
+            if (atEnd()) unreadable();
+            const char16_t c = peek();
+            bool stop = false;
+            for (const char* s = stops; *s; ++s) stop = stop || c == static_cast<char16_t>(*s);
+            if (stop) break;
+            if (c == '\'') {
+                ++i_;
+                if (peek() == '\'') {
+                    ++i_;
+                    text().append(static_cast<char16_t>('\''));
+                    ++out.length;
+                    continue;
+                }
+                while (!atEnd()) {
+                    const char16_t q = s_.charAt(i_++);
+                    if (q == '\'') {
+                        if (peek() == '\'') {
+                            ++i_;
+                            text().append(static_cast<char16_t>('\''));
+                            ++out.length;
+                            continue;
+                        }
+                        break;
+                    }
+                    text().append(q);
+                    ++out.length;
+                }
+            } else if (c == '\\') {
+                ++i_;
+                const UChar32 e = escaped();
+                text().append(e);
+                out.length += U16_LENGTH(e);
+            } else if (c == '$') {
+                ++i_;
+                int number = 0;
+                if (!(peek() >= '0' && peek() <= '9')) unreadable();
+                while (peek() >= '0' && peek() <= '9') number = number * 10 + (s_.charAt(i_++) - '0');
+                OutputItem seg;
+                seg.kind = OutputItem::SEGMENT;
+                seg.segment = number;
+                seg.offset = out.length;
+                items.push_back(seg);
+                ++out.length;
+                out.complex = true;
+            } else if (c == '&') {
+                ++i_;
+                const int32_t open = s_.indexOf(static_cast<char16_t>('('), i_);
+                if (open < 0) unreadable();
+                icu::UnicodeString id(s_, i_, open - i_);
+                id.trim();
+                i_ = open + 1;
+                OutputItem f;
+                f.kind = OutputItem::FUNCTION;
+                f.offset = out.length;
+                Output inner;
+                readOutput(inner, f.argument, false, ")");
+                ++i_;
+                f.function = function(id);
+                items.push_back(std::move(f));
+                ++out.length;
+                out.complex = true;
+            } else if (c == '|' && topLevel) {
+                ++i_;
+                if (cursorSeen) unreadable();
+                cursorSeen = true;
+                // @ before | : the cursor that many code points before the
+                // output; @ after the output and | : past it.
+                out.cursor = atSigns > 0 && out.length == 0 ? -atSigns : out.length + atSigns;
+                atSigns = 0;
+            } else if (c == '@' && topLevel) {
+                ++i_;
+                ++atSigns;
+            } else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80) {
+                ++i_;
+                text().append(c);
+                ++out.length;
+            } else {
+                unreadable();
+            }
+        }
+        if (topLevel && !cursorSeen) out.cursor = atSigns > 0 ? -atSigns : out.length;
+    }
+
+    int function(const icu::UnicodeString& id) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
+        if (U_FAILURE(status) || !t) unreadable();
+        rs_.functions.emplace_back(lockFree(*t));
+        return static_cast<int>(rs_.functions.size() - 1);
+    }
+
+    void readRule() {
+        Rule rule;
+        int segments = 0;
+        skipBlanks();
+        if (peek() == '^') {
+            ++i_;
+            rule.anchorStart = true;
+        }
+        std::vector<int> first;
+        readPattern(first, "{>$", segments);
+        if (peek() == '{') {
+            ++i_;
+            rule.ante = std::move(first);
+            readPattern(rule.key, "}", segments);
+            ++i_;
+            readPattern(rule.post, ">$", segments);
+        } else {
+            rule.key = std::move(first);
+        }
+        if (peek() == '$') {
+            ++i_;
+            rule.anchorEnd = true;
+            skipBlanks();
+        }
+        if (peek() != '>') unreadable();
+        ++i_;
+        readOutput(rule.output, rule.output.items, true, ";");
+        ++i_;  // ';'
+        rule.segments = segments;
+        rs_.rules.push_back(std::move(rule));
+    }
+
+    const icu::UnicodeString& s_;
+    RuleSet& rs_;
+    int32_t i_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<RuleSet> readRules(const icu::Transliterator& compiled) {
+    std::shared_ptr<RuleSet> rs(new RuleSet);
+    icu::UnicodeString text;
+    compiled.toRules(text, true);
+    Reader(text, *rs).readAll();
+    for (size_t r = 0; r < rs->rules.size(); ++r)
+        for (int v = 0; v < 256; ++v)
+            if (rs->rules[r].matchesIndexValue(*rs, static_cast<uint8_t>(v)))
+                rs->index[v].push_back(static_cast<int>(r));
+    return rs;
+}
+
+}  // namespace xlit
+}  // namespace onomix

@@ -1,0 +1,484 @@
+#include "transliteration/RuleRunner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include <unicode/parseerr.h>
+#include <unicode/parsepos.h>
+#include <unicode/unimatch.h>
+#include <unicode/uniset.h>
+#include <unicode/utf16.h>
+
+#include "runtime/pxexcept.h"
+#include "transliteration/RuleSet.h"
+#include "transliteration/TranslitUtils.h"
+
+namespace onomix {
+namespace xlit {
+
+using icu::U_MATCH;
+using icu::U_MISMATCH;
+using icu::U_PARTIAL_MATCH;
+using icu::UMatchDegree;
+using namespace rules;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Matching, as ICU's string matcher, quantifier and set match: forward when
+// limit > offset, backward (offset pointing at the character) otherwise; no
+// backtracking.
+
+struct Segments {
+    int32_t start[MAX_SEGMENTS + 1];
+    int32_t limit[MAX_SEGMENTS + 1];
+};
+
+class Matcher {
+public:
+    Matcher(const RuleSet& rs, const icu::Replaceable& text, Segments& segs) : rs_(rs), text_(text), segs_(segs) {}
+
+    UMatchDegree sequence(const std::vector<int>& seq, int32_t& offset, int32_t limit, bool incremental, int segment) {
+        int32_t cursor = offset;
+        if (limit < cursor) {
+            for (auto it = seq.rbegin(); it != seq.rend(); ++it) {
+                const Node& n = rs_.nodes[*it];
+                if (n.kind == Node::LITERAL) {
+                    if (cursor > limit && n.unit == text_.charAt(cursor))
+                        --cursor;
+                    else
+                        return U_MISMATCH;
+                } else {
+                    const UMatchDegree m = node(*it, cursor, limit, incremental);
+                    if (m != U_MATCH) return m;
+                }
+            }
+            // The rightmost match when matched backward.
+            if (segment > 0 && segs_.start[segment] < 0) {
+                segs_.start[segment] = cursor + 1;
+                segs_.limit[segment] = offset + 1;
+            }
+        } else {
+            for (int n : seq) {
+                if (incremental && cursor == limit) return U_PARTIAL_MATCH;
+                const Node& nd = rs_.nodes[n];
+                if (nd.kind == Node::LITERAL) {
+                    if (cursor < limit && nd.unit == text_.charAt(cursor))
+                        ++cursor;
+                    else
+                        return U_MISMATCH;
+                } else {
+                    const UMatchDegree m = node(n, cursor, limit, incremental);
+                    if (m != U_MATCH) return m;
+                }
+            }
+            if (segment > 0) {
+                segs_.start[segment] = offset;
+                segs_.limit[segment] = cursor;
+            }
+        }
+        offset = cursor;
+        return U_MATCH;
+    }
+
+private:
+    UMatchDegree node(int n, int32_t& offset, int32_t limit, bool incremental) {
+        const Node& nd = rs_.nodes[n];
+        switch (nd.kind) {
+        case Node::LITERAL:
+            break;  // matched in place by sequence()
+        case Node::SET: {
+            const icu::UnicodeSet& set = *rs_.sets[nd.set];
+            // Read only: a frozen set keeps no state of a match. A set with
+            // strings is left to ICU; for the others its match of one code
+            // point is written out here.
+            if (offset == limit || set.hasStrings())
+                return const_cast<icu::UnicodeSet&>(set).matches(text_, offset, limit, incremental);
+            const UChar32 c = text_.char32At(offset);
+            if (set.contains(c)) {
+                if (offset < limit) {
+                    offset += U16_LENGTH(c);
+                } else {
+                    --offset;
+                    if (offset >= 0) offset -= U16_LENGTH(text_.char32At(offset)) - 1;
+                }
+                return U_MATCH;
+            }
+            return U_MISMATCH;
+        }
+        case Node::SEGMENT:
+            return sequence(nd.sequence, offset, limit, incremental, nd.segment);
+        case Node::QUANTIFIED: {
+            const int32_t start = offset;
+            uint32_t count = 0;
+            while (count < nd.max) {
+                const int32_t pos = offset;
+                const UMatchDegree m = sequence(nd.sequence, offset, limit, incremental, 0);
+                if (m == U_MATCH) {
+                    ++count;
+                    if (pos == offset) break;  // a match of nothing: once
+                } else if (incremental && m == U_PARTIAL_MATCH) {
+                    return U_PARTIAL_MATCH;
+                } else {
+                    break;
+                }
+            }
+            if (incremental && offset == limit) return U_PARTIAL_MATCH;
+            if (count >= nd.min) return U_MATCH;
+            offset = start;
+            return U_MISMATCH;
+        }
+        }
+        return U_MISMATCH;
+    }
+
+    const RuleSet& rs_;
+    const icu::Replaceable& text_;
+    Segments& segs_;
+};
+
+int32_t posBefore(const icu::Replaceable& text, int32_t pos) {
+    return pos > 0 ? pos - U16_LENGTH(text.char32At(pos - 1)) : pos - 1;
+}
+
+int32_t posAfter(const icu::Replaceable& text, int32_t pos) {
+    return pos >= 0 && pos < text.length() ? pos + U16_LENGTH(text.char32At(pos)) : pos + 1;
+}
+
+typedef std::vector<std::unique_ptr<icu::Transliterator>> Functions;
+
+// The output of a match, written into out. `flushed` counts what ICU has
+// written into the text so far: its literal text waits in a buffer until a
+// segment or function comes or the output ends, and a cursor inside the
+// output is placed after what has been written (so "x|$1" places it before
+// the x), which this keeps.
+void produce(const Functions& functions, const std::vector<OutputItem>& items, const icu::Replaceable& text,
+             const Segments& segs, int segments, const Output* top, icu::UnicodeString& out, int32_t& newStart) {
+    int32_t flushed = 0;
+    for (const OutputItem& item : items) {
+        switch (item.kind) {
+        case OutputItem::TEXT:
+            if (top != nullptr) {
+                for (int32_t k = 0; k < item.text.length(); k = item.text.moveIndex32(k, 1)) {
+                    if (item.offset + k == top->cursor) newStart = top->complex ? flushed : out.length();
+                    out.append(item.text.char32At(k));
+                }
+            } else {
+                out.append(item.text);
+            }
+            break;
+        case OutputItem::SEGMENT: {
+            if (top != nullptr && item.offset == top->cursor) newStart = flushed;
+            const int32_t s = item.segment <= segments ? segs.start[item.segment] : -1;
+            const int32_t l = item.segment <= segments ? segs.limit[item.segment] : -1;
+            if (s >= 0 && s != l) {
+                icu::UnicodeString piece;
+                text.extractBetween(s, l, piece);
+                out.append(piece);
+            }
+            flushed = out.length();
+            break;
+        }
+        case OutputItem::FUNCTION: {
+            if (top != nullptr && item.offset == top->cursor) newStart = flushed;
+            icu::UnicodeString piece;
+            int32_t ignored = 0;
+            produce(functions, item.argument, text, segs, segments, nullptr, piece, ignored);
+            functions[item.function]->transliterate(piece);
+            out.append(piece);
+            flushed = out.length();
+            break;
+        }
+        }
+    }
+    if (top != nullptr && top->length == top->cursor) newStart = out.length();
+}
+
+// ICU's rule match and replacement; U_MATCH when the rule applied.
+UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, icu::Replaceable& text,
+                             UTransPosition& pos, bool incremental) {
+    Segments segs;
+    for (int k = 0; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
+    Matcher m(rs, text, segs);
+
+    // ICU matches the ante context first, then the key and the post
+    // context; only an incremental match can tell the orders apart (a
+    // partial match of the key counts only after the ante context matched).
+    // Whole texts are matched key first, which most rules fail on at once.
+    const int32_t anteLimit = posBefore(text, pos.contextStart);
+    int32_t anteText = posBefore(text, pos.start);
+    const auto anteMatches = [&] {
+        if (!rule.ante.empty() && m.sequence(rule.ante, anteText, anteLimit, false, 0) != U_MATCH) return false;
+        return !(rule.anchorStart && anteText != anteLimit);
+    };
+    if (incremental && !anteMatches()) return U_MISMATCH;
+
+    int32_t oText = pos.start;
+    if (!rule.key.empty()) {
+        const UMatchDegree d = m.sequence(rule.key, oText, pos.limit, incremental, 0);
+        if (d != U_MATCH) return d;
+    }
+    const int32_t keyLimit = oText;
+    if (!rule.post.empty()) {
+        if (incremental && keyLimit == pos.limit) return U_PARTIAL_MATCH;
+        const UMatchDegree d = m.sequence(rule.post, oText, pos.contextLimit, incremental, 0);
+        if (d != U_MATCH) return d;
+    }
+    if (rule.anchorEnd) {
+        if (oText != pos.contextLimit) return U_MISMATCH;
+        if (incremental) return U_PARTIAL_MATCH;
+    }
+    if (!incremental && !anteMatches()) return U_MISMATCH;
+    const int32_t minOText = posAfter(text, anteText);
+
+    // Replace the key.
+    icu::UnicodeString out;
+    int32_t newStart = 0;
+    produce(functions, rule.output.items, text, segs, rule.segments, &rule.output, out, newStart);
+    const int32_t start = pos.start;
+    text.handleReplaceBetween(start, keyLimit, out);
+    const int32_t outLen = out.length();
+    const int32_t cursorPos = rule.output.cursor;
+    if (cursorPos < 0) {
+        newStart = start;
+        int32_t n = cursorPos;
+        while (n < 0 && newStart > 0) {
+            newStart -= U16_LENGTH(text.char32At(newStart - 1));
+            ++n;
+        }
+        newStart += n;
+    } else if (cursorPos > rule.output.length) {
+        newStart = start + outLen;
+        int32_t n = cursorPos - rule.output.length;
+        while (n > 0 && newStart < text.length()) {
+            newStart += U16_LENGTH(text.char32At(newStart));
+            --n;
+        }
+        newStart += n;
+    } else {
+        newStart += start;
+    }
+
+    const int32_t lenDelta = outLen - (keyLimit - start);
+    oText += lenDelta;
+    pos.limit += lenDelta;
+    pos.contextLimit += lenDelta;
+    pos.start = std::max(minOText, std::min(std::min(oText, pos.limit), newStart));
+    return U_MATCH;
+}
+
+// One step of ICU's rule set: the first rule that matches at pos.start
+// applies; without one the position moves on by a code point. False on a
+// partial match (incremental only).
+bool step(const RuleSet& rs, const Functions& functions, icu::Replaceable& text, UTransPosition& pos,
+          bool incremental) {
+    const std::vector<int>& candidates = rs.index[text.char32At(pos.start) & 0xFF];
+    for (int r : candidates) {
+        const UMatchDegree m = matchAndReplace(rs, functions, rs.rules[r], text, pos, incremental);
+        if (m == U_MATCH) return true;
+        if (m == U_PARTIAL_MATCH) return false;
+    }
+    pos.start += U16_LENGTH(text.char32At(pos.start));
+    return true;
+}
+
+UClassID ruleBasedClassId() {
+    static const UClassID id = [] {
+        UParseError error;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(
+            icu::Transliterator::createFromRules(u"RuleRunnerProbe", u"a > b;", UTRANS_FORWARD, error, status));
+        return U_SUCCESS(status) && t ? t->getDynamicClassID() : nullptr;
+    }();
+    return id;
+}
+
+UClassID compoundClassId() {
+    static const UClassID id = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(u"NFD;NFC", UTRANS_FORWARD, status));
+        return U_SUCCESS(status) && t ? t->getDynamicClassID() : nullptr;
+    }();
+    return id;
+}
+
+icu::UnicodeFilter* filterCopy(const icu::Transliterator& t) {
+    const icu::UnicodeFilter* f = t.getFilter();
+    return f == nullptr ? nullptr : f->clone();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+RuleRunner::RuleRunner(const icu::Transliterator& compiled)
+    : icu::Transliterator(compiled.getID(), filterCopy(compiled)) {
+    std::shared_ptr<RuleSet> rs = readRules(compiled);
+    setMaximumContextLength(compiled.getMaximumContextLength());
+    copyFunctions(*rs);
+    rules_ = std::move(rs);
+}
+
+RuleRunner::RuleRunner(const RuleRunner& other) : icu::Transliterator(other), rules_(other.rules_) {
+    copyFunctions(*rules_);
+}
+
+void RuleRunner::copyFunctions(const RuleSet& rs) {
+    functions_.clear();
+    for (const auto& f : rs.functions) {
+        functions_.emplace_back(f->clone());
+        if (!functions_.back()) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    }
+}
+
+RuleRunner::~RuleRunner() = default;
+
+RuleRunner* RuleRunner::clone() const { return new RuleRunner(*this); }
+
+UClassID RuleRunner::getStaticClassID() {
+    static char classId = 0;
+    return &classId;
+}
+
+UClassID RuleRunner::getDynamicClassID() const { return getStaticClassID(); }
+
+bool RuleRunner::isRuleBased(const icu::Transliterator& t) {
+    return ruleBasedClassId() != nullptr && t.getDynamicClassID() == ruleBasedClassId();
+}
+
+size_t RuleRunner::size() const { return rules_->rules.size(); }
+
+void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const {
+    if (pos.contextStart < 0 || pos.contextLimit > text.length() || pos.start < pos.contextStart ||
+        pos.start > pos.contextLimit || pos.limit < pos.start || pos.limit > pos.contextLimit)
+        return;
+    // As ICU: a text that keeps matching is given up after 16 steps a
+    // character.
+    int32_t loopCount = 0;
+    int32_t loopLimit = pos.limit - pos.start;
+    loopLimit = loopLimit >= 0x10000000 ? 0x7FFFFFFF : loopLimit << 4;
+    while (pos.start < pos.limit && loopCount <= loopLimit && step(*rules_, functions_, text, pos, incremental != 0))
+        ++loopCount;
+}
+
+// ---------------------------------------------------------------------------
+
+Steps::Steps(const icu::UnicodeString& id, std::vector<icu::Transliterator*> steps) : icu::Transliterator(id, nullptr) {
+    int32_t context = 0;
+    for (icu::Transliterator* t : steps) {
+        steps_.emplace_back(t);
+        context = std::max(context, t->getMaximumContextLength());
+    }
+    setMaximumContextLength(context);
+}
+
+Steps::Steps(const Steps& other) : icu::Transliterator(other) {
+    for (const auto& t : other.steps_) {
+        steps_.emplace_back(t->clone());
+        if (!steps_.back()) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    }
+}
+
+Steps::~Steps() = default;
+
+Steps* Steps::clone() const { return new Steps(*this); }
+
+UClassID Steps::getStaticClassID() {
+    static char classId = 0;
+    return &classId;
+}
+
+UClassID Steps::getDynamicClassID() const { return getStaticClassID(); }
+
+bool Steps::isCompound(const icu::Transliterator& t) {
+    return compoundClassId() != nullptr && t.getDynamicClassID() == compoundClassId();
+}
+
+void Steps::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const {
+    // As ICU's compound transliterator: each step over the range from its
+    // start, the range's end moving with what each step changed.
+    if (steps_.empty()) {
+        pos.start = pos.limit;
+        return;
+    }
+    int32_t compoundLimit = pos.limit;
+    const int32_t compoundStart = pos.start;
+    int32_t delta = 0;
+    for (const auto& t : steps_) {
+        pos.start = compoundStart;
+        const int32_t limit = pos.limit;
+        if (pos.start == pos.limit) break;
+        t->filteredTransliterate(text, pos, incremental);
+        if (!incremental && pos.start != pos.limit) pos.start = pos.limit;
+        delta += pos.limit - limit;
+        if (incremental) pos.limit = pos.start;
+    }
+    compoundLimit += delta;
+    pos.limit = compoundLimit;
+}
+
+// ---------------------------------------------------------------------------
+
+icu::Transliterator* lockFree(const icu::Transliterator& t) {
+    icu::Transliterator* made = nullptr;
+    if (RuleRunner::isRuleBased(t)) {
+        try {
+            made = new RuleRunner(t);
+        } catch (const Exception&) {
+            // Rules this reader cannot take back as ICU compiled them stay
+            // with ICU (and its lock).
+            made = t.clone();
+        }
+    } else if (Steps::isCompound(t)) {
+        std::vector<icu::Transliterator*> steps;
+        try {
+            if (t.countElements() == 1) {
+                // ICU hands out a compound of one step as that step itself;
+                // the step is made again from the rules the compound writes
+                // ("::Id;" or the rules of an anonymous pass), without the
+                // compound's filter, which the Steps keeps.
+                icu::UnicodeString rules;
+                t.toRules(rules, true);
+                if (t.getFilter() != nullptr && rules.startsWith(u"::[")) {
+                    const int32_t end = rules.indexOf(static_cast<char16_t>(';'));
+                    if (end >= 0) rules.remove(0, end + 1);
+                }
+                UParseError error;
+                UErrorCode status = U_ZERO_ERROR;
+                std::unique_ptr<icu::Transliterator> step(
+                    icu::Transliterator::createFromRules(t.getID(), rules, UTRANS_FORWARD, error, status));
+                TranslitUtils::checkStatus(status);
+                if (!step) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+                // A compound again: kept as ICU runs it.
+                steps.push_back(Steps::isCompound(*step) && step->countElements() == 1 ? t.clone() : lockFree(*step));
+            }
+            for (int32_t i = 0; t.countElements() > 1 && i < t.countElements(); ++i) {
+                UErrorCode status = U_ZERO_ERROR;
+                const icu::Transliterator& e = t.getElement(i, status);
+                TranslitUtils::checkStatus(status);
+                steps.push_back(lockFree(e));
+            }
+            made = new Steps(t.getID(), steps);
+        } catch (...) {
+            for (icu::Transliterator* s : steps) delete s;
+            throw;
+        }
+        if (made != nullptr) made->adoptFilter(filterCopy(t));
+    } else {
+        made = t.clone();
+        if (LockFreeParts* parts = dynamic_cast<LockFreeParts*>(made)) {
+            try {
+                parts->rebuildLockFree();
+            } catch (...) {
+                delete made;
+                throw;
+            }
+        }
+    }
+    if (made == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    return made;
+}
+
+}  // namespace xlit
+}  // namespace onomix

@@ -1,0 +1,49 @@
+// What the name transliterator tells of installed modules: the sections a
+// module read from a rules file installed, and which of an auto-detecting
+// transliterator's modules would read a text.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transliteration/NameTransliterator.h"
+
+using namespace onomix::xlit;
+
+namespace {
+
+std::string sample(const std::string& file) { return std::string(ONOMIX_SAMPLE_DIR) + "/translit/" + file; }
+
+}  // namespace
+
+TEST(ModuleSections, AModuleFromARulesFileKeepsItsSectionsInOrder) {
+    const std::string id = NameTransliterator::installModule(sample("hebrew.rules"));
+    EXPECT_EQ(NameTransliterator::sectionsOf(id),
+              (std::vector<std::string>{"HebrewNames-Letters", "HebrewNames-Spell", "HebrewNames-Lookup"}));
+    // Installing it again records nothing new.
+    NameTransliterator::installModule(sample("hebrew.rules"));
+    EXPECT_EQ(3u, NameTransliterator::sectionsOf(id).size());
+    // The built-in module has no file, an unknown id no module.
+    EXPECT_TRUE(NameTransliterator::sectionsOf("Latin-VRX").empty());
+    EXPECT_TRUE(NameTransliterator::sectionsOf("No-Such-Module").empty());
+}
+
+TEST(ModuleSections, TheModuleThatWouldReadAText) {
+    const std::string cyrillic = NameTransliterator::installModule(sample("cyrillic.rules"));
+    NameTransliterator::installModule(sample("han.rules"));
+    // The Han module is installed in the process but not this chooser's.
+    std::unique_ptr<NameTransliterator> t = NameTransliterator::autoDetectOf({cyrillic}, NameTransliterator::REPORT);
+    const struct {
+        const char* text;
+        const char* module;
+    } cases[] = {
+        {"Иван Петров", "Cyrillic-Names"}, {"John Smith", "Latin-VRX"}, {"Иван, 1", "Cyrillic-Names"},
+        {"Иван John", ""},                 {"张伟", ""},                {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.module, t->moduleFor(c.text)) << c.text;
+    // Another transliterator than an auto-detecting one tells nothing.
+    NameTransliterator plain(cyrillic, NameTransliterator::REPORT);
+    EXPECT_EQ("", plain.moduleFor("Иван"));
+}

@@ -1,0 +1,306 @@
+// The rules ICU compiled, run without ICU's lock: every transliterator the
+// RuleRunner and lockFree make must give what ICU gives, character for
+// character. Held to it: each of ICU's own transforms the sample modules
+// name, each section of rules of every sample module and regularization
+// file, and a table of small rules for each construct of the rule syntax;
+// on the native names of every script and on random strings. Copies run on
+// several threads at once give what one thread gives.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unicode/parseerr.h>
+#include <unicode/translit.h>
+#include <unicode/uniset.h>
+#include <unicode/unistr.h>
+
+#include "runtime/pxexcept.h"
+#include "support/sanitized.h"
+#include "transliteration/NameTransliterator.h"
+#include "transliteration/RuleRunner.h"
+#include "transliteration/TranslitUtils.h"
+#include "transliteration/TransliteratorRulesFile.h"
+
+using namespace onomix::xlit;
+
+namespace {
+
+const size_t RandomTexts = testsupport::Sanitized ? 60 : 600;
+const size_t NativeStride = testsupport::Sanitized ? 5 : 1;
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+std::vector<std::string> rulesFiles() {
+    std::vector<std::string> files;
+    const std::string dir = std::string(ONOMIX_SAMPLE_DIR) + "/translit";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".rules") == 0) files.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    // The regularization rules of the sample configuration.
+    for (const char* f : {"/arabic_spellings.rules", "/chinese_spellings.rules", "/korean_spellings.rules",
+                          "/russian_spellings.rules", "/organisation_forms.rules"})
+        files.push_back(std::string(ONOMIX_SAMPLE_DIR) + f);
+    return files;
+}
+
+std::vector<icu::UnicodeString> nativeNames() {
+    std::ifstream in(std::string(ONOMIX_SAMPLE_DIR) + "/../names/native_names.csv");
+    std::string line;
+    std::getline(in, line);
+    std::vector<icu::UnicodeString> out;
+    for (size_t i = 0; std::getline(in, line); ++i)
+        if (i % NativeStride == 0) out.push_back(icu::UnicodeString::fromUTF8(line.substr(0, line.find(','))));
+    return out;
+}
+
+// Random strings of characters of the set (a sample spread over it) with
+// blanks, separators, Latin letters and marks among them.
+std::vector<icu::UnicodeString> randomTexts(const icu::UnicodeSet& own, unsigned seed) {
+    std::vector<UChar32> pool;
+    for (int32_t i = 0, n = own.size(); i < n; i += std::max<int32_t>(1, n / 300)) pool.push_back(own.charAt(i));
+    const UChar32 extra[] = {'a', 'E', 'Z', ' ', ' ', '-', ',', '\'', '`', 0xB7, 0x30FB, 0xE9, 0x301, 0x30FC, '1'};
+    pool.insert(pool.end(), std::begin(extra), std::end(extra));
+    std::mt19937 rng(seed);
+    std::vector<icu::UnicodeString> out;
+    for (size_t i = 0; i < RandomTexts; ++i) {
+        icu::UnicodeString s;
+        for (int k = 1 + int(rng() % 12); k > 0; --k) s.append(pool[rng() % pool.size()]);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Asserts that both give the same on every text; the count compared.
+size_t expectSame(const icu::Transliterator& icuMade, const icu::Transliterator& own,
+                  const std::vector<icu::UnicodeString>& texts, const std::string& what) {
+    size_t n = 0;
+    for (const icu::UnicodeString& t : texts) {
+        icu::UnicodeString a = t, b = t;
+        icuMade.transliterate(a);
+        own.transliterate(b);
+        EXPECT_EQ(utf8(a), utf8(b)) << what << ": " << utf8(t);
+        if (a != b) return n;
+        ++n;
+    }
+    return n;
+}
+
+// The ids of ICU's transforms that the sample rules name ("::Id;" and
+// "&Id(").
+std::set<std::string> icuTransformsNamed(const std::vector<std::string>& files) {
+    std::set<std::string> ids;
+    const std::regex step("::\\s*([A-Za-z][A-Za-z/-]*-[A-Za-z/]+)\\s*;");
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            line = line.substr(0, line.find('#'));
+            for (std::sregex_iterator m(line.begin(), line.end(), step), end; m != end; ++m) ids.insert((*m)[1]);
+        }
+    }
+    return ids;
+}
+
+// Counts the passes of rules in t (a compound's steps looked into) that a
+// RuleRunner reads back, and fails for each it cannot read.
+size_t passesReadBack(const icu::Transliterator& t, const std::string& what) {
+    if (RuleRunner::isRuleBased(t)) {
+        EXPECT_NO_THROW(RuleRunner runner(t)) << what << ": " << utf8(t.getID());
+        return 1;
+    }
+    size_t n = 0;
+    for (int32_t i = 0; t.countElements() > 1 && i < t.countElements(); ++i) {
+        UErrorCode status = U_ZERO_ERROR;
+        n += passesReadBack(t.getElement(i, status), what);
+    }
+    return n;
+}
+
+icu::Transliterator* fromRules(const std::string& id, const char16_t* rules) {
+    UParseError error;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Transliterator* t =
+        icu::Transliterator::createFromRules(icu::UnicodeString(id.c_str()), rules, UTRANS_FORWARD, error, status);
+    EXPECT_TRUE(U_SUCCESS(status)) << id << ": " << u_errorName(status);
+    return t;
+}
+
+}  // namespace
+
+TEST(RuleRunner, IcusOwnTransformsGiveWhatIcuGives) {
+    NameTransliterator::startUp();
+    const std::vector<std::string> files = rulesFiles();
+    const std::set<std::string> named = icuTransformsNamed(files);
+    std::vector<icu::UnicodeString> texts = nativeNames();
+    ASSERT_GT(texts.size(), 1000u / NativeStride);
+    size_t transforms = 0;
+    for (const std::string& id : named) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(
+            icu::Transliterator::createInstance(icu::UnicodeString(id.c_str()), UTRANS_FORWARD, status));
+        // The modules' own sections are named like transforms too.
+        if (U_FAILURE(status) || !t || id.find("Names") != std::string::npos) continue;
+        ++transforms;
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t));
+        ASSERT_TRUE(own);
+        passesReadBack(*t, id);
+        icu::UnicodeSet source;
+        t->getSourceSet(source);
+        std::vector<icu::UnicodeString> all = texts;
+        const std::vector<icu::UnicodeString> random = randomTexts(source, unsigned(transforms));
+        all.insert(all.end(), random.begin(), random.end());
+        EXPECT_EQ(all.size(), expectSame(*t, *own, all, id));
+    }
+    // Russian, Greek, Han, kana, Hangul, the Indic scripts, Latin-ASCII ...
+    EXPECT_GT(transforms, 25u);
+}
+
+TEST(RuleRunner, EverySectionOfTheSampleRulesGivesWhatIcuGives) {
+    NameTransliterator::startUp();
+    const std::vector<std::string> files = rulesFiles();
+    ASSERT_GT(files.size(), 25u);
+    const std::vector<icu::UnicodeString> natives = nativeNames();
+    size_t sections = 0, runners = 0;
+    for (size_t f = 0; f < files.size(); ++f) {
+        // Sections call the ones before them by id: installed first.
+        NameTransliterator::installModule(files[f]);
+        TransliteratorRulesFile rules(files[f], false);
+        // Regularization rules read Latin text and name no script.
+        const std::string script = rules.getCharsHandled().empty() ? "[A-Z\\ \\-]" : rules.getCharsHandled();
+        const icu::UnicodeSet handled = TranslitUtils::makeUnicodeSet(script);
+        std::vector<icu::UnicodeString> texts = natives;
+        const std::vector<icu::UnicodeString> random = randomTexts(handled, unsigned(100 + f));
+        texts.insert(texts.end(), random.begin(), random.end());
+        for (size_t k = 0; k < rules.getSectionTexts().size(); ++k) {
+            if (!TransliteratorRulesFile::isType(rules.getSectionTypes()[k], "Rules")) continue;
+            const std::string what = files[f] + ": " + rules.getSectionNames()[k];
+            std::unique_ptr<icu::Transliterator> t(TranslitUtils::createTransliteratorFromRules(
+                "RuleRunnerCheck-" + std::to_string(f) + "-" + std::to_string(k), rules.getSectionTexts()[k]));
+            ++sections;
+            std::unique_ptr<icu::Transliterator> own(lockFree(*t));
+            EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, what));
+            // Every pass of rules is read back: none stays with ICU.
+            runners += passesReadBack(*t, what);
+        }
+    }
+    EXPECT_GT(sections, 60u);
+    EXPECT_GT(runners, 80u);
+}
+
+TEST(RuleRunner, EachConstructOfTheRulesGivesWhatIcuGives) {
+    NameTransliterator::startUp();
+    struct Case {
+        const char16_t* rules;
+        std::vector<const char16_t*> texts;
+    } cases[] = {
+        {u"a > b; b > c;", {u"aab", u"bca", u""}},
+        // Contexts and anchors at the ends of the text.
+        {u"x { a } y > Q; ^ a > S; a $ > E; [\\ $] { b > B;", {u"xay a", u"ab ba b", u"a", u"xaya"}},
+        // Segments, copied in another order; a segment that matched nothing.
+        {u"([aeiou]) ([^aeiou ]) > $2 $1; (c)* x > '<' $1 '>';", {u"abeco", u"ccx x", u"ix"}},
+        // Quantifiers take as much as they can and never give back.
+        {u"a+ b > X; [bc]* d > Y; e? f > Z;", {u"aaab ab aa bccbd d ef f eef", u"aa"}},
+        // The cursor inside, before and after the output.
+        {u"a > b | c; c > d; x > y @@|; q > |@r;", {u"aa cx xyz qq", u"xa", u"q"}},
+        {u"h { ([aeiou]) > x | $1; i > I;", {u"hahi hi", u"hhi"}},
+        // A set with strings, and the longest of them.
+        {u"[{ab}{abc}d] > X;", {u"abcd abd ab", u"ba"}},
+        // Variables, and a quoted text with quotes and blanks in it.
+        {u"$v = [aeiou]; $c = [^aeiou\\ ]; $c { $v > '' ;  ' ' > '_'; \\' > \\'\\'; x > 'x''y';",
+         {u"papa mama", u"it's o'kx"}},
+        // Functions of ICU's transforms and of a pass of rules.
+        {u"(a [a-z]*) > &Any-Upper($1); ([0-9]+) > '[' &Any-Hex/Java($1) ']';", {u"ab cd az 12", u"a"}},
+        // Passes after one another, filters of a step and of the whole.
+        {u"::[a-m] Upper; n > N; ::Null; N > '-';", {u"kenny moon", u"nnn"}},
+        {u"::[^x]; a > x; x > y;", {u"axaxa", u"xx"}},
+        // Supplementary characters, in literals and sets.
+        {u"\\U0001F600 > smile; [\\U0001D400-\\U0001D419] > L;", {u"\U0001F600a\U0001D401", u"\U0001D419\U0001F600"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "RuleRunnerCase-" + std::to_string(n++);
+        std::unique_ptr<icu::Transliterator> t(fromRules(id, c.rules));
+        ASSERT_TRUE(t) << id;
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t));
+        std::vector<icu::UnicodeString> texts;
+        for (const char16_t* s : c.texts) texts.emplace_back(s);
+        EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, utf8(icu::UnicodeString(c.rules))));
+    }
+}
+
+TEST(RuleRunner, KeepsTheIdAndTheFilterOfWhatItWasMadeFrom) {
+    std::unique_ptr<icu::Transliterator> t(fromRules("RuleRunnerKept", u"a > b; c > d;"));
+    ASSERT_TRUE(t);
+    t->adoptFilter(new icu::UnicodeSet(u'a', u'b'));
+    std::unique_ptr<icu::Transliterator> own(lockFree(*t));
+    ASSERT_EQ(RuleRunner::getStaticClassID(), own->getDynamicClassID());
+    EXPECT_FALSE(RuleRunner::isRuleBased(*own));
+    EXPECT_EQ(2u, static_cast<RuleRunner&>(*own).size());
+    EXPECT_EQ(t->getID(), own->getID());
+    icu::UnicodeString text(u"acca");
+    own->transliterate(text);
+    EXPECT_EQ("bccb", utf8(text));  // c is filtered out
+    std::unique_ptr<icu::Transliterator> copy(own->clone());
+    icu::UnicodeString again(u"cab");
+    copy->transliterate(again);
+    EXPECT_EQ("cbb", utf8(again));
+}
+
+TEST(RuleRunner, CopiesOnSeveralThreadsGiveWhatOneThreadGives) {
+    NameTransliterator::startUp();
+    for (const std::string& file : rulesFiles()) NameTransliterator::installModule(file);
+    std::unique_ptr<NameTransliterator> service = NameTransliterator::autoDetectOf(
+        {"Cyrillic-Names", "Greek-Names", "Arabic-Names", "Hebrew-Names", "Kana-Names", "Han-Names", "Hangul-Names"},
+        NameTransliterator::LEAVE);
+    std::vector<std::string> texts;
+    for (const icu::UnicodeString& n : nativeNames()) texts.push_back(utf8(n));
+    std::vector<std::string> expected(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        expected[i] = texts[i];
+        try {
+            service->transliterate(expected[i]);
+        } catch (const onomix::Exception&) {
+            expected[i] = "refused";
+        }
+    }
+    const int threads = 6;
+    std::vector<std::vector<std::string>> got(threads);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        std::shared_ptr<NameTransliterator> own(service->copy());
+        running.emplace_back([&, t, own] {
+            for (size_t k = 0; k < texts.size(); k += testsupport::Sanitized ? 7 : 1) {
+                const size_t i = (k + size_t(t) * 97) % texts.size();
+                std::string s = texts[i];
+                try {
+                    own->transliterate(s);
+                } catch (const onomix::Exception&) {
+                    s = "refused";
+                }
+                if (s != expected[i]) got[t].push_back(texts[i] + ": " + s + " against " + expected[i]);
+            }
+        });
+    }
+    for (std::thread& t : running) t.join();
+    for (int t = 0; t < threads; ++t) EXPECT_TRUE(got[t].empty()) << got[t].front();
+}
