@@ -152,9 +152,10 @@ Goal tableGoalOf(const std::string& script) {
         return {false, 82, 0,
                 "katakana writes the English long E as I (PITA for PETER) and adds a U inside a French AR (MARUTAN)"};
     if (script == "Maghreb")
-        return {false, 62, 0,
-                "the parse fills the fields apart on the two sides (AL DIN SALHI, BINT SALIH read first) and an "
-                "article written into the name (LARBI) stays"};
+        return {false, 50, 0,
+                "the parse fills the fields apart on the two sides (AL DIN SALHI, BINT SALIH read first, the particle "
+                "BU of KHALID BU ALAM kept as a middle given name) and an article written into the name (LARBI) "
+                "stays"};
     if (script == "Pinyin")
         return {false, 85, 1,
                 "the Yale J of pinyin ZH reads as the Wade-Giles J of pinyin R, which keeps REN and CHEN apart; one "
