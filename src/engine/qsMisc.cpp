@@ -45,6 +45,17 @@ const CleanTable& cleanTable(NameCategory category) {
     return category == 2 ? organisation : person;
 }
 
+// Drops the blanks a delimiter wrote at either end.
+void trimBlanks(std::string& out) {
+    const size_t b = out.find_first_not_of(' ');
+    if (b == std::string::npos) {
+        out.clear();
+        return;
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    out.erase(0, b);
+}
+
 }  // namespace
 
 void clean(const std::string& text, NameCategory category, std::string& out) {
@@ -56,14 +67,7 @@ void clean(const std::string& text, NameCategory category, std::string& out) {
         if (table.keep[b]) out.push_back(table.keep[b]);
         if (table.delimits[b] && !out.empty() && out.back() != ' ') out.push_back(' ');
     }
-    size_t b = out.find_first_not_of(' ');
-    if (b == std::string::npos) {
-        out.clear();
-        return;
-    }
-    size_t e = out.find_last_not_of(' ');
-    out.erase(e + 1);
-    out.erase(0, b);
+    trimBlanks(out);
 }
 
 void cleanKeepingHyphens(const std::string& text, std::string& out) {
@@ -89,14 +93,7 @@ void cleanKeepingHyphens(const std::string& text, std::string& out) {
             if (!out.empty() && out.back() != ' ') out.push_back(' ');
         }
     }
-    size_t b = out.find_first_not_of(' ');
-    if (b == std::string::npos) {
-        out.clear();
-        return;
-    }
-    size_t e = out.find_last_not_of(' ');
-    out.erase(e + 1);
-    out.erase(0, b);
+    trimBlanks(out);
 }
 
 std::string clean(const std::string& text, NameCategory category) {

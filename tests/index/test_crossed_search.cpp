@@ -76,17 +76,7 @@ Name person(const char* gn, const char* sn) {
     return n;
 }
 
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
+using namepairs::words;
 
 std::string joined(const std::vector<std::string>& w) {
     std::string out;

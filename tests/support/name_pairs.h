@@ -100,6 +100,19 @@ inline std::vector<Group> readGroups(const std::string& path) {
     return groups;
 }
 
+// The words of a text parted by blanks.
+inline std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
 class PairMaker {
 public:
     // corpusDir: data/names; sampleDir: data/sample (its variant groups).
@@ -174,17 +187,6 @@ private:
 
     const std::string& pick(const std::vector<std::string>& v) { return v[random_.below(v.size())]; }
 
-    static std::vector<std::string> words(const std::string& text) {
-        std::vector<std::string> out;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find(' ', start);
-            if (end == std::string::npos) end = text.size();
-            if (end > start) out.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return out;
-    }
 
     static std::string join(const std::vector<std::string>& w) {
         std::string s;
