@@ -187,7 +187,6 @@ private:
 
     const std::string& pick(const std::vector<std::string>& v) { return v[random_.below(v.size())]; }
 
-
     static std::string join(const std::vector<std::string>& w) {
         std::string s;
         for (const std::string& x : w) {

@@ -9,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,6 +19,7 @@
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 
+#include "support/sample_modules.h"
 #include "support/sanitized.h"
 #include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
@@ -36,35 +34,11 @@ const size_t RandomTexts = testsupport::Sanitized ? 150 : 3000;
 // Under the sanitizers every 4th native name.
 const size_t NativeStride = testsupport::Sanitized ? 4 : 1;
 
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
+using testsupport::utf8;
 
-std::vector<std::string> moduleFiles() {
-    const std::string dir = std::string(ONOMIX_SAMPLE_DIR) + "/translit";
-    std::vector<std::string> files;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".rules") == 0) files.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<std::string> moduleFiles() { return testsupport::sampleModuleFiles(); }
 
-std::vector<icu::UnicodeString> nativeNames() {
-    std::ifstream in(std::string(ONOMIX_SAMPLE_DIR) + "/../names/native_names.csv");
-    std::string line;
-    std::getline(in, line);
-    std::vector<icu::UnicodeString> out;
-    for (size_t i = 0; std::getline(in, line); ++i)
-        if (i % NativeStride == 0) out.push_back(icu::UnicodeString::fromUTF8(line.substr(0, line.find(','))));
-    return out;
-}
+std::vector<icu::UnicodeString> nativeNames() { return testsupport::sampleNativeNames(NativeStride); }
 
 // Random texts: letters of the module's own set, Latin letters with and
 // without marks, combining marks, blanks, hyphens, commas, apostrophes,
@@ -72,8 +46,8 @@ std::vector<icu::UnicodeString> nativeNames() {
 std::vector<icu::UnicodeString> randomTexts(const icu::UnicodeSet& own, unsigned seed) {
     std::vector<UChar32> pool;
     for (int32_t i = 0, n = own.size(); i < n; i += std::max<int32_t>(1, n / 200)) pool.push_back(own.charAt(i));
-    const UChar32 extra[] = {'A', 'e', 'Z', 0xE9, 0xC5, 0x142, 0x1E63, 0x301, 0x323, ' ', ' ', '-', ',', '\'',
-                             0xB7, 0x2019, '1', 0x2BC};
+    const UChar32 extra[] = {'A', 'e', 'Z', 0xE9, 0xC5, 0x142, 0x1E63, 0x301, 0x323,
+                             ' ', ' ', '-', ',',  '\'', 0xB7,  0x2019, '1',   0x2BC};
     pool.insert(pool.end(), std::begin(extra), std::end(extra));
     std::mt19937 rng(seed);
     std::vector<icu::UnicodeString> out;
@@ -129,8 +103,8 @@ TEST(LatinTail, EveryModuleGivesWhatItsRulesGiveWhole) {
             before->transliterate(h);
             std::string unused;
             ++compared;
-            tableRead +=
-                LatinFastPath::instance().transliterate(std::wstring(h.getBuffer(), h.getBuffer() + h.length()), unused);
+            tableRead += LatinFastPath::instance().transliterate(
+                std::wstring(h.getBuffer(), h.getBuffer() + h.length()), unused);
             if (i % 7 != 0) continue;
             // In runs around digits and hyphens.
             icu::UnicodeString c = texts[i] + u"-12 " + texts[(i + 1) % texts.size()], d = c;
@@ -158,12 +132,12 @@ TEST(LatinTail, WhichRulesAreCut) {
         {"::NFC; a > b; ::Latin-VRX;", "::NFC; a > b; "},
         {"a > b;\n:: Latin-VRX ;\n# the end\n\n", "a > b;\n"},
         {"a > b;\n  ::Latin-VRX;", "a > b;\n  "},
-        {"::Latin-VRX;\na > b;", nullptr},               // not the last step
-        {"a > b; # ::Latin-VRX;", nullptr},              // in a comment
-        {"a > b\n# x ;::Latin-VRX;", nullptr},           // after a comment on its line
-        {"::[a-z];\na > b;\n::Latin-VRX;", nullptr},     // a global filter
+        {"::Latin-VRX;\na > b;", nullptr},                // not the last step
+        {"a > b; # ::Latin-VRX;", nullptr},               // in a comment
+        {"a > b\n# x ;::Latin-VRX;", nullptr},            // after a comment on its line
+        {"::[a-z];\na > b;\n::Latin-VRX;", nullptr},      // a global filter
         {"::[a-z] NFC;\na > b;\n::Latin-VRX;", nullptr},  // a step with a filter
-        {"::Latin-VRX;", nullptr},                       // no rules before it
+        {"::Latin-VRX;", nullptr},                        // no rules before it
         {"# only\n::Latin-VRX;", nullptr},
         {"a > b;\n::Latin-VRXY;", nullptr},
         {"a > b;\n::XLatin-VRX;", nullptr},

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -26,6 +24,7 @@
 #include <unicode/unistr.h>
 
 #include "runtime/pxexcept.h"
+#include "support/sample_modules.h"
 #include "support/sanitized.h"
 #include "transliteration/NameTransliterator.h"
 #include "transliteration/RuleRunner.h"
@@ -39,23 +38,10 @@ namespace {
 const size_t RandomTexts = testsupport::Sanitized ? 60 : 600;
 const size_t NativeStride = testsupport::Sanitized ? 5 : 1;
 
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
+using testsupport::utf8;
 
 std::vector<std::string> rulesFiles() {
-    std::vector<std::string> files;
-    const std::string dir = std::string(ONOMIX_SAMPLE_DIR) + "/translit";
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".rules") == 0) files.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-    std::sort(files.begin(), files.end());
+    std::vector<std::string> files = testsupport::sampleModuleFiles();
     // The regularization rules of the sample configuration.
     for (const char* f : {"/arabic_spellings.rules", "/chinese_spellings.rules", "/korean_spellings.rules",
                           "/russian_spellings.rules", "/organisation_forms.rules"})
@@ -63,15 +49,7 @@ std::vector<std::string> rulesFiles() {
     return files;
 }
 
-std::vector<icu::UnicodeString> nativeNames() {
-    std::ifstream in(std::string(ONOMIX_SAMPLE_DIR) + "/../names/native_names.csv");
-    std::string line;
-    std::getline(in, line);
-    std::vector<icu::UnicodeString> out;
-    for (size_t i = 0; std::getline(in, line); ++i)
-        if (i % NativeStride == 0) out.push_back(icu::UnicodeString::fromUTF8(line.substr(0, line.find(','))));
-    return out;
-}
+std::vector<icu::UnicodeString> nativeNames() { return testsupport::sampleNativeNames(NativeStride); }
 
 // Random strings of characters of the set (a sample spread over it) with
 // blanks, separators, Latin letters and marks among them.
