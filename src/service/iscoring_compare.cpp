@@ -1,7 +1,6 @@
 // Comparisons of two names or two preprocessed names, under a strategy or
 // explicit overrides.
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -37,7 +36,11 @@ std::string soundExplanation(const std::string& module, const std::string& json,
 // spellings of one, which costs no comparison.
 double letterPairsShared(const questor::Name& a, const questor::Name& b) {
     const size_t MaxPairs = 128;
-    uint16_t pa[MaxPairs], pb[MaxPairs];
+    // Counted in a table of all 26 x 26 pairs rather than sorted: most pairs
+    // compared share little, and this runs for every pair of persons whose
+    // cultures differ.
+    uint8_t counts[26 * 26] = {};
+    uint16_t pa[MaxPairs];
     const auto pairsOf = [](const questor::Name& n, uint16_t* out) {
         size_t count = 0;
         int previous = -1;
@@ -47,21 +50,17 @@ double letterPairsShared(const questor::Name& a, const questor::Name& b) {
                 if (previous >= 0 && count < MaxPairs) out[count++] = static_cast<uint16_t>(previous * 26 + (c - 'A'));
                 previous = c - 'A';
             }
-        std::sort(out, out + count);
         return count;
     };
-    const size_t na = pairsOf(a, pa), nb = pairsOf(b, pb);
-    if (na == 0 || nb == 0) return 0.0;
-    size_t i = 0, j = 0, shared = 0;
-    while (i < na && j < nb) {
-        if (pa[i] < pb[j]) {
-            ++i;
-        } else if (pb[j] < pa[i]) {
-            ++j;
-        } else {
-            ++shared, ++i, ++j;
-        }
-    }
+    const size_t na = pairsOf(a, pa);
+    if (na == 0) return 0.0;
+    uint16_t pb[MaxPairs];
+    const size_t nb = pairsOf(b, pb);
+    if (nb == 0) return 0.0;
+    for (size_t i = 0; i < na; ++i) ++counts[pa[i]];
+    size_t shared = 0;
+    for (size_t j = 0; j < nb; ++j)
+        if (counts[pb[j]] != 0) --counts[pb[j]], ++shared;
     return 2.0 * static_cast<double>(shared) / static_cast<double>(na + nb);
 }
 
