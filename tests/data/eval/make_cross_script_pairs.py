@@ -17,9 +17,11 @@ held_out.csv.
 --check writes nothing: it says whether cross_script_pairs.csv is what this script makes of held_out.csv,
 and exits with 1 when it is not.
 """
-import collections, csv, io, os, random, sys, unicodedata
+import collections, csv, os, random, sys, unicodedata
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+from csv_out import write_or_check  # noqa: E402
 held_out = os.path.join(here, "..", "..", "..", "data", "names", "held_out.csv")
 
 
@@ -79,17 +81,11 @@ for c in countries:
             o = other(rng, c, field, rom)
             if o:
                 rows.append((c, "Person", loc, o, "false"))
-out = io.StringIO()
-w = csv.writer(out, lineterminator="\n")
-w.writerow(["country", "schema", "name1", "name2", "is_match"])
-w.writerows(rows)
-target = os.path.join(here, "cross_script_pairs.csv")
-if "--check" in sys.argv[1:]:
-    with open(target, encoding="utf-8", newline="") as fh:
-        if fh.read() != out.getvalue():
-            sys.exit("cross_script_pairs.csv is not what make_cross_script_pairs.py makes of held_out.csv; run it again")
-    print("up to date: " + os.path.relpath(target))
-    sys.exit(0)
-with open(target, "w", newline="", encoding="utf-8") as fh:
-    fh.write(out.getvalue())
+write_or_check(
+    os.path.join(here, "cross_script_pairs.csv"),
+    ["country", "schema", "name1", "name2", "is_match"],
+    rows,
+    "make_cross_script_pairs.py",
+    "held_out.csv",
+)
 print(len(rows), "pairs")

@@ -14,9 +14,11 @@ surname-first), given, surname, text. Fixed seed: the output is the same on ever
 --check writes nothing: it says whether real_person_names.csv is what this script makes of held_out.csv,
 and exits with 1 when it is not.
 """
-import collections, csv, io, os, random, sys, unicodedata
+import collections, csv, os, random, sys, unicodedata
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+from csv_out import write_or_check  # noqa: E402
 held_out = os.path.join(here, "..", "..", "..", "data", "names", "held_out.csv")
 SURNAME_FIRST = {"CN", "TW", "HK", "KR", "VN"}
 
@@ -43,17 +45,11 @@ for c in sorted({c for c, _ in names}):
     for g, s in pairs[:25]:
         first = c in SURNAME_FIRST
         rows.append((c, "surname-first" if first else "given-first", g, s, f"{s} {g}" if first else f"{g} {s}"))
-out = io.StringIO()
-w = csv.writer(out, lineterminator="\n")
-w.writerow(["country", "order", "given", "surname", "text"])
-w.writerows(rows)
-target = os.path.join(here, "real_person_names.csv")
-if "--check" in sys.argv[1:]:
-    with open(target, encoding="utf-8", newline="") as fh:
-        if fh.read() != out.getvalue():
-            sys.exit("real_person_names.csv is not what make_person_names.py makes of held_out.csv; run it again")
-    print("up to date: " + os.path.relpath(target))
-    sys.exit(0)
-with open(target, "w", newline="", encoding="utf-8") as fh:
-    fh.write(out.getvalue())
+write_or_check(
+    os.path.join(here, "real_person_names.csv"),
+    ["country", "order", "given", "surname", "text"],
+    rows,
+    "make_person_names.py",
+    "held_out.csv",
+)
 print(len(rows), "names from", len(set(r[0] for r in rows)), "countries")
