@@ -117,6 +117,9 @@ public:
     // The left-biased digraph score from the positions the last digraphScore
     // recorded; lengths without trailing blanks.
     double digraphLeftBias(const char* query, const char* data, int queryLength, int dataLength);
+    // The similarity measure the score type, the short-names switch and the
+    // text lengths select, for two texts of any origin.
+    double textSimilarity(const BufString& query, const BufString& data) { return similarity(query, data); }
     bool initialScore(const BufString& query, const BufString& data, double& score);
     // Token indexes count every token of the field, stems and TAQs alike.
     bool variantScore(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex, double& score);
