@@ -28,8 +28,8 @@ markers of data/sample/filter_words.rules (the list <org-noun>) holds:
   four letters or more;
 - the abbreviations FreeDict's English-German dictionary gives beside an
   English headword of the nouns above (of the first sense) or of the
-  organisation words written above the block, or of a phrase of common
-  nouns that ends in one (assoc. for association, PAC for political action
+  organisation words or one-word legal forms written above the block (BROS
+  for BROTHERS), or of a phrase of common nouns that ends in one (assoc. for association, PAC for political action
   committee), written as the filter reads them; none that is an English
   word or a personal name, none of one or two letters, and not STA and STE,
   which names write for SANTA and SAINTE;
@@ -54,8 +54,10 @@ by the names it is listed under:
   plurals, where the word is counted: BAKERIES, RECORDS, not PAVING) or as
   adjectives that pertain to a noun (DENTAL, ELECTRICAL);
 - the plurals of the persons those titles, descriptions, names and search
-  terms name (DENTISTS, EXTERMINATORS), and the practice WordNet derives
-  from such an occupation (ORTHODONTICS from ORTHODONTIST);
+  terms name (DENTISTS, FLORISTS) and of those WordNet derives from the verb
+  of a title's or a name's word in -ING (EXTERMINATORS from EXTERMINATING,
+  ROOFERS from ROOFING), and the practice WordNet derives from such an
+  occupation (ORTHODONTICS from ORTHODONTIST);
 - the words of the presets' names in Spanish, French, Italian, Portuguese,
   Dutch, German, Russian (romanized as above) and Turkish that FreeDict's
   dictionary of the language gives as the translation of an English common
@@ -479,6 +481,51 @@ def derivations(wordnet):
     return out
 
 
+def agents(wordnet, words):
+    """The persons WordNet derives from the verbs of words in -ING
+    (EXTERMINATING: EXTERMINATOR): the doer of a trade."""
+    verbs = {}
+    with open(os.path.join(wordnet, "index.verb"), encoding="latin-1") as f:
+        for line in f:
+            if not line.startswith(" "):
+                parts = line.split()
+                verbs[parts[0]] = parts[-int(parts[2]):]
+    wanted = {}
+    for w in words:
+        if not w.endswith("ing"):
+            continue
+        stem = w[:-3]
+        for verb in (stem, stem + "e", stem[:-1] if len(stem) > 2 and stem[-1] == stem[-2] else None):
+            if verb in verbs:
+                for offset in verbs[verb]:
+                    wanted.setdefault(offset, set()).add(verb)
+                break
+    nouns = {}
+    with open(os.path.join(wordnet, "data.noun"), encoding="latin-1") as f:
+        for line in f:
+            if not line.startswith(" "):
+                parts = line.split()
+                nouns[parts[0]] = (parts[1], [parts[4 + 2 * i] for i in range(int(parts[3], 16))])
+    out = set()
+    with open(os.path.join(wordnet, "data.verb"), encoding="latin-1") as f:
+        for line in f:
+            parts = line.split(" | ")[0].split()
+            if line.startswith(" ") or parts[0] not in wanted:
+                continue
+            count = int(parts[3], 16)
+            lemmas = [parts[4 + 2 * i] for i in range(count)]
+            at = 4 + 2 * count
+            for i in range(int(parts[at])):
+                symbol, target, pos, numbers = parts[at + 1 + 4 * i:at + 5 + 4 * i]
+                if symbol != "+" or pos != "n" or numbers == "0000":
+                    continue
+                source, goal = int(numbers[:2], 16), int(numbers[2:], 16)
+                lexfile, names = nouns[target]
+                if lexfile == "18" and lemmas[source - 1] in wanted[parts[0]] and re.fullmatch(r"[a-z]+", names[goal - 1]):
+                    out.add(names[goal - 1])
+    return out
+
+
 def business_words(rules, wordnet, dictd, known):
     """The business words of the NAICS titles and the presets' names (a
     name is an organisation by them alone), and apart those that need
@@ -531,6 +578,10 @@ def business_words(rules, wordnet, dictd, known):
     # singular is often a surname.
     found = {singular(w, nouns, exceptions) for t in naics_titles + descriptions + preset_names + preset_terms
              for w in text_words(t)}
+    # Of the doers of a title's trade, those WordNet files under an
+    # occupation (not DRINKERS nor SHOPPERS).
+    found |= {w for w in agents(wordnet, {w for t in naics_titles + preset_names for w in text_words(t)})
+              if senses.get(w, [None])[0] in occupations}
     for w in found:
         if not person(w) or w in titles:
             continue
@@ -550,6 +601,10 @@ def business_words(rules, wordnet, dictd, known):
     allNames = anyName | other_names()
 
     def maybe_name(w):
+        # The plural of a person that is a name may be a name (BAKERS).
+        one = singular(w, nouns, exceptions)
+        if one != w and person(one) and one in allNames:
+            return True
         return w in allNames or w in senses and (any(lexfiles[o] == "18" for o in senses[w])
                                                  or lexfiles[senses[w][0]] in SURNAME_SOURCES)
 
@@ -600,7 +655,7 @@ def block(rules, wordnet, dictd):
     # name (COB, DOVE, IDA); nor are STA and STE, which names write for
     # SANTA and SAINTE (STA MARIA, STE MARIE).
     known = english_dictionary(wordnet, english | acronyms) | {"sta", "ste"}
-    sources = core | one_words(rules, "<org-word>")
+    sources = core | one_words(rules, "<org-word>") | one_words(rules, "<legal-suffix>")
     kept |= {a for a in abbreviations(sources, dictd) if a not in known and a.replace(" ", "") not in anyName}
     return kept
 
