@@ -226,13 +226,17 @@ TEST(WrittenNames, PlainBusinessNamesAndNounSurnames) {
         // A business word that may be a name, beside words no person has.
         {L"Quenwick Florist", 2},
         {L"Zorblat Quenwick District", 2},
-        // A given name before one organisation noun: a surname, unless a
-        // business word or a legal form stands with it.
+        // A given name before one organisation noun that is a simple word:
+        // a surname, unless a business word or a legal form stands with it;
+        // a noun made with a derivational ending is no surname.
         {L"Edith Chapel", 1},
         {L"Marta Guild", 1},
-        {L"Maria Florist", 1},
+        {L"Nora Croft", 1},
         {L"Edith Chapel Bakery", 2},
         {L"Marta Guild Inc", 2},
+        {L"Maria Florist", 2},
+        {L"Omar Association", 2},
+        {L"Hilda Workforce", 2},
         // A given name after the comma, a particle before the last word or a
         // degree after the comma say person, whatever the words.
         {L"Grove, Maria", 1},
