@@ -100,6 +100,7 @@ the fact that a word translates or abbreviates another is taken from them).
 
 import argparse
 import csv
+import functools
 import gzip
 import os
 import re
@@ -289,6 +290,7 @@ def folded(text):
 HEAD = re.compile(r"^(\S[^/]*?) /[^/]*/(.*)$")
 
 
+@functools.lru_cache(maxsize=None)
 def dictionary(dictd, lang):
     """FreeDict's entries from English into LANG: (headword, the text after
     its pronunciation, the lines of its body)."""
@@ -454,14 +456,28 @@ def vocabulary(wordnet):
 
 def singular(word, nouns, exceptions):
     """The noun a word is the plural of, or the word."""
-    for base, inflected in exceptions.items():
-        if inflected == word:
-            return base
+    bases = _plural_bases(id(exceptions), exceptions)
+    if word in bases:
+        return bases[word]
     for suffix, repl in (("ies", "y"), ("men", "man"), ("ses", "s"), ("xes", "x"), ("zes", "z"), ("ches", "ch"),
                          ("shes", "sh"), ("s", "")):
         if word.endswith(suffix) and word[:-len(suffix)] + repl in nouns:
             return word[:-len(suffix)] + repl
     return word
+
+
+_BASES = {}
+
+
+def _plural_bases(key, exceptions):
+    """WordNet's irregular plurals, from plural to singular (the first
+    singular written for each)."""
+    if key not in _BASES:
+        bases = {}
+        for base, inflected in exceptions.items():
+            bases.setdefault(inflected, base)
+        _BASES[key] = bases
+    return _BASES[key]
 
 
 def derivations(wordnet):
