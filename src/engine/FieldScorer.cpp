@@ -41,19 +41,6 @@ size_t trimmedLength(const char* text, size_t length) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// An organisation's stand-alone word of one or two characters (a letter, a
-// number, an abbreviation: PLAN B, FUND 2, US STEEL) tells which of several
-// bodies is meant. Two names that each hold such a word the other lacks
-// name two bodies, however much of the rest they share: their score is cut
-// by this factor, after the compressed texts had their say (PLANB and
-// PLANC are close as texts). Terms (DE, OF) are not such words; AND is,
-// since it stands for a letter that joins two names (Y, E, I, &): FIRST AND
-// BANK and FIRST D BANK are two banks.
-const double ShortWordClashFactor = 0.6;
-const NameFieldType OrganisationField = 3;
-// A field's tokens, all that lackedShortWords reads of a packed name.
-const unsigned ClashTokens = 2 * PackedName::MaxTokens;
-
 std::uint16_t digraphOf(const char* p) {
     return static_cast<std::uint16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
 }
@@ -508,7 +495,6 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
 
     scoreTaqs(query, data, total);
     compressedScore(query, data, total, regularized);
-    if (fieldType_ == OrganisationField) shortWordClash(query, data, total);
     return finalScore(query, data, total, regularized);
 }
 
@@ -598,45 +584,6 @@ void FieldScorer::compressedScore(const PackedName& query, const PackedName& dat
                          LogPair(WhyMaximum, parms_.compressedScoreMax), LogPair(WhyScore, score));
         }
     }
-}
-
-size_t FieldScorer::lackedShortWords(const PackedName& name, const PackedName& other, char* out) const {
-    const unsigned tokens = std::min<unsigned>(fieldOf(name)[PackedName::fieldNumTokens], ClashTokens);
-    const unsigned otherTokens = std::min<unsigned>(fieldOf(other)[PackedName::fieldNumTokens], ClashTokens);
-    // Each token of the other name answers for one word only: J J K lacks a
-    // J that J K K has.
-    bool used[ClashTokens] = {};
-    size_t length = 0;
-    for (unsigned i = 0; i < tokens; ++i) {
-        const unsigned char* t = tokenOf(name, i);
-        if (t[PackedName::tokenType] != 1) continue;
-        const BufString word = tokenText(name, i);
-        const bool conjunction = word.size() == 3 && std::memcmp(word.begin(), "AND", 3) == 0;
-        if (!conjunction && (t[PackedName::tokenIsTerm] || word.size() == 0 || word.size() > 2)) continue;
-        bool found = false;
-        for (unsigned j = 0; j < otherTokens && !found; ++j) {
-            if (used[j] || !(tokenText(other, j) == word)) continue;
-            used[j] = true;
-            found = true;
-        }
-        if (found) continue;
-        std::memcpy(out + length, word.begin(), word.size());
-        length += word.size();
-    }
-    return length;
-}
-
-void FieldScorer::shortWordClash(const PackedName& query, const PackedName& data, double& score) {
-    // F R and FR are one abbreviation written two ways: the words each name
-    // lacks are compared joined.
-    char queryWords[3 * ClashTokens], dataWords[3 * ClashTokens];
-    const size_t q = lackedShortWords(query, data, queryWords);
-    if (q == 0) return;
-    const size_t d = lackedShortWords(data, query, dataWords);
-    if (d == 0 || (q == d && std::memcmp(queryWords, dataWords, q) == 0)) return;
-    score *= ShortWordClashFactor;
-    if (log_.enabled())
-        log_.log(WhyShortWordClashId, LogPair(WhyFactor, ShortWordClashFactor), LogPair(WhyScore, score));
 }
 
 double FieldScorer::finalScore(const PackedName&, const PackedName&, double score, bool regularized) {

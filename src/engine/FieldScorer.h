@@ -93,14 +93,6 @@ public:
     double bestScore(int nq, int nd);
     // May raise the score from the similarity of the compressed field texts.
     void compressedScore(const PackedName& query, const PackedName& data, double& score, bool regularized);
-    // Organisation names: lowers the score when each name holds a short word
-    // the other lacks (see ShortWordClashFactor).
-    void shortWordClash(const PackedName& query, const PackedName& data, double& score);
-    // The short words of the name's field (stems of one or two characters
-    // that are no terms, and AND) that no token of the other name's field
-    // equals, joined in their order into out (room for three bytes a
-    // token); their length.
-    size_t lackedShortWords(const PackedName& name, const PackedName& other, char* out) const;
     // The cap of a score computed from regularized forms.
     double finalScore(const PackedName& query, const PackedName& data, double score, bool regularized);
     // True when the text is one byte long or holds a blank-separated run of
@@ -117,6 +109,9 @@ public:
     // The left-biased digraph score from the positions the last digraphScore
     // recorded; lengths without trailing blanks.
     double digraphLeftBias(const char* query, const char* data, int queryLength, int dataLength);
+    // The similarity measure the score type, the short-names switch and the
+    // text lengths select, for two texts of any origin.
+    double textSimilarity(const BufString& query, const BufString& data) { return similarity(query, data); }
     bool initialScore(const BufString& query, const BufString& data, double& score);
     // Token indexes count every token of the field, stems and TAQs alike.
     bool variantScore(const PackedName& query, const PackedName& data, int queryIndex, int dataIndex, double& score);

@@ -14,9 +14,20 @@ namespace questor {
 
 class QuestorImpl;
 class ScoreLog;
+class Terms;
 
 // Scorer of organisation names, on their whole-name fields. A personal name
 // compared with an organisation is scored here too. Only nmScore is filled.
+//
+// The words of the two names are paired one to one, the most alike first,
+// and the score is the share of the names' words that found a partner,
+// each counted by how much it tells which body is meant: a distinctive word
+// fully, a descriptive word (a term of some weight: GROUP, BANK, a country)
+// little, a light word (AND, OF, the Arabic article) hardly. So a
+// descriptive word added or dropped costs less than a differing distinctive
+// one, and names that share only descriptive words stay apart. Legal forms
+// are compared as the field scorer compares them (their factors, one form
+// in another language a variant).
 class ONOMIX_API OnScorer : public NameScorer {
 public:
     OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log);
@@ -42,12 +53,17 @@ public:
     bool bitmapMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                      bool hasReg);
 
+    // The organisation score of the whole-name fields, 0 to 1; `regularized`
+    // caps it as the field scorer caps regularized forms.
+    double organisationScore(const PackedName& q, const PackedName& d, bool regularized);
+
 private:
     CompParms* onParms_;
     FieldScorer onScorer_;
     ScoreLog* scoreLog_;
     StorageStats storageStats_;
     OnBitmapList bitmapList_;
+    const Terms& terms_;
 };
 
 }  // namespace questor

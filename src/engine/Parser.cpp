@@ -25,6 +25,16 @@ BufString tokenSpan(const NameFieldInfo& field, size_t first, size_t last) {
     return span(field.text, field.tokens[first].textBeg, field.tokens[last].textEnd);
 }
 
+// TAQ type of an organisation's legal form.
+const TokenType LegalFormType = 10;
+
+// Whether one of the tokens first to last is longer than two bytes.
+bool hasLongWord(const NameFieldInfo& field, size_t first, size_t last) {
+    for (size_t k = first; k <= last; ++k)
+        if (field.tokens[k].textEnd - field.tokens[k].textBeg > 2) return true;
+    return false;
+}
+
 // Keeps the storage of the text and the token list, so that a record used
 // again allocates nothing.
 void resetField(NameFieldInfo& field, NameFieldType fieldType, Culture culture) {
@@ -117,7 +127,14 @@ void Parser::doTerms(NameFieldInfo& field) const {
             if (taqList && taqList->isTaqAnyPos(phrase, position, type)) {
                 // A TAQ kept to the last place counts elsewhere only when all
                 // that follows is one more such TAQ; likewise for the first.
-                if (position == common::PositionLast && e + 1 < n) {
+                // Lists write an organisation's legal form first as often as
+                // last (LLC NORTHWIND, NORTHWIND LLC): a legal form counts at
+                // either end, unless it is no longer than two letters a word
+                // (AS, SA, CO, S A), which stand first as words of names.
+                if (field.fieldType == 3 && type == LegalFormType && (s == 0 || e + 1 == n) &&
+                    hasLongWord(field, s, e)) {
+                    // at either end of the name
+                } else if (position == common::PositionLast && e + 1 < n) {
                     TokenPosition asked = common::PositionLast;
                     TokenType restType = 0;
                     if (!taqList->isTaq(tokenSpan(field, e + 1, n - 1), asked, restType)) continue;

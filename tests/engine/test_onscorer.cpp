@@ -166,3 +166,79 @@ TEST_F(OnScorerTest, ShortWordsEachNameLacksCutTheScore) {
         }
     }
 }
+
+// The words of two organisation names paired and counted by what they tell,
+// on a small fixture of terms (light words at 0.2, descriptive words at
+// 0.5): each case is held to its least or its most score, either way round.
+TEST_F(OnScorerTest, WordsCountByWhatTheyTell) {
+    struct Case {
+        const char* a;
+        const char* b;
+        double least;
+        double most;
+    };
+    const Case cases[] = {
+        // A conjunction stands for AND in any language, but two letters
+        // stay two letters.
+        {"P AND G", "P Y G", 0.95, 1.0},
+        {"ALPHA ET BETA", "ALPHA AND BETA", 0.95, 1.0},
+        {"ALPHA UND BETA", "ALPHA Y BETA", 0.95, 1.0},
+        {"P Y G", "P I G", 0.0, 0.6},
+        {"ALPHA Y BETA", "ALPHA E BETA", 0.0, 0.6},
+        {"ALPHA Y BETA", "ALPHA D BETA", 0.0, 0.6},
+        // The article: EL read as it beside a name that shows AL, a joined
+        // article against the article apart and against the word alone; EL
+        // and UL without AL in the pair are two words.
+        {"BEIT AL MAL", "BEIT EL MAL", 0.95, 1.0},
+        {"BEIT AL MAL", "BEIT ALMAL", 0.95, 1.0},
+        {"DAR AL NUR", "DAR ANNUR", 0.95, 1.0},
+        {"DAR ANNUR", "DAR NUR", 0.85, 0.999},
+        {"DAR AL NUR", "DAR NUR", 0.85, 0.999},
+        {"BEIT EL MAL", "BEIT UL MAL", 0.0, 0.6},
+        // A descriptive word added or dropped costs little; names that
+        // share only descriptive words, or whose descriptive words differ,
+        // stay apart.
+        {"ORION GROUP", "ORION", 0.9, 0.99},
+        {"ORION KENYA", "ORION", 0.9, 0.99},
+        {"ORION GROUP", "VEGA GROUP", 0.0, 0.5},
+        {"ORION KENYA", "VEGA UGANDA", 0.0, 0.3},
+        {"GROUP OF KENYA", "GROUP OF UGANDA", 0.0, 0.7},
+        // A distinctive word dropped costs more than a descriptive one.
+        {"ORION NADIR", "ORION", 0.7, 0.95},
+    };
+    for (const char* light : {"OF", "AND", "ET", "UND"}) ASSERT_TRUE(engine.terms().add(light, 3, 0, 0.2));
+    for (const char* descriptive : {"GROUP", "KENYA", "UGANDA"})
+        ASSERT_TRUE(engine.terms().add(descriptive, 3, 0, 0.5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        const PackedName q = org(c.a), d = org(c.b);
+        for (double s : {scorer.nameScore(q, d, q, d, false).nmScore, scorer.nameScore(d, q, d, q, false).nmScore}) {
+            EXPECT_GE(s, c.least);
+            EXPECT_LE(s, c.most);
+        }
+    }
+    // A dropped distinctive word costs more than a dropped descriptive one.
+    const PackedName orion = org("ORION");
+    EXPECT_LT(scorer.nameScore(org("ORION NADIR"), orion, orion, orion, false).nmScore,
+              scorer.nameScore(org("ORION GROUP"), orion, orion, orion, false).nmScore);
+}
+
+// A legal form of three letters or more counts at either end of the name,
+// whatever place its entry gives it; one of two letters a word (AS, S A)
+// counts only where its entry says, since such words also start names.
+TEST_F(OnScorerTest, LegalFormsCountAtEitherEnd) {
+    ASSERT_TRUE(engine.addTaq("LLC", 0, 10, 'L'));
+    ASSERT_TRUE(engine.addTaq("AS", 0, 10, 'L'));
+    ASSERT_TRUE(engine.addTaq("GUP", 0, 10, 'F'));
+    const auto firstType = [&](const std::string& text) { return org(text).token(3, 0)[PackedName::tokenType]; };
+    const auto lastType = [&](const std::string& text) {
+        const PackedName p = org(text);
+        return p.token(3, p.numTokens(3) - 1)[PackedName::tokenType];
+    };
+    EXPECT_EQ(firstType("LLC ORION"), 10);
+    EXPECT_EQ(lastType("ORION LLC"), 10);
+    EXPECT_EQ(lastType("ORION GUP"), 10);
+    EXPECT_EQ(firstType("AS ORION"), 1);
+    EXPECT_EQ(lastType("ORION AS"), 10);
+    EXPECT_EQ(scorer.nameScore(org("LLC ORION"), org("ORION LLC"), org("ORION"), org("ORION"), false).nmScore, 1.0);
+}

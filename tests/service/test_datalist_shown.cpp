@@ -32,7 +32,7 @@ const Stored STORED[] = {
     {"o2,O,AS-SAFWA BANK", L"AL SAFWA BANK", L"AS-SAFWA BANK"},
     {"o3,O,Tavares y Ostos S.L.", L"TAVARES & OSTOS SL", L"Tavares y Ostos S.L."},
     {"o4,O,NOAH'S ARK TRADING", L"NOAHS ARK TRADING", L"NOAH'S ARK TRADING"},
-    {"o5,O,KANUN-E-HONAR", L"KANUN I HONAR", L"KANUN-E-HONAR"},
+    {"o5,O,KANUN-E-HONAR", L"KANUN-I-HONAR", L"KANUN-E-HONAR"},
     // The rules leave these alone now; they were shown as AL STEEL CORP,
     // AND TRADE SECURITIES and AL PASO TRADING.
     {"o6,O,US STEEL CORP", L"US STEEL CORP", L"US STEEL CORP"},

@@ -1,12 +1,16 @@
 // Organisation names through the sample configuration: the forms in which
 // lists write one firm (& and AND, the conjunctions of other languages, the
-// Arabic article written with a hyphen, joined to its word or in Arabic
-// script, legal forms and their long forms and translations) score 100;
-// two firms whose names differ in one stand-alone word of one or two
+// Arabic article written with a hyphen, apart, joined to its word or in
+// Arabic script, legal forms and their long forms and translations) score
+// 100; two firms whose names differ in one stand-alone word of one or two
 // characters stay under the documented threshold of 70, wherever the word
 // stands: first, last, between two words, before a legal form or beside
-// another letter. A search for one form finds the other stored in the
-// sample datalist at the score compare gives.
+// another letter, and so do two letters that are each a conjunction in
+// some language (Y and I). A table of pairs of each kind (conjunctions,
+// the article, legal forms in other places and languages, descriptive
+// words, word order, abbreviations, spellings) holds each to its least or
+// most score. A search for one form finds the other stored in the sample
+// datalist at the score compare gives.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,7 @@ const std::vector<Pair> SAME_FIRM{
     {L"KESSLER UND BRANDT GMBH", L"KESSLER & BRANDT GMBH"},
     {L"DUVAL ET FILS SARL", L"DUVAL & FILS SARL"},
     {L"SOKOLOV I SYNOVYA OOO", L"SOKOLOV AND SYNOVYA OOO"},
-    {L"KANUN-E-HONAR", L"KANUN I HONAR"},
+    {L"KANUN-E-HONAR", L"KANUN-I-HONAR"},
     {L"J & K TRADING", L"J AND K TRADING"},
     // The Arabic article: hyphenated, joined to its word, on its own, and as
     // the Arabic-script module writes it.
@@ -77,17 +81,19 @@ const std::vector<Pair> TWO_FIRMS{
 // The places of a name a stand-alone word takes, and the words: every
 // letter, and short words that are neither legal forms nor light words of
 // organisation_terms.txt (IN, DE) where they stand.
+// Between two words Y, E and I are each the conjunction of a language, but
+// two different letters all the same: NORTH Y HARBOUR and NORTH I HARBOUR
+// are two firms.
 struct Place {
     const char* before;
     const char* after;
-    bool betweenWords;    // Y, E and I here are the conjunction AND
     bool legalFormPlace;  // the last word, or one before a legal form
 };
 const Place PLACES[] = {
-    {"", " TRADING LTD", false, false},      {"", " STEEL CORP", false, false},
-    {"VITAMIN ", " INC", false, true},       {"PLAN ", "", false, true},
-    {"NORTH ", " HARBOUR LTD", true, false}, {"GRAND ", " HOTEL GROUP", true, false},
-    {"J ", " K HOLDINGS", false, false},     {"", "", false, true},
+    {"", " TRADING LTD", false},       {"", " STEEL CORP", false},
+    {"VITAMIN ", " INC", true},        {"PLAN ", "", true},
+    {"NORTH ", " HARBOUR LTD", false}, {"GRAND ", " HOTEL GROUP", false},
+    {"J ", " K HOLDINGS", false},      {"", "", true},
 };
 const char* const SHORT_WORDS[] = {"US", "AS", "AT", "UT", "AN", "UN", "EL", "UL", "ES", "ED", "UR",
                                    "AR", "AZ", "IT", "NO", "UP", "GO", "OX", "BY", "OR", "AM", "MY"};
@@ -96,14 +102,12 @@ const std::set<std::string> LEGAL_FORM_WORDS{"AS"};
 
 struct Generated {
     std::wstring a, b;
-    bool sameFirm;
 };
 
 std::vector<Generated> generated() {
     std::vector<std::string> letters;
     for (char c = 'A'; c <= 'Z'; ++c) letters.push_back(std::string(1, c));
     const std::vector<std::string> words(std::begin(SHORT_WORDS), std::end(SHORT_WORDS));
-    const auto conjunction = [](const std::string& w) { return w == "Y" || w == "E" || w == "I"; };
     std::vector<Generated> out;
     for (const Place& p : PLACES) {
         for (const std::vector<std::string>* fill : std::vector<const std::vector<std::string>*>{&letters, &words}) {
@@ -112,8 +116,7 @@ std::vector<Generated> generated() {
                     const std::string& x = (*fill)[i];
                     const std::string& y = (*fill)[j];
                     if (p.legalFormPlace && (LEGAL_FORM_WORDS.count(x) || LEGAL_FORM_WORDS.count(y))) continue;
-                    out.push_back({toWstring(p.before + x + p.after), toWstring(p.before + y + p.after),
-                                   p.betweenWords && conjunction(x) && conjunction(y)});
+                    out.push_back({toWstring(p.before + x + p.after), toWstring(p.before + y + p.after)});
                 }
             }
         }
@@ -152,35 +155,122 @@ TEST(OrganisationForms, TwoFirmsStayUnderTheThreshold) {
     }
 }
 
-// Every pair of letters and of short words in every place: two firms, but
-// for two conjunctions between two words, which are AND both.
+// Every pair of letters and of short words in every place: two firms.
 TEST(OrganisationForms, NamesApartInOneShortWordAreTwoFirms) {
     Scoring& s = sampleService();
     const std::vector<Generated> pairs = generated();
     // Under the sanitizers every seventh pair, taken from every place.
     const size_t stride = testsupport::Sanitized ? 7 : 1;
-    size_t checked = 0, oneFirm = 0;
+    size_t checked = 0;
     for (size_t i = 0; i < pairs.size(); i += stride) {
         const Generated& g = pairs[i];
         SCOPED_TRACE(both(g.a, g.b));
-        const int got = score(s, g.a, g.b);
-        if (g.sameFirm) {
-            EXPECT_EQ(got, 100);
-            ++oneFirm;
-        } else {
-            EXPECT_LT(got, 70);
-        }
+        EXPECT_LT(score(s, g.a, g.b), 70);
         ++checked;
     }
     EXPECT_GT(pairs.size(), 4000u);
     EXPECT_EQ(checked, (pairs.size() + stride - 1) / stride);
-    EXPECT_GT(oneFirm, 0u);
+}
+
+// Pairs of each kind, either way round: one firm at least `least`, two
+// firms at most `most`.
+struct Bound {
+    std::wstring a, b;
+    int least;
+    int most;
+};
+const int SAME = 90;     // one firm
+const int ARTICLE = 95;  // the Arabic article written another way
+const int DROPPED = 85;  // the article left out
+const int SPELLED = 70;  // a word spelled with one letter apart
+const int APART = 69;    // two firms: under the threshold
+
+const std::vector<Bound> BOUNDS{
+    // A conjunction between two initials or two words, in each language.
+    {L"P&G TRADING S.A.", L"P Y G TRADING S.A.", SAME, 100},
+    {L"P AND G TRADING S.A.", L"P Y G TRADING S.A.", SAME, 100},
+    {L"R & M CONSTRUCCIONES S.A. DE C.V.", L"R Y M CONSTRUCCIONES S.A. DE C.V.", SAME, 100},
+    {L"T E L INDUSTRIE SRL", L"T & L INDUSTRIE SRL", SAME, 100},
+    {L"D ET F CONSEIL SARL", L"D & F CONSEIL SARL", SAME, 100},
+    {L"K UND W BAU GMBH", L"K & W BAU GMBH", SAME, 100},
+    {L"S I K TORGOVYY DOM OOO", L"S & K TORGOVYY DOM OOO", SAME, 100},
+    {L"\u0421 \u0438 \u041A \u0422\u041E\u0420\u0413\u041E\u0412\u042B\u0419 \u0414\u041E\u041C",
+     L"S AND K TORGOVYY DOM", SAME, 100},
+    {L"ORLOV I SYNOVYA OOO", L"ORLOV AND SYNOVYA OOO", SAME, 100},
+    {L"MARQUES E FILHOS LDA", L"MARQUES & FILHOS LDA", SAME, 100},
+    {L"BRUNO ET FILS SARL", L"BRUNO AND FILS SARL", SAME, 100},
+    // Two letters, each a conjunction somewhere, or a conjunction and a
+    // letter.
+    {L"PLAN Y CAPITAL", L"PLAN I CAPITAL", 0, APART},
+    {L"SERIE Y INVESTMENTS", L"SERIE E INVESTMENTS", 0, APART},
+    {L"SERIE Y INVESTMENTS", L"SERIE A INVESTMENTS", 0, APART},
+    {L"P Y G TRADING", L"P I G TRADING", 0, APART},
+    {L"P & G TRADING", L"P D G TRADING", 0, APART},
+    // The article written another way.
+    {L"BEIT EL-MAL HOLDINGS", L"BEIT EL MAL HOLDINGS", ARTICLE, 100},
+    {L"BEIT EL-MAL HOLDINGS", L"BEIT AL MAL HOLDINGS", ARTICLE, 100},
+    {L"BEIT EL-MAL HOLDINGS", L"BEIT ALMAL HOLDINGS", ARTICLE, 100},
+    {L"DAR AN-NOOR PRESS", L"DAR ANNOOR PRESS", ARTICLE, 100},
+    {L"DAR AN-NOOR PRESS", L"DAR AL NOOR PRESS", ARTICLE, 100},
+    {L"SHARIKAT AS-SALAM", L"SHARIKAT AS SALAM", ARTICLE, 100},
+    {L"SOUK ED-DAHAB", L"SOUK ED DAHAB", ARTICLE, 100},
+    // The article left out.
+    {L"BEIT AL-MAL HOLDINGS", L"BEIT MAL HOLDINGS", DROPPED, 100},
+    {L"DAR AN-NOOR PRESS", L"DAR NOOR PRESS", DROPPED, 100},
+    {L"SHARIKAT AS-SALAM", L"SHARIKAT SALAM", DROPPED, 100},
+    {L"MASRAF ALWAHA", L"MASRAF WAHA", DROPPED, 100},
+    // EL, ES and US of a name of another culture stay words.
+    {L"EL PASO TRADING", L"ES PASO TRADING", 0, APART},
+    {L"US STEEL CORP", L"UT STEEL CORP", 0, APART},
+    // Legal forms first, last, in parentheses, written out and in the
+    // languages of their laws.
+    {L"LLC NORTHWIND TRADING", L"NORTHWIND TRADING LLC", SAME, 100},
+    {L"LIMITED LIABILITY COMPANY NORTHWIND", L"NORTHWIND LLC", SAME, 100},
+    {L"NORTHWIND (PVT) LTD", L"NORTHWIND PRIVATE LIMITED", SAME, 100},
+    {L"GMBH KESSLER BAU", L"KESSLER BAU GMBH", SAME, 100},
+    {L"STICHTING BLAUWE HAVEN", L"BLAUWE HAVEN E.V.", SAME, 100},
+    {L"BLAUWE HAVEN FOUNDATION", L"STICHTING BLAUWE HAVEN", SAME, 100},
+    {L"ASOCIACION CIVIL LUZ DEL VALLE", L"LUZ DEL VALLE A.C.", SAME, 100},
+    {L"FORENINGEN NORDLYS", L"NORDLYS ASSOCIATION", SAME, 100},
+    // A descriptive word added or dropped, and names that share only
+    // descriptive words.
+    {L"NAHLA TV", L"NAHLA SATELLITE TELEVISION", SAME, 100},
+    {L"NAHLA TELEVISION CHANNEL", L"NAHLA TV", SAME, 100},
+    {L"ORION GROUP", L"ORION", SAME, 100},
+    {L"ORION HOLDING", L"ORION HOLDING COMPANY", SAME, 100},
+    {L"BRASSICA BROTHERS", L"BRASSICA", SAME, 100},
+    {L"ORION TRADING", L"ORION TRADING KENYA", SAME, 100},
+    {L"ORION TRADING", L"VEGA TRADING", 0, APART},
+    {L"ORION GROUP HOLDING", L"VEGA GROUP HOLDING", 0, APART},
+    {L"KENYA TRADING COMPANY", L"UGANDA TRADING COMPANY", 0, APART},
+    {L"GLOBAL TRADING GROUP", L"GLOBAL TRADING HOLDING", 0, APART},
+    // Words in another order, abbreviations, a word spelled one letter
+    // apart.
+    {L"KIVARA AIRLINES", L"AIR KIVARA", SAME, 100},
+    {L"NORTHWIND SHIPPING CORPORATION", L"SHIPPING NORTHWIND CORP", SAME, 100},
+    {L"AS-SAHIL RADIO", L"RADIO AS SAHIL", SAME, 100},
+    {L"ZENITH INTERNATIONAL IMPORT EXPORT", L"ZENITH INTL IMP EXP", SAME, 100},
+    {L"HARBOUR TRAVEL AGENCY", L"HARBOUR TRAVEL C.A.", SAME, 100},
+    {L"KORVANA", L"KARVANA", SPELLED, 100},
+    {L"VELKARA TRADING LTDA.", L"VELCARA TRADING LTDA.", SPELLED, 100},
+};
+
+TEST(OrganisationForms, PairsOfEachKindScoreWithinTheirBounds) {
+    Scoring& s = sampleService();
+    for (const Bound& b : BOUNDS) {
+        SCOPED_TRACE(both(b.a, b.b));
+        for (int there : {score(s, b.a, b.b), score(s, b.b, b.a)}) {
+            EXPECT_GE(there, b.least);
+            EXPECT_LE(there, b.most);
+        }
+    }
 }
 
 TEST(OrganisationForms, SearchFindsWhatCompareFinds) {
     Scoring& s = sampleService();
     std::vector<Pair> pairs = SAME_FIRM;
     pairs.insert(pairs.end(), TWO_FIRMS.begin(), TWO_FIRMS.end());
+    for (const Bound& b : BOUNDS) pairs.push_back({b.a, b.b});
     for (size_t i = 0; i < pairs.size(); ++i)
         s.addName(L"sample", organisation(s, pairs[i].stored), L"F" + std::to_wstring(i), false);
     for (size_t i = 0; i < pairs.size(); ++i) {

@@ -157,16 +157,24 @@ TEST(WrittenNames, FilterTellsPersonsFromOrganisations) {
         {L"Anna and Tomas Lindgren", PERSONALSET},
         {L"Dr. Weiss & Dr. Okafor", PERSONALSET},
         // Organisations named by what they are or do, in several languages
-        // (words of the WordNet and FreeDict lists).
+        // (words of the WordNet, FreeDict, NAICS and preset lists).
         {L"St. Olaf Lutheran Church", ORGANIZATIONSET},
+        {L"Lakeside Dental Care", ORGANIZATIONSET},
         {L"Lakeside Dental Clinic", ORGANIZATIONSET},
+        {L"Riverside Meat Packers", ORGANIZATIONSET},
         {L"Riverside Meat Warehouse", ORGANIZATIONSET},
+        {L"Northgate Architects", ORGANIZATIONSET},
         {L"Northgate Bakery", ORGANIZATIONSET},
         {L"Kane County Vending", ORGANIZATIONSET},
         {L"Pinecrest Law Offices", ORGANIZATIONSET},
         {L"Escuela Nacional de Musica", ORGANIZATIONSET},
         {L"Iglesia Bautista Central", ORGANIZATIONSET},
+        {L"Cabinet Dupont Associes", ORGANIZATIONSET},
         {L"Compagnie Dupont et Fils", ORGANIZATIONSET},
+        {L"Ministerio de Salud Publica", ORGANIZATIONSET},
+        {L"Stiftung Kinderhilfe", ORGANIZATIONSET},
+        {L"Zavod Metallist", ORGANIZATIONSET},
+        {L"Sharikat al Nur", ORGANIZATIONSET},
         {L"Pharmacie du Centre", ORGANIZATIONSET},
         {L"Scuola Santa Chiara", ORGANIZATIONSET},
         {L"Empresa Nortena de Transportes", ORGANIZATIONSET},
@@ -183,6 +191,69 @@ TEST(WrittenNames, FilterTellsPersonsFromOrganisations) {
         EXPECT_EQ(c.category == PERSONALSET ? 1 : 2, d.category) << utf8(c.text);
     }
 }
+
+// Plain business names of two to four words without a legal form, named by
+// what the business does or sells, in English and other languages; and
+// persons whose surname is a noun, or whose words a business word shares,
+// told by a given name before the noun, a comma, a particle or a degree.
+TEST(WrittenNames, PlainBusinessNamesAndNounSurnames) {
+    const struct {
+        const wchar_t* name;
+        int category;  // 1 person, 2 organisation
+    } cases[] = {
+        // A trade, a practice, a product or a place of business.
+        {L"Harborview Upholstery", 2},
+        {L"Elmwood Orthodontics", 2},
+        {L"Tidewater Asphalt", 2},
+        {L"Bluejay Records", 2},
+        {L"Fairmont County Water District", 2},
+        {L"Kessler Plumbing", 2},
+        {L"Marlowe Photography", 2},
+        {L"Westbrook Machinery", 2},
+        {L"Northfield Electrical", 2},
+        {L"Sandpiper Furniture Gallery", 2},
+        {L"Quenwick Bakeries", 2},
+        // The doers of a trade in the plural, and an abbreviated legal word.
+        {L"Ridgeline Roofers", 2},
+        {L"Oakhurst Glaziers", 2},
+        {L"Bolton Cleaners", 2},
+        {L"Quenwick Bros", 2},
+        // Other languages' names of a trade.
+        {L"Panaderia Zorblat", 2},
+        {L"Boulangerie Quenwick", 2},
+        {L"Ferreteria Quenwick", 2},
+        {L"Dupont Apotheke", 2},
+        // A business word that may be a name, beside words no person has.
+        {L"Quenwick Florist", 2},
+        {L"Zorblat Quenwick District", 2},
+        // A given name before one organisation noun that is a simple word:
+        // a surname, unless a business word or a legal form stands with it;
+        // a noun made with a derivational ending is no surname.
+        {L"Edith Chapel", 1},
+        {L"Marta Guild", 1},
+        {L"Nora Croft", 1},
+        {L"Edith Chapel Bakery", 2},
+        {L"Marta Guild Inc", 2},
+        {L"Maria Florist", 2},
+        {L"Omar Association", 2},
+        {L"Hilda Workforce", 2},
+        // A given name after the comma, a particle before the last word or a
+        // degree after the comma say person, whatever the words.
+        {L"Grove, Maria", 1},
+        {L"Quenwick, Maria Elena", 1},
+        {L"Ruth van Meter", 1},
+        {L"Harold Kitchen, Jr.", 1},
+        // A business word that is a name, after a given name.
+        {L"Carl Painter", 1},
+        {L"Mary Abbey", 1},
+    };
+    for (const auto& c : cases) {
+        CategorizeData d;
+        sampleService().categorize(c.name, d);
+        EXPECT_EQ(c.category, d.category) << utf8(c.name) << " (" << utf8(d.rule) << ")";
+    }
+}
+
 
 TEST(WrittenNames, OneNameWrittenTwoWaysScoresAsOne) {
     struct Case {

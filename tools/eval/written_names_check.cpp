@@ -56,8 +56,8 @@ struct Target {
     double goal, floor;
 };
 const Target COMMA = {0.99, 0.985};
-const Target PERSONS = {0.97, 0.98};
-const Target COMPANIES = {0.92, 0.82};
+const Target PERSONS = {0.99, 0.98};
+const Target COMPANIES = {0.93, 0.90};
 const Target FIELDS = {0.98, 0.94};
 
 // Pairs of one person written two ways, with the least score aimed at and
