@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
 
@@ -30,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(data[i] >= 0x20 || data[i] == '\t' || data[i] == '\n' || data[i] == '\r');
     } else {
         FUZZ_CHECK(fault.compare(0, path.size() + 7, path + ": line ") == 0);
+        // However long the line, the refusal quotes a little of it, and
+        // shows its control characters rather than carrying them.
+        FUZZ_CHECK(fault.size() <= path.size() + 300);
+        for (char c : fault) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     }
 
     std::vector<ustring> sections;
@@ -51,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (void)onomix::validInt(reader, section, e.name.c_str(), 1);
             } catch (const PxException& x) {
                 FUZZ_CHECK(x.code() == onomix::PX_INVALID_PARAMETER);
+                FUZZ_CHECK(x.message().size() <= e.name.size() + 1 + onomix::SHOWN_BYTES + 8);
             }
             try {
                 (void)onomix::validDouble(reader, section, e.name.c_str(), 0.5);

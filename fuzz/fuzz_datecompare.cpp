@@ -1,12 +1,17 @@
 // The date comparison on any date texts: a score of -1 (malformed) or one of
 // the rule scores, the same for the narrow and the wide form of a text, and
 // a score other than -1 exactly when both texts are eight digits. Rule
-// scores are first changed as a configuration could change them.
+// scores are first changed as a configuration could change them. Through
+// the service, a text holding a NUL is refused (never read up to the NUL);
+// any other text scores as the comparison scores it.
 
 #include <string>
 
 #include "fuzz_support.h"
+#include "runtime/Configuration.h"
+#include "runtime/pxexcept.h"
 #include "service/DateCompare.h"
+#include "service/scoring.h"
 
 using onomix::datecompare::DateCompare;
 using onomix::datecompare::RuleType;
@@ -44,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int before = dates.ruleScore(static_cast<RuleType>(rule), score);
         FUZZ_CHECK(before >= 0 && before <= 100);
     }
-    // Texts end at their NUL, as the public interface passes them.
-    const std::string a = in.text(16).c_str();
-    const std::string b = in.rest().substr(0, 16).c_str();
+    // The comparison reads a text up to its NUL; the service refuses one.
+    const std::string wholeA = in.text(16);
+    const std::string wholeB = in.rest().substr(0, 16);
+    const std::string a = wholeA.c_str();
+    const std::string b = wholeB.c_str();
 
     const int score = dates.compare(a, b);
     FUZZ_CHECK(score >= -1 && score <= 100);
@@ -62,5 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(days >= -1);
     if (ascii(a) && ascii(b)) FUZZ_CHECK(dates.difference(widen(a), widen(b)) == days);
     FUZZ_CHECK(dates.difference(b, a) == days);
+
+    static onomix::Scoring* service = new onomix::Scoring(onomix::Configuration());
+    static const DateCompare initial;
+    const bool nul = wholeA.size() != a.size() || wholeB.size() != b.size();
+    int viaService = -2;
+    try {
+        service->dateCompare(widen(wholeA), widen(wholeB), viaService);
+        FUZZ_CHECK(!nul);
+        FUZZ_CHECK(viaService == initial.compare(widen(a), widen(b)));
+    } catch (const onomix::PxException& e) {
+        FUZZ_CHECK_ERROR(nul && e.message() == "invalid character in name: U+0000", e);
+        FUZZ_CHECK(viaService == -2);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // List files of embedded datalists (CSV records of names): any file is read
-// into entries, or refused with PxException 33 naming the file and the
-// refused record (or with the transliterator's PxException 4 for a character
+// into entries whose texts hold characters only (no lone surrogate, no
+// non-character), or refused with PxException 33 naming the file, the
+// refused record and why, in a short text (or with the transliterator's PxException 4 for a character
 // of a script no installed module reads), as it is when the receiver refuses
 // an entry. Records run long (MAX_LEN): those over the limits of a caller's
 // text are refused too.
@@ -13,6 +14,7 @@
 
 #include "engine/NameInfo.h"
 #include "fuzz_support.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylculture.h"
 #include "service/EmbeddedDatalist.h"
@@ -69,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(false);
             }
         }
+        // Nothing is stored changed: every text of an entry holds characters
+        // only, as the record did.
+        for (const std::string* t : {&id, &name.gn, &name.sn, &name.origGn, &name.origSn})
+            FUZZ_CHECK(textFault(*t).empty());
         // The receiver refuses the entries of ids beginning with "!".
         if (!id.empty() && id[0] == '!') refused = true;
         return !refused;
@@ -85,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string message = e.message().substr(prefix.size());
         FUZZ_CHECK_ERROR(!message.empty() && message.find(':') != std::string::npos, e);
         FUZZ_CHECK_ERROR(std::stoll(message.substr(0, message.find(':'))) >= 1, e);
+        // However long the record, the error quotes a little of it.
+        FUZZ_CHECK_ERROR(message.size() <= 300, e);
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The scoring service started from any configuration file: the file is parsed
-// (or refused) as the service reads it, then every value that names a file or
+// (or refused) as the service reads it, the lines it remarks on in order, then every value that names a file or
 // a name server is dropped (opening those is what the file is for, and this
 // machine has no name servers) and the service starts from the rest:
 // strategies with their comparison overrides, date-rule scores, custom
@@ -46,11 +46,20 @@ bool validScore(int score) { return score >= 0 && score <= 100; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemFile file("scoringconfig");
     Configuration cfg;
+    std::vector<CfgReader::Remark> remarks;
+    bool refused = false;
     try {
-        Util::parseConfig(cfg, file.write(data, size).c_str());
+        Util::parseConfig(cfg, file.write(data, size).c_str(), &remarks);
     } catch (const PxException&) {
-        return 0;
+        refused = true;
     }
+    // The lines remarked on (those the reader cannot read, and the keys and
+    // sections this version does not read) come in line order, each named.
+    for (size_t i = 0; i < remarks.size(); ++i) {
+        FUZZ_CHECK(remarks[i].line >= 1 && remarks[i].what != nullptr);
+        if (i > 0) FUZZ_CHECK(remarks[i - 1].line <= remarks[i].line);
+    }
+    if (refused) return 0;
     dropFilesAndServers(cfg);
     std::unique_ptr<Scoring> scoring;
     try {

@@ -4,7 +4,9 @@
 // reference data. Three promises:
 // - a text is either refused with a coded error, or the name made of it
 //   compares with itself (a name the service makes, it accepts);
-// - a text holding a NUL is refused, never read up to the NUL;
+// - a text holding a value that is no character (a NUL, a lone surrogate)
+//   is refused as such, never read up to it or without it, and every
+//   refusal is a short text;
 // - format characters put anywhere change nothing: the same name, or the
 //   same refusal.
 //
@@ -18,6 +20,7 @@
 
 #include "fuzz_support.h"
 #include "runtime/Configuration.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/scoring.h"
@@ -170,12 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Name name;
     const std::string plain = create(form, texts, name);
     static const size_t used[] = {1, 1, 2, 4};
-    for (size_t i = 0; i < used[form % 4]; ++i)
-        if (texts[i].find(L'\0') != std::wstring::npos &&
+    for (size_t i = 0; i < used[form % 4]; ++i) {
+        char32_t bad = 0;
+        if (findInvalidCharacter(texts[i], bad) != std::wstring::npos &&
             plain.find("invalid character in name") == std::string::npos) {
-            fprintf(stderr, "a text with a NUL was not refused as such: %s\n", plain.c_str());
+            fprintf(stderr, "a text with U+%04X was not refused as such: %s\n", static_cast<unsigned>(bad),
+                    plain.c_str());
             FUZZ_CHECK(false);
         }
+    }
+    if (plain[0] == '!') FUZZ_CHECK(plain.size() <= 300);
     if (plain[0] != '!') {
         CompareData d;
         try {

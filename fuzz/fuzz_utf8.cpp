@@ -1,7 +1,10 @@
 // UTF-8 text and the wide strings of the public interface: conversions keep
-// well-formed text intact and never produce malformed UTF-8, the string
-// helpers take any bytes, and the UTF-8 adapters through which ICU edits
-// names keep their buffers terminated and well formed.
+// well-formed text intact and never produce malformed UTF-8, a wide text the
+// service admits (one holding characters only) comes back from UTF-8 as it
+// was, the string helpers take any bytes, error texts quote any text as
+// short, well-formed UTF-8 without control characters, and the UTF-8
+// adapters through which ICU edits names keep their buffers terminated and
+// well formed.
 
 #include <cstring>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <unicode/translit.h>
 
 #include "fuzz_support.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "transliteration/NameTransliterator.h"
@@ -41,6 +45,27 @@ bool survivesWideTrip(const std::string& s) {
     return true;
 }
 
+// Whether a quoted text is what an error may carry: well formed, no longer
+// than the limit and the mark of a cut, no control character.
+bool quotable(const std::string& shown, size_t limit = onomix::SHOWN_BYTES) {
+    if (!wellFormed(shown) || shown.size() > limit + 8) return false;
+    for (char c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// Whether the units come back whole from UTF-8: characters only, none of
+// those the decoding writes as '?' (U+FFFD, beyond U+3FFFF).
+bool survivesUtf8Trip(const std::wstring& units) {
+    char32_t bad = 0;
+    if (onomix::findInvalidCharacter(units, bad) != std::wstring::npos) return false;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (units[i] == 0xFFFD) return false;
+        if (units[i] >= 0xD800 && units[i] <= 0xDBFF && units[i] > 0xD8BF) return false;  // beyond U+3FFFF
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,6 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const ustring fromWide(units);
     if (mode & 1) FUZZ_CHECK(wellFormed(fromWide));
+    if ((mode & 1) && survivesUtf8Trip(units)) FUZZ_CHECK(fromWide.toWstring() == units);
+
+    // Error texts quote any bytes and any wide text safely; a text without
+    // fault is UTF-8 holding characters only.
+    FUZZ_CHECK(quotable(onomix::shownText(bytes)));
+    FUZZ_CHECK(quotable(onomix::shownText(units)));
+    FUZZ_CHECK(quotable(onomix::shownText(bytes, mode), mode));
+    if (onomix::textFault(bytes).empty()) FUZZ_CHECK(wellFormed(bytes) && bytes.find('\0') == std::string::npos);
+    bool printable = true;
+    for (char c : bytes) printable = printable && c >= 0x20 && c < 0x7F;
+    if (printable) FUZZ_CHECK(onomix::shownText(bytes, bytes.size()) == bytes);
 
     // Helpers that take any bytes.
     ustring xml(bytes);

@@ -10,6 +10,7 @@
 // Generated from the Java class by javac -h (see scoringJAVA_wrap.cpp).
 #include "com_tarvel_zyl_pxs_scoringSWIGJNI.h"
 #include "jni/scoringJAVA_wrap.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 
@@ -53,12 +54,10 @@ std::wstring hexText(const PreprocessedName& bytes) {
 // C++ calls gives them in a map; an item without '=' has no value to give
 // and is refused as the C++ calls refuse an unknown key (37).
 void overrideItems(const std::wstring& text, std::map<std::wstring, std::wstring>& overrides) {
-    std::vector<std::wstring> items;
-    ustring::wsplit(text, items, L"^", false, false);
-    for (const std::wstring& item : items) {
+    for (const std::wstring& item : splitText(text, L'^')) {
         if (item.empty()) continue;
         const std::size_t eq = item.find(L'=');
-        if (eq == std::wstring::npos) throw PxException(PX_OVERRIDE_REFUSED, std::string(ustring(item)));
+        if (eq == std::wstring::npos) throw PxException(PX_OVERRIDE_REFUSED, shownText(item));
         overrides[item.substr(0, eq)] = item.substr(eq + 1);
     }
 }

@@ -24,11 +24,7 @@ namespace {
 
 // Every "^" ends a datalist name: neighbouring separators and a trailing one
 // name the datalist of empty name; an empty text names none.
-std::vector<std::wstring> datalistNames(const std::wstring& text) {
-    std::vector<std::wstring> names;
-    ustring::wsplit(text, names, L"^", false, false);
-    return names;
-}
+std::vector<std::wstring> datalistNames(const std::wstring& text) { return splitText(text, L'^'); }
 
 // The query of a search: its culture sets checked in the order given name,
 // surname, whole name before anything else is made of it.

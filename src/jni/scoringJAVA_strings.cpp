@@ -67,6 +67,18 @@ void SWIG_JavaThrowException(JNIEnv* env, SWIG_JavaExceptionCodes code, const ch
 namespace onomix {
 namespace jni {
 
+std::vector<std::wstring> splitText(const std::wstring& text, wchar_t separator) {
+    std::vector<std::wstring> pieces;
+    if (text.empty()) return pieces;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::wstring::npos; at = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
 bool fromJava(JNIEnv* env, jstring s, std::wstring& out) {
     if (!s) {
         SWIG_JavaThrowException(env, SWIG_JavaNullPointerException, "null std::wstring");

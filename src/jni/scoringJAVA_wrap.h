@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "runtime/Configuration.h"
 #include "runtime/export.h"
@@ -445,6 +446,14 @@ ONOMIX_API bool fromJava(JNIEnv* env, jstring s, std::wstring& out);
 // U+10FFFF become surrogate pairs, anything else U+FFFD. Null with the VM's
 // error pending when it cannot be made.
 ONOMIX_API jstring toJava(JNIEnv* env, const std::wstring& s);
+
+// The pieces of a text of the binding's delimited strings (datalist names,
+// override items, the initialisation strings): every separator ends a
+// piece, so neighbouring separators give an empty piece and a trailing one
+// an empty last piece; an empty text gives none. Unlike the string class's
+// splitter this one reads the whole text: a NUL inside a piece stays there,
+// to be refused with the piece, rather than ending the text unseen.
+ONOMIX_API std::vector<std::wstring> splitText(const std::wstring& text, wchar_t separator);
 
 // Raises a Java exception of the named class carrying the UTF-8 text.
 // Nothing is raised over a Java exception that is already pending; when the

@@ -1,8 +1,11 @@
 #include "runtime/ConfigParser.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylculture.h"
 
@@ -45,6 +48,12 @@ ustring trimmed(ustring s) {
 
 [[noreturn]] void fail(PxErrorCode code, const std::string& text) { throw PxException(code, text); }
 
+// "key=value" as an error quotes it: a line of any length, holding anything.
+std::string keyValue(const std::string& key, const std::string& value) { return shownKeyValue(key, value); }
+
+// A name of a section quoted beside a value.
+std::string shownName(const std::string& name) { return shownText(name, SHOWN_NAME_BYTES); }
+
 [[noreturn]] void failNumber(const char* key, long long value) {
     ustring text;
     text.format("%s=%lld", key, value);
@@ -80,8 +89,8 @@ int readCulture(const CfgReader& reader, const ustring& section, const ustring& 
     int c = validInt(reader, section, key, def);
     if (c != -1 && !info::Culture::isValid(c)) {
         ustring text;
-        text.format("strategy %s: %s=%d", strategy.c_str(), key, c);
-        fail(PX_INVALID_PARAMETER, text);
+        text.format("%s=%d", key, c);
+        fail(PX_INVALID_PARAMETER, "strategy " + shownName(strategy) + ": " + std::string(text));
     }
     return c;
 }
@@ -127,12 +136,12 @@ void readServers(const CfgReader& reader, const ustring& section, const ustring&
     std::vector<ustring> pieces;
     for (const ustring& v : values) {
         v.split(pieces, "|", false, false);
-        if (pieces.size() < 3) fail(PX_DATALIST_CONFIG, name + ":" + v);
+        if (pieces.size() < 3) fail(PX_DATALIST_CONFIG, shownName(name) + ":" + shownText(v, SHOWN_VALUE_BYTES));
         Configuration::Datalist::Server server;
         server.host = wide(trimmed(pieces[0]));
         long long port = leadingUnsigned(trimmed(pieces[1]));
         // A port the socket layer would cut to 16 bits names another server.
-        if (port > 65535) fail(PX_INVALID_PARAMETER, ustring("Server=") + v);
+        if (port > 65535) fail(PX_INVALID_PARAMETER, keyValue("Server", v));
         server.port = static_cast<int>(port);
         server.add = pieces.size() == 4 && equalsAsciiNocase(trimmed(pieces[3]), "add");
         d.servers.push_back(server);
@@ -154,7 +163,7 @@ void readEmbedded(CfgReader& reader, const ustring& section, const ustring& name
     std::vector<ustring> pieces;
     for (const ustring& v : values) {
         v.split(pieces, "|", false, false);
-        if (pieces.size() > 2) fail(PX_DATALIST_CONFIG, name + ":" + v);
+        if (pieces.size() > 2) fail(PX_DATALIST_CONFIG, shownName(name) + ":" + shownText(v, SHOWN_VALUE_BYTES));
         Configuration::Datalist::List list;
         list.file = wide(trimmed(pieces[0]));
         list.add = pieces.size() == 2 && equalsAsciiNocase(trimmed(pieces[1]), "add");
@@ -174,7 +183,7 @@ void readDatalists(CfgReader& reader, const std::vector<ustring>& names, Configu
             if (type < 0 || type > 2) throw PxException(PX_INVALID_DATALIST_TYPE, nullptr);
         } else {
             bool hasServer = reader.exists(section.c_str(), "Server");
-            if (hasServer && reader.exists(section.c_str(), "List")) fail(PX_INVALID_DATALIST_TYPE, name);
+            if (hasServer && reader.exists(section.c_str(), "List")) fail(PX_INVALID_DATALIST_TYPE, shownText(name));
             type = hasServer ? 1 : 0;
         }
 
@@ -189,6 +198,107 @@ void readDatalists(CfgReader& reader, const std::vector<ustring>& names, Configu
         if (cfg.datalists.count(key)) fail(PX_DUPLICATE_NAME, std::string());
         cfg.datalists[key] = d;
     }
+}
+
+// The keys each section is read for (null: any key), by the section's name
+// or, for the named kinds, the prefix of its name.
+const char* const GENERAL_KEYS[] = {"MaxThreads", "OverrideFPU", "DefaultAltScoreFactor", "CompParmsDefaults", nullptr};
+const char* const MODULE_KEYS[] = {"Module", nullptr};
+const char* const REFERENCE_KEYS[] = {"Sievra", "CustomCultures", nullptr};
+const char* const COMPARISON_KEYS[] = {"TAQ", "ONTERM", "GNV", "SNV", "ONV", "NativeVar", "PNREG", "ONREG", nullptr};
+const char* const STRATEGY_KEYS[] = {"MinScore",  "MaxReplies", "SearchOpt", "IncludeTAQs", "AltScoreFactor",
+                                     "SNCulture", "GNCulture",  "ONCulture", nullptr};
+const char* const DATALIST_KEYS[] = {"Type",
+                                     "Server",
+                                     "List",
+                                     "CompParmsDefaults",
+                                     "CompressedBitSig",
+                                     "IncludeTAQs",
+                                     "OnToPn",
+                                     "TAQ",
+                                     "ONTERM",
+                                     "GNV",
+                                     "SNV",
+                                     "ONV",
+                                     "NativeVar",
+                                     "PNREG",
+                                     "ONREG",
+                                     nullptr};
+
+bool listed(const char* const* keys, const std::string& name) {
+    for (; *keys; ++keys)
+        if (equalsAsciiNocase(name, *keys)) return true;
+    return false;
+}
+
+// Sections and keys this version does not read, for the debug log: a file
+// in use may carry those of other versions, so they are passed over, not
+// refused, but a mistyped key ("MaxThread", "MaxThreads =") must not go
+// unnoticed. Lines remarked on already are not remarked on again.
+void remarkUnread(const CfgReader& reader, std::vector<CfgReader::Remark>& remarks) {
+    static const char* const UNREAD_SECTION = "a section this version does not read; passed over";
+    static const char* const UNREAD_KEY = "a key this version does not read; passed over";
+    static const char* const SECOND_SECTION = "a second section of this name, which is not read";
+    std::set<unsigned> remarked;
+    for (const CfgReader::Remark& r : remarks) remarked.insert(r.line);
+    std::vector<ustring> names;
+    reader.sectionNames(names);
+    std::vector<CfgReader::Remark> found;
+    // Names compare with ASCII case folded, as the reader's lookups do.
+    const auto folded = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    std::set<std::string> strategies, seen;
+    for (const ustring& n : names)
+        if (startsWithNocase(n, "Strategy:")) strategies.insert(folded(n.substr(9)));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const ustring& section = names[i];
+        // Only the first section of a name is read: the rest are invisible
+        // whatever they hold.
+        if (!seen.insert(folded(section)).second) {
+            const unsigned line = reader.sectionLine(i);
+            if (!remarked.count(line))
+                found.push_back(CfgReader::Remark{line, "[" + std::string(section) + "]", SECOND_SECTION});
+            continue;
+        }
+        const char* const* keys = nullptr;
+        bool known = true;
+        if (equalsAsciiNocase(section, GENERAL))
+            keys = GENERAL_KEYS;
+        else if (equalsAsciiNocase(section, "Transliteration Modules"))
+            keys = MODULE_KEYS;
+        else if (equalsAsciiNocase(section, "Reference Files"))
+            keys = REFERENCE_KEYS;
+        else if (equalsAsciiNocase(section, "Comparison Files"))
+            keys = COMPARISON_KEYS;
+        else if (startsWithNocase(section, "Strategy:"))
+            keys = STRATEGY_KEYS;
+        else if (startsWithNocase(section, "Datalist:"))
+            keys = DATALIST_KEYS;
+        else if (startsWithNocase(section, "SNParms:") || startsWithNocase(section, "GNParms:") ||
+                 startsWithNocase(section, "ONParms:"))
+            known = strategies.count(folded(section.substr(8))) != 0;
+        else
+            known = equalsAsciiNocase(section, "Custom Tokens") || equalsAsciiNocase(section, "Culture Names") ||
+                    equalsAsciiNocase(section, "DateCompare");
+        if (!known) {
+            const unsigned line = reader.sectionLine(i);
+            if (!remarked.count(line))
+                found.push_back(CfgReader::Remark{line, "[" + std::string(section) + "]", UNREAD_SECTION});
+            continue;
+        }
+        if (!keys) continue;
+        CfgReader::Entries entries;
+        reader.entries(section.c_str(), entries);
+        for (const CfgReader::Entry& e : entries)
+            if (!listed(keys, e.name) && !remarked.count(e.line))
+                found.push_back(CfgReader::Remark{e.line, e.name, UNREAD_KEY});
+    }
+    remarks.insert(remarks.end(), found.begin(), found.end());
+    std::stable_sort(remarks.begin(), remarks.end(),
+                     [](const CfgReader::Remark& a, const CfgReader::Remark& b) { return a.line < b.line; });
 }
 
 }  // namespace
@@ -215,7 +325,7 @@ void Util::getComparisonFiles(CfgReader& reader, const ustring& section, Configu
     for (const ustring& v : values) {
         v.split(pieces, ",", false, false);
         if (pieces.size() != 2 || !equalsAsciiNocase(trimmed(pieces[1]), "Chinese"))
-            fail(PX_INVALID_PARAMETER, ustring("NativeVar=") + v);
+            fail(PX_INVALID_PARAMETER, keyValue("NativeVar", v));
         files.nativeVarFiles.push_back(std::make_pair(CHINESESCRIPT, wide(trimmed(pieces[0]))));
     }
 
@@ -227,11 +337,11 @@ void Util::getComparisonFiles(CfgReader& reader, const ustring& section, Configu
         reader.values(sec, r.key, values);
         for (const ustring& v : values) {
             v.split(pieces, ",", false, false);
-            if (pieces.size() != 2) fail(PX_INVALID_PARAMETER, ustring(r.key) + "=" + v);
+            if (pieces.size() != 2) fail(PX_INVALID_PARAMETER, keyValue(r.key, v));
             // cultureFromName yields -1 or 0 to 60; "Invalid" (21) is kept, see
             // ComparisonFiles.
             Culture c = info::Culture::cultureFromName(trimmed(pieces[1]));
-            if (c < 0) fail(PX_INVALID_PARAMETER, ustring(r.key) + "=" + v);
+            if (c < 0) fail(PX_INVALID_PARAMETER, keyValue(r.key, v));
             (*r.map)[c] = wide(trimmed(pieces[0]));
         }
     }
@@ -239,8 +349,13 @@ void Util::getComparisonFiles(CfgReader& reader, const ustring& section, Configu
 
 void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgReader::Remark>* remarks) {
     CfgReader reader(path);
-    if (!reader.loaded) throw PxException(PX_CONFIG_LOAD, nullptr);
-    if (remarks) *remarks = reader.remarks();
+    if (!reader.loaded)
+        throw PxException(PX_CONFIG_LOAD,
+                          shownText(std::string(path ? path : "")) + ": cannot be read: " + reader.unreadable());
+    if (remarks) {
+        *remarks = reader.remarks();
+        remarkUnread(reader, *remarks);
+    }
     // A file read only in part would start a service without what it
     // lost: refused, naming the place.
     const std::string fault = reader.faultText(path);
@@ -265,7 +380,7 @@ void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgR
         int type = -1;
         for (int t = 0; t < 8 && type < 0; ++t)
             if (equalsAsciiNocase(pieces[0], termWords[t])) type = t;
-        if (type < 0) fail(PX_CUSTOM_TOKENS, e.name + "=" + e.value);
+        if (type < 0) fail(PX_CUSTOM_TOKENS, keyValue(e.name, e.value));
         ustring token(e.name);
         token.toUpper(0, -1);
         cfg.customTokens[wide(token)] = static_cast<Configuration::TermType>(type);
@@ -274,7 +389,7 @@ void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgR
     reader.entries("Culture Names", entries);
     for (const CfgReader::Entry& e : entries) {
         Culture c = info::Culture::cultureFromName(e.name);
-        if (c < 0) fail(PX_INVALID_PARAMETER, e.name + "=" + e.value);
+        if (c < 0) fail(PX_INVALID_PARAMETER, keyValue(e.name, e.value));
         if (!info::Culture::isValid(c)) fail(PX_INVALID_PARAMETER, "invalid culture");
         cfg.cultureTexts[c] = wide(e.value);
     }
@@ -297,9 +412,9 @@ void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgR
         const Tag* tag = nullptr;
         for (int i = 0; i < TAG_COUNT && !tag; ++i)
             if (equalsAsciiNocase(e.name, tags[i].name)) tag = &tags[i];
-        if (!tag) fail(PX_DATECOMPARE_CONSTRUCTION, e.name + "=" + e.value);
+        if (!tag) fail(PX_DATECOMPARE_CONSTRUCTION, keyValue(e.name, e.value));
         long long score = leadingInt(e.value);
-        if (score < 1 || score > 100) fail(PX_INVALID_PARAMETER, e.name + "=" + e.value);
+        if (score < 1 || score > 100) fail(PX_INVALID_PARAMETER, keyValue(e.name, e.value));
         cfg.dateRules[tag->rule] = static_cast<int>(score);
     }
 

@@ -11,7 +11,9 @@ namespace onomix {
 // Reader of the main configuration file into a Configuration.
 //
 // Every problem raises PxException and ends the parse:
-//   1  the file cannot be opened (table text)
+//   1  "path: cannot be read: why"  the file cannot be opened or read
+//                        (CfgReader::unreadable: no such file, a folder, no
+//                        permission ...)
 //   1  "path: line N: why: line"  a file the reader cannot read whole
 //                        (CfgReader::remarks: a NUL byte, bytes that are not
 //                        text, a header without ']', a line without '=', a
@@ -31,13 +33,19 @@ namespace onomix {
 //   39 datalist name     List and Server together without Type
 //   40 (no text)         a strategy or datalist name defined twice
 //
+// Texts of the file are quoted in errors as runtime/TextCharacters.h quotes
+// them (a key in 40 bytes, a value in 160, control characters shown).
+//
 // The record is only changed when the whole file was accepted.
 class ONOMIX_API Util {
 public:
     // Fills cfg (normally default-constructed) from the file at path; lists
     // are appended to and maps extended, the rest replaced.
     // With `remarks`, the lines the reader remarks on (CfgReader::remarks)
-    // are copied there, also when the parse fails.
+    // are copied there, also when the parse fails, together with the keys
+    // and sections this version does not read (a file in use may carry
+    // those of other versions: they are passed over, not refused) and the
+    // second sections of a name, which are not read; in line order.
     static void parseConfig(Configuration& cfg, const char* path, std::vector<CfgReader::Remark>* remarks = nullptr);
 
     // Appends the comparison files named in one section (the global

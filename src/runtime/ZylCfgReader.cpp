@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -20,22 +21,54 @@ namespace {
 
 inline bool isLineWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Reads the whole file; false when it cannot be opened or read, is a
-// directory, or is too large to be a configuration file.
-bool readWholeFile(const char* path, std::string& data) {
-    if (!path) return false;
+// Why a file cannot be read, in words that do not depend on the process's
+// locale.
+std::string systemReason(int error) {
+    switch (error) {
+    case ENOENT:
+        return "no such file";
+    case ENOTDIR:
+        return "a folder on its path is not a folder";
+    case EACCES:
+    case EPERM:
+        return "no permission to read it";
+    case EISDIR:
+        return "a folder, not a file";
+    case ENAMETOOLONG:
+        return "the path is too long";
+    case ELOOP:
+        return "too many symbolic links on its path";
+    default:
+        return "system error " + std::to_string(error);
+    }
+}
+
+// Reads the whole file; false, with the reason, when it cannot be opened or
+// read, is a directory, or is too large to be a configuration file.
+bool readWholeFile(const char* path, std::string& data, std::string& why) {
+    if (!path) {
+        why = "no path";
+        return false;
+    }
     int fd;
     do {
         fd = ::open(path, O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        why = systemReason(errno);
+        return false;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || S_ISDIR(st.st_mode)) {
+        why = systemReason(known ? EISDIR : errno);
         ::close(fd);
         return false;
     }
+    const std::string tooLarge = "larger than " + std::to_string(CfgReader::MAX_FILE_SIZE >> 20) + " MB";
     if (S_ISREG(st.st_mode)) {
         if (static_cast<unsigned long long>(st.st_size) > CfgReader::MAX_FILE_SIZE) {
+            why = tooLarge;
             ::close(fd);
             return false;
         }
@@ -47,11 +80,13 @@ bool readWholeFile(const char* path, std::string& data) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
+            why = systemReason(errno);
             ok = false;
             break;
         }
         if (n == 0) break;
         if (data.size() + static_cast<size_t>(n) > CfgReader::MAX_FILE_SIZE) {
+            why = tooLarge;
             ok = false;
             break;
         }
@@ -91,7 +126,7 @@ size_t utf8Sequence(const unsigned char* p, const unsigned char* end) {
 bool isControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F; }
 
 PxException invalidValue(const char* key, const std::string& value) {
-    return PxException(PX_INVALID_PARAMETER, std::string(key ? key : "") + "=" + value);
+    return PxException(PX_INVALID_PARAMETER, std::string(key ? key : "") + "=" + shownText(value));
 }
 
 // Digits with an optional leading sign, accumulated without wrapping.
@@ -114,6 +149,7 @@ bool toInt(const char* s, int& out) {
 CfgReader::CfgReader(const char* path) : loaded(false) { load(path); }
 
 void CfgReader::clear() {
+    unreadable_.clear();
     lines.clear();
     lineNumbers.clear();
     sections.clear();
@@ -125,7 +161,7 @@ void CfgReader::load(const char* path) {
     clear();
     loaded = false;
     std::string data;
-    if (!readWholeFile(path, data)) return;
+    if (!readWholeFile(path, data, unreadable_)) return;
     loaded = true;
     if (data.empty()) return;
 
@@ -173,6 +209,7 @@ void CfgReader::load(const char* path) {
         } else if (start[0] == '[') {
             start[len - 1] = 0;
             Section s;
+            s.line = number;
             s.name = start + 1;
             s.first = s.end = static_cast<unsigned>(lines.size());
             sections.push_back(s);
@@ -216,14 +253,7 @@ std::string CfgReader::faultText(const std::string& path) const {
     if (remarks_.empty()) return std::string();
     const Remark& r = remarks_.front();
     std::string text = path + ": line " + std::to_string(r.line) + ": " + r.what;
-    if (!r.text.empty()) {
-        text += ": ";
-        // The line as far as it is text that can be shown.
-        for (size_t i = 0; i < r.text.size() && i < 80; ++i) {
-            const unsigned char c = static_cast<unsigned char>(r.text[i]);
-            text += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-        }
-    }
+    if (!r.text.empty()) text += ": " + shownText(r.text);
     return text;
 }
 
@@ -312,6 +342,8 @@ void CfgReader::sectionNames(std::vector<ustring>& out) const {
     out.reserve(sections.size());
     for (const Section& s : sections) out.push_back(ustring(s.name));
 }
+
+unsigned CfgReader::sectionLine(size_t index) const { return index < sections.size() ? sections[index].line : 0; }
 
 int validInt(const CfgReader& reader, const ustring& section, const char* key, int def) {
     ustring text;

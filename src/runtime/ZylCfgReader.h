@@ -53,6 +53,7 @@ public:
         const char* name;  // text between the brackets, blanks included
         unsigned first;    // index into lines of the section's first entry line
         unsigned end;      // one past its last entry line
+        unsigned line;     // of its header in the file, from 1
     };
 
     explicit CfgReader(const char* path);
@@ -80,6 +81,9 @@ public:
     // whole text equals key contributes an empty value.
     void values(const char* section, const char* key, std::vector<ustring>& out) const;
     void sectionNames(std::vector<ustring>& out) const;
+    // The line of the header of the index-th section of sectionNames(), 0
+    // for an index beyond them.
+    unsigned sectionLine(size_t index) const;
     // The lines of the file that are remarked on, in file order: a byte
     // that is not text (a control character other than tab, line feed and
     // carriage return, or malformed UTF-8: `text` is the byte, "0x01"), a
@@ -87,9 +91,13 @@ public:
     // entry line without '=', a line above the first section header, and the
     // place of a NUL byte, which ends the text.
     const std::vector<Remark>& remarks() const { return remarks_; }
-    // "PATH: line N: WHY: LINE" for the first remark, "" for a file without
-    // any: the text a caller refuses the file with.
+    // "PATH: line N: WHY: LINE" for the first remark (the line quoted as an
+    // error shows it, runtime/TextCharacters.h), "" for a file without any:
+    // the text a caller refuses the file with.
     std::string faultText(const std::string& path) const;
+    // Why a file that did not load could not be read ("no such file", "a
+    // folder, not a file", "no permission to read it" ...); "" once loaded.
+    const std::string& unreadable() const { return unreadable_; }
 
     bool loaded;
 
@@ -109,6 +117,7 @@ private:
     std::vector<unsigned> lineNumbers;  // of each of lines
     std::vector<Section> sections;
     std::vector<Remark> remarks_;
+    std::string unreadable_;
 };
 
 // Typed readers of one key. The default is written as text and looked up like

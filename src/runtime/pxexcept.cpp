@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/TextCharacters.h"
+
 namespace onomix {
 
 const char prefix[4] = "QLM";
@@ -60,8 +62,11 @@ Exception::Exception(const MessageId& id, const std::string& message, int detail
 
 Exception::~Exception() = default;
 
+// The error's message most often quotes the refused line, which may be of any
+// length and hold anything: it is kept as an error quotes a text.
 FileError::FileError(const Exception& error, const std::string& path, long long line)
-    : Exception(error), path_(path), line_(line > 0 ? line : 0) {}
+    : Exception(error.level(), error.module(), error.code(), shownText(error.message()), error.detail()), path_(path),
+      line_(line > 0 ? line : 0) {}
 
 FileError::~FileError() = default;
 

@@ -65,10 +65,12 @@ private:
     std::string text_;
 };
 
-// An internal error found at a place in a file: the same error, with the same
-// text, and the path and line it was found at. Readers of files wrap their
-// errors in it so that the service can write the place to its debug log
-// while the message stays as the layer that raised it made it.
+// An internal error found at a place in a file: the same error, its message
+// quoted as an error quotes a text (runtime/TextCharacters.h: at most 200
+// bytes, control characters shown as <U+0001>), and the path and line it was
+// found at. Readers of files wrap their errors in it so that the service can
+// write the place to its debug log while the message stays as the layer that
+// raised it made it.
 class ONOMIX_API FileError : public Exception {
 public:
     // line: the line (or record) number, from 1; 0 when none is known.

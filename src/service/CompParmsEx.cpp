@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "runtime/TextCharacters.h"
 #include "runtime/ustring.h"
 #include "runtime/zylio.h"
 #include "service/isshared.h"
@@ -13,8 +14,10 @@ using questor::CompParms;
 
 namespace {
 
+// The message quotes key and value as an error shows them: a line of a
+// defaults file may be of any length and hold anything.
 [[noreturn]] void refuse(int code, const std::string& key, const std::string& value) {
-    throw Exception(2, 'I', code, key + "=" + value);
+    throw Exception(2, 'I', code, shownKeyValue(key, value));
 }
 
 // Row appliers: each binds one member of the record to its handler.
@@ -114,9 +117,40 @@ void CompParmsEx::override(const Overrides& overrides, bool allowNameThreshold) 
 }
 
 void CompParmsEx::override(const WOverrides& overrides) {
-    Overrides utf8;
-    for (const auto& entry : overrides) utf8[ustring(entry.first)] = ustring(entry.second);
-    override(utf8, false);
+    // In the byte order of the UTF-8 keys, as the other form. A key or value
+    // holding what is no text keeps it on the way (a NUL, a lone surrogate):
+    // refused as a key no row has, or as a value its row cannot read, never
+    // read as what is left without it. The message quotes the caller's text.
+    std::map<std::string, const WOverrides::value_type*> ordered;
+    for (const auto& entry : overrides) ordered[keptUtf8(entry.first)] = &entry;
+    for (const auto& o : ordered) {
+        Overrides one;
+        one[o.first] = keptUtf8(o.second->second);
+        try {
+            override(one, false);
+        } catch (const Exception& e) {
+            throw Exception(e.level(), e.module(), e.code(), shownKeyValue(o.second->first, o.second->second),
+                            e.detail());
+        }
+    }
+}
+
+void CompParmsEx::requireTexts(const CompParmsOverrides& overrides) {
+    const std::pair<const WOverrides*, NameFieldType> maps[] = {
+        {&overrides.snOverrides, 2}, {&overrides.gnOverrides, 1}, {&overrides.onOverrides, 3}};
+    for (const auto& m : maps) {
+        for (const auto& entry : *m.first) {
+            char32_t c = 0;
+            if (findInvalidCharacter(entry.first, c) == std::wstring::npos &&
+                findInvalidCharacter(entry.second, c) == std::wstring::npos)
+                continue;
+            try {
+                CompParmsEx refused(0, m.second, WOverrides{entry});
+            } catch (const Exception& e) {
+                throw publicError(e);
+            }
+        }
+    }
 }
 
 double CompParmsEx::parseNumber(const std::string& key, const std::string& value, bool capAtOne) {
@@ -227,7 +261,7 @@ void overrideCompParms(questor::DefaultParmsTable& defaults, Culture culture, Na
 
 unsigned refusedLine(const CfgReader::Entries& entries, const Exception& error) {
     for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-        if (e->name + "=" + e->value == error.message()) return e->line;
+        if (shownKeyValue(e->name, e->value) == error.message()) return e->line;
     return 0;
 }
 

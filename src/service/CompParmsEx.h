@@ -7,9 +7,9 @@
 // defaults files.
 //
 // Errors of a key or value are Exception level 2, letter I, with the key as
-// written, "=" and the value as message: code 40 for an unknown key (and
-// nameThreshold where it is refused) or an unknown value word, code 12 for a
-// bad number.
+// written, "=" and the value as message (each quoted as an error shows it,
+// runtime/TextCharacters.h): code 40 for an unknown key (and nameThreshold
+// where it is refused) or an unknown value word, code 12 for a bad number.
 
 #include <cstddef>
 #include <map>
@@ -17,6 +17,7 @@
 
 #include "engine/CompParms.h"
 #include "engine/DefaultParmsTable.h"
+#include "runtime/Configuration.h"
 #include "runtime/ZylCfgReader.h"
 #include "runtime/export.h"
 #include "runtime/pxexcept.h"
@@ -44,8 +45,15 @@ public:
     // Applies the entries in ascending byte order of their keys; the first bad
     // entry raises, the entries before it stay applied.
     void override(const Overrides& overrides, bool allowNameThreshold);
-    // The same after conversion to UTF-8, nameThreshold refused.
+    // The same after conversion to UTF-8, nameThreshold refused; a key or
+    // value that holds what is no text (a NUL, a lone surrogate, a
+    // non-character) is refused as that key or value, never read without it.
     void override(const WOverrides& overrides);
+    // The refusal (publicError) of the first entry of the caller's
+    // overrides that holds what is no text, for overrides that go where
+    // they are not read as parameters (a name server): nothing when none
+    // does.
+    static void requireTexts(const CompParmsOverrides& overrides);
 
     // One keyed row of the table. `apply` hands the row's member of the record
     // to the row's handler together with the key as written and the value.

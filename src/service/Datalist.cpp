@@ -1,5 +1,6 @@
 #include "service/Datalist.h"
 
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 
@@ -14,8 +15,11 @@ DatalistCatalog::DatalistCatalog() {}
 DatalistCatalog::~DatalistCatalog() { clear(); }
 
 Datalist& DatalistCatalog::find(const std::wstring& name) const {
+    // A name that is no text is refused as such; cut at a NUL or without a
+    // lone surrogate it might name another datalist.
+    requireTextCharacters(name);
     Map::const_iterator it = lists_.find(name);
-    if (it == lists_.end() || !it->second) throw PxException(PX_MISSING_DATALIST, std::string(ustring(name)));
+    if (it == lists_.end() || !it->second) throw PxException(PX_MISSING_DATALIST, shownText(name));
     return *it->second;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "index/Searcher.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
@@ -272,7 +273,7 @@ void EmbeddedDatalist::deleteName(const ustring& id) {
             l->list.remove(id);
         }
     } catch (...) {
-        throw PxException(PX_DATALIST_DELETE, std::string(id));
+        throw PxException(PX_DATALIST_DELETE, shownText(id));
     }
 }
 
@@ -302,11 +303,11 @@ void EmbeddedDatalist::replaceName(const ustring& recordId, const questor::Name&
         }
         for (NameList* l : held.lists) removed = l->list.remove(recordId) || removed;
     } catch (...) {
-        throw PxException(PX_DATALIST_DELETE, std::string(recordId));
+        throw PxException(PX_DATALIST_DELETE, shownText(recordId));
     }
     // An update replaces a record; one that is not there is refused with
     // nothing changed rather than added as new.
-    if (!removed) throw PxException(PX_DATALIST_UPDATE, std::string(recordId));
+    if (!removed) throw PxException(PX_DATALIST_UPDATE, shownText(recordId));
     bool added = false;
     try {
         added = target->list.add(name, id, scriptType, altParse);

@@ -28,8 +28,9 @@
 // for the text. Cultures are numbers 0-20 or 41-60. Records without fixed
 // cultures are classified, and records of 3 to 6 fields also stored in every
 // other reading the parser finds. The first bad record stops the load:
-// PxException 33 with its number and text ("QLMW033E: 12:7,X,SMITH,JOHN"); a
-// file that cannot be opened is 32 with its path.
+// PxException 33 with its number, why and its text ("QLMW033E: 12: field 2
+// (category code): not B, P or O: 7,X,SMITH,JOHN"); a file that cannot be
+// opened is 32 with its path.
 
 #include <cstddef>
 #include <functional>
@@ -157,9 +158,15 @@ public:
     // The category code of a list-file text without one: "P" for a Chinese
     // name, otherwise the name filter's answer ("B" when it cannot tell).
     static ustring getCategory(ISShared& shared, const ustring& text);
-    // How a refused record is reported: its number, ":", then its fields
-    // joined by commas, quoted as a list file would need them.
+    // A record as a list file would hold it: its number, ":", then its
+    // fields joined by commas, quoted as a list file would need them.
     static ustring makeRecord(long long number, const std::vector<std::string>& fields);
+    // How a refused record is reported (PxException 33 after the path): its
+    // number, ": ", why it is refused (which field and what is wrong with
+    // it), then ": " and its fields as makeRecord joins them, quoted as an
+    // error quotes a text (at most 200 bytes, a NUL shown as <U+0000>):
+    // "12: field 2 (category code): not B, P or O: 7,X,SMITH".
+    static std::string refusedRecord(long long number, const std::vector<std::string>& fields, const std::string& why);
 
     // The datalist's own comparison-parameter defaults file: one section per
     // culture and field ("parmsAngloSn", "parmsGenericOn", ...), each record

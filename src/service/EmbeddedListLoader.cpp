@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "filter/RuleCatInfo.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/Thread.h"
 #include "runtime/pxexcept.h"
 #include "service/EmbeddedDatalist.h"
@@ -141,19 +142,45 @@ std::string fieldText(const parser::ParsedName& name, parser::FieldType type) {
     return name.field(type).getTransformedText();
 }
 
-// A record the loader refuses; the caller reports it with the record's text.
-struct Refused {};
+// A record the loader refuses, and why; the caller reports it with the
+// record's text.
+struct Refused {
+    std::string why;
+};
+
+// What the fields of a record hold, by position, as a refusal names them.
+const char* const FIELD_NAMES[11] = {"id",
+                                     "category code",
+                                     "surname or name",
+                                     "given name",
+                                     "surname culture",
+                                     "given-name culture",
+                                     "original surname",
+                                     "original given name",
+                                     "original-script flag",
+                                     "alternative-parse flag",
+                                     "no-personal-entry flag"};
+
+[[noreturn]] void refuseField(size_t i, const std::string& why) {
+    throw Refused{"field " + std::to_string(i + 1) + " (" + FIELD_NAMES[i] + "): " + why};
+}
+
+const char* const OVER_LIMITS = "a name over 1024 bytes or 64 words once transliterated";
+const char* const CULTURE_RANGE = "not a culture 0 to 20 or 41 to 60";
+// The list refuses an entry it cannot search for: one without a letter or
+// digit once transliterated.
+const char* const REFUSED_ENTRY = "the list does not take its entry (a blank name)";
 
 // The limits createName holds a name's texts to, for each of the texts.
 void withinLimits(std::initializer_list<const std::string*> texts) {
     for (const std::string* t : texts)
-        if (!ISShared::withinLimits(*t)) throw Refused();
+        if (!ISShared::withinLimits(*t)) throw Refused{OVER_LIMITS};
 }
 
 // A person's surname and given name, and the full name they make.
 void personWithinLimits(const std::string& sn, const std::string& gn) {
     withinLimits({&sn, &gn});
-    if (!sn.empty() && !gn.empty() && !ISShared::withinLimits(gn + " " + sn)) throw Refused();
+    if (!sn.empty() && !gn.empty() && !ISShared::withinLimits(gn + " " + sn)) throw Refused{OVER_LIMITS};
 }
 
 // Turns the records of one file into entries of one list.
@@ -170,21 +197,23 @@ public:
         for (size_t i : {2, 3, 6, 7})
             if (i < f.size()) ISShared::removeFormatCharacters(f[i]);
         const size_t n = f.size();
-        if (n < 3 || n > 11) throw Refused();
-        // Every field is kept whole or the record is refused; the texts are
-        // held to the limits of a caller's text (the transliterated ones
-        // below, as they are made).
+        if (n < 3 || n > 11) throw Refused{"a record has 3 to 11 fields, this one " + std::to_string(n)};
+        // Every field is kept whole or the record is refused: a NUL, a lone
+        // surrogate, a non-character or bytes that are no UTF-8 are never
+        // stored changed. The texts are held to the limits of a caller's
+        // text (the transliterated ones below, as they are made).
         for (size_t i = 0; i < n; ++i) {
-            if (!ISShared::isWholeText(f[i])) throw Refused();
-            if ((i == 2 || i == 3 || i == 6 || i == 7) && f[i].size() > ISShared::MAX_TEXT_BYTES) throw Refused();
+            const std::string fault = textFault(f[i]);
+            if (!fault.empty()) refuseField(i, fault);
+            if ((i == 2 || i == 3 || i == 6 || i == 7) && f[i].size() > ISShared::MAX_TEXT_BYTES)
+                refuseField(i, "over " + std::to_string(ISShared::MAX_TEXT_BYTES) + " bytes");
         }
         const std::string& id = f[0];
         std::string code = f[1];
         if (code.empty())
             code = n < 4 || f[3].empty() ? std::string(EmbeddedDatalist::getCategory(shared_, f[2])) : "P";
-        if (code.size() != 1) throw Refused();
-        const char c = static_cast<char>(code[0] & ~0x20);  // ASCII upper case
-        if (c != 'B' && c != 'P' && c != 'O') throw Refused();
+        const char c = code.size() == 1 ? static_cast<char>(code[0] & ~0x20) : 0;  // ASCII upper case
+        if (c != 'B' && c != 'P' && c != 'O') refuseField(1, "not B, P or O");
 
         if (c == 'B' || c == 'O') organisation(f, id);
         if ((c == 'B' || c == 'P') && !(n == 11 && f[10] == "1")) {
@@ -196,7 +225,7 @@ public:
     }
 
     void add(const questor::Name& name, const std::string& id, bool altParse) {
-        if (!sink_(name, id, altParse)) throw Refused();
+        if (!sink_(name, id, altParse)) throw Refused{REFUSED_ENTRY};
     }
 
     static questor::Name personName(const std::string& gn, const std::string& sn, Culture gnCulture, Culture snCulture,
@@ -218,7 +247,7 @@ public:
         std::string latin, second;
         bool split = false;
         shared_.transliterateCore(toWstring(f[2]), latin, second, split);
-        if (split) throw Refused();
+        if (split) refuseField(2, "an organisation name read as a Han person's name");
         withinLimits({&latin});
         questor::Name name;
         name.gn = latin;
@@ -293,8 +322,8 @@ public:
         const std::string& origGn = n >= 8 ? f[7] : f[3];
 
         int c4 = 0, c5 = 0;
-        if (n >= 5 && !validCulture(f[4], c4)) throw Refused();
-        if (n >= 6 && !validCulture(f[5], c5)) throw Refused();
+        if (n >= 5 && !validCulture(f[4], c4)) refuseField(4, CULTURE_RANGE);
+        if (n >= 6 && !validCulture(f[5], c5)) refuseField(5, CULTURE_RANGE);
         Culture snCulture = c4, gnCulture = c5;
         if (n < 6) {
             if (han)
@@ -454,7 +483,7 @@ private:
                     if (!taken) {
                         errorNumber = r.number;
                         errorFields = r.fields;
-                        throw Refused();
+                        throw Refused{REFUSED_ENTRY};
                     }
                 }
                 if (r.error) {
@@ -519,8 +548,11 @@ ustring EmbeddedDatalist::getCategory(ISShared& shared, const ustring& text) {
     return d.category == sievra::PERSON ? "P" : "O";
 }
 
-ustring EmbeddedDatalist::makeRecord(long long number, const std::vector<std::string>& fields) {
-    ustring out = std::to_string(number) + ":";
+namespace {
+
+// The fields joined by commas, each quoted as a list file would need it.
+std::string joinedFields(const std::vector<std::string>& fields) {
+    std::string out;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += ',';
         const std::string& f = fields[i];
@@ -538,6 +570,20 @@ ustring EmbeddedDatalist::makeRecord(long long number, const std::vector<std::st
         out += '"';
     }
     return out;
+}
+
+}  // namespace
+
+ustring EmbeddedDatalist::makeRecord(long long number, const std::vector<std::string>& fields) {
+    return std::to_string(number) + ":" + joinedFields(fields);
+}
+
+std::string EmbeddedDatalist::refusedRecord(long long number, const std::vector<std::string>& fields,
+                                            const std::string& why) {
+    std::string text = std::to_string(number) + ": " + why;
+    const std::string joined = joinedFields(fields);
+    if (!joined.empty()) text += ": " + shownText(joined);
+    return text;
 }
 
 void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool includeTaqs, ISShared& shared,
@@ -592,11 +638,11 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
                     passEarlier();
                     number = firstBlank;
                     fields.swap(firstBlankFields);
-                    throw Refused();
+                    throw Refused{"a blank line"};
                 }
                 if (r == CsvFileReader::DATA_AFTER_NUL) {
                     passEarlier();
-                    throw Refused();
+                    throw Refused{"a NUL byte, which ends the file, with more after it"};
                 }
                 if (pipeline)
                     pipeline->submit(number, fields, number, fields);
@@ -606,14 +652,19 @@ void EmbeddedDatalist::readListFile(const ustring& path, bool multiLine, bool in
             if (pipeline) pipeline->finish(number, fields);
         } catch (const PxException&) {
             throw;
+        } catch (const Refused& r) {
+            throw PxException(PX_LIST_LOAD_RECORD, refusedRecord(number, fields, r.why));
+        } catch (const std::exception& e) {
+            throw PxException(PX_LIST_LOAD_RECORD,
+                              refusedRecord(number, fields, "it cannot be read: " + shownText(e.what(), 80)));
         } catch (...) {
-            throw PxException(PX_LIST_LOAD_RECORD, std::string(makeRecord(number, fields)));
+            throw PxException(PX_LIST_LOAD_RECORD, refusedRecord(number, fields, "it cannot be read"));
         }
     } catch (const PxException& e) {
         if (ISShared::debugLog)
             ISShared::log("List file refused: " + ISShared::place(path, number, true) + ": " + e.what());
-        // The error names the file: 33 before its record ("12:7,X,SMITH"),
-        // any other error of a record with the record's number.
+        // The error names the file: 33 before its record ("12: why:
+        // 7,X,SMITH"), any other error of a record with the record's number.
         const std::string where =
             e.code() == PX_LIST_LOAD_RECORD ? std::string(path) : ISShared::place(path, number, true);
         throw PxException(e.code(), where + ": " + e.message());

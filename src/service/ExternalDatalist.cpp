@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/TextCharacters.h"
 #include "service/iscoring.h"
 #include "service/isshared.h"
 
@@ -445,7 +446,7 @@ std::chrono::milliseconds ExternalDatalist::timeoutFromEnvironment() {
     }
     const long long total = seconds * 1000000000LL + nanos;
     if (!ok || !digits || total < 1000000LL || total > MAX_SECONDS * 1000000000LL)
-        throw PxException(PX_INVALID_PARAMETER, std::string("ONOMIX_NAMESERVER_TIMEOUT=") + value);
+        throw PxException(PX_INVALID_PARAMETER, "ONOMIX_NAMESERVER_TIMEOUT=" + shownText(std::string(value)));
     return std::chrono::milliseconds((total + 500000) / 1000000);
 }
 
@@ -648,8 +649,7 @@ void ExternalDatalist::addParms(std::string& message, const char* field,
         // The key is written as it is, so it must not be able to end the
         // attribute or the element it stands in.
         if (!std::all_of(entry.first.begin(), entry.first.end(), isKeyCharacter))
-            throw PxException(PX_OVERRIDE_REFUSED,
-                              std::string(ustring(entry.first)) + "=" + std::string(ustring(entry.second)));
+            throw PxException(PX_OVERRIDE_REFUSED, shownKeyValue(entry.first, entry.second));
         attributes += ' ';
         attributes += ustring(entry.first);
         attributes += "='";

@@ -3,6 +3,7 @@
 #include "service/iscoring.h"
 
 #include "culture/NC_COA.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "runtime/version.h"
@@ -16,8 +17,19 @@ IScoring::IScoring(const Configuration& configuration)
     initialize();
 }
 
+namespace {
+
+// A path that is no text would open another file: cut at a NUL, or without
+// a lone surrogate.
+std::string checkedPath(const std::wstring& path) {
+    requireTextCharacters(path);
+    return ustring(path);
+}
+
+}  // namespace
+
 IScoring::IScoring(const std::wstring& configurationPath)
-    : shared(ustring(configurationPath).c_str()), overrideFPU(true), defaultAltScoreFactor(0.97) {
+    : shared(checkedPath(configurationPath).c_str()), overrideFPU(true), defaultAltScoreFactor(0.97) {
     initialize();
 }
 
@@ -68,7 +80,7 @@ void IScoring::loadComparisonFiles() {
 
 void IScoring::checkStrategies() const {
     for (const auto& entry : configuration().strategies) {
-        const std::string name = ustring(entry.first);
+        const std::string name = shownText(entry.first, SHOWN_NAME_BYTES);
         const Configuration::Strategy& s = entry.second;
         const auto refuse = [&name](const std::string& keyAndValue) {
             throw PxException(PX_INVALID_PARAMETER, "strategy " + name + ": " + keyAndValue);
@@ -113,11 +125,17 @@ void IScoring::overrideCompParms(Culture culture, NameFieldType fieldType, const
     compparms::overrideCompParms(parmsDefaults, culture, fieldType, entries);
 }
 
+// A date that is no text is refused rather than read as malformed (-1): cut
+// at a NUL, "20240131\0..." would read as a date.
 void IScoring::dateCompare(const std::wstring& date1, const std::wstring& date2, int& score) const {
+    requireTextCharacters(date1);
+    requireTextCharacters(date2);
     score = dateComparison.compare(date1, date2);
 }
 
 void IScoring::dateDifference(const std::wstring& date1, const std::wstring& date2, int& days) const {
+    requireTextCharacters(date1);
+    requireTextCharacters(date2);
     days = dateComparison.difference(date1, date2);
 }
 

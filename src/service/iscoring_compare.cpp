@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/CompParmsEx.h"
@@ -139,9 +140,10 @@ const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) 
     // Never destroyed: calls still running while the process exits read it.
     static const Configuration::Strategy* defaultStrategy = new Configuration::Strategy();
     if (name.empty()) return *defaultStrategy;
+    requireTextCharacters(name);
     const auto& strategies = configuration().strategies;
     const auto it = strategies.find(name);
-    if (it == strategies.end()) throw PxException(PX_MISSING_STRATEGY, std::string(ustring(name)));
+    if (it == strategies.end()) throw PxException(PX_MISSING_STRATEGY, shownText(name));
     return it->second;
 }
 

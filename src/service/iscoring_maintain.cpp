@@ -1,6 +1,7 @@
 // Adding, updating, deleting and fetching the names of a datalist, in memory
 // or on its name servers.
 
+#include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/EmbeddedDatalist.h"
@@ -139,9 +140,10 @@ void IScoring::deleteName(const std::wstring& datalist, const std::wstring& reco
 void IScoring::dataFetch(const std::wstring& datalist, const std::wstring& recordId,
                          std::vector<OriginalName>& result) {
     result.clear();
+    ISShared::requireCharacters(recordId);
     Datalist& d = catalog.find(datalist);
     // Only type 2 keeps names a fetch can return; embedded datalists are type 0.
-    if (d.type != 2) throw PxException(PX_INVALID_DATALIST_TYPE, std::string(ustring(datalist)));
+    if (d.type != 2) throw PxException(PX_INVALID_DATALIST_TYPE, shownText(datalist));
     served(d).fetch(ustring(datalist), ustring(recordId), result);
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "runtime/zylio.h"
+#include "service/CompParmsEx.h"
 #include "service/EmbeddedDatalist.h"
 #include "service/ExternalDatalist.h"
 #include "service/iscoring.h"
@@ -136,6 +137,10 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
                     query.givenNameCulture, 0, originalSurname, originalGivenName, query.scriptType));
         }
     }
+
+    // Name servers are sent the overrides as they are: what a datalist in
+    // memory would refuse as no text, they are not sent.
+    CompParmsEx::requireTexts(overrides);
 
     // Replacements of the datalists' names wait until every list of the
     // search is searched, and the search waits for a running one: its lists

@@ -1,16 +1,13 @@
 #include "service/isshared.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "culture/NC_COA.h"
 #include "filter/Sievra.h"
 #include "runtime/ConfigParser.h"
+#include "runtime/TextCharacters.h"
 #include "runtime/ZylCfgReader.h"
 #include "runtime/pxexcept.h"
 #include "runtime/zylio.h"
@@ -69,7 +66,7 @@ void splitAtGrave(const std::string& text, std::string& first, std::string& seco
 // ---- custom-culture files ----
 
 [[noreturn]] void refuseEntry(const CfgReader::Entry& entry) {
-    throw PxException(PX_INVALID_PARAMETER, std::string(entry.name + "=" + entry.value));
+    throw PxException(PX_INVALID_PARAMETER, shownKeyValue(entry.name, entry.value));
 }
 
 // Field of an entry by the first character of its key: 0 both, else the
@@ -216,6 +213,7 @@ const parser::ParsedName* NPData::reading(size_t i) const {
 
 ISShared::ISShared(const Configuration& configuration)
     : configuration_(configuration), scratches_(*classifier::Classifier::instance()) {
+    requireCharacters(configuration_);
     initialize();
 }
 
@@ -229,10 +227,10 @@ ISShared::ISShared(const char* configurationPath) : scratches_(*classifier::Clas
         Util::parseConfig(configuration_, configurationPath, &remarks);
     } catch (const PxException& e) {
         logRemarks("Configuration file", path, remarks);
-        // A file read in part is refused with its place, which starts with
-        // the path.
-        if (e.code() == PX_CONFIG_LOAD && e.message().compare(0, path.size(), path) != 0)
-            log("Configuration file cannot be read: ", path);
+        // A file that cannot be read is refused with the path and why.
+        const std::string unread = shownText(path) + ": cannot be read: ";
+        if (e.code() == PX_CONFIG_LOAD && e.message().compare(0, unread.size(), unread) == 0)
+            log("Configuration file cannot be read: " + shownText(path) + ": " + e.message().substr(unread.size()));
         else
             log("Configuration file refused: " + path + ": " + e.what());
         throw;
@@ -315,7 +313,7 @@ std::string ISShared::printable(const std::string& text, size_t limit) {
 
 std::string ISShared::remarkText(const char* what, const std::string& path, const CfgReader::Remark& remark) {
     std::string line = std::string(what) + ": " + place(path, remark.line) + ": " + remark.what;
-    if (!remark.text.empty()) line += ": " + printable(remark.text, 80);
+    if (!remark.text.empty()) line += ": " + shownText(remark.text);
     return line;
 }
 
@@ -382,7 +380,7 @@ void ISShared::startParser() {
             line.format("Parse term: %s=%d", text.c_str(), static_cast<int>(token.second));
             log(line);
             parser::TokenCounts counts;
-            if (!customTokenCounts(token.second, counts)) throw PxException(PX_CUSTOM_TOKENS, std::string(text));
+            if (!customTokenCounts(token.second, counts)) throw PxException(PX_CUSTOM_TOKENS, shownText(text));
             ustring key(text);
             key.toUpper();
             tokens[key] = counts;
@@ -630,198 +628,5 @@ void ISShared::classify(const std::wstring& surname, const std::wstring& givenNa
 }
 
 CultureSet ISShared::definedCultures() const { return cultureDecision_->getDefinedCultures(); }
-
-// ---- texts from callers ----
-
-namespace {
-
-const char* const NAME_TOO_LONG = "name too long";
-
-// A NUL would cut the text short wherever it is kept as bytes, and a value
-// beyond U+10FFFF (a wchar_t that is negative or too large, malformed UTF-8)
-// has no UTF-8 form: either is refused rather than stored changed.
-[[noreturn]] void refuseCharacter(char32_t c) {
-    char text[64];
-    std::snprintf(text, sizeof text,
-                  c <= 0x10FFFF ? "invalid character in name: U+%04X" : "invalid character in name: 0x%X",
-                  static_cast<unsigned>(c));
-    throw PxException(PX_INVALID_PARAMETER, std::string(text));
-}
-
-// The code point at text[i] and the units it takes: a surrogate pair is one
-// code point; a lone surrogate, or a value beyond UTF-16 from a caller that
-// passes whole code points, stands for itself.
-char32_t codePointAt(const std::wstring& text, size_t i, size_t& units) {
-    const char32_t c = static_cast<char32_t>(text[i]);
-    units = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-        const char32_t low = static_cast<char32_t>(text[i + 1]);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            units = 2;
-            return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        }
-    }
-    return c;
-}
-
-size_t firstNonAscii(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return i;
-    return std::string::npos;
-}
-
-// No character below the soft hyphen (U+00AD) is a format character.
-bool isFormat(char32_t c) { return c >= 0xAD && c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
-
-bool isLetterOrDigit(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c));
-}
-
-// Calls f for each code point of the UTF-8 text with the byte range it
-// takes; a malformed sequence comes as a negative value.
-template <typename F>
-void eachCodePoint(const std::string& utf8, F f) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    const int32_t length = static_cast<int32_t>(utf8.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        f(c, start, i);
-    }
-}
-
-}  // namespace
-
-std::wstring ISShared::admit(const std::wstring& text) {
-    std::wstring admitted(text);
-    admitInPlace(admitted);
-    return admitted;
-}
-
-void ISShared::admitInPlace(std::wstring& text) {
-    // Counted in UTF-8 bytes as the engines get the text, and only as far
-    // as the limit: refusing a long text costs no more than a short one.
-    size_t bytes = 0;
-    bool mayHoldFormat = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = static_cast<char32_t>(text[i]);
-        if (c == 0 || c > 0x10FFFF) refuseCharacter(c);
-        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : c < 0x10000 ? 3 : 4;
-        mayHoldFormat = mayHoldFormat || c >= 0xAD;
-        if (bytes > MAX_TEXT_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
-    }
-    if (mayHoldFormat) removeFormatCharacters(text);
-}
-
-void ISShared::requireCharacters(const std::wstring& text) {
-    for (const wchar_t unit : text) {
-        const char32_t c = static_cast<char32_t>(unit);
-        if (c == 0 || c > 0x10FFFF) refuseCharacter(c);
-    }
-}
-
-bool ISShared::isWholeText(const std::string& utf8) {
-    bool whole = true;
-    eachCodePoint(utf8, [&](UChar32 c, int32_t, int32_t) { whole = whole && c > 0; });
-    return whole;
-}
-
-void ISShared::removeFormatCharacters(std::wstring& text) {
-    size_t kept = 0, units = 1;
-    for (size_t i = 0; i < text.size(); i += units) {
-        if (isFormat(codePointAt(text, i, units))) continue;
-        for (size_t k = 0; k < units; ++k) text[kept++] = text[i + k];
-    }
-    text.resize(kept);
-}
-
-void ISShared::removeFormatCharacters(std::string& utf8) {
-    std::string kept;
-    bool removed = false;
-    eachCodePoint(utf8, [&](UChar32 c, int32_t start, int32_t end) {
-        if (c >= 0 && isFormat(static_cast<char32_t>(c))) {
-            removed = true;
-            return;
-        }
-        kept.append(utf8, static_cast<size_t>(start), static_cast<size_t>(end - start));
-    });
-    if (removed) utf8.swap(kept);
-}
-
-void ISShared::checkLatin(const std::string& latin) {
-    if (firstNonAscii(latin) != std::string::npos) {
-        // A module leaves a character it tolerates but has no rule for as
-        // it was. Transliterating the result again (as validating the name
-        // for a comparison does) refuses it when no module reads it.
-        std::string again(latin);
-        transliterate(again);
-        // Read again, and still not Latin: no module turns it into Latin.
-        // Refused as the transliterator refuses a character no module
-        // tolerates, at its place (in UTF-16 units: all before it is ASCII).
-        const size_t unread = firstNonAscii(again);
-        if (unread != std::string::npos)
-            throw PxException(PX_TRANSLITERATION,
-                              std::string(Exception(2, 'T', 49, "", static_cast<int>(unread)).what()));
-    }
-    checkLength(latin);
-}
-
-void ISShared::checkLength(const std::string& text) {
-    if (!withinLimits(text)) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
-}
-
-void ISShared::checkLength(const std::wstring& text) {
-    if (!withinLimits(text)) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
-}
-
-bool ISShared::withinLimits(const std::string& text) {
-    if (text.size() > MAX_LATIN_BYTES) return false;
-    size_t words = 0;
-    bool inWord = false;
-    eachCodePoint(text, [&](UChar32 c, int32_t, int32_t) {
-        const bool letter = c >= 0 && isLetterOrDigit(static_cast<char32_t>(c));
-        if (letter && !inWord) ++words;
-        inWord = letter;
-    });
-    return words <= MAX_LATIN_WORDS;
-}
-
-bool ISShared::withinLimits(const std::wstring& text) {
-    // The same count on the UTF-8 form, without making it.
-    size_t bytes = 0, words = 0, units = 1;
-    bool inWord = false;
-    for (size_t i = 0; i < text.size(); i += units) {
-        const char32_t c = codePointAt(text, i, units);
-        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (bytes > MAX_LATIN_BYTES) return false;
-        const bool letter = isLetterOrDigit(c);
-        if (letter && !inWord) ++words;
-        inWord = letter;
-    }
-    return words <= MAX_LATIN_WORDS;
-}
-
-void ISShared::checkLengths(const Name& name) {
-    for (const std::wstring* t : {&name.fullName, &name.surname, &name.givenName, &name.givenNameTaq, &name.surnameTaq})
-        checkLength(*t);
-}
-
-bool ISShared::hasLetterOrDigit(const std::string& utf8) {
-    bool found = false;
-    eachCodePoint(utf8, [&](UChar32 c, int32_t, int32_t) {
-        found = found || (c >= 0 && isLetterOrDigit(static_cast<char32_t>(c)));
-    });
-    return found;
-}
-
-bool ISShared::hasLetterOrDigit(const std::wstring& text) {
-    size_t units = 1;
-    for (size_t i = 0; i < text.size(); i += units)
-        if (isLetterOrDigit(codePointAt(text, i, units))) return true;
-    return false;
-}
 
 }  // namespace onomix

@@ -115,8 +115,9 @@ public:
     // Writes `what` + " failed: " + place + ": " + the error's text.
     static void logFailure(const char* what, const std::string& path, long long line, const std::exception& error);
     // The debug-log line of a remark on a line of an INI-style file: `what`,
-    // ": ", the path, ": line N: ", why, ": " and the line's text (bytes
-    // outside printable ASCII written as \xNN, at most 80 of them).
+    // ": ", the path, ": line N: ", why, ": " and the line's text as an
+    // error shows it (shownText: controls written <U+0001>, at most 200
+    // bytes).
     static std::string remarkText(const char* what, const std::string& path, const CfgReader::Remark& remark);
     // The text with bytes outside printable ASCII written as \xNN, cut to
     // at most `limit` bytes of the original ("..." marking the cut).
@@ -232,17 +233,22 @@ public:
     // The text without its format characters; PxException 31 "name too
     // long" for a text over MAX_TEXT_BYTES, found before anything else is
     // done with it, without reading further, and 31 "invalid character in
-    // name: ..." for a NUL or a value beyond U+10FFFF (requireCharacters).
+    // name: ..." for a value that is no character of a text (a NUL, a lone
+    // surrogate, a non-character, a value beyond U+10FFFF:
+    // runtime/TextCharacters.h).
     static std::wstring admit(const std::wstring& text);
     // The same on the text itself, which a refused text leaves as it was.
     static void admitInPlace(std::wstring& text);
-    // PxException 31 "invalid character in name: U+0000" (or the value
-    // beyond U+10FFFF) for a text that could not be kept whole: names and
-    // ids alike.
+    // PxException 31 "invalid character in name: U+0000" (or U+D800, U+FFFE
+    // ..., or the value beyond U+10FFFF) for a text that could not be kept
+    // whole: names, ids, datalist and strategy names, dates alike.
     static void requireCharacters(const std::wstring& text);
-    // Whether UTF-8 bytes (a list record's field) hold no NUL and no
-    // malformed sequence.
-    static bool isWholeText(const std::string& utf8);
+    // requireCharacters on every text of a configuration record but the
+    // strategies' overrides (refused as overrides are, at start-up): paths,
+    // hosts, module names, datalist and strategy names, custom tokens,
+    // culture names. Cut at a NUL or without a lone surrogate, a path would
+    // open another file.
+    static void requireCharacters(const Configuration& configuration);
     // Removes every character of Unicode general category Cf (direction and
     // embedding marks, zero-width joiners and spaces, soft hyphens, byte
     // order marks ...): invisible, they would otherwise break words or make

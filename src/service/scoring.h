@@ -186,10 +186,14 @@ class IScoring;
 // or over 1,024 bytes or 64 words (runs of letters and digits) once
 // transliterated, is refused as "name too long"; a text with a character
 // that none of the service's modules turns into Latin is refused (4) by name
-// creation as by a comparison. A text holding a NUL or a value that is no
-// Unicode character (a wchar_t below 0 or above 0x10FFFF) is refused, never
-// cut short or stored changed: "invalid character in name: U+0000" (or
-// ": 0x80000041"); ids (addName, updateName, deleteName) alike. createName
+// creation as by a comparison. A text holding something that is no
+// character (a NUL, a lone surrogate, a non-character such as U+FFFE or
+// U+FDD0, a wchar_t below 0 or above 0x10FFFF) is refused, never cut short,
+// dropped or stored changed: "invalid character in name: U+D800" (or
+// ": 0x80000041"); ids (addName, updateName, deleteName, dataFetch), datalist
+// and strategy names, dates and the configuration path alike; an override
+// key or value is refused as the key (37) or value (38) it spoils. Characters
+// beyond U+FFFF, as surrogate pairs, are accepted everywhere. createName
 // holds the name it makes to the limits a comparison holds it to (each of
 // full name, surname, given name and the title and qualifier parts, the full
 // name built from the parts included): what it returns, compare and search
@@ -203,12 +207,16 @@ class IScoring;
 // gives (37, 38, 31), not as a failed datalist (26).
 //
 // Start-up errors name their file: "QLMW002E: PATH: line 2: QLMT036E 2",
-// "QLMW033E: PATH: 12:7,X,SMITH". A configuration, custom-culture or
+// "QLMW033E: PATH: 12: field 2 (category code): not B, P or O: 7,X,SMITH",
+// "QLMW001E: PATH: cannot be read: a folder, not a file". Error texts quote a
+// refused line, record, value or name in at most 200 bytes ("...(cut)"),
+// control characters shown as "<U+0001>". A configuration, custom-culture or
 // comparison-parameter defaults file that cannot be read whole (a NUL byte,
 // bytes that are not UTF-8 text, a section header without ']', a line that
 // is neither header, key line nor comment, a line above every header) is
 // refused with its place: "QLMW001E: PATH: line 3: a section header without
-// its closing ']': [DateCompare".
+// its closing ']': [DateCompare". Keys and sections of the configuration file
+// that this version does not read are passed over and named in the debug log.
 //
 // Failures. Operations raise onomix::PxException, whose what() is
 // "QLMWnnnE: message" and whose code() is nnn; two pass the internal
@@ -225,8 +233,9 @@ class IScoring;
 //                   custom-culture files, 19 comparison-parameter defaults
 //                   and comparison files; then the datalists: 32 a list
 //                   file that cannot be opened, 33 a refused record
-//                   ("QLMW033E: PATH: 12:7,X,SMITH": a record the loader
-//                   cannot read, or over the limits of a caller's text),
+//                   ("QLMW033E: PATH: 12: why: 7,X,SMITH": a record the
+//                   loader cannot read, or over the limits of a caller's
+//                   text),
 //                   4 a record no module reads,
 //                   31 a datalist's own comparison file, 35 its defaults
 //                   file; the filter's onomix::Exception
@@ -261,8 +270,11 @@ class IScoring;
 //                   insert), 31 "control character in name"
 //   deleteName      21, 23, 29
 //   dataFetch       21, 39 not a datalist of type 2, 23, 30
-//   dateCompare, dateDifference, datalistNames, strategyNames, getVersion,
-//   getCultureNameText, getDefinedCultureSet: none
+//   dateCompare, dateDifference
+//                   31 "invalid character in name" (a malformed date gives
+//                   -1)
+//   datalistNames, strategyNames, getVersion, getCultureNameText,
+//   getDefinedCultureSet: none
 class ONOMIX_API Scoring {
 public:
     explicit Scoring(const Configuration& configuration);

@@ -106,6 +106,15 @@ TEST(InitStrings, EveryMalformedItemIsRefusedWithItsOwnText) {
         {9, L"Invalid=x", "QLMW031E: invalid culture"},
         {9, L"Martian=x", "QLMW031E: invalid culture"},
         {9, L"Custom1=Alpine^invalid=x", "QLMW031E: invalid culture"},
+        // A string holding what is no text is refused whole: read up to a
+        // NUL, or without a lone surrogate, a path would name another file
+        // and the items after a NUL would vanish.
+        {3, std::wstring(L"cyrillic.rules\0.old", 19), "QLMW031E: invalid character in name: U+0000"},
+        {7, std::wstring(L"Fast$90$10$3$1$0.9$-1$-1$-1$FIELD_THRESH=0.5\09$$", 48),
+         "QLMW031E: invalid character in name: U+0000"},
+        {6, std::wstring(L"people$1$$$$$$$h|7000|1$^") + wchar_t(0xDC00),
+         "QLMW031E: invalid character in name: U+DC00"},
+        {10, std::wstring(L"a.ini^b") + wchar_t(0xFFFE) + L".ini", "QLMW031E: invalid character in name: U+FFFE"},
     };
     for (const Case& c : cases) {
         Strings t;
@@ -122,12 +131,10 @@ TEST(InitStrings, PortsOutsideOneTo65535AreRefusedInsteadOfWrapping) {
     const Case cases[] = {
         {L"1", 1},
         {L"65535", 65535},
-        {L" +8080", 8080},
-        {L"7000abc", 7000},
+        {L" +8080 ", 8080},
         {L"0", 0},
         {L"65536", 0},
         {L"-7000", 0},
-        {L"x", 0},
         // Read into a 32-bit int by wrapping, these would be 81 and 7000.
         {L"4294967377", 0},
         {L"-4294960296", 0},
@@ -142,6 +149,60 @@ TEST(InitStrings, PortsOutsideOneTo65535AreRefusedInsteadOfWrapping) {
             EXPECT_EQ(c.stored, build(t).datalists.at(L"people").servers.at(0).port) << onomix::ustring(c.port);
         }
     }
+}
+
+TEST(InitStrings, ANumberThatIsNotANumberIsRefusedNamingItsField) {
+    // Read as far as it went, "abc" would set 0 and "7000abc" 7000.
+    struct Case {
+        int string;
+        std::wstring text;
+        std::string error;
+    };
+    const std::wstring server = L"people$1$$$$$$$";
+    const std::wstring embedded = L"people$0$$";
+    const Case cases[] = {
+        {5, L"ESS=abc", "QLMW031E: date rule ESS=abc: not a number"},
+        {5, L"ESS=", "QLMW031E: date rule ESS=: not a number"},
+        {5, L"ESS=90 points", "QLMW031E: date rule ESS=90 points: not a number"},
+        {7, L"Fast$abc$10$3$1$0.9$-1$-1$-1$$$", "QLMW031E: strategy Fast: MinScore=abc: not a number"},
+        {7, L"Fast$90$1.5$3$1$0.9$-1$-1$-1$$$", "QLMW031E: strategy Fast: MaxReplies=1.5: not a number"},
+        {7, L"Fast$90$10$$1$0.9$-1$-1$-1$$$", "QLMW031E: strategy Fast: SearchOpt=: not a number"},
+        {7, L"Fast$90$10$3$yes$0.9$-1$-1$-1$$$", "QLMW031E: strategy Fast: IncludeTAQs=yes: not a number"},
+        {7, L"Fast$90$10$3$1$0,9$-1$-1$-1$$$", "QLMW031E: strategy Fast: AltScoreFactor=0,9: not a number"},
+        {7, L"Fast$90$10$3$1$.$-1$-1$-1$$$", "QLMW031E: strategy Fast: AltScoreFactor=.: not a number"},
+        {7, L"Fast$90$10$3$1$1e999$-1$-1$-1$$$", "QLMW031E: strategy Fast: AltScoreFactor=1e999: not a number"},
+        {7, L"Fast$90$10$3$1$0.9$Anglo$-1$-1$$$", "QLMW031E: strategy Fast: SNCulture=Anglo: not a number"},
+        {7, L"Fast$90$10$3$1$0.9$-1$1x$-1$$$", "QLMW031E: strategy Fast: GNCulture=1x: not a number"},
+        {7, L"Fast$90$10$3$1$0.9$-1$-1$--1$$$", "QLMW031E: strategy Fast: ONCulture=--1: not a number"},
+        {6, L"people$zero$$$$$$$$", "QLMW031E: datalist people: Type=zero: not a number"},
+        {6, embedded + L"x$1$0$0$???????$$", "QLMW031E: datalist people: CompressedBitSig=x: not a number"},
+        {6, embedded + L"1$$0$0$???????$$", "QLMW031E: datalist people: IncludeTAQs=: not a number"},
+        {6, embedded + L"1$1$no$0$???????$$", "QLMW031E: datalist people: OnToPn=no: not a number"},
+        {6, embedded + L"1$1$0$0.0$???????$$", "QLMW031E: datalist people: MultiLine=0.0: not a number"},
+        {6, server + L"host|7000abc|1$", "QLMW031E: datalist people: server port=7000abc: not a number"},
+        {6, server + L"host|x|1$", "QLMW031E: datalist people: server port=x: not a number"},
+        {6, server + L"host|7000|add$", "QLMW031E: datalist people: server add=add: not a number"},
+        {6, embedded + L"1$1$0$0$???????$$f.csv|yes", "QLMW031E: datalist people: list add=yes: not a number"},
+        // The field's text is quoted as an error quotes a value beside a
+        // name: in its first 160 bytes, the name in its first 40.
+        {7, L"Fast$" + std::wstring(300, L'9') + L"x$10$3$1$0.9$-1$-1$-1$$$",
+         "QLMW031E: strategy Fast: MinScore=" + std::string(160, '9') + "...(cut): not a number"},
+        {7, std::wstring(100, L'F') + L"$x$10$3$1$0.9$-1$-1$-1$$$",
+         "QLMW031E: strategy " + std::string(40, 'F') + "...(cut): MinScore=x: not a number"},
+    };
+    for (const Case& c : cases) {
+        Strings t;
+        t.set(c.string, c.text);
+        EXPECT_EQ(c.error, errorOf(t)) << "s" << c.string << " = " << onomix::ustring(c.text);
+    }
+    // Blanks around a number, and an exponent in a decimal, are numbers.
+    Strings t;
+    t.set(5, L"ESS= 90 ").set(7, L"Fast$ 90$+10 $-1$ 1 $ 1.5e-1 $-1$-1$0$$$");
+    const Configuration c = build(t);
+    EXPECT_EQ(90, c.dateRules.at(Configuration::ESS));
+    EXPECT_EQ(90, c.strategies.at(L"Fast").minScore);
+    EXPECT_EQ(10, c.strategies.at(L"Fast").maxReplies);
+    EXPECT_DOUBLE_EQ(0.15, c.strategies.at(L"Fast").altScoreFactor);
 }
 
 TEST(InitStrings, StringsAreReadInTheirOwnOrder) {
@@ -209,7 +270,7 @@ TEST(InitStrings, ScalarsPathsAndListsAreTakenAsWritten) {
 TEST(InitStrings, TokensAndDateRulesKeepTheLaterOfTwoItems) {
     Strings t;
     t.set(4, L" Hrh =TITLE^ESQ=QUALIFIER^ESQ=SUFFIX^VAN=PREFIX")
-        .set(5, L"EII=60^EEE=10^EII=75^VII=abc^XII=-5^XTT=99999999999");
+        .set(5, L"EII=60^EEE=10^EII=75^VII=0^XII=-5^XTT=99999999999");
     const Configuration c = build(t);
     EXPECT_EQ(3u, c.customTokens.size());
     EXPECT_EQ(Configuration::TITLE, c.customTokens.at(L" Hrh "));
@@ -256,12 +317,12 @@ TEST(InitStrings, ComparisonFilesFillEverySection) {
 
 TEST(InitStrings, StrategyRecordsFillEveryField) {
     Strings t;
-    t.set(7, L"A$x$25$-1$0$0.85$4$25$-3$FIELD_THRESH=0.8;OOPS=1;FIELD_THRESH=0.7$$K=V^"
-             L"B$90$10$6$2$abc$-1$-1$-1$$X=1=$");
+    t.set(7, L"A$0$25$-1$0$0.85$4$25$-3$FIELD_THRESH=0.8;OOPS=1;FIELD_THRESH=0.7$$K=V^"
+             L"B$90$10$6$2$0$-1$-1$-1$$X=1=$");
     // "X=1=" in B's given-name field has three pieces.
     EXPECT_EQ("QLMW031E: giv override", errorOf(t));
 
-    t.set(7, L"A$x$25$-1$0$0.85$4$25$-3$FIELD_THRESH=0.8;OOPS=1;FIELD_THRESH=0.7$$K=V^B$90$10$6$2$abc$-1$-1$-1$$$");
+    t.set(7, L"A$0$25$-1$0$0.85$4$25$-3$FIELD_THRESH=0.8;OOPS=1;FIELD_THRESH=0.7$$K=V^B$90$10$6$2$0$-1$-1$-1$$$");
     const Configuration c = build(t);
     const Configuration::Strategy& a = c.strategies.at(L"A");
     EXPECT_EQ(0, a.minScore);

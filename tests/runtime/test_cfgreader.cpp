@@ -352,9 +352,15 @@ TEST_F(CfgReaderTest, ValidDoubleRefusals) {
     struct {
         const char* key;
         std::string text;
-    } rows[] = {{"a", "QLMW031E: a=1.2.3"}, {"b", "QLMW031E: b=1e-3"},   {"c", "QLMW031E: c=1,5"},
-                {"d", "QLMW031E: d="},      {"e", "QLMW031E: e=1-"},     {"f", "QLMW031E: f=+-1"},
-                {"g", "QLMW031E: g=inf"},   {"h", "QLMW031E: h=" + huge}};
+    } rows[] = {{"a", "QLMW031E: a=1.2.3"},
+                {"b", "QLMW031E: b=1e-3"},
+                {"c", "QLMW031E: c=1,5"},
+                {"d", "QLMW031E: d="},
+                {"e", "QLMW031E: e=1-"},
+                {"f", "QLMW031E: f=+-1"},
+                // A value over 200 bytes is quoted in its first 200.
+                {"g", "QLMW031E: g=inf"},
+                {"h", "QLMW031E: h=" + huge.substr(0, 200) + "...(cut)"}};
     for (const auto& row : rows) EXPECT_EQ(errorOf([&] { validDouble(r, "S", row.key, 0.0); }), row.text) << row.key;
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -182,15 +184,32 @@ TEST(ConfigurationModel, MapsIterateInCodeUnitOrderAndCopiesAreIndependent) {
     EXPECT_EQ(c.comparisonFiles.pnRegFiles[1], L"r");
 }
 
-TEST_F(ConfigurationTest, MissingFileRaisesCodeOne) {
-    Configuration c;
-    for (const std::string& path : {testing::TempDir() + "onomix_no_such_config.cfg", testing::TempDir()}) {
+TEST_F(ConfigurationTest, AFileThatCannotBeReadIsCodeOneNamingItsPathAndWhy) {
+    const std::string readable = write("[General]\nMaxThreads=2\n");
+    const std::string locked = write("[General]\nMaxThreads=2\n");
+    ::chmod(locked.c_str(), 0);
+    struct Case {
+        std::string path;
+        const char* why;
+        bool skip;  // permissions do not hold for the superuser
+    } cases[] = {
+        {testing::TempDir() + "onomix_no_such_config.cfg", "no such file", false},
+        {testing::TempDir(), "a folder, not a file", false},
+        {readable + "/onomix.cfg", "a folder on its path is not a folder", false},
+        {locked, "no permission to read it", ::geteuid() == 0},
+        {std::string(5000, 'x') + ".cfg", "the path is too long", false},
+    };
+    for (const Case& c : cases) {
+        if (c.skip) continue;
+        Configuration cfg;
         try {
-            Util::parseConfig(c, path.c_str());
-            ADD_FAILURE() << path;
+            Util::parseConfig(cfg, c.path.c_str());
+            ADD_FAILURE() << c.path;
         } catch (const PxException& e) {
             EXPECT_EQ(e.code(), PX_CONFIG_LOAD);
-            EXPECT_STREQ(e.what(), "QLMW001E: Could not load configuration file");
+            // The path as an error quotes a text: its first 200 bytes.
+            const std::string path = c.path.size() > 200 ? c.path.substr(0, 200) + "...(cut)" : c.path;
+            EXPECT_EQ(std::string(e.what()), "QLMW001E: " + path + ": cannot be read: " + c.why);
         }
     }
 }

@@ -1,6 +1,6 @@
 // Bad input a caller or a list file may hand the service, and how it is
-// refused: texts that could not be kept whole (a NUL, a value that is no
-// Unicode character), names whose created fields outgrow the limits, list
+// refused: texts that could not be kept whole (a NUL, a lone surrogate, a
+// non-character, a value beyond Unicode) wherever a text comes in, names whose created fields outgrow the limits, list
 // records over the limits of a caller's text, a search that names a datalist
 // many times, thresholds and overrides a search refuses as a comparison
 // does, and an update of an id that is not there.
@@ -77,77 +77,246 @@ Name person(const std::wstring& surname, const std::wstring& givenName) {
     return Name(surname, givenName, L"", L"", NOSCRIPT, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
 }
 
-std::vector<std::wstring> idsFound(const Name& query) {
-    SearchResults r;
-    service().search(-1, query, {L"people"}, L"", UNKNOWNSET, 50, 0, r);
-    std::vector<std::wstring> ids;
-    for (const SearchMatch& m : r.matches) ids.push_back(m.nameId);
-    return ids;
+// Values a text cannot hold, with the value the refusal names and the form
+// in which a quoted text shows them.
+struct BadCharacter {
+    const char* kind;
+    std::wstring value;  // one value, or the two of a reversed pair
+    std::string named;   // "U+0000", "0x80000041"
+    std::string shown;   // "<U+0000>"
+};
+
+const std::vector<BadCharacter>& badCharacters() {
+    static const std::vector<BadCharacter> bads = {
+        {"NUL", std::wstring(1, L'\0'), "U+0000", "<U+0000>"},
+        {"lone high surrogate", std::wstring{wchar_t(0xD800)}, "U+D800", "<U+D800>"},
+        {"lone high surrogate U+DBFF", std::wstring{wchar_t(0xDBFF)}, "U+DBFF", "<U+DBFF>"},
+        {"lone low surrogate", std::wstring{wchar_t(0xDC00)}, "U+DC00", "<U+DC00>"},
+        {"reversed pair", std::wstring{wchar_t(0xDE00), wchar_t(0xD83D)}, "U+DE00", "<U+DE00><U+D83D>"},
+        {"U+FFFE", std::wstring{wchar_t(0xFFFE)}, "U+FFFE", "<U+FFFE>"},
+        {"U+FFFF", std::wstring{wchar_t(0xFFFF)}, "U+FFFF", "<U+FFFF>"},
+        {"U+FDD0", std::wstring{wchar_t(0xFDD0)}, "U+FDD0", "<U+FDD0>"},
+        {"U+FDEF", std::wstring{wchar_t(0xFDEF)}, "U+FDEF", "<U+FDEF>"},
+        // The last two of a plane beyond the first, as the pairs that carry
+        // them, and as a whole value from a caller that passes code points.
+        {"U+1FFFE", std::wstring{wchar_t(0xD83F), wchar_t(0xDFFE)}, "U+1FFFE", "<U+1FFFE>"},
+        {"U+1FFFF", std::wstring{wchar_t(0xD83F), wchar_t(0xDFFF)}, "U+1FFFF", "<U+1FFFF>"},
+        {"U+10FFFF", std::wstring{wchar_t(0xDBFF), wchar_t(0xDFFF)}, "U+10FFFF", "<U+10FFFF>"},
+        {"U+2FFFE as one value", std::wstring{wchar_t(0x2FFFE)}, "U+2FFFE", "<U+2FFFE>"},
+        {"negative wchar_t", std::wstring{wchar_t(0x80000041)}, "0x80000041", "<0x80000041>"},
+        {"a NUL in the low byte of a negative value", std::wstring{wchar_t(0xFFFFFF00)}, "0xFFFFFF00", "<0xFFFFFF00>"},
+        {"just beyond U+10FFFF", std::wstring{wchar_t(0x110000)}, "0x110000", "<0x110000>"},
+    };
+    return bads;
 }
 
-bool found(const Name& query, const std::wstring& id) {
-    for (const std::wstring& i : idsFound(query))
-        if (i == id) return true;
-    return false;
+// What datalist "people" holds: each id with the names it is stored under.
+std::string stored(Scoring& s) {
+    std::string all;
+    for (const auto& query : {std::make_pair(L"Brandt", L"Erik"), std::make_pair(L"Weber", L"Lena")}) {
+        SearchResults r;
+        s.search(-1, s.createName(query.first, query.second, -1, -1), {L"people"}, L"", UNKNOWNSET, 50, 0, r);
+        for (const SearchMatch& m : r.matches)
+            all += utf8(m.nameId) + ":" + utf8(m.surname) + "," + utf8(m.givenName) + ";";
+    }
+    return all;
 }
 
 }  // namespace
 
 // ---- texts that could not be kept whole ----
 
-TEST(BadInput, NulAndNonUnicodeValuesAreRefusedByEveryOperation) {
+TEST(BadInput, ValuesThatAreNoCharactersAreRefusedByEveryEntryPoint) {
     Scoring& s = service();
     const Name good = s.createName(L"Erik Brandt");
-    struct Bad {
-        const char* kind;
-        std::wstring text;
-        std::string error;
-    } bads[] = {
-        {"NUL inside", std::wstring(L"BRANDT\0WEBER", 12), "QLMW031E: invalid character in name: U+0000"},
-        {"NUL first", std::wstring(L"\0BRANDT ERIK", 12), "QLMW031E: invalid character in name: U+0000"},
-        {"negative wchar_t", std::wstring(L"BRANDT ") + wchar_t(0x80000041),
-         "QLMW031E: invalid character in name: 0x80000041"},
-        {"a NUL in the low byte of a negative value", std::wstring(L"ERIK ") + wchar_t(0xFFFFFF00) + L"BRANDT",
-         "QLMW031E: invalid character in name: 0xFFFFFF00"},
-        {"just beyond U+10FFFF", std::wstring(L"ERIK ") + wchar_t(0x110000),
-         "QLMW031E: invalid character in name: 0x110000"},
-    };
-    for (const Bad& b : bads) {
-        const std::wstring& t = b.text;
+    const std::string before = stored(s);
+    ASSERT_NE(before.find("1:BRANDT,ERIK;"), std::string::npos) << before;
+    ASSERT_NE(before.find("2:WEBER,LENA;"), std::string::npos) << before;
+    const PreprocessedName packed = s.createPreprocessedName(good);
+    for (const BadCharacter& b : badCharacters()) {
+        const std::wstring& v = b.value;
+        // In a name between two words (cut there or without the value they
+        // would be stored as one), and in front of one.
+        const std::wstring t = L"KOWAL" + v + L"CZYK", first = v + L"BRANDT";
+        const std::string invalid = "QLMW031E: invalid character in name: " + b.named;
         std::vector<QueryName> readings;
         CategorizeData category;
         CompareData compared;
+        PreprocessedNameCompareData packedCompared;
         SearchResults results;
-        const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-            {"createName", [&] { s.createName(t); }},
-            {"createName of a category", [&] { s.createName(PERSONALSET, t); }},
-            {"createName of parts (surname)", [&] { s.createName(t, L"ERIK", -1, -1); }},
-            {"createName of parts (title)", [&] { s.createName(L"BRANDT", L"ERIK", t, L"", -1, -1); }},
-            {"analyzeForSearch", [&] { s.analyzeForSearch(t, 50, readings); }},
-            {"categorize", [&] { s.categorize(t, category); }},
-            {"compare (surname)", [&] { s.compare(person(t, L"ERIK"), good, L"", false, compared); }},
+        std::vector<OriginalName> fetched;
+        int date = 7;
+        const auto overrides = [](std::wstring key, std::wstring value) {
+            CompParmsOverrides o;
+            o.gnOverrides[key] = value;
+            return o;
+        };
+        // Where the value follows something that exists ("1", "people",
+        // "Plain", FIELD_THRESH, 0.5, a date), cut at the value or without
+        // it the text would name that.
+        const struct {
+            const char* entry;
+            std::function<void()> call;
+            std::string error;
+        } calls[] = {
+            // Names, in every operation that takes one.
+            {"createName", [&] { s.createName(t); }, invalid},
+            {"createName (value first)", [&] { s.createName(first); }, invalid},
+            {"createName of a category", [&] { s.createName(PERSONALSET, t); }, invalid},
+            {"createName of parts (surname)", [&] { s.createName(t, L"ERIK", -1, -1); }, invalid},
+            {"createName of parts (title)", [&] { s.createName(L"BRANDT", L"ERIK", t, L"", -1, -1); }, invalid},
+            {"analyzeForSearch", [&] { s.analyzeForSearch(t, 50, readings); }, invalid},
+            {"analyzeForSearch of parts", [&] { s.analyzeForSearch(L"BRANDT", t, 50, readings); }, invalid},
+            {"categorize", [&] { s.categorize(t, category); }, invalid},
+            {"compare (surname)", [&] { s.compare(person(t, L"ERIK"), good, L"", false, compared); }, invalid},
             {"compare (original)",
              [&] {
                  Name n = good;
-                 n.originalSurname = t;
+                 n.originalSurname = first;
                  s.compare(n, good, L"", false, compared);
-             }},
-            {"createPreprocessedName", [&] { s.createPreprocessedName(person(L"BRANDT", t)); }},
-            {"search", [&] { s.search(-1, person(t, L"ERIK"), {L"people"}, L"", UNKNOWNSET, 10, 0, results); }},
-            {"addName (name)", [&] { s.addName(L"people", person(t, L"ERIK"), L"90", false); }},
-            {"addName (id)", [&] { s.addName(L"people", good, L"9" + t, false); }},
-            {"updateName (name)", [&] { s.updateName(L"people", L"1", person(L"BRANDT", t), L"1", false); }},
-            {"updateName (new id)", [&] { s.updateName(L"people", L"1", good, t, false); }},
-            {"updateName (record id)", [&] { s.updateName(L"people", L"1" + t, good, L"1", false); }},
-            {"deleteName", [&] { s.deleteName(L"people", L"1" + t); }},
+             },
+             invalid},
+            {"createPreprocessedName", [&] { s.createPreprocessedName(person(L"BRANDT", t)); }, invalid},
+            {"search", [&] { s.search(-1, person(t, L"ERIK"), {L"people"}, L"", UNKNOWNSET, 10, 0, results); },
+             invalid},
+            {"addName (name)", [&] { s.addName(L"people", person(t, L"ERIK"), L"90", false); }, invalid},
+            {"updateName (name)", [&] { s.updateName(L"people", L"1", person(L"BRANDT", t), L"1", false); }, invalid},
+            // Ids.
+            {"addName (id)", [&] { s.addName(L"people", good, L"2" + v, false); }, invalid},
+            {"updateName (new id)", [&] { s.updateName(L"people", L"1", good, L"2" + v, false); }, invalid},
+            {"updateName (record id)", [&] { s.updateName(L"people", L"1" + v, good, L"1", false); }, invalid},
+            {"deleteName", [&] { s.deleteName(L"people", L"1" + v); }, invalid},
+            {"deleteName (value first)", [&] { s.deleteName(L"people", v + L"1"); }, invalid},
+            {"dataFetch", [&] { s.dataFetch(L"people", L"1" + v, fetched); }, invalid},
+            // Datalist names.
+            {"search (datalist)", [&] { s.search(-1, good, {L"people" + v}, L"", UNKNOWNSET, 10, 0, results); },
+             invalid},
+            {"addName (datalist)", [&] { s.addName(L"people" + v, good, L"90", false); }, invalid},
+            {"updateName (datalist)", [&] { s.updateName(L"people" + v, L"1", good, L"1", false); }, invalid},
+            {"deleteName (datalist)", [&] { s.deleteName(L"people" + v, L"1"); }, invalid},
+            {"dataFetch (datalist)", [&] { s.dataFetch(L"people" + v, L"1", fetched); }, invalid},
+            // Strategy names.
+            {"compare (strategy)", [&] { s.compare(good, good, L"Plain" + v, false, compared); }, invalid},
+            {"compare of preprocessed names (strategy)",
+             [&] { s.compare(packed, packed, L"Plain" + v, packedCompared); }, invalid},
+            {"search (strategy)", [&] { s.search(-1, good, {L"people"}, L"Plain" + v, UNKNOWNSET, 10, 0, results); },
+             invalid},
+            // Override keys and values: refused as the key or value they
+            // spoil, the value shown.
+            {"compare (override key)",
+             [&] { s.compare(good, good, overrides(L"FIELD_THRESH" + v, L"0.5"), false, compared); },
+             "QLMW037E: FIELD_THRESH" + b.shown + "=0.5"},
+            {"search (override key)",
+             [&] {
+                 s.search(-1, good, {L"people"}, overrides(L"FIELD_THRESH" + v, L"0.5"), UNKNOWNSET, 10, 0, results);
+             },
+             "QLMW037E: FIELD_THRESH" + b.shown + "=0.5"},
+            {"compare (override number)",
+             [&] { s.compare(good, good, overrides(L"FIELD_THRESH", L"0.5" + v + L"9"), false, compared); },
+             "QLMW038E: FIELD_THRESH=0.5" + b.shown + "9"},
+            {"compare of preprocessed names (override number)",
+             [&] { s.compare(packed, packed, overrides(L"FIELD_THRESH", L"0.5" + v), packedCompared); },
+             "QLMW038E: FIELD_THRESH=0.5" + b.shown},
+            {"search (override number)",
+             [&] {
+                 s.search(-1, good, {L"people"}, overrides(L"FIELD_THRESH", L"0.5" + v), UNKNOWNSET, 10, 0, results);
+             },
+             "QLMW038E: FIELD_THRESH=0.5" + b.shown},
+            {"compare (override word)",
+             [&] { s.compare(good, good, overrides(L"MATCH_INITIALS", L"YES" + v), false, compared); },
+             "QLMW037E: MATCH_INITIALS=YES" + b.shown},
+            // Dates: refused, not read as malformed (-1), nor cut short.
+            {"dateCompare", [&] { s.dateCompare(L"20240131" + v, L"20240131", date); }, invalid},
+            {"dateCompare (second)", [&] { s.dateCompare(L"20240131", v + L"20240131", date); }, invalid},
+            {"dateDifference", [&] { s.dateDifference(L"20240131", L"20240131" + v, date); }, invalid},
         };
-        for (const auto& call : calls) EXPECT_EQ(errorText(call.second), b.error) << b.kind << ": " << call.first;
+        for (const auto& call : calls) EXPECT_EQ(errorText(call.call), call.error) << b.kind << ": " << call.entry;
+        EXPECT_EQ(date, 7) << b.kind;
     }
-    // Nothing was stored cut short, and record 1 is still there as it was.
-    EXPECT_FALSE(found(s.createName(L"Brandt", L"Erik", -1, -1), L"90"));
-    EXPECT_FALSE(found(s.createName(L"Brandt", L"Erik", -1, -1), L"9"));
-    EXPECT_TRUE(found(s.createName(L"Brandt", L"Erik", -1, -1), L"1"));
-    EXPECT_TRUE(found(s.createName(L"Weber", L"Lena", -1, -1), L"2"));
+    // Nothing was stored, changed or removed: the datalist holds records 1
+    // and 2 as they were.
+    EXPECT_EQ(stored(s), before);
+}
+
+TEST(BadInput, CharactersBeyondTheFirstPlaneStayAcceptedEverywhere) {
+    Scoring& s = service();
+    const Name good = s.createName(L"Erik Brandt");
+    // U+1F600 and U+20000 as the surrogate pairs that carry them.
+    const std::wstring smile{wchar_t(0xD83D), wchar_t(0xDE00)};
+    const std::wstring han{wchar_t(0xD840), wchar_t(0xDC00)};
+    for (const std::wstring& pair : {smile, han}) {
+        const std::wstring id = L"9" + pair;
+        s.addName(L"people", good, id, false);
+        SearchResults r;
+        s.search(-1, good, {L"people"}, L"", UNKNOWNSET, 50, 0, r);
+        bool found = false;
+        for (const SearchMatch& m : r.matches) found = found || m.nameId == id;
+        EXPECT_TRUE(found) << utf8(id);
+        s.deleteName(L"people", id);
+        s.search(-1, good, {L"people"}, L"", UNKNOWNSET, 50, 0, r);
+        for (const SearchMatch& m : r.matches) EXPECT_NE(m.nameId, id);
+        // A name, a datalist or strategy name, an override or a date holding
+        // one is judged on what it says, never as an invalid character.
+        CompareData d;
+        CompParmsOverrides o;
+        o.snOverrides[L"FIELD_THRESH"] = L"0.5" + pair;
+        int score = 0;
+        const std::string invalid = "QLMW031E: invalid character in name:";
+        for (const std::string& error :
+             {errorText([&] { s.createName(L"BRANDT" + pair, L"ERIK", -1, -1); }),
+              errorText([&] { s.search(-1, good, {L"people" + pair}, L"", UNKNOWNSET, 5, 0, r); }),
+              errorText([&] { s.compare(good, good, L"Plain" + pair, false, d); }),
+              errorText([&] { s.compare(good, good, o, false, d); }),
+              errorText([&] { s.dateCompare(L"2024013" + pair, L"20240131", score); })})
+            EXPECT_EQ(error.find(invalid), std::string::npos) << error;
+        EXPECT_EQ(errorText([&] { s.search(-1, good, {L"people" + pair}, L"", UNKNOWNSET, 5, 0, r); }),
+                  "QLMW021E: people" + utf8(pair));
+        EXPECT_EQ(errorText([&] { s.compare(good, good, o, false, d); }), "QLMW038E: FIELD_THRESH=0.5" + utf8(pair));
+        EXPECT_EQ(score, -1);
+    }
+}
+
+TEST(BadInput, ListRecordsHoldingNoCharacterAreRefusedNamingTheField) {
+    // Each value as a list file would carry it in UTF-8; a surrogate as the
+    // three bytes of its value, which no UTF-8 reader takes.
+    const struct {
+        const char* kind;
+        std::string bytes;
+        const char* value;
+        const char* shown;  // in the quoted record
+    } values[] = {
+        {"lone high surrogate", "\xED\xA0\x80", "U+D800", "<U+D800>"},
+        {"lone low surrogate", "\xED\xB0\x80", "U+DC00", "<U+DC00>"},
+        {"reversed pair", "\xED\xB8\x80\xED\xA0\xBD", "U+DE00", "<U+DE00><U+D83D>"},
+        {"U+FFFE", "\xEF\xBF\xBE", "U+FFFE", "<U+FFFE>"},
+        {"U+FFFF", "\xEF\xBF\xBF", "U+FFFF", "<U+FFFF>"},
+        {"U+FDD0", "\xEF\xB7\x90", "U+FDD0", "<U+FDD0>"},
+        {"U+1FFFE", "\xF0\x9F\xBF\xBE", "U+1FFFE", "<U+1FFFE>"},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", "U+10FFFF", "<U+10FFFF>"},
+    };
+    const struct {
+        const char* field;
+        std::string (*record)(const std::string& value);
+    } places[] = {
+        {"field 1 (id)", [](const std::string& v) { return "2" + v + ",P,WEBER,LENA,1,1"; }},
+        {"field 3 (surname or name)", [](const std::string& v) { return "2,P,WE" + v + "BER,LENA,1,1"; }},
+        {"field 4 (given name)", [](const std::string& v) { return "2,P,WEBER,LE" + v + "NA,1,1"; }},
+        {"field 8 (original given name)",
+         [](const std::string& v) { return "2,P,WEBER,LENA,1,1,WEBER,LE" + v + "NA"; }},
+    };
+    for (const auto& v : values) {
+        for (const auto& p : places) {
+            scratch::Files files("bad_input_list_", ".csv");
+            const std::string record = p.record(v.bytes);
+            Configuration cfg = withList(files, "1,P,BRANDT,ERIK,1,1\n" + record + "\n", false);
+            const std::string path = utf8(cfg.datalists[L"people"].lists[0].file);
+            std::string shownRecord = record;
+            shownRecord.replace(record.find(v.bytes), v.bytes.size(), v.shown);
+            EXPECT_EQ(errorText([&] { Scoring s(cfg); }),
+                      "QLMW033E: " + path + ": 2: " + p.field + ": invalid character " + v.value + ": " + shownRecord)
+                << v.kind << " in " << p.field;
+        }
+    }
 }
 
 // ---- names whose created fields outgrow the limits ----

@@ -125,8 +125,8 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
     const Case cases[] = {
         {"configuration file that cannot be read",
          [&](scratch::Files&, Configuration&) { return missing + ".cfg"; },
-         "QLMW001E: Could not load configuration file",
-         {"Configuration file cannot be read: {path}"},
+         "QLMW001E: {path}: cannot be read: no such file",
+         {"Configuration file cannot be read: {path}: no such file"},
          true},
         {"configuration file refused",
          [](scratch::Files& f, Configuration&) { return f.write("[General]\nMaxThreads=-2\n"); },
@@ -342,16 +342,16 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.datalists[L"people"] = embedded(toWstring(p));
              return p;
          },
-         "QLMW033E: {path}: 2:2,X,JONES",
-         {"List file refused: {path}: record 2: QLMW033E: 2:2,X,JONES"}},
+         "QLMW033E: {path}: 2: field 2 (category code): not B, P or O: 2,X,JONES",
+         {"List file refused: {path}: record 2: QLMW033E: 2: field 2 (category code): not B, P or O: 2,X,JONES"}},
         {"list file with a blank line between records",
          [](scratch::Files& f, Configuration& c) {
              const std::string p = f.write("1,P,SMITH,JOHN,1,1\n\n3,P,JONES,MARY,1,1\n");
              c.datalists[L"people"] = embedded(toWstring(p));
              return p;
          },
-         "QLMW033E: {path}: 2:",
-         {"List file refused: {path}: record 2: QLMW033E: 2:"}},
+         "QLMW033E: {path}: 2: a blank line",
+         {"List file refused: {path}: record 2: QLMW033E: 2: a blank line"}},
         {"list file with a name in a script no module reads",
          [](scratch::Files& f, Configuration& c) {
              const std::string p = f.write("1,P,SMITH,JOHN,1,1\n2,O,Ωμέγα\n");
@@ -408,12 +408,30 @@ TEST(BrokenInputs, ConfigurationFilesReadOnlyInPartAreRefused) {
          std::string("[General]\nMaxThreads=2\n\x01\xFE\n\0[Strategy:X]\n", 40),
          "QLMW001E: {path}: line 3: a byte that is not text: 0x01",
          {"Configuration file: {path}: line 3: a byte that is not text: 0x01",
-          "Configuration file: {path}: line 3: neither a section header, a key line nor a comment: \\x01\\xFE",
+          "Configuration file: {path}: line 3: neither a section header, a key line nor a comment: <U+0001><0xFE>",
           "Configuration file: {path}: line 4: a NUL byte ends the text here; the rest is not read"}},
         {"UTF-8 text, a byte order mark and line ends of both kinds",
          "\xEF\xBB\xBF[General]\r\nMaxThreads=2\r\n[Culture Names]\nAnglo=Angl\xC3\xA8s\n",
          "",
          {}},
+        // Files in use may carry the keys of other versions: the service
+        // starts, and each key or section it does not read is named.
+        {"keys and sections this version does not read",
+         "[General]\nMaxThreads=2\nMaxThread=4\nMaxThreads =3\n[NoSuchSection]\nKey=1\n[general]\nBogus=1\n"
+         "[Strategy:A]\nminscore=50\nMinScores=40\n[snparms:a]\nFIELD_THRESH=0.5\n[GNParms:B]\nFIELD_THRESH=0.5\n"
+         "[Datalist:people]\nontopn=no\nSorted=1\n[Custom Tokens]\nDR=Title\n[DateCompare]\nESS=90\n"
+         "[Comparison Files]\nNATIVE=x\n[Reference Files]\nCustomCulture=x\n[Transliteration Modules]\nModules=x\n",
+         "",
+         {"Configuration file: {path}: line 3: a key this version does not read; passed over: MaxThread",
+          "Configuration file: {path}: line 4: a key this version does not read; passed over: MaxThreads ",
+          "Configuration file: {path}: line 5: a section this version does not read; passed over: [NoSuchSection]",
+          "Configuration file: {path}: line 7: a second section of this name, which is not read: [general]",
+          "Configuration file: {path}: line 11: a key this version does not read; passed over: MinScores",
+          "Configuration file: {path}: line 14: a section this version does not read; passed over: [GNParms:B]",
+          "Configuration file: {path}: line 18: a key this version does not read; passed over: Sorted",
+          "Configuration file: {path}: line 24: a key this version does not read; passed over: NATIVE",
+          "Configuration file: {path}: line 26: a key this version does not read; passed over: CustomCulture",
+          "Configuration file: {path}: line 28: a key this version does not read; passed over: Modules"}},
     };
     for (const Case& c : cases) {
         scratch::Files files("broken_inputs_", ".cfg");

@@ -216,7 +216,9 @@ TEST(CompParmsEx, AdjustingScalesTheCurrentValueAndCapsAtOne) {
 
     // A factor too long to be finite would turn a member of 0 into NaN.
     const std::string huge(400, '9');
-    EXPECT_EQ(errorOf(p, {{"FIELD_WEIGHT_ADJ", huge}}), "QLMI012E FIELD_WEIGHT_ADJ=" + huge);
+    // The message quotes the value's first 160 bytes.
+    EXPECT_EQ(errorOf(p, {{"FIELD_WEIGHT_ADJ", huge}}),
+              "QLMI012E FIELD_WEIGHT_ADJ=" + huge.substr(0, 160) + "...(cut)");
     EXPECT_EQ(p.weight, 0.0);
 
     // A member that is negative already cannot be adjusted.

@@ -143,7 +143,7 @@ TEST_F(DatalistLoader, CarriageReturnsInsideTheIdAreDropped) {
 TEST_F(DatalistLoader, LineBreaksInsideQuotesNeedMultiLineMode) {
     // Without it the break ends the record, and what follows is a record of
     // its own: here a single field, which is refused.
-    EXPECT_EQ(loadError("1,O,A,\"a\nb\"\n"), "QLMW033E: 2:b");
+    EXPECT_EQ(loadError("1,O,A,\"a\nb\"\n"), "QLMW033E: 2: a record has 3 to 11 fields, this one 1: b");
     EXPECT_EQ(originals("1,O,A,\"a\nb\"\n", true), std::vector<std::string>{"a\nb"});
 }
 
@@ -152,7 +152,7 @@ TEST_F(DatalistLoader, TrailingCommaAtTheEndOfTheFileAddsNoField) {
     // last field is dropped; before a line feed it is a twelfth field.
     const std::string eleven = "1,O,A,x,,,,,,,";
     EXPECT_EQ(originals(eleven + ","), std::vector<std::string>{"x"});
-    EXPECT_EQ(loadError(eleven + ",\n"), "QLMW033E: 1:1,O,A,x,,,,,,,,");
+    EXPECT_EQ(loadError(eleven + ",\n"), "QLMW033E: 1: a record has 3 to 11 fields, this one 12: 1,O,A,x,,,,,,,,");
 }
 
 TEST_F(DatalistLoader, RefusedRecordsNameTheirNumberAndText) {
@@ -160,22 +160,45 @@ TEST_F(DatalistLoader, RefusedRecordsNameTheirNumberAndText) {
         std::string bytes;
         const char* error;
     } cases[] = {
-        {"1,O,A,x\n\n3,O,B,y\n", "QLMW033E: 2:"},  // a blank line is a one-field record
-        {"1,O\n", "QLMW033E: 1:1,O"},
-        {"1,O,A,4,5,6,7,8,9,10,11,12\n", "QLMW033E: 1:1,O,A,4,5,6,7,8,9,10,11,12"},
-        {"1,X,A\n", "QLMW033E: 1:1,X,A"},
-        {"1, P,SMITH,JOHN\n", "QLMW033E: 1:1,\" P\",SMITH,JOHN"},  // codes are compared whole
-        {"1,PO,A\n", "QLMW033E: 1:1,PO,A"},
-        {"1,P,SMITH,JOHN,-1\n", "QLMW033E: 1:1,P,SMITH,JOHN,-1"},
-        {"1,P,SMITH,JOHN,1,21\n", "QLMW033E: 1:1,P,SMITH,JOHN,1,21"},
-        {"1,P,SMITH,JOHN,61,1\n", "QLMW033E: 1:1,P,SMITH,JOHN,61,1"},
+        {"1,O,A,x\n\n3,O,B,y\n", "QLMW033E: 2: a blank line"},
+        {"1,O\n", "QLMW033E: 1: a record has 3 to 11 fields, this one 2: 1,O"},
+        {"1,O,A,4,5,6,7,8,9,10,11,12\n",
+         "QLMW033E: 1: a record has 3 to 11 fields, this one 12: 1,O,A,4,5,6,7,8,9,10,11,12"},
+        {"1,X,A\n", "QLMW033E: 1: field 2 (category code): not B, P or O: 1,X,A"},
+        // Codes are compared whole.
+        {"1, P,SMITH,JOHN\n", "QLMW033E: 1: field 2 (category code): not B, P or O: 1,\" P\",SMITH,JOHN"},
+        {"1,PO,A\n", "QLMW033E: 1: field 2 (category code): not B, P or O: 1,PO,A"},
+        {"1,P,SMITH,JOHN,-1\n", "QLMW033E: 1: field 5 (surname culture): not a culture 0 to 20 or 41 to 60: "
+                                "1,P,SMITH,JOHN,-1"},
+        {"1,P,SMITH,JOHN,1,21\n", "QLMW033E: 1: field 6 (given-name culture): not a culture 0 to 20 or 41 to 60: "
+                                  "1,P,SMITH,JOHN,1,21"},
+        {"1,P,SMITH,JOHN,61,1\n", "QLMW033E: 1: field 5 (surname culture): not a culture 0 to 20 or 41 to 60: "
+                                  "1,P,SMITH,JOHN,61,1"},
         // Would wrap to 3 in 32 bits.
-        {"1,P,SMITH,JOHN,4294967299,1\n", "QLMW033E: 1:1,P,SMITH,JOHN,4294967299,1"},
-        {"1,P,SMITH,JOHN,1,99999999999999999999999\n", "QLMW033E: 1:1,P,SMITH,JOHN,1,99999999999999999999999"},
+        {"1,P,SMITH,JOHN,4294967299,1\n", "QLMW033E: 1: field 5 (surname culture): not a culture 0 to 20 or 41 to "
+                                          "60: 1,P,SMITH,JOHN,4294967299,1"},
+        {"1,P,SMITH,JOHN,1,99999999999999999999999\n", "QLMW033E: 1: field 6 (given-name culture): not a culture 0 "
+                                                       "to 20 or 41 to 60: 1,P,SMITH,JOHN,1,99999999999999999999999"},
         // An organisation must not be a Chinese personal name.
-        {"1,O,张伟\n", "QLMW033E: 1:1,O,张伟"},
+        {"1,O,张伟\n", "QLMW033E: 1: field 3 (surname or name): an organisation name read as a Han person's name: "
+                       "1,O,张伟"},
         // Data after a NUL: the rest of the file must not vanish silently.
-        {std::string("1,O,A,x\n2,O,B\0C,y\n", 18), "QLMW033E: 2:2,O,B"},
+        {std::string("1,O,A,x\n2,O,B\0C,y\n", 18), "QLMW033E: 2: a NUL byte, which ends the file, with more after "
+                                                   "it: 2,O,B"},
+        // Texts are stored whole or not at all: a non-character, a
+        // surrogate written in UTF-8 and bytes that are no UTF-8 are named
+        // with their field, and control characters are shown, not written.
+        {"1,P,SM\xEF\xBF\xBETH,JOHN\n", "QLMW033E: 1: field 3 (surname or name): invalid character U+FFFE: "
+                                        "1,P,SM<U+FFFE>TH,JOHN"},
+        {"1\xEF\xB7\x90,P,SMITH,JOHN\n", "QLMW033E: 1: field 1 (id): invalid character U+FDD0: "
+                                         "1<U+FDD0>,P,SMITH,JOHN"},
+        {"1,P,SMITH,JO\xED\xA0\x80HN\n", "QLMW033E: 1: field 4 (given name): invalid character U+D800: "
+                                         "1,P,SMITH,JO<U+D800>HN"},
+        {"1,P,SMITH,JOHN,1,1,SM\xF0\x9F\xBF\xBFTH\n", "QLMW033E: 1: field 7 (original surname): invalid "
+                                                      "character U+1FFFF: 1,P,SMITH,JOHN,1,1,SM<U+1FFFF>TH"},
+        {"1,P,SMITH,JO\xC3\x28HN\n", "QLMW033E: 1: field 4 (given name): not UTF-8 text: byte 0xC3: "
+                                     "1,P,SMITH,JO<0xC3>(HN"},
+        {"1,X\x01,SMITH\tJOHN\n", "QLMW033E: 1: field 2 (category code): not B, P or O: 1,X<U+0001>,SMITH<U+0009>JOHN"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(c.bytes), c.error) << c.bytes;
 }
@@ -194,13 +217,13 @@ TEST_F(DatalistLoader, BlankLinesAfterTheLastRecordArePassedOver) {
         {"several, of blanks, tabs and CRs", "1,O,A,x\r\n\r\n \t\n\t \r\n  ", {"x"}, nullptr},
         {"followed by NUL padding", std::string("1,O,A,x\n\n\0\0", 11), {"x"}, nullptr},
         {"nothing but blank lines", "\n \n\n", {}, nullptr},
-        {"in the middle", "1,O,A,x\n\n3,O,B,y\n", {}, "QLMW033E: 2:"},
-        {"the first of several in the middle", "1,O,A,x\n\n \n4,O,B,y\n\n", {}, "QLMW033E: 2:"},
-        {"blanks kept in the refused text", "1,O,A,x\n  \n3,O,B,y\n", {}, "QLMW033E: 2:\"  \""},
-        {"before the first record", "\n1,O,A,x\n", {}, "QLMW033E: 1:"},
-        {"before a record of quotes only", "1,O,A,x\n\n\"\"\n", {}, "QLMW033E: 2:"},
-        {"before data after a NUL", std::string("1,O,A,x\n\n\0y\n", 12), {}, "QLMW033E: 2:"},
-        {"a blank line before a bad record is the one refused", "1,O,A,x\n\n3,X,B\n", {}, "QLMW033E: 2:"},
+        {"in the middle", "1,O,A,x\n\n3,O,B,y\n", {}, "QLMW033E: 2: a blank line"},
+        {"the first of several in the middle", "1,O,A,x\n\n \n4,O,B,y\n\n", {}, "QLMW033E: 2: a blank line"},
+        {"blanks kept in the refused text", "1,O,A,x\n  \n3,O,B,y\n", {}, "QLMW033E: 2: a blank line: \"  \""},
+        {"before the first record", "\n1,O,A,x\n", {}, "QLMW033E: 1: a blank line"},
+        {"before a record of quotes only", "1,O,A,x\n\n\"\"\n", {}, "QLMW033E: 2: a blank line"},
+        {"before data after a NUL", std::string("1,O,A,x\n\n\0y\n", 12), {}, "QLMW033E: 2: a blank line"},
+        {"a blank line before a bad record is the one refused", "1,O,A,x\n\n3,X,B\n", {}, "QLMW033E: 2: a blank line"},
     };
     for (const Case& c : cases) {
         if (c.error)
@@ -249,7 +272,8 @@ TEST_F(DatalistLoader, FourAndFiveFieldRecordsAreClassified) {
         EXPECT_EQ(e[0].name.gnCulture, gn) << bytes;
     }
     // Field 4 of a five-field record is still checked.
-    EXPECT_EQ(loadError("1,P,SMITH,JOHN,22\n"), "QLMW033E: 1:1,P,SMITH,JOHN,22");
+    EXPECT_EQ(loadError("1,P,SMITH,JOHN,22\n"),
+              "QLMW033E: 1: field 5 (surname culture): not a culture 0 to 20 or 41 to 60: 1,P,SMITH,JOHN,22");
 }
 
 TEST_F(DatalistLoader, PersonalEntryOfAFourFieldRecord) {
@@ -417,11 +441,13 @@ TEST_F(DatalistLoader, AFailedLoadAddsNoList) {
     d.addList(files_.write("1,P,SMITH,JOHN,1,1\n"), false, false, shared());
     EXPECT_EQ(d.listCount(), 1u);
     const std::string badCode = files_.write("1,P,SMITH,JOHN,1,1\n2,Q,X\n");
-    EXPECT_EQ(errorText([&] { d.addList(badCode, false, true, shared()); }), "QLMW033E: " + badCode + ": 2:2,Q,X");
+    EXPECT_EQ(errorText([&] { d.addList(badCode, false, true, shared()); }),
+              "QLMW033E: " + badCode + ": 2: field 2 (category code): not B, P or O: 2,Q,X");
     EXPECT_EQ(d.listCount(), 1u);
     // The engine refuses a blank name; so does the record.
     const std::string blank = files_.write("1,O,A,x\n2,P,,\n");
-    EXPECT_EQ(errorText([&] { d.addList(blank, false, true, shared()); }), "QLMW033E: " + blank + ": 2:2,P,,");
+    EXPECT_EQ(errorText([&] { d.addList(blank, false, true, shared()); }),
+              "QLMW033E: " + blank + ": 2: the list does not take its entry (a blank name): 2,P,,");
     EXPECT_EQ(d.listCount(), 1u);
     ASSERT_NE(d.lists[0], nullptr);
     EXPECT_FALSE(d.lists[0]->addable);
@@ -546,13 +572,15 @@ TEST(DatalistLoaderHelpers, EntriesAndRefusalsAsWithoutHelpers) {
         bool sinkThrows;        // the sink raises an error of its own for the id instead
     } cases[] = {
         {"whole list", file(2000, "", 2000), nullptr, "", false},
-        {"bad category", file(700, "x,Q,FOO BAR\n", 1200), nullptr, "QLMW033E: 701:x,Q,FOO BAR", false},
-        {"blank line, then records", file(700, "  \n", 1200), nullptr, "QLMW033E: 701:", false},
-        {"data after a NUL", file(1200, "", 1200) + std::string("\0x", 2), nullptr, "QLMW033E: 1201:", false},
+        {"bad category", file(700, "x,Q,FOO BAR\n", 1200), nullptr,
+         "QLMW033E: 701: field 2 (category code): not B, P or O: x,Q,FOO BAR", false},
+        {"blank line, then records", file(700, "  \n", 1200), nullptr, "QLMW033E: 701: a blank line", false},
+        {"data after a NUL", file(1200, "", 1200) + std::string("\0x", 2), nullptr,
+         "QLMW033E: 1201: a NUL byte, which ends the file, with more after it", false},
         {"script no module reads", file(900, "y,P,\xe1\x8f\xa3\xe1\x8e\xb3,JOHN\n", 1200), nullptr,
          "QLMW004E: ", false},
-        {"sink refuses", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,", false},
-        {"sink raises", file(2000, "", 1500), "1234", "QLMW033E: 1234:1234,", true},
+        {"sink refuses", file(2000, "", 1500), "1234", "QLMW033E: 1234: the list does not take its entry", false},
+        {"sink raises", file(2000, "", 1500), "1234", "QLMW033E: 1234: it cannot be read: full: 1234,", true},
     };
     scratch::Files files("datalist_loader_helpers", ".csv");
     for (const Case& c : cases) {

@@ -361,7 +361,7 @@ TEST(ISShared, MissingTransliterationModuleFailsWithCode2) {
 
 TEST(ISShared, ConfigurationFileThatCannotBeReadIsCode1) {
     EXPECT_EQ(errorText([] { ISShared s(svcfix::data("no_such.cfg").c_str()); }),
-              "QLMW001E: Could not load configuration file");
+              "QLMW001E: " + svcfix::data("no_such.cfg") + ": cannot be read: no such file");
 }
 
 TEST(ISShared, ConfigurationFileIsReadAndCopied) {

@@ -167,8 +167,19 @@ TEST(ServiceStartup, DebugLogRecordsTheFilesLoaded) {
 }
 
 TEST(ServiceStartup, ConfigurationFileThatCannotBeRead) {
-    EXPECT_EQ(errorText([] { Scoring s(svcfix::wdata("no_such.cfg")); }),
-              "QLMW001E: Could not load configuration file");
+    const std::string sample = svcfix::sample("onomix.cfg");
+    const struct {
+        std::wstring path;
+        std::string error;
+    } cases[] = {
+        {svcfix::wdata("no_such.cfg"), "QLMW001E: " + svcfix::data("no_such.cfg") + ": cannot be read: no such file"},
+        {svcfix::wdata(""), "QLMW001E: " + svcfix::data("") + ": cannot be read: a folder, not a file"},
+        // A path that is no text is refused rather than cut short or
+        // changed, which would open the sample's file.
+        {toWstring(sample) + std::wstring(L"\0.old", 5), "QLMW031E: invalid character in name: U+0000"},
+        {toWstring(sample + ".") + wchar_t(0xD800) + L"old", "QLMW031E: invalid character in name: U+D800"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorText([&] { Scoring s(c.path); }), c.error) << ustring(c.path);
 }
 
 TEST(ServiceStartup, ConfigurationFileWithStrategies) {

@@ -193,7 +193,9 @@ TEST(StartupDatalists, FailuresPassUnchanged) {
         Configuration c;
         c.datalists[L"dl"] = alone ? embedded({bad}) : embedded({good, bad, good});
         if (!alone) c.datalists[L"another"] = embedded({good});
-        EXPECT_EQ(errorText([&] { Scoring s(c); }), "QLMW033E: " + bad + ": 4:b9,X,SMITH") << alone;
+        EXPECT_EQ(errorText([&] { Scoring s(c); }),
+                  "QLMW033E: " + bad + ": 4: field 2 (category code): not B, P or O: b9,X,SMITH")
+            << alone;
     }
     Configuration c;
     c.datalists[L"dl"] = embedded({good, missing});
@@ -365,5 +367,6 @@ TEST(StartupDatalists, MultiLineListFilesKeepQuotedLineBreaks) {
     ASSERT_EQ(r.matches.size(), 1u);
     EXPECT_EQ(r.matches[0].fullName, L"Acme\nTrading");  // the stored original
     c.datalists[L"orgs"].multiLine = false;
-    EXPECT_EQ(errorText([&] { Scoring t(c); }), "QLMW033E: " + list + ": 2:Trading");
+    EXPECT_EQ(errorText([&] { Scoring t(c); }),
+              "QLMW033E: " + list + ": 2: a record has 3 to 11 fields, this one 1: Trading");
 }
