@@ -53,7 +53,7 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 PnScorer::PnScorer(QuestorImpl& engine, CompParms& gn, CompParms& sn, ScoreLog& log)
-    : gnParms_(&gn), snParms_(&sn), scoreLog_(&log), gnScorer_(GivenName, engine, gn, log),
+    : engine_(&engine), gnParms_(&gn), snParms_(&sn), scoreLog_(&log), gnScorer_(GivenName, engine, gn, log),
       snScorer_(Surname, engine, sn, log), storageStats_(),
       bitmapList_(&engine.variants(), engine.compressedBitsig(), engine.compressedSingleToken(), storageStats_,
                   pnIndexKey, pnIndexId) {}
@@ -313,6 +313,10 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
         info.snScore = 1.0 * snFactor;
         return info.snScore >= snParms_->threshold && info.gnScore >= gnParms_->threshold;
     }
+    if (contradicts(q, d)) {
+        contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg);
+        return !(info.snScore < snParms_->threshold) && !(info.gnScore < gnParms_->threshold);
+    }
     // The surname first: a candidate that fails on it costs no given-name
     // score.
     info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg) * snFactor;
@@ -434,6 +438,12 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             } else if (log.enabled()) {
                 log.log(WhyUseOrigGnId, LogPair(WhyScore, info.gnScore));
             }
+        }
+        if (contradicts(q, d)) {
+            // The fields as they stand are explained above; a word of each
+            // name without a partner moves them (PnContradiction.cpp).
+            bool reg = false;
+            contradictionFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, reg);
         }
     }
     scoreFullName(q, d, info);

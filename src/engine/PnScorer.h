@@ -35,6 +35,14 @@ class ScoreLog;
 // kept exactly. When either name has neither a given name nor a surname,
 // only the straight reading is scored.
 //
+// A reading that leaves a word of each name without a partner, the two in
+// different fields (one name's middle word read into its surname, the
+// other's kept among its given names), scores them as two differing words
+// of one field, not as two missing ones: the fields are scored again with
+// one name's word moved into the field where the other name's word stands,
+// at that word's place, and the better of the two ways counts
+// (contradicts, contradictionFields).
+//
 // Where the straight and crossed readings both stay under the name
 // threshold, a third one is tried: the aligned reading, which pairs the
 // words of the two names whatever field they stand in (the stems of both
@@ -139,8 +147,31 @@ public:
     // are equal byte for byte, and none of the texts holds an initial: the
     // field scores are then 1 without scoring.
     static bool exactMatch(const PackedName& q, const PackedName& d);
+    // Whether each name has more words than the other in one field, the two
+    // fields differing: all four fields known with words, the query ahead in
+    // one field and the data in the other.
+    static bool contradicts(const PackedName& q, const PackedName& d);
 
 private:
+    // Field scores of a pair that contradicts (see above), each times its
+    // factor, with the whole-name score; no threshold is tested.
+    void contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                             bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
+    // Both field scores of the pair (the regularized forms where they score
+    // higher), each times its factor, and the whole-name score.
+    void fieldScores(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                     bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
+    // The `count` stems (indexes among the field's stems, ascending) of
+    // `from`'s field that find the weakest partners among `to`'s stems of
+    // the same field; their number.
+    unsigned weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
+                          unsigned count, unsigned* chosen);
+    // The two field texts of the name with the stems `moving` of field
+    // `from` moved into the other field, the i-th to stand as its stem
+    // number places[i].
+    void movedTexts(const PackedName& name, NameFieldType from, const unsigned* moving, const unsigned* places,
+                    unsigned count, std::string& gn, std::string& sn) const;
+
     // Field scores of one reading, each times its factor, stopping at the
     // first that fails its threshold (false).
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
@@ -173,6 +204,7 @@ private:
     // that won (alignedWords is run again on it).
     void explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info);
 
+    QuestorImpl* engine_;
     CompParms* gnParms_;
     CompParms* snParms_;
     ScoreLog* scoreLog_;
@@ -183,6 +215,8 @@ private:
     // The query the crossed forms were made from, byte for byte.
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
+    // A name with words moved across its fields, and its regularized form.
+    PackedName moved_, movedReg_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
         NameFieldType field;

@@ -184,6 +184,15 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
 
         PackedName entry, regEntry;
         names.getPackedName(info, entry);
+        if ((readings & PnScorer::Aligned) && entry.nameCategory() == 1) {
+            // A pair that holds a word of each name in different fields is
+            // read with one of them moved (PnScorer::contradicts), which
+            // the field-by-field lookups need not find: the aligned lookup
+            // found its words, so the straight and crossed readings are
+            // scored as well.
+            if (PnScorer::contradicts(query, entry)) readings |= PnScorer::Straight;
+            if (PnScorer::contradicts(crossedQuery_, entry)) readings |= PnScorer::Crossed;
+        }
         const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
 
         NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2) ? static_cast<NameScorer*>(&onScorer_)
