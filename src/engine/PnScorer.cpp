@@ -381,8 +381,9 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
             const double alt = useFactor && factor != 1.0 ? factor : 1.0;
             alignedReading(q, d, qReg, dReg, hasReg, a, aReg, alt > 0.0 ? threshold / alt : 2.0);
             if (useFactor && factor != 1.0) a.nmScore *= factor;
-            // A pair no reading matches keeps what the others left in info.
-            if (a.nmScore >= threshold) {
+            // A pair no reading matches keeps what the others left in info;
+            // namesakes keep what the spelled readings gave them.
+            if (a.nmScore >= threshold && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
                 info = a;
                 usedReg = aReg;
                 matched = true;
@@ -484,7 +485,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         // it may be given up early.
         alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore);
         if (logging) log.enable();
-        if (a.nmScore > info.nmScore) {
+        if (a.nmScore > info.nmScore && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
             info = a;
             if (logging) explainAligned(aReg ? qReg : q, aReg ? dReg : d, aReg, info);
         }

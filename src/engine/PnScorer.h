@@ -147,12 +147,25 @@ public:
     // are equal byte for byte, and none of the texts holds an initial: the
     // field scores are then 1 without scoring.
     static bool exactMatch(const PackedName& q, const PackedName& d);
+    // Whether all the two names share is what namesakes share
+    // (PnNamesakes.cpp): no word, only titles and particles, words of which
+    // either name's own given name (its first given name) is not one, or a
+    // single word that stands among others in its field on either side.
+    // Words are shared where their pair, scored as the aligned reading
+    // scores it, reaches the threshold of the data word's field. The aligned
+    // reading of such a pair counts for no more than the straight and
+    // crossed readings.
+    bool namesakesOnly(const PackedName& q, const PackedName& d);
+
     // Whether each name has more words than the other in one field, the two
     // fields differing: all four fields known with words, the query ahead in
     // one field and the data in the other.
     static bool contradicts(const PackedName& q, const PackedName& d);
 
 private:
+    // Whether the token is a title or a particle in the TAQ table of its
+    // field's culture or of every culture.
+    bool titleLike(const PackedName& name, NameFieldType field, unsigned token) const;
     // Field scores of a pair that contradicts (see above), each times its
     // factor, with the whole-name score; no threshold is tested.
     void contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
@@ -225,6 +238,7 @@ private:
     Word queryWords_[2 * PackedName::MaxTokens];
     Word dataWords_[2 * PackedName::MaxTokens];
     WordAlignment alignment_;
+    WordAlignment namesakeAlignment_;
     double gates_[WordAlignment::MaxWords][WordAlignment::MaxWords];
 };
 

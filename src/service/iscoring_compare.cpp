@@ -243,7 +243,9 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
             std::string soundJson;
             questor::ScoreInfo sound = explain ? engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn(), soundJson)
                                                : engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn());
-            if (sound.nmScore * SOUND_FACTOR > info.nmScore) {
+            // The sounds bring spellings of one name together; what
+            // namesakes share they leave at its spelled score.
+            if (sound.nmScore * SOUND_FACTOR > info.nmScore && !engine.namesakes(s1, s2, parms.gnOrOn(), parms.sn())) {
                 info.nmScore = sound.nmScore * SOUND_FACTOR;
                 info.gnScore = sound.gnScore * SOUND_FACTOR;
                 info.snScore = sound.snScore * SOUND_FACTOR;
