@@ -8,6 +8,8 @@
 // place, and the fields are scored again.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,31 @@ void PnScorer::fieldScores(const PackedName& q, const PackedName& d, const Packe
     scoreFullName(q, d, info);
 }
 
+const PnScorer::MovedQuery& PnScorer::movedQuery(const PackedName& q, NameFieldType from, const unsigned* moving,
+                                                 const unsigned* places, unsigned count) {
+    if (movedFrom_.size() != q.size() || std::memcmp(movedFrom_.data(), q.store(), q.size()) != 0) {
+        movedFrom_.assign(reinterpret_cast<const char*>(q.store()), q.size());
+        movedQueries_.clear();
+    }
+    uint32_t movingMask = 0;
+    uint64_t placesKey = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        movingMask |= 1u << moving[k];
+        placesKey = placesKey * PackedName::MaxTokens + places[k] + 1;
+    }
+    for (const MovedQuery& m : movedQueries_)
+        if (m.from == from && m.moving == movingMask && m.places == placesKey) return m;
+    movedQueries_.emplace_back();
+    MovedQuery& m = movedQueries_.back();
+    m.from = from;
+    m.moving = movingMask;
+    m.places = placesKey;
+    std::string gn, sn;
+    movedTexts(q, from, moving, places, count, gn, sn);
+    engine_->parser().createPn(gn, sn, m.name, m.reg, m.hasReg, packedCulture(q, GivenName), packedCulture(q, Surname));
+    return m;
+}
+
 void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg,
                                    const PackedName& dReg, bool hasReg, double gnFactor, double snFactor,
                                    ScoreInfo& info, bool& usedReg) {
@@ -172,32 +199,41 @@ void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     const unsigned n = std::min(nq, nd);
 
     ScoreInfo best;
-    bool bestReg = false, found = false, movedQuery = false;
+    bool bestReg = false, found = false, queryMoved = false;
     std::string gn, sn;
     for (int side = 0; side < 2; ++side) {
         // The query's words moved into the field of the data's, at their
         // places; then the data's into the field of the query's.
         const bool query = side == 0;
-        const PackedName& name = query ? q : d;
-        movedTexts(name, query ? queryMore : dataMore, query ? queryWords : dataWords, query ? dataWords : queryWords,
-                   n, gn, sn);
+        const PackedName* movedName = &moved_;
+        const PackedName* movedReg = &movedReg_;
         bool movedHasReg = false;
-        engine_->parser().createPn(gn, sn, moved_, movedReg_, movedHasReg, packedCulture(name, GivenName),
-                                   packedCulture(name, Surname));
+        if (query) {
+            // A list search moves the words of one query again and again:
+            // its moved forms are kept until the query changes.
+            const MovedQuery& m = movedQuery(q, queryMore, queryWords, dataWords, n);
+            movedName = &m.name;
+            movedReg = &m.reg;
+            movedHasReg = m.hasReg;
+        } else {
+            movedTexts(d, dataMore, dataWords, queryWords, n, gn, sn);
+            engine_->parser().createPn(gn, sn, moved_, movedReg_, movedHasReg, packedCulture(d, GivenName),
+                                       packedCulture(d, Surname));
+        }
         // A moved name without a regularized form of its own stands as its
         // own, as the name it came from stood beside the other's.
-        const PackedName& reg = movedHasReg ? movedReg_ : moved_;
+        const PackedName& reg = movedHasReg ? *movedReg : *movedName;
         ScoreInfo x;
         bool xReg = false;
         if (query)
-            fieldScores(moved_, d, reg, dReg, hasReg, gnFactor, snFactor, x, xReg);
+            fieldScores(*movedName, d, reg, dReg, hasReg, gnFactor, snFactor, x, xReg);
         else
-            fieldScores(q, moved_, qReg, reg, hasReg, gnFactor, snFactor, x, xReg);
+            fieldScores(q, *movedName, qReg, reg, hasReg, gnFactor, snFactor, x, xReg);
         if (!found || x.nmScore > best.nmScore) {
             best = x;
             bestReg = xReg;
             found = true;
-            movedQuery = query;
+            queryMoved = query;
         }
     }
     if (logging) log.enable();
@@ -215,7 +251,7 @@ void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         }
         ScoreLog::Entry e(WhyContradictingWordsId);
         e.set(WhyQuery, queryText).set(WhyData, dataText);
-        e.set(WhyField, static_cast<int>(movedQuery ? dataMore : queryMore));
+        e.set(WhyField, static_cast<int>(queryMoved ? dataMore : queryMore));
         e.set(WhyScoreGn, best.gnScore).set(WhyScoreSn, best.snScore);
         log.append(e);
     }

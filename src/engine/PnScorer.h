@@ -1,6 +1,8 @@
 #ifndef ONOMIX_ENGINE_PNSCORER_H
 #define ONOMIX_ENGINE_PNSCORER_H
 
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "engine/CompParms.h"
@@ -179,6 +181,17 @@ private:
     // the same field; their number.
     unsigned weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
                           unsigned count, unsigned* chosen);
+    // A query with its words moved (see movedTexts), packed once for the
+    // query it came from.
+    struct MovedQuery {
+        NameFieldType from;
+        uint32_t moving;  // the stems moved, one bit each
+        uint64_t places;  // their places, one digit each
+        PackedName name, reg;
+        bool hasReg;
+    };
+    const MovedQuery& movedQuery(const PackedName& q, NameFieldType from, const unsigned* moving,
+                                 const unsigned* places, unsigned count);
     // The two field texts of the name with the stems `moving` of field
     // `from` moved into the other field, the i-th to stand as its stem
     // number places[i].
@@ -228,8 +241,12 @@ private:
     // The query the crossed forms were made from, byte for byte.
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
-    // A name with words moved across its fields, and its regularized form.
+    // A name with words moved across its fields, and its regularized form;
+    // the query's moved forms, for the query whose bytes these are (a
+    // deque keeps them in place while more are added).
     PackedName moved_, movedReg_;
+    std::string movedFrom_;
+    std::deque<MovedQuery> movedQueries_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
         NameFieldType field;
