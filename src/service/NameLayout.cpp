@@ -37,6 +37,28 @@ void NameLayout::wordsOf(const std::wstring& text, std::vector<std::string>& out
     flush();
 }
 
+bool NameLayout::givenNameFirst(const Name& name) {
+    const std::wstring& text = name.fullName;
+    const std::wstring& given = name.givenName;
+    const auto upper = [](wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+    // The first word of each: past what is no word character, up to the
+    // next break, apostrophes skipped.
+    size_t t = 0, g = 0;
+    while (t < text.size() && !isWordCharacter(text[t])) ++t;
+    while (g < given.size() && !isWordCharacter(given[g])) ++g;
+    if (g == given.size()) return false;
+    for (;;) {
+        while (t < text.size() && isApostrophe(text[t])) ++t;
+        while (g < given.size() && isApostrophe(given[g])) ++g;
+        const bool textEnds = t == text.size() || !isWordCharacter(text[t]);
+        const bool givenEnds = g == given.size() || !isWordCharacter(given[g]);
+        if (textEnds || givenEnds) return textEnds && givenEnds;
+        if (upper(text[t]) != upper(given[g])) return false;
+        ++t;
+        ++g;
+    }
+}
+
 NameLayout::Kind NameLayout::kind() const {
     if (start == 0) return GivenFirst;
     if (start + given == words.size()) return SurnameFirst;

@@ -47,6 +47,11 @@ struct ONOMIX_API NameLayout {
     static bool of(const Name& name, NameLayout& out);
     // The words of a text as a layout counts them.
     static void wordsOf(const std::wstring& text, std::vector<std::string>& out);
+    // Whether the name's text begins with the first word of its given name,
+    // as a name read given names first does; words compared as wordsOf
+    // counts them, with nothing allocated. Two names that both do read
+    // their words the same way round.
+    static bool givenNameFirst(const Name& name);
 
     // This name's words read as `model` reads its own: the same start and
     // length for texts of as many words, otherwise the same number of

@@ -278,7 +278,9 @@ void IScoring::readAsTheOther(const CompareData& result, questor::CompParms* gn,
     const Name& b = result.name2;
     // The texts' own culture decisions (those their parse read them under)
     // are not kept; where they differ so that the surname moved, the two
-    // readings go different ways round, which is what is tested.
+    // readings go different ways round, which is what is tested. Most
+    // pairs are two names read given names first, which needs no more.
+    if (NameLayout::givenNameFirst(a) && NameLayout::givenNameFirst(b)) return;
     NameLayout la, lb;
     if (!NameLayout::of(a, la) || !NameLayout::of(b, lb)) return;
     // Read the same way round, the two differ at most in how many words the

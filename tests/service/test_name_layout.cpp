@@ -144,3 +144,21 @@ TEST(NameLayout, ANameIsReadTheOtherWayRound) {
         if (c.turned) EXPECT_EQ(fields(t), c.turned);
     }
 }
+
+TEST(NameLayout, ANameBeginningWithItsGivenNameIsToldWithoutItsWords) {
+    struct Case {
+        const wchar_t *full, *given;
+        bool first;
+    };
+    const std::vector<Case> cases{
+        {L"KIM JONG ON", L"KIM JONG", true}, {L"kim jong on", L"KIM JONG", true},
+        {L"O'NEIL SMITH", L"ONEIL", true},   {L" -JEAN-PAUL SARTRE", L"JEAN PAUL", true},
+        {L"KIM JONG UN", L"JONG UN", false}, {L"KIMBERLY JONES", L"KIM", false},
+        {L"KIM JONES", L"KIMBERLY", false},  {L"SMITH, JOHN", L"JOHN", false},
+        {L"JOHN SMITH", L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ustring(std::wstring(c.full))));
+        EXPECT_EQ(NameLayout::givenNameFirst(person(c.full, c.given, L"SMITH")), c.first);
+    }
+}
