@@ -225,10 +225,14 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
         bool matched =
             pnScorer_.personMatch(query, crossedQuery_, entry, regQuery, hasReg ? crossedReg_ : regQuery, regEntry,
                                   altParse, altScoreFactor_, hasReg, readings, score, regUsed, kept);
-        if (otherReady_ && (packedCulture(entry, GivenName) != packedCulture(query, GivenName) ||
-                            packedCulture(entry, Surname) != packedCulture(query, Surname))) {
+        if (otherReady_ && (readings & (PnScorer::Crossed | PnScorer::Aligned)) &&
+            (packedCulture(entry, GivenName) != packedCulture(query, GivenName) ||
+             packedCulture(entry, Surname) != packedCulture(query, Surname))) {
             // An entry decided otherwise than the query may have been read
-            // as the query's other reading reads it.
+            // as the query's other reading reads it. The other reading puts
+            // the query's words in other fields: only entries the lookups
+            // found with words in other fields (crossed or aligned) can meet
+            // it better than the readings that found them.
             ScoreInfo other;
             bool otherReg = false;
             const bool reg = hasReg && otherHasReg_;
