@@ -11,6 +11,7 @@
 
 #include "engine/PnScorer.h"
 #include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
 
 namespace onomix {
 namespace questor {
@@ -39,6 +40,15 @@ bool PnScorer::titleLike(const PackedName& name, NameFieldType field, unsigned t
 
 bool PnScorer::namesakesOnly(const PackedName& q, const PackedName& d) {
     if (q.empty() || d.empty()) return false;
+    // The pairs scored here explain nothing of the score.
+    struct Quiet {
+        ScoreLog& log;
+        bool was;
+        explicit Quiet(ScoreLog& l) : log(l), was(l.enabled()) { log.disable(); }
+        ~Quiet() {
+            if (was) log.enable();
+        }
+    } quiet(*scoreLog_);
     // The stems of the known fields, given names first.
     const auto collect = [](const PackedName& name, Word* out) {
         unsigned n = 0;
