@@ -1,7 +1,8 @@
 // Whether what two persons' names share is only what namesakes share: their
 // own given names differ and only words after them meet (relatives sharing
 // a father's or a family's chain of names), or they meet only in titles and
-// particles, or in a single word that stands among others in a field. The
+// particles, or in a single word that stands among others in a field (not
+// that field written as one word). The
 // person scorer lets its aligned reading count for such a pair no more than
 // the spelled readings (straight and crossed), and the service does the same
 // with the comparison of sounds: reading words across the fields or by their
@@ -28,13 +29,16 @@ bool known(const PackedName& name, NameFieldType type) {
 }  // namespace
 
 bool PnScorer::titleLike(const PackedName& name, NameFieldType field, unsigned token) const {
+    // A word that is its field's only word is the name itself, whatever
+    // else it may be (DU, a particle, and a surname).
+    if (name.fieldByte(field, PackedName::fieldNumStems) < 2) return false;
     const std::string text = name.tokenText(field, token);
     TokenPosition position = 'E';
     TokenType type = 0;
-    for (Culture c : {packedCulture(name, field), Culture(0)}) {
-        if (c < 0) continue;
+    // A title or particle of any culture: names of another culture keep it
+    // as a word of their own.
+    for (Culture c = 0; c <= 20; ++c)
         if (engine_->taqs().isTaqAnyPos(text, 1, c, position, type) && (type == 3 || type == 5)) return true;
-    }
     return false;
 }
 
@@ -88,11 +92,14 @@ bool PnScorer::namesakesOnly(const PackedName& q, const PackedName& d) {
         ++shared;
         sharedRow = static_cast<int>(r);
         sharedCol = c;
-        if (titleLike(q, queryWords_[r].field, queryWords_[r].index) ||
+        if (titleLike(q, queryWords_[r].field, queryWords_[r].index) &&
             titleLike(d, dataWords_[c].field, dataWords_[c].index))
             ++titles;
     }
-    if (shared == 0 || titles == shared) return true;
+    // Nothing in common word by word: whatever meets (the fields written
+    // together, variants of whole fields) is the field scorer's to tell.
+    if (shared == 0) return false;
+    if (titles == shared) return true;
     // Each name's own given name (the first word of its given names) meets
     // no word of the other: two persons of one family, or namesakes. One
     // own name left out by the other name (a short form without it) is no
@@ -105,9 +112,20 @@ bool PnScorer::namesakesOnly(const PackedName& q, const PackedName& d) {
     if (shared == 1) {
         const Word& qw = queryWords_[sharedRow];
         const Word& dw = dataWords_[sharedCol];
-        if (q.fieldByte(qw.field, PackedName::fieldNumStems) > 1 ||
-            d.fieldByte(dw.field, PackedName::fieldNumStems) > 1)
-            return true;
+        // The longer field written as one word is that word, not another
+        // name beside it (JUNJIE and JUN JIE).
+        const auto together = [](const PackedName& name, NameFieldType field) {
+            std::string text;
+            const unsigned tokens = name.numTokens(field);
+            for (unsigned t = 0; t < tokens; ++t)
+                if (name.token(field, t)[PackedName::tokenType] == 1) text += name.tokenText(field, t);
+            return text;
+        };
+        const unsigned qStems = q.fieldByte(qw.field, PackedName::fieldNumStems);
+        const unsigned dStems = d.fieldByte(dw.field, PackedName::fieldNumStems);
+        if (qStems > 1 && dStems == 1 && together(q, qw.field) == d.tokenText(dw.field, dw.index)) return false;
+        if (dStems > 1 && qStems == 1 && together(d, dw.field) == q.tokenText(qw.field, qw.index)) return false;
+        if (qStems > 1 || dStems > 1) return true;
     }
     return false;
 }

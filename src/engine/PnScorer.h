@@ -150,9 +150,12 @@ public:
     // field scores are then 1 without scoring.
     static bool exactMatch(const PackedName& q, const PackedName& d);
     // Whether all the two names share is what namesakes share
-    // (PnNamesakes.cpp): no word, only titles and particles, words of which
-    // either name's own given name (its first given name) is not one, or a
-    // single word that stands among others in its field on either side.
+    // (PnNamesakes.cpp): only titles and particles, words of which neither
+    // name's own given name (its first given name) is one, or a single word
+    // that stands among others in its field on either side (other than that
+    // field written as one word). Names that share no word are left to the
+    // field scorer, which may still find them one (written together, or
+    // variants).
     // Words are shared where their pair, scored as the aligned reading
     // scores it, reaches the threshold of the data word's field. The aligned
     // reading of such a pair counts for no more than the straight and
@@ -165,8 +168,8 @@ public:
     static bool contradicts(const PackedName& q, const PackedName& d);
 
 private:
-    // Whether the token is a title or a particle in the TAQ table of its
-    // field's culture or of every culture.
+    // Whether the token is a title or a particle in the TAQ table of any
+    // culture and stands among other words of its field.
     bool titleLike(const PackedName& name, NameFieldType field, unsigned token) const;
     // Field scores of a pair that contradicts (see above), each times its
     // factor, with the whole-name score; no threshold is tested.

@@ -23,9 +23,10 @@ namespace {
 class Namesakes : public ::testing::Test {
 protected:
     Namesakes() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log) {
-        // A title and a particle of every culture.
-        engine.taqs().add("SAYED", 0, 5, 'F');
-        engine.taqs().add("AL", 0, 3, 'E');
+        // A title and a particle of another culture than the names': the
+        // names keep them as words.
+        engine.taqs().add("SAYED", 18, 5, 'F');
+        engine.taqs().add("AL", 18, 3, 'E');
     }
 
     PackedName pack(const std::string& given, const std::string& surname) {
@@ -50,16 +51,24 @@ TEST_F(Namesakes, WhatTheNamesShareTellsNamesakesFromOnePerson) {
         bool namesakes;
     };
     const std::vector<Case> cases{
-        // Nothing in common.
-        {"JOHN", "SMITH", "PETER", "BROWN", true},
-        // A title alone in its field, standing as its word, in common.
-        {"SAYED", "KARIMI", "SAYED", "WARDAK", true},
+        // Nothing in common word by word: the fields' business (they may
+        // meet written together).
+        {"JOHN", "SMITH", "PETER", "BROWN", false},
+        {"", "JUNJIE", "", "JUN JIE", false},
+        // A title or a particle among other words, alone in common.
+        {"SAYED KARIM", "NOORI", "SAYED HAMID", "ZADRAN", true},
+        {"HAMID", "AL NOORI", "KARIM", "AL ZADRAN", true},
+        // A word that is a particle somewhere and its field's only word is
+        // a name.
+        {"", "AL", "", "AL", false},
         // Brothers: their own names meet nothing, the father's and the
         // family's meet.
         {"HADI SAMIR", "FAROUK", "ZIAD SAMIR", "FAROUK", true},
         // One word in common, among others in its field.
         {"HAROON", "BAKHTARI", "HAROON ZAKI SEDIQ", "NAWABI", true},
         {"", "EISA", "EISA NABIL KHALIL", "FARID", true},
+        // The longer field written as one word is that word.
+        {"", "JUN", "", "JUN JIE", true},
         // One person: a short form, one own name left out, a spelling.
         {"ABDUL WAHID", "NOORI", "ABDUL", "WAHID", false},
         {"GABRIEL", "JOK RIAK", "JOK", "RIAK", false},
