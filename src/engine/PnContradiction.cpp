@@ -1,6 +1,6 @@
 // The person scorer's fields of a pair that leaves a word without a partner
-// on each side, in different fields: NAJIBULLAH / ABDUL RAHIMI against
-// NAJIBULLAH WALI / RAHIMI. Each field alone sees only a missing word and
+// on each side, in different fields: TARIQ / ABDUL SAMADI against
+// TARIQ JAMIL / SAMADI. Each field alone sees only a missing word and
 // would cost it the missing-stem factor; but the two words contradict each
 // other wherever the parse put them, so they are scored as the field scorer
 // scores two differing words in one field: one name is read with its word

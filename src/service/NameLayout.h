@@ -5,8 +5,8 @@
 // into given name and surname, and the same words divided another way.
 //
 // The culture decision of a text decides how its words are read: decided
-// Korean, KIM JONG UN is read surname first (JONG UN / KIM); decided
-// otherwise, KIM JONG ON is read given names first (KIM JONG / ON). Two
+// Korean, PARK JI UN is read surname first (JI UN / PARK); decided
+// otherwise, PARK JI ON is read given names first (PARK JI / ON). Two
 // texts of one person decided differently then meet field against field
 // with their words in the wrong places. A layout records the reading (the
 // words in the order written, where the given name starts among them and

@@ -47,12 +47,12 @@ TEST(NameLayout, TheReadingIsFoundFromTheFieldsAndTheText) {
         bool comma;
     };
     const std::vector<Case> cases{
-        {L"KIM JONG ON", L"KIM JONG", L"ON", true, 0, 2, NameLayout::GivenFirst, false},
-        {L"KIM JONG UN", L"JONG UN", L"KIM", true, 1, 2, NameLayout::SurnameFirst, false},
+        {L"PARK JI ON", L"PARK JI", L"ON", true, 0, 2, NameLayout::GivenFirst, false},
+        {L"PARK JI UN", L"JI UN", L"PARK", true, 1, 2, NameLayout::SurnameFirst, false},
         // A reading that turned the words: given name HASSAN AHMED, surname
         // MAHMOOD, of AHMED MAHMOOD HASSAN.
         {L"AHMED MAHMOOD HASSAN", L"HASSAN AHMED", L"MAHMOOD", true, 2, 2, NameLayout::Turned, false},
-        {L"KIM, JONG UN", L"JONG UN", L"KIM", true, 1, 2, NameLayout::SurnameFirst, true},
+        {L"PARK, JI UN", L"JI UN", L"PARK", true, 1, 2, NameLayout::SurnameFirst, true},
         {L"AL-HASSANI WALID", L"WALID", L"AL HASSANI", true, 2, 1, NameLayout::SurnameFirst, false},
         // A word of the text in neither field (a nickname), a field empty,
         // words in another order: no reading.
@@ -77,41 +77,41 @@ TEST(NameLayout, TheReadingIsFoundFromTheFieldsAndTheText) {
 TEST(NameLayout, OnlyAPersonMadeFromOneTextHasAReading) {
     NameLayout l;
     // Made from parts: the caller chose the fields.
-    Name parts(PERSONALSET, L"", L"ON", L"KIM JONG", L"", L"", L"ON", L"KIM JONG", NOSCRIPT, -1, -1, -1,
+    Name parts(PERSONALSET, L"", L"ON", L"PARK JI", L"", L"", L"ON", L"PARK JI", NOSCRIPT, -1, -1, -1,
                NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
     EXPECT_FALSE(NameLayout::of(parts, l));
-    Name organisation = person(L"KIM JONG ON", L"KIM JONG", L"ON");
+    Name organisation = person(L"PARK JI ON", L"PARK JI", L"ON");
     organisation.category = ORGANIZATIONSET;
     EXPECT_FALSE(NameLayout::of(organisation, l));
-    Name han = person(L"KIM JONG ON", L"KIM JONG", L"ON");
+    Name han = person(L"PARK JI ON", L"PARK JI", L"ON");
     han.scriptType = CHINESESCRIPT;
     EXPECT_FALSE(NameLayout::of(han, l));
     // A name that is a person and an organisation alike is read as a person.
-    Name both = person(L"KIM JONG ON", L"KIM JONG", L"ON");
+    Name both = person(L"PARK JI ON", L"PARK JI", L"ON");
     both.category = BOTHSET;
     EXPECT_TRUE(NameLayout::of(both, l));
 }
 
 TEST(NameLayout, ANameIsReadAsAnotherWasRead) {
     NameLayout givenFirst, surnameFirst, shortGivenFirst, turned, comma;
-    ASSERT_TRUE(NameLayout::of(person(L"KIM JONG ON", L"KIM JONG", L"ON"), givenFirst));
-    ASSERT_TRUE(NameLayout::of(person(L"KIM JONG UN", L"JONG UN", L"KIM"), surnameFirst));
-    ASSERT_TRUE(NameLayout::of(person(L"KIM JONG", L"KIM", L"JONG"), shortGivenFirst));
+    ASSERT_TRUE(NameLayout::of(person(L"PARK JI ON", L"PARK JI", L"ON"), givenFirst));
+    ASSERT_TRUE(NameLayout::of(person(L"PARK JI UN", L"JI UN", L"PARK"), surnameFirst));
+    ASSERT_TRUE(NameLayout::of(person(L"PARK JI", L"PARK", L"JI"), shortGivenFirst));
     ASSERT_TRUE(NameLayout::of(person(L"AHMED MAHMOOD HASSAN", L"HASSAN AHMED", L"MAHMOOD"), turned));
-    ASSERT_TRUE(NameLayout::of(person(L"KIM, JONG UN", L"JONG UN", L"KIM"), comma));
+    ASSERT_TRUE(NameLayout::of(person(L"PARK, JI UN", L"JI UN", L"PARK"), comma));
     NameLayout read;
     // As many words: the same start and length.
     ASSERT_TRUE(givenFirst.readAs(surnameFirst, read));
-    EXPECT_EQ(fields(read), "JONG ON / KIM");
+    EXPECT_EQ(fields(read), "JI ON / PARK");
     ASSERT_TRUE(surnameFirst.readAs(givenFirst, read));
-    EXPECT_EQ(fields(read), "KIM JONG / UN");
+    EXPECT_EQ(fields(read), "PARK JI / UN");
     ASSERT_TRUE(givenFirst.readAs(turned, read));
-    EXPECT_EQ(fields(read), "ON KIM / JONG");
+    EXPECT_EQ(fields(read), "ON PARK / JI");
     // Fewer or more words: as many surname words at the same end.
     ASSERT_TRUE(shortGivenFirst.readAs(surnameFirst, read));
-    EXPECT_EQ(fields(read), "JONG / KIM");
+    EXPECT_EQ(fields(read), "JI / PARK");
     ASSERT_TRUE(surnameFirst.readAs(shortGivenFirst, read));
-    EXPECT_EQ(fields(read), "KIM JONG / UN");
+    EXPECT_EQ(fields(read), "PARK JI / UN");
     // No reading of another length follows a turned one, and a reading that
     // is the name's own is none.
     EXPECT_FALSE(shortGivenFirst.readAs(turned, read));
@@ -119,7 +119,7 @@ TEST(NameLayout, ANameIsReadAsAnotherWasRead) {
     // A comma text is read only as written; others are read as it reads.
     EXPECT_FALSE(comma.readAs(givenFirst, read));
     ASSERT_TRUE(givenFirst.readAs(comma, read));
-    EXPECT_EQ(fields(read), "JONG ON / KIM");
+    EXPECT_EQ(fields(read), "JI ON / PARK");
 }
 
 TEST(NameLayout, ANameIsReadTheOtherWayRound) {
@@ -128,13 +128,13 @@ TEST(NameLayout, ANameIsReadTheOtherWayRound) {
         const char* turned;  // null: none
     };
     const std::vector<Case> cases{
-        {L"KIM JONG ON", L"KIM JONG", L"ON", "JONG ON / KIM"},
-        {L"KIM JONG UN", L"JONG UN", L"KIM", "KIM JONG / UN"},
+        {L"PARK JI ON", L"PARK JI", L"ON", "JI ON / PARK"},
+        {L"PARK JI UN", L"JI UN", L"PARK", "PARK JI / UN"},
         {L"ANA LUCIA GARCIA LOPEZ", L"ANA LUCIA", L"GARCIA LOPEZ", "GARCIA LOPEZ / ANA LUCIA"},
         // A turned reading goes back to the order as written.
         {L"AHMED MAHMOOD HASSAN", L"HASSAN AHMED", L"MAHMOOD", "AHMED MAHMOOD / HASSAN"},
         {L"LI WEI", L"LI", L"WEI", "WEI / LI"},
-        {L"KIM, JONG UN", L"JONG UN", L"KIM", nullptr},
+        {L"PARK, JI UN", L"JI UN", L"PARK", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(ustring(std::wstring(c.full))));
@@ -151,10 +151,10 @@ TEST(NameLayout, ANameBeginningWithItsGivenNameIsToldWithoutItsWords) {
         bool first;
     };
     const std::vector<Case> cases{
-        {L"KIM JONG ON", L"KIM JONG", true}, {L"kim jong on", L"KIM JONG", true},
+        {L"PARK JI ON", L"PARK JI", true}, {L"park ji on", L"PARK JI", true},
         {L"O'NEIL SMITH", L"ONEIL", true},   {L" -JEAN-PAUL SARTRE", L"JEAN PAUL", true},
-        {L"KIM JONG UN", L"JONG UN", false}, {L"KIMBERLY JONES", L"KIM", false},
-        {L"KIM JONES", L"KIMBERLY", false},  {L"SMITH, JOHN", L"JOHN", false},
+        {L"PARK JI UN", L"JI UN", false}, {L"PARKER JONES", L"PARK", false},
+        {L"PARK JONES", L"PARKER", false},  {L"SMITH, JOHN", L"JOHN", false},
         {L"JOHN SMITH", L"", false},
     };
     for (const Case& c : cases) {
