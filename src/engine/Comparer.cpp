@@ -97,6 +97,14 @@ bool Comparer::match(const Name& query, const Name& data, ScoreInfo* info) {
     return s.nmScore >= gnParms_.nameThreshold || s.nmScore >= snParms_.nameThreshold;
 }
 
+bool Comparer::namesakes(const Name& query, const Name& data) {
+    if (isOrganisation(query.category) || isOrganisation(data.category)) return false;
+    bool qHasReg = false, dHasReg = false;
+    parser_.createPackedName(query, q_, qReg_, qHasReg);
+    parser_.createPackedName(data, d_, dReg_, dHasReg);
+    return pnScorer_.namesakesOnly(q_, d_);
+}
+
 void setParms(CompParms* gn, CompParms* sn, Culture gnCulture, Culture snCulture, Comparer& comparer) {
     const Culture gc = parmsCulture(gnCulture);
     const Culture sc = parmsCulture(snCulture);

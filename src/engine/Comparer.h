@@ -45,6 +45,9 @@ public:
     // Whether the names match under the thresholds of the records; the scores
     // go to *info when info is not null.
     bool match(const Name& query, const Name& data, ScoreInfo* info);
+    // Whether two personal names share only what namesakes share
+    // (PnScorer::namesakesOnly); false for organisations.
+    bool namesakes(const Name& query, const Name& data);
 
     std::string json() const { return log_.json(); }
     std::string logString() const { return log_.logString(); }

@@ -53,7 +53,7 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 PnScorer::PnScorer(QuestorImpl& engine, CompParms& gn, CompParms& sn, ScoreLog& log)
-    : gnParms_(&gn), snParms_(&sn), scoreLog_(&log), gnScorer_(GivenName, engine, gn, log),
+    : engine_(&engine), gnParms_(&gn), snParms_(&sn), scoreLog_(&log), gnScorer_(GivenName, engine, gn, log),
       snScorer_(Surname, engine, sn, log), storageStats_(),
       bitmapList_(&engine.variants(), engine.compressedBitsig(), engine.compressedSingleToken(), storageStats_,
                   pnIndexKey, pnIndexId) {}
@@ -313,6 +313,10 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
         info.snScore = 1.0 * snFactor;
         return info.snScore >= snParms_->threshold && info.gnScore >= gnParms_->threshold;
     }
+    if (contradicts(q, d)) {
+        contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg);
+        return !(info.snScore < snParms_->threshold) && !(info.gnScore < gnParms_->threshold);
+    }
     // The surname first: a candidate that fails on it costs no given-name
     // score.
     info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg) * snFactor;
@@ -377,8 +381,9 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
             const double alt = useFactor && factor != 1.0 ? factor : 1.0;
             alignedReading(q, d, qReg, dReg, hasReg, a, aReg, alt > 0.0 ? threshold / alt : 2.0);
             if (useFactor && factor != 1.0) a.nmScore *= factor;
-            // A pair no reading matches keeps what the others left in info.
-            if (a.nmScore >= threshold) {
+            // A pair no reading matches keeps what the others left in info;
+            // namesakes keep what the spelled readings gave them.
+            if (a.nmScore >= threshold && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
                 info = a;
                 usedReg = aReg;
                 matched = true;
@@ -435,6 +440,12 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
                 log.log(WhyUseOrigGnId, LogPair(WhyScore, info.gnScore));
             }
         }
+        if (contradicts(q, d)) {
+            // The fields as they stand are explained above; a word of each
+            // name without a partner moves them (PnContradiction.cpp).
+            bool reg = false;
+            contradictionFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, reg);
+        }
     }
     scoreFullName(q, d, info);
     if (crossable(q, d) && info.nmScore < crossedBound()) {
@@ -474,7 +485,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         // it may be given up early.
         alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore);
         if (logging) log.enable();
-        if (a.nmScore > info.nmScore) {
+        if (a.nmScore > info.nmScore && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
             info = a;
             if (logging) explainAligned(aReg ? qReg : q, aReg ? dReg : d, aReg, info);
         }

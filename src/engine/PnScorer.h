@@ -1,6 +1,8 @@
 #ifndef ONOMIX_ENGINE_PNSCORER_H
 #define ONOMIX_ENGINE_PNSCORER_H
 
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "engine/CompParms.h"
@@ -34,6 +36,14 @@ class ScoreLog;
 // beats the straight one, so a straight score that is at least as good is
 // kept exactly. When either name has neither a given name nor a surname,
 // only the straight reading is scored.
+//
+// A reading that leaves a word of each name without a partner, the two in
+// different fields (one name's middle word read into its surname, the
+// other's kept among its given names), scores them as two differing words
+// of one field, not as two missing ones: the fields are scored again with
+// one name's word moved into the field where the other name's word stands,
+// at that word's place, and the better of the two ways counts
+// (contradicts, contradictionFields).
 //
 // Where the straight and crossed readings both stay under the name
 // threshold, a third one is tried: the aligned reading, which pairs the
@@ -139,8 +149,58 @@ public:
     // are equal byte for byte, and none of the texts holds an initial: the
     // field scores are then 1 without scoring.
     static bool exactMatch(const PackedName& q, const PackedName& d);
+    // Whether all the two names share is what namesakes share
+    // (PnNamesakes.cpp): only titles and particles, words of which neither
+    // name's own given name (its first given name) is one, or a single word
+    // that stands among others in its field on either side (other than that
+    // field written as one word). Names that share no word are left to the
+    // field scorer, which may still find them one (written together, or
+    // variants).
+    // Words are shared where their pair, scored as the aligned reading
+    // scores it, reaches the threshold of the data word's field. The aligned
+    // reading of such a pair counts for no more than the straight and
+    // crossed readings.
+    bool namesakesOnly(const PackedName& q, const PackedName& d);
+
+    // Whether each name has more words than the other in one field, the two
+    // fields differing: all four fields known with words, the query ahead in
+    // one field and the data in the other.
+    static bool contradicts(const PackedName& q, const PackedName& d);
 
 private:
+    // Whether the token is a title or a particle in the TAQ table of any
+    // culture and stands among other words of its field.
+    bool titleLike(const PackedName& name, NameFieldType field, unsigned token) const;
+    // Field scores of a pair that contradicts (see above), each times its
+    // factor, with the whole-name score; no threshold is tested.
+    void contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                             bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
+    // Both field scores of the pair (the regularized forms where they score
+    // higher), each times its factor, and the whole-name score.
+    void fieldScores(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                     bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
+    // The `count` stems (indexes among the field's stems, ascending) of
+    // `from`'s field that find the weakest partners among `to`'s stems of
+    // the same field; their number.
+    unsigned weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
+                          unsigned count, unsigned* chosen);
+    // A query with its words moved (see movedTexts), packed once for the
+    // query it came from.
+    struct MovedQuery {
+        NameFieldType from;
+        uint32_t moving;  // the stems moved, one bit each
+        uint64_t places;  // their places, one digit each
+        PackedName name, reg;
+        bool hasReg;
+    };
+    const MovedQuery& movedQuery(const PackedName& q, NameFieldType from, const unsigned* moving,
+                                 const unsigned* places, unsigned count);
+    // The two field texts of the name with the stems `moving` of field
+    // `from` moved into the other field, the i-th to stand as its stem
+    // number places[i].
+    void movedTexts(const PackedName& name, NameFieldType from, const unsigned* moving, const unsigned* places,
+                    unsigned count, std::string& gn, std::string& sn) const;
+
     // Field scores of one reading, each times its factor, stopping at the
     // first that fails its threshold (false).
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
@@ -173,6 +233,7 @@ private:
     // that won (alignedWords is run again on it).
     void explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info);
 
+    QuestorImpl* engine_;
     CompParms* gnParms_;
     CompParms* snParms_;
     ScoreLog* scoreLog_;
@@ -183,6 +244,12 @@ private:
     // The query the crossed forms were made from, byte for byte.
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
+    // A name with words moved across its fields, and its regularized form;
+    // the query's moved forms, for the query whose bytes these are (a
+    // deque keeps them in place while more are added).
+    PackedName moved_, movedReg_;
+    std::string movedFrom_;
+    std::deque<MovedQuery> movedQueries_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
         NameFieldType field;
@@ -191,6 +258,7 @@ private:
     Word queryWords_[2 * PackedName::MaxTokens];
     Word dataWords_[2 * PackedName::MaxTokens];
     WordAlignment alignment_;
+    WordAlignment namesakeAlignment_;
     double gates_[WordAlignment::MaxWords][WordAlignment::MaxWords];
 };
 

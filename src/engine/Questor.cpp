@@ -146,6 +146,14 @@ ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn,
     return result;
 }
 
+bool Questor::namesakes(const Name& query, const Name& data, CompParms* gn, CompParms* sn) {
+    std::unique_ptr<Comparer> comparer = comparers_->take();
+    setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
+    const bool result = comparer->namesakes(query, data);
+    comparers_->giveBack(std::move(comparer));
+    return result;
+}
+
 bool Questor::nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info) {
     const bool logging = impl_->scoreLogging();
     std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();

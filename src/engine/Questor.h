@@ -110,6 +110,10 @@ public:
     // engine's stored log and its logging switch are left as they are, so
     // explained comparisons may run beside any other comparison.
     ScoreInfo nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn, std::string& json);
+    // Whether two personal names share only what namesakes share: only
+    // titles and particles, neither own given name, or one word that stands
+    // among others in its field (see PnScorer::namesakesOnly).
+    bool namesakes(const Name& query, const Name& data, CompParms* gn, CompParms* sn);
     // Whether the names match; the scores go to *info when it is not null.
     bool nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info);
 

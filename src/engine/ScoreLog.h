@@ -45,6 +45,7 @@ inline constexpr char WhyComparingOrgNamesId[] = "comparing_organization_names";
 inline constexpr char WhyComparingRegFieldsId[] = "comparing_regularized_fields";
 inline constexpr char WhyComparingRegTokensId[] = "comparing_regularized_tokens";
 inline constexpr char WhyComparingTokensId[] = "comparing_tokens";
+inline constexpr char WhyContradictingWordsId[] = "scoring_contradicting_words_in_one_field";
 inline constexpr char WhyCrossedFieldsId[] = "using_crossed_fields";
 inline constexpr char WhyCulturesId[] = "cultures";
 inline constexpr char WhyDiffTaqFactorId[] = "applying_different_taq_factor";

@@ -32,6 +32,8 @@ void Searcher::altScoreFactor(double factor) { impl_->altScoreFactor(factor); }
 
 double Searcher::altScoreFactor() const { return impl_->altScoreFactor(); }
 
+void Searcher::otherReading(const Name* reading) { impl_->otherReading(reading); }
+
 void Searcher::search(SearchList& list, SearchMatchList& matches, const Name& query, int categoryMask) {
     impl_->search(list.impl(), matches, query, categoryMask, nullptr);
 }

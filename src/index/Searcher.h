@@ -94,6 +94,14 @@ public:
     void altScoreFactor(double factor);
     double altScoreFactor() const;
 
+    // Another reading of the person queries searched next: the query's words
+    // divided between given name and surname another way, as a culture
+    // decision other than the query's reads its text (null: none). A stored
+    // person whose field cultures differ from the query's, decided otherwise,
+    // is also scored against it field by field, and the better score counts;
+    // the other reading retrieves no entries of its own (its words are the
+    // query's, which the crossed and aligned lookups take from either field).
+    void otherReading(const Name* reading);
     // categoryMask: 1 personal entries, 2 organisation entries, 3 both;
     // other bits are ignored.
     void search(SearchList& list, SearchMatchList& matches, const Name& query, int categoryMask);

@@ -54,11 +54,18 @@ void SearcherImpl::altScoreFactor(double factor) {
     altScoreFactor_ = factor;
 }
 
+void SearcherImpl::otherReading(const Name* reading) {
+    hasOther_ = reading != nullptr;
+    if (reading) other_ = *reading;
+}
+
 void SearcherImpl::search(SearchListImpl* list, SearchMatchList& matches, const Name& query, int categoryMask,
                           SearchStats* stats) {
     PackedName packed, regQuery;
     bool hasReg = false;
     parser_.createPackedName(query, packed, regQuery, hasReg);
+    otherReady_ = hasOther_ && query.category == 1 && other_.category == 1;
+    if (otherReady_) parser_.createPackedName(other_, otherQuery_, otherReg_, otherHasReg_);
     if (query.scriptType == CHINESESCRIPT) {
         // The query's originals are compared as a stored entry's are: cut as
         // the name store's record would hold them.
@@ -184,6 +191,15 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
 
         PackedName entry, regEntry;
         names.getPackedName(info, entry);
+        if ((readings & PnScorer::Aligned) && entry.nameCategory() == 1) {
+            // A pair that holds a word of each name in different fields is
+            // read with one of them moved (PnScorer::contradicts), which
+            // the field-by-field lookups need not find: the aligned lookup
+            // found its words, so the straight and crossed readings are
+            // scored as well.
+            if (PnScorer::contradicts(query, entry)) readings |= PnScorer::Straight;
+            if (PnScorer::contradicts(crossedQuery_, entry)) readings |= PnScorer::Crossed;
+        }
         const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
 
         NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2) ? static_cast<NameScorer*>(&onScorer_)
@@ -206,9 +222,31 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
     bool regUsed = false;
     if (scorer == &pnScorer_) {
         int kept = 0;
-        if (!pnScorer_.personMatch(query, crossedQuery_, entry, regQuery, hasReg ? crossedReg_ : regQuery, regEntry,
-                                   altParse, altScoreFactor_, hasReg, readings, score, regUsed, kept))
-            return;
+        bool matched =
+            pnScorer_.personMatch(query, crossedQuery_, entry, regQuery, hasReg ? crossedReg_ : regQuery, regEntry,
+                                  altParse, altScoreFactor_, hasReg, readings, score, regUsed, kept);
+        if (otherReady_ && (readings & (PnScorer::Crossed | PnScorer::Aligned)) &&
+            (packedCulture(entry, GivenName) != packedCulture(query, GivenName) ||
+             packedCulture(entry, Surname) != packedCulture(query, Surname))) {
+            // An entry decided otherwise than the query may have been read
+            // as the query's other reading reads it. The other reading puts
+            // the query's words in other fields: only entries the lookups
+            // found with words in other fields (crossed or aligned) can meet
+            // it better than the readings that found them.
+            ScoreInfo other;
+            bool otherReg = false;
+            const bool reg = hasReg && otherHasReg_;
+            const PackedName& q = otherQuery_;
+            const PackedName& qReg = otherHasReg_ ? otherReg_ : otherQuery_;
+            if (pnScorer_.personMatch(q, q, entry, qReg, qReg, regEntry, altParse, altScoreFactor_, reg,
+                                      PnScorer::Straight, other, otherReg, kept) &&
+                (!matched || other.nmScore > score.nmScore)) {
+                score = other;
+                regUsed = otherReg;
+                matched = true;
+            }
+        }
+        if (!matched) return;
     } else if (!scorer->nameMatch(query, entry, regQuery, regEntry, altParse, altScoreFactor_, hasReg, score,
                                   regUsed)) {
         return;

@@ -64,6 +64,8 @@ public:
     unsigned long maxResults() const { return maxResults_; }
     void altScoreFactor(double factor);
     double altScoreFactor() const { return altScoreFactor_; }
+    // See Searcher::otherReading.
+    void otherReading(const Name* reading);
 
     // Packs the query and searches. A query of script type 1 brings its
     // original texts for the Chinese-script check.
@@ -123,6 +125,12 @@ private:
     // empty (the index borrows bitmapSearch_'s).
     BitmapSearch crossedSearch_;
     PackedName crossedQuery_, crossedReg_;
+    // The query's other reading as given, and packed for the search under
+    // way (otherReady_ when the query is a person and there is one).
+    bool hasOther_ = false;
+    Name other_;
+    PackedName otherQuery_, otherReg_;
+    bool otherHasReg_ = false, otherReady_ = false;
     std::vector<unsigned> alignedIds_;
     bool alignedLookup_;
     unsigned long maxResults_;

@@ -321,7 +321,8 @@ void EmbeddedDatalist::search(const ustring& datalistName, unsigned listIndex, c
                               NameCategorySet queryCategory, const ustring& surname, const ustring& givenName,
                               const ustring& fullName, Culture surnameCulture, Culture givenNameCulture,
                               Culture orgCulture, const ustring& originalSurname, const ustring& originalGivenName,
-                              unsigned char scriptType, std::vector<MatchedName>& results) {
+                              unsigned char scriptType, std::vector<MatchedName>& results, const ustring* otherSurname,
+                              const ustring* otherGivenName) {
     if (listIndex >= lists.size() || !lists[listIndex]) return;
     NameList& list = *lists[listIndex];
 
@@ -360,6 +361,13 @@ void EmbeddedDatalist::search(const ustring& datalistName, unsigned listIndex, c
             query.category = 2;
             query.origGn = originalSurname + " " + originalGivenName;
             query.scriptType = 0;
+        }
+
+        questor::Name other;
+        if ((queryCategory & PERSONALSET) && otherSurname && otherGivenName) {
+            other = personEntry(*otherSurname, *otherGivenName, surnameCulture, givenNameCulture, originalSurname,
+                                originalGivenName, scriptType);
+            searcher.otherReading(&other);
         }
 
         questor::SearchMatchList found;

@@ -220,13 +220,16 @@ public:
     // the list's matches, otherwise up to 100 come back. An alternative-score
     // factor from 0 to 1 applies (a NaN or a negative one leaves the engine's;
     // one above 1 raises the engine's QLMH012E). An engine failure is 26 with
-    // its text.
+    // its text. A person query may bring its other reading (the surname and
+    // given name of its words divided another way, see
+    // questor::Searcher::otherReading).
     void search(const ustring& datalistName, unsigned listIndex, const CompParmsOverrides& overrides,
                 double altScoreFactor, NameCategorySet categories, int maxResults, int threshold,
                 NameCategorySet queryCategory, const ustring& surname, const ustring& givenName,
                 const ustring& fullName, Culture surnameCulture, Culture givenNameCulture, Culture orgCulture,
                 const ustring& originalSurname, const ustring& originalGivenName, unsigned char scriptType,
-                std::vector<MatchedName>& results);
+                std::vector<MatchedName>& results, const ustring* otherSurname = nullptr,
+                const ustring* otherGivenName = nullptr);
 
     QuestorEx engine;
     Mutex mutex;                                   // held while a list is appended and while the datalist goes

@@ -107,6 +107,16 @@ public:
     void compareCore(const PreprocessedName& name1, const PreprocessedName& name2, const CompParmsOverrides& overrides,
                      PreprocessedNameCompareData& result);
 
+    // Two persons each read from one text whose readings go different ways
+    // round (one surname first, the other given names first, or turned: the
+    // culture decisions their parse read them under differ so that the
+    // surname moved) are also compared read alike: the second read as the
+    // first was, then the first as the second was (NameLayout), each name
+    // keeping its cultures, under the pair's parameter records; the best of
+    // these and `info` stays in `info` (and its explanation in `json`).
+    void readAsTheOther(const CompareData& result, questor::CompParms* gn, questor::CompParms* sn, bool explain,
+                        questor::ScoreInfo& info, std::string& json);
+
     // An engine score (0-1) as the public interface gives it: times 100,
     // truncated toward zero (0.999 is 99).
     static int percent(double score);

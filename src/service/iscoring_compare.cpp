@@ -8,6 +8,7 @@
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
 #include "service/CompParmsEx.h"
+#include "service/NameLayout.h"
 #include "service/iscoring.h"
 
 namespace onomix {
@@ -29,6 +30,13 @@ std::string soundExplanation(const std::string& module, const std::string& json,
     factorText.format("%.2f", factor);
     return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module + "-Sounds\",\n      \"factor\" : " +
            std::string(factorText) + ",\n      \"explanation\" : " + json + "\n   }\n}\n";
+}
+
+// The explanation of a score the names gave read both as one of them was.
+std::string sharedReadingExplanation(int name, const std::string& givenName, const std::string& surname,
+                                     const std::string& json) {
+    return "{\n   \"read_as_name\" : {\n      \"name\" : " + std::to_string(name) + ",\n      \"given_name\" : \"" +
+           givenName + "\",\n      \"surname\" : \"" + surname + "\",\n      \"explanation\" : " + json + "\n   }\n}\n";
 }
 
 // The pairs of letters two persons' names share, as a share of all their
@@ -245,13 +253,16 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
             std::string soundJson;
             questor::ScoreInfo sound = explain ? engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn(), soundJson)
                                                : engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn());
-            if (sound.nmScore * SOUND_FACTOR > info.nmScore) {
+            // The sounds bring spellings of one name together; what
+            // namesakes share they leave at its spelled score.
+            if (sound.nmScore * SOUND_FACTOR > info.nmScore && !engine.namesakes(s1, s2, parms.gnOrOn(), parms.sn())) {
                 info.nmScore = sound.nmScore * SOUND_FACTOR;
                 info.gnScore = sound.gnScore * SOUND_FACTOR;
                 info.snScore = sound.snScore * SOUND_FACTOR;
                 if (explain) json = soundExplanation(*sounding, soundJson, SOUND_FACTOR);
             }
         }
+        if (persons && info.nmScore < 1.0) readAsTheOther(result, parms.gnOrOn(), parms.sn(), explain, info, json);
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);
@@ -260,6 +271,47 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
         throw PxException(PX_NAME_COMPARISON, std::string(e.what()));
     } catch (...) {
         throw PxException(PX_NAME_COMPARISON, nullptr);
+    }
+}
+
+void IScoring::readAsTheOther(const CompareData& result, questor::CompParms* gn, questor::CompParms* sn, bool explain,
+                              questor::ScoreInfo& info, std::string& json) {
+    const Name& a = result.name1;
+    const Name& b = result.name2;
+    // The texts' own culture decisions (those their parse read them under)
+    // are not kept; where they differ so that the surname moved, the two
+    // readings go different ways round, which is what is tested. Most
+    // pairs are two names read given names first, which needs no more.
+    if (NameLayout::givenNameFirst(a) && NameLayout::givenNameFirst(b)) return;
+    NameLayout la, lb;
+    if (!NameLayout::of(a, la) || !NameLayout::of(b, lb)) return;
+    // Read the same way round, the two differ at most in how many words the
+    // surname takes: a word each name holds in another field is a
+    // contradiction the engine scores as such.
+    if (la.kind() == lb.kind() && la.kind() != NameLayout::Turned) return;
+    if (la.words.size() == lb.words.size() && la.sameReading(lb)) return;
+    thread_local questor::Name first, second;
+    for (int under = 1; under <= 2; ++under) {
+        // The second name read as the first was, then the first as the
+        // second was; each keeps its cultures, and the parameters are those
+        // of the first name's, as for every reading of the pair (a search
+        // reads its query the other way round under its own).
+        NameLayout read;
+        if (!(under == 1 ? lb.readAs(la, read) : la.readAs(lb, read))) continue;
+        std::string givenName, surname;
+        read.fields(givenName, surname);
+        createQSName(a, first);
+        createQSName(b, second);
+        questor::Name& moved = under == 1 ? second : first;
+        moved.gn = givenName;
+        moved.sn = surname;
+        std::string readJson;
+        const questor::ScoreInfo r =
+            explain ? engine.nameScore(first, second, gn, sn, readJson) : engine.nameScore(first, second, gn, sn);
+        if (r.nmScore > info.nmScore) {
+            info = r;
+            if (explain) json = sharedReadingExplanation(under, givenName, surname, readJson);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "service/CompParmsEx.h"
 #include "service/EmbeddedDatalist.h"
 #include "service/ExternalDatalist.h"
+#include "service/NameLayout.h"
 #include "service/iscoring.h"
 
 namespace onomix {
@@ -107,6 +108,11 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
     // fails the search with nothing searched.
     const ustring surname(query.surname), givenName(query.givenName), fullName(query.fullName);
     const ustring originalSurname(query.originalSurname), originalGivenName(query.originalGivenName);
+    // A person read from one text is also read the other way round: entries
+    // whose culture decision read their text so are scored against it too.
+    std::string otherGivenName, otherSurname;
+    NameLayout layout, turned;
+    if (NameLayout::of(query, layout) && layout.turned(turned)) turned.fields(otherGivenName, otherSurname);
     std::vector<std::unique_ptr<Searcher>> searchers;
     std::vector<EmbeddedDatalist*> embeddedSearched;
     // A datalist named more than once is searched once, under the name it
@@ -128,6 +134,10 @@ void IScoring::searchCore(const std::vector<std::wstring>& datalists, Culture su
                                                             maxResults, threshold, query.category, surname, givenName,
                                                             fullName, query.surnameCulture, query.givenNameCulture, 0,
                                                             originalSurname, originalGivenName, query.scriptType));
+            for (size_t i = searchers.size() - embedded.listCount(); i < searchers.size(); ++i) {
+                searchers[i]->otherSurname = otherSurname;
+                searchers[i]->otherGivenName = otherGivenName;
+            }
         } else if (ExternalDatalist* x = dynamic_cast<ExternalDatalist*>(&datalist)) {
             ExternalDatalist& external = *x;
             for (const std::unique_ptr<ExternalDatalist::Server>& server : external.servers)

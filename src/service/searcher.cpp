@@ -61,7 +61,9 @@ void InternalSearcher::search() {
     try {
         datalist()->search(datalistName, listIndex(), overrides, altScoreFactor, categories, maxResults, threshold,
                            queryCategory, surname, givenName, fullName, surnameCulture, givenNameCulture, orgCulture,
-                           originalSurname, originalGivenName, static_cast<unsigned char>(scriptType), results);
+                           originalSurname, originalGivenName, static_cast<unsigned char>(scriptType), results,
+                           otherSurname.empty() ? nullptr : &otherSurname,
+                           otherGivenName.empty() ? nullptr : &otherGivenName);
     } catch (const PxException& e) {
         if (e.code() == PX_INVALID_PARAMETER || e.code() == PX_OVERRIDE_REFUSED ||
             e.code() == PX_OVERRIDE_REFUSED_ENGINE) {

@@ -95,6 +95,12 @@ public:
     ustring originalSurname;
     ustring originalGivenName;
     int scriptType;
+    // The query read the other way round (surname first for a name read
+    // given names first, and the other way), when it was read from one
+    // text; both empty otherwise. Embedded datalists score their entries
+    // decided otherwise against it too.
+    ustring otherSurname;
+    ustring otherGivenName;
     std::vector<MatchedName> results;
     // The embedded datalist (internal searchers) or the name server
     // (external searchers) searched; not owned.

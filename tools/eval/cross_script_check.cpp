@@ -102,7 +102,7 @@ Goal goalOf(const std::string& group) {
                 "the names are written in Han characters, which the Han module reads as Chinese: their Japanese and "
                 "Sino-Vietnamese readings need reading dictionaries"};
     if (group == "KR-Han")
-        return {false, 25, 0,
+        return {false, 50, 0,
                 "only the Korean readings of common surnames' Han characters are known, their customary spellings "
                 "only for some, and a surname written first that the name data does not hold is read as a given name"};
     if (group == "CN")
@@ -140,7 +140,7 @@ struct TableTally {
 // reach, with the reason; every other script is held to the goal.
 Goal tableGoalOf(const std::string& script) {
     if (script == "Arabic")
-        return {false, 83, 1,
+        return {false, 87, 1,
                 "the module writes ABD AL-X as two words, which the parse reads as the given name ABD (a namesake "
                 "with another ABD name then scores high), and guesses short vowels of a foreign name that the sounds "
                 "do not undo (HANIZ)"};
@@ -152,7 +152,7 @@ Goal tableGoalOf(const std::string& script) {
         return {false, 82, 0,
                 "katakana writes the English long E as I (PITA for PETER) and adds a U inside a French AR (MARUTAN)"};
     if (script == "Maghreb")
-        return {false, 50, 0,
+        return {false, 62, 0,
                 "the parse fills the fields apart on the two sides (AL DIN SALHI, BINT SALIH read first, the particle "
                 "BU of KHALID BU ALAM kept as a middle given name) and an article written into the name (LARBI) "
                 "stays"};

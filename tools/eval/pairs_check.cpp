@@ -72,7 +72,7 @@ struct Floor {
 const Floor FLOORS[] = {
     {"persons", 0.80, 0.70, 0.035},
     {"organisations", 0.80, 0.70, 0.055},
-    {"script", 0.90, 0.85, 0.08},
+    {"script", 0.90, 0.85, 0.06},
 };
 
 // The goals issues set for the kept-out part at 70: F1, the best F1 over

@@ -1,0 +1,261 @@
+// The person scorer's fields of a pair that leaves a word without a partner
+// on each side, in different fields: TARIQ / ABDUL SAMADI against
+// TARIQ JAMIL / SAMADI. Each field alone sees only a missing word and
+// would cost it the missing-stem factor; but the two words contradict each
+// other wherever the parse put them, so they are scored as the field scorer
+// scores two differing words in one field: one name is read with its word
+// moved into the field where the other name's word stands, at that word's
+// place, and the fields are scored again.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/PnScorer.h"
+#include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
+
+namespace onomix {
+namespace questor {
+
+namespace {
+
+const NameFieldType GivenName = 1;
+const NameFieldType Surname = 2;
+
+unsigned stemCount(const PackedName& name, NameFieldType type) {
+    return name.fieldByte(type, PackedName::fieldNumStems);
+}
+
+bool knownWithStems(const PackedName& name, NameFieldType type) {
+    return name.fieldByte(type, PackedName::fieldState) == FIELD_KNOWN && stemCount(name, type) > 0;
+}
+
+NameFieldType otherField(NameFieldType type) { return type == GivenName ? Surname : GivenName; }
+
+// The token indexes of the field's stems, in order; their number.
+unsigned stemTokens(const PackedName& name, NameFieldType type, unsigned* out) {
+    unsigned n = 0;
+    const unsigned tokens = name.numTokens(type);
+    for (unsigned t = 0; t < tokens && n < PackedName::MaxTokens; ++t)
+        if (name.token(type, t)[PackedName::tokenType] == 1) out[n++] = t;
+    return n;
+}
+
+}  // namespace
+
+bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
+    if (q.empty() || d.empty()) return false;
+    for (NameFieldType f : {GivenName, Surname})
+        if (!knownWithStems(q, f) || !knownWithStems(d, f)) return false;
+    const int gn = static_cast<int>(stemCount(q, GivenName)) - static_cast<int>(stemCount(d, GivenName));
+    const int sn = static_cast<int>(stemCount(q, Surname)) - static_cast<int>(stemCount(d, Surname));
+    return (gn > 0 && sn < 0) || (gn < 0 && sn > 0);
+}
+
+unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
+                                unsigned count, unsigned* chosen) {
+    unsigned fromStems[PackedName::MaxTokens], toStems[PackedName::MaxTokens];
+    const unsigned nf = stemTokens(from, type, fromStems);
+    const unsigned nt = stemTokens(to, type, toStems);
+    FieldScorer& scorer = type == GivenName ? gnScorer_ : snScorer_;
+    // Each stem's best partner among the other name's stems of the field.
+    struct Candidate {
+        double best;
+        unsigned stem;
+    };
+    Candidate candidates[PackedName::MaxTokens];
+    for (unsigned i = 0; i < nf; ++i) {
+        double best = 0.0;
+        for (unsigned j = 0; j < nt; ++j) {
+            double weight = 1.0;
+            const double s = fromIsQuery ? scorer.wordScore(from, type, fromStems[i], to, type, toStems[j], weight)
+                                         : scorer.wordScore(to, type, toStems[j], from, type, fromStems[i], weight);
+            best = std::max(best, s);
+        }
+        candidates[i] = {best, i};
+    }
+    // The weakest first; among equals the stem nearest the other field as a
+    // name written given names first places them (the last given name, the
+    // first surname).
+    std::stable_sort(candidates, candidates + nf, [type](const Candidate& a, const Candidate& b) {
+        if (a.best != b.best) return a.best < b.best;
+        return type == GivenName ? a.stem > b.stem : a.stem < b.stem;
+    });
+    count = std::min(count, nf);
+    for (unsigned k = 0; k < count; ++k) chosen[k] = candidates[k].stem;
+    std::sort(chosen, chosen + count);
+    return count;
+}
+
+void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsigned* moving, const unsigned* places,
+                          unsigned count, std::string& gn, std::string& sn) const {
+    // The words of both fields as token texts (titles and affixes stay where
+    // they stand), the moving stems taken out of their field.
+    std::vector<std::string> fromWords, toWords, moved;
+    std::vector<bool> toStem;
+    unsigned stem = 0, k = 0;
+    const unsigned fromTokens = name.numTokens(from);
+    for (unsigned t = 0; t < fromTokens; ++t) {
+        const bool isStem = name.token(from, t)[PackedName::tokenType] == 1;
+        if (isStem && k < count && moving[k] == stem) {
+            moved.push_back(name.tokenText(from, t));
+            ++k;
+        } else {
+            fromWords.push_back(name.tokenText(from, t));
+        }
+        if (isStem) ++stem;
+    }
+    const NameFieldType to = otherField(from);
+    const unsigned toTokens = name.numTokens(to);
+    for (unsigned t = 0; t < toTokens; ++t) {
+        toWords.push_back(name.tokenText(to, t));
+        toStem.push_back(name.token(to, t)[PackedName::tokenType] == 1);
+    }
+    // Each moved word becomes the stem at its place, the places taken in
+    // ascending order.
+    for (unsigned i = 0; i < moved.size(); ++i) {
+        unsigned seen = 0;
+        size_t at = toWords.size();
+        for (size_t w = 0; w < toWords.size(); ++w) {
+            if (!toStem[w]) continue;
+            if (seen++ == places[i]) {
+                at = w;
+                break;
+            }
+        }
+        toWords.insert(toWords.begin() + static_cast<std::ptrdiff_t>(at), moved[i]);
+        toStem.insert(toStem.begin() + static_cast<std::ptrdiff_t>(at), true);
+    }
+    const auto join = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+        return text;
+    };
+    (from == GivenName ? gn : sn) = join(fromWords);
+    (to == GivenName ? gn : sn) = join(toWords);
+}
+
+void PnScorer::fieldScores(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                           bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg) {
+    const auto best = [&](FieldScorer& scorer) {
+        double score = scorer.fieldScore(q, d, false);
+        if (hasReg && !qReg.empty() && !dReg.empty()) {
+            const double reg = scorer.fieldScore(qReg, dReg, true);
+            if (reg > score) {
+                score = reg;
+                usedReg = true;
+            }
+        }
+        return score;
+    };
+    info.snScore = best(snScorer_) * snFactor;
+    info.gnScore = best(gnScorer_) * gnFactor;
+    scoreFullName(q, d, info);
+}
+
+const PnScorer::MovedQuery& PnScorer::movedQuery(const PackedName& q, NameFieldType from, const unsigned* moving,
+                                                 const unsigned* places, unsigned count) {
+    if (movedFrom_.size() != q.size() || std::memcmp(movedFrom_.data(), q.store(), q.size()) != 0) {
+        movedFrom_.assign(reinterpret_cast<const char*>(q.store()), q.size());
+        movedQueries_.clear();
+    }
+    uint32_t movingMask = 0;
+    uint64_t placesKey = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        movingMask |= 1u << moving[k];
+        placesKey = placesKey * PackedName::MaxTokens + places[k] + 1;
+    }
+    for (const MovedQuery& m : movedQueries_)
+        if (m.from == from && m.moving == movingMask && m.places == placesKey) return m;
+    movedQueries_.emplace_back();
+    MovedQuery& m = movedQueries_.back();
+    m.from = from;
+    m.moving = movingMask;
+    m.places = placesKey;
+    std::string gn, sn;
+    movedTexts(q, from, moving, places, count, gn, sn);
+    engine_->parser().createPn(gn, sn, m.name, m.reg, m.hasReg, packedCulture(q, GivenName), packedCulture(q, Surname));
+    return m;
+}
+
+void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg,
+                                   const PackedName& dReg, bool hasReg, double gnFactor, double snFactor,
+                                   ScoreInfo& info, bool& usedReg) {
+    ScoreLog& log = *scoreLog_;
+    const bool logging = log.enabled();
+    if (logging) log.disable();
+    // The field where the query has more words than the data, and the one
+    // where the data has more.
+    const NameFieldType queryMore = stemCount(q, GivenName) > stemCount(d, GivenName) ? GivenName : Surname;
+    const NameFieldType dataMore = otherField(queryMore);
+    const unsigned count =
+        std::min(stemCount(q, queryMore) - stemCount(d, queryMore), stemCount(d, dataMore) - stemCount(q, dataMore));
+    unsigned queryWords[PackedName::MaxTokens], dataWords[PackedName::MaxTokens];
+    const unsigned nq = weakestStems(q, true, d, queryMore, count, queryWords);
+    const unsigned nd = weakestStems(d, false, q, dataMore, count, dataWords);
+    const unsigned n = std::min(nq, nd);
+
+    ScoreInfo best;
+    bool bestReg = false, found = false, queryMoved = false;
+    std::string gn, sn;
+    for (int side = 0; side < 2; ++side) {
+        // The query's words moved into the field of the data's, at their
+        // places; then the data's into the field of the query's.
+        const bool query = side == 0;
+        const PackedName* movedName = &moved_;
+        const PackedName* movedReg = &movedReg_;
+        bool movedHasReg = false;
+        if (query) {
+            // A list search moves the words of one query again and again:
+            // its moved forms are kept until the query changes.
+            const MovedQuery& m = movedQuery(q, queryMore, queryWords, dataWords, n);
+            movedName = &m.name;
+            movedReg = &m.reg;
+            movedHasReg = m.hasReg;
+        } else {
+            movedTexts(d, dataMore, dataWords, queryWords, n, gn, sn);
+            engine_->parser().createPn(gn, sn, moved_, movedReg_, movedHasReg, packedCulture(d, GivenName),
+                                       packedCulture(d, Surname));
+        }
+        // A moved name without a regularized form of its own stands as its
+        // own, as the name it came from stood beside the other's.
+        const PackedName& reg = movedHasReg ? *movedReg : *movedName;
+        ScoreInfo x;
+        bool xReg = false;
+        if (query)
+            fieldScores(*movedName, d, reg, dReg, hasReg, gnFactor, snFactor, x, xReg);
+        else
+            fieldScores(q, *movedName, qReg, reg, hasReg, gnFactor, snFactor, x, xReg);
+        if (!found || x.nmScore > best.nmScore) {
+            best = x;
+            bestReg = xReg;
+            found = true;
+            queryMoved = query;
+        }
+    }
+    if (logging) log.enable();
+    info.gnScore = best.gnScore;
+    info.snScore = best.snScore;
+    usedReg = usedReg || bestReg;
+    if (logging) {
+        std::string queryText, dataText;
+        for (unsigned k = 0; k < n; ++k) {
+            unsigned qs[PackedName::MaxTokens], ds[PackedName::MaxTokens];
+            stemTokens(q, queryMore, qs);
+            stemTokens(d, dataMore, ds);
+            queryText += (queryText.empty() ? "" : " ") + q.tokenText(queryMore, qs[queryWords[k]]);
+            dataText += (dataText.empty() ? "" : " ") + d.tokenText(dataMore, ds[dataWords[k]]);
+        }
+        ScoreLog::Entry e(WhyContradictingWordsId);
+        e.set(WhyQuery, queryText).set(WhyData, dataText);
+        e.set(WhyField, static_cast<int>(queryMoved ? dataMore : queryMore));
+        e.set(WhyScoreGn, best.gnScore).set(WhyScoreSn, best.snScore);
+        log.append(e);
+    }
+}
+
+}  // namespace questor
+}  // namespace onomix

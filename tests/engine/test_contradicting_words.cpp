@@ -1,0 +1,176 @@
+// A word of each person's name without a partner, the two in different
+// fields: one name read a middle word into its surname, the other kept its
+// own among its given names. The two words contradict each other wherever
+// the parse put them, so the pair is scored as two differing words of one
+// field (one name's word moved to the other's place), not as two missing
+// words, in the straight and the crossed readings, in nameScore and in
+// nameMatch alike.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/CompParms.h"
+#include "engine/PackedName.h"
+#include "engine/PnScorer.h"
+#include "engine/QuestorImpl.h"
+#include "engine/ScoreLog.h"
+
+using namespace onomix::questor;
+
+namespace {
+
+class ContradictingWords : public ::testing::Test {
+protected:
+    ContradictingWords() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log), plain(engine, gn, sn, plainLog) {}
+
+    PackedName pack(const std::string& given, const std::string& surname) {
+        PackedName packed, reg;
+        bool hasReg = false;
+        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
+        return packed;
+    }
+
+    ScoreInfo score(const PackedName& q, const PackedName& d) { return scorer.nameScore(q, d, q, d, false); }
+
+    const ScoreLog::Entry* entry(const std::string& key) const {
+        for (const ScoreLog::Entry& e : log.entries())
+            if (e.key() == key) return &e;
+        return nullptr;
+    }
+
+    QuestorImpl engine;
+    CompParms gn;
+    CompParms sn;
+    ScoreLog log, plainLog;
+    PnScorer scorer;
+    // A second scorer for the pairs read with the word moved by hand, whose
+    // fields hold as many words on both sides.
+    PnScorer plain;
+};
+
+}  // namespace
+
+TEST(ContradictingWordsRule, EachNameAheadInAnotherField) {
+    QuestorImpl engine;
+    const auto pack = [&](const std::string& given, const std::string& surname) {
+        PackedName packed, reg;
+        bool hasReg = false;
+        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
+        return packed;
+    };
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        bool contradicts;
+    };
+    const std::vector<Case> cases{
+        {"OMAR", "FARUQ HAMIDI", "OMAR SAMI", "HAMIDI", true},
+        {"OMAR SAMI", "HAMIDI", "OMAR", "FARUQ HAMIDI", true},
+        {"OMAR SAMI ADEL", "HAMIDI", "OMAR", "FARUQ NABIL HAMIDI", true},
+        // One name ahead in one field only: a word left out, no contradiction.
+        {"OMAR SAMI", "HAMIDI", "OMAR", "HAMIDI", false},
+        {"OMAR", "FARUQ HAMIDI", "OMAR", "HAMIDI", false},
+        // Ahead in both fields on one side.
+        {"OMAR SAMI", "FARUQ HAMIDI", "OMAR", "HAMIDI", false},
+        {"OMAR", "HAMIDI", "SAMI", "FARUQ", false},
+        // A field without a word takes no part.
+        {"", "FARUQ HAMIDI", "OMAR SAMI", "HAMIDI", false},
+        {"OMAR SAMI", "", "OMAR", "HAMIDI", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        EXPECT_EQ(PnScorer::contradicts(pack(c.qGn, c.qSn), pack(c.dGn, c.dSn)), c.contradicts);
+    }
+    EXPECT_FALSE(PnScorer::contradicts(PackedName(), pack("OMAR", "HAMIDI")));
+}
+
+TEST_F(ContradictingWords, TwoWordsWithoutPartnersScoreAsTwoDifferingWordsOfOneField) {
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        // The pair read with one name's word moved to the other's place,
+        // each way.
+        const char *movedQGn, *movedQSn, *movedDGn, *movedDSn;
+    };
+    const std::vector<Case> cases{
+        // The query's middle word read into its surname.
+        {"OMAR", "FARUQ HAMIDI", "OMAR SAMI", "HAMIDI", "OMAR FARUQ", "HAMIDI", "OMAR", "SAMI HAMIDI"},
+        // The data's.
+        {"OMAR SAMI", "HAMIDI", "OMAR", "FARUQ HAMIDI", "OMAR", "SAMI HAMIDI", "OMAR FARUQ", "HAMIDI"},
+        // Two words each way: each moved word stands where the other name's
+        // unpartnered word stands.
+        {"OMAR SAMI ADEL", "HAMIDI", "OMAR", "FARUQ NABIL HAMIDI", "OMAR", "SAMI ADEL HAMIDI", "OMAR FARUQ NABIL",
+         "HAMIDI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const PackedName mq = pack(c.movedQGn, c.movedQSn), md = pack(c.movedDGn, c.movedDSn);
+        ASSERT_FALSE(PnScorer::contradicts(mq, d));
+        ASSERT_FALSE(PnScorer::contradicts(q, md));
+        const ScoreInfo a = plain.nameScore(mq, d, mq, d, false);
+        const ScoreInfo b = plain.nameScore(q, md, q, md, false);
+        const ScoreInfo& best = a.nmScore >= b.nmScore ? a : b;
+        const ScoreInfo got = score(q, d);
+        EXPECT_DOUBLE_EQ(got.nmScore, best.nmScore);
+        EXPECT_DOUBLE_EQ(got.gnScore, best.gnScore);
+        EXPECT_DOUBLE_EQ(got.snScore, best.snScore);
+        // Two missing words would cost only the missing-stem factors.
+        EXPECT_LT(got.nmScore, 0.9);
+        // The list search's test reads the pair the same way: it matches
+        // where the moved fields pass their thresholds, at the same score.
+        ScoreInfo m;
+        bool usedReg = true;
+        const bool passes = !(got.gnScore < gn.threshold) && !(got.snScore < sn.threshold) &&
+                            (got.nmScore >= gn.nameThreshold || got.nmScore >= sn.nameThreshold);
+        EXPECT_EQ(scorer.nameMatch(q, d, q, d, false, 1.0, false, m, usedReg), passes);
+        if (passes) EXPECT_DOUBLE_EQ(m.nmScore, got.nmScore);
+        EXPECT_FALSE(usedReg);
+    }
+}
+
+TEST_F(ContradictingWords, OneWordReadIntoTheOtherFieldByOneNameMeetsItself) {
+    // The same person, one name reading PAUL as a given name and the other
+    // as part of the surname: moved, the words meet and the names are equal.
+    const PackedName q = pack("JOHN PAUL", "SMITH"), d = pack("JOHN", "PAUL SMITH");
+    const ScoreInfo got = score(q, d);
+    EXPECT_DOUBLE_EQ(got.nmScore, 1.0);
+    // A word left out by one name only still costs the missing-stem factor.
+    const ScoreInfo left = score(pack("JOHN PAUL", "SMITH"), pack("JOHN", "SMITH"));
+    EXPECT_DOUBLE_EQ(left.gnScore, gn.missingStemFactor);
+    EXPECT_DOUBLE_EQ(left.snScore, 1.0);
+}
+
+TEST_F(ContradictingWords, TheCrossedReadingIsMovedAsTheStraightOne) {
+    // Written the other way round: the crossed reading of the query holds
+    // AHMED SAMI / KHALIL against AHMED / SAMI KHALIL.
+    const PackedName q = pack("KHALIL", "AHMED SAMI"), d = pack("AHMED", "SAMI KHALIL");
+    const ScoreInfo got = score(q, d);
+    const double crossed = (gn.weight * gn.crossFactor + sn.weight * sn.crossFactor) / (gn.weight + sn.weight);
+    EXPECT_DOUBLE_EQ(got.nmScore, crossed);
+    ScoreInfo m;
+    bool usedReg = false;
+    EXPECT_TRUE(scorer.nameMatch(q, d, q, d, false, 1.0, false, m, usedReg));
+    EXPECT_DOUBLE_EQ(m.nmScore, crossed);
+}
+
+TEST_F(ContradictingWords, TheExplanationNamesTheWordsAndTheFieldTheyWereScoredIn) {
+    const PackedName q = pack("OMAR", "FARUQ HAMIDI"), d = pack("OMAR SAMI", "HAMIDI");
+    log.clear();
+    log.enable();
+    const ScoreInfo got = score(q, d);
+    log.disable();
+    const ScoreLog::Entry* e = entry(WhyContradictingWordsId);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->values().at(WhyQuery).textValue(), "FARUQ");
+    EXPECT_EQ(e->values().at(WhyData).textValue(), "SAMI");
+    const int field = e->values().at(WhyField).intValue();
+    EXPECT_TRUE(field == 1 || field == 2);
+    EXPECT_DOUBLE_EQ(e->values().at(WhyScoreGn).doubleValue(), got.gnScore);
+    EXPECT_DOUBLE_EQ(e->values().at(WhyScoreSn).doubleValue(), got.snScore);
+    // The fields as they stood are explained before it.
+    size_t comparing = 0;
+    for (const ScoreLog::Entry& x : log.entries()) comparing += x.key() == WhyComparingFieldsId;
+    EXPECT_GE(comparing, 2u);
+}
