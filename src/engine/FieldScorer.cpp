@@ -290,6 +290,26 @@ void FieldScorer::applyTermWeight(const PackedName& query, const PackedName& dat
 
 double FieldScorer::wordScore(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
                               const PackedName& data, NameFieldType dataField, unsigned dataIndex, double& weight) {
+    double score = wordSimilarity(query, queryField, queryIndex, data, dataField, dataIndex);
+    const unsigned char* qt = query.token(queryField, queryIndex);
+    const unsigned char* dt = data.token(dataField, dataIndex);
+    const BufString q(query.text(qt[PackedName::tokenTextBeg]), query.text(qt[PackedName::tokenTextEnd]));
+    const BufString d(data.text(dt[PackedName::tokenTextBeg]), data.text(dt[PackedName::tokenTextEnd]));
+    weight = 1.0;
+    double queryWeight = 1.0, dataWeight = 1.0;
+    const bool queryTerm =
+        qt[PackedName::tokenIsTerm] == 1 && terms_.weight(q, fieldType_, parms_.culture, queryWeight);
+    const bool dataTerm = dt[PackedName::tokenIsTerm] == 1 && terms_.weight(d, fieldType_, parms_.culture, dataWeight);
+    if (queryTerm || dataTerm) {
+        weight = std::min(queryWeight, dataWeight);
+        score *= weight;
+        if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, weight), LogPair(WhyScore, score));
+    }
+    return score;
+}
+
+double FieldScorer::wordSimilarity(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
+                                   const PackedName& data, NameFieldType dataField, unsigned dataIndex) {
     const unsigned char* qt = query.token(queryField, queryIndex);
     const unsigned char* dt = data.token(dataField, dataIndex);
     const BufString q(query.text(qt[PackedName::tokenTextBeg]), query.text(qt[PackedName::tokenTextEnd]));
@@ -319,16 +339,6 @@ double FieldScorer::wordScore(const PackedName& query, NameFieldType queryField,
         }
     }
 
-    weight = 1.0;
-    double queryWeight = 1.0, dataWeight = 1.0;
-    const bool queryTerm =
-        qt[PackedName::tokenIsTerm] == 1 && terms_.weight(q, fieldType_, parms_.culture, queryWeight);
-    const bool dataTerm = dt[PackedName::tokenIsTerm] == 1 && terms_.weight(d, fieldType_, parms_.culture, dataWeight);
-    if (queryTerm || dataTerm) {
-        weight = std::min(queryWeight, dataWeight);
-        score *= weight;
-        if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, weight), LogPair(WhyScore, score));
-    }
     return score;
 }
 

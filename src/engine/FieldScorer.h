@@ -133,6 +133,9 @@ public:
     // reading of the person scorer pairs words whatever their places.
     double wordScore(const PackedName& query, NameFieldType queryField, unsigned queryIndex, const PackedName& data,
                      NameFieldType dataField, unsigned dataIndex, double& weight);
+    // The same without the term weight.
+    double wordSimilarity(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
+                          const PackedName& data, NameFieldType dataField, unsigned dataIndex);
 
     // TAQ comparison: multiplies the score by the factors of the two fields'
     // TAQs. compareOneTaq takes side 1 for the query, 2 for the data.

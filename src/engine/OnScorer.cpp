@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/CompParms.h"
 #include "engine/QuestorImpl.h"
@@ -22,21 +24,42 @@ const NameFieldType WholeName = 3;
 // files above the light weight: GROUP, BANK, TELEVISION, a country) little,
 // so that one added or dropped costs less than a differing distinctive word;
 // a light word (a term of light weight: OF, DE, THE), a conjunction or the
-// Arabic article hardly anything.
+// Arabic article hardly anything. Where each name holds a descriptive word
+// the other lacks, the two differ rather than one being added: each counts
+// its term weight (a kind of body little, a place as much as a name: the
+// branch in IRAN and the branch in IRAQ are two bodies).
 const double DistinctiveMass = 1.0;
 const double DescriptiveMass = 0.3;
 const double LightMass = 0.1;
-// Descriptive words that each name holds and the other lacks differ rather
-// than one being added (TELEVISION against RADIO, two countries): they count
-// nearly as much as distinctive words.
-const double DescriptiveClashMass = 0.7;
 // The weight of the better covered name in the score (see organisationScore).
 const double BetterCoverWeight = 0.85;
 // Term weights up to this are light words.
-const double LightWeight = 0.3;
+const double LightWeight = 0.25;
 // Two words less alike than this are no pair: each is a word the other name
 // lacks.
 const double PairFloor = 0.55;
+// Two words the same but for the spellings romanizations give one sound
+// (QODS and GHODS, HARAMAIN and HARAMAYN; see folded) are alike as their
+// folded forms are, a little less: the spellings differ.
+const double FoldedFactor = 0.95;
+// The shortest words compared folded: shorter ones are too alike folded.
+const size_t FoldedLength = 4;
+// A word written as several (SILVERSTAR and SILVER STAR) pairs with them
+// where it is at least this alike to them joined; a run of at most
+// MaxJoined words.
+const double JoinFloor = 0.85;
+const unsigned MaxJoined = 4;
+// An abbreviation against the words it is made of: their first letters
+// (PTC: PRINTING TRADE CENTER), or their first syllables (FREXCO: FRUTAS
+// EXOTICAS COLOMBIANAS), which say a little less. Abbreviations of
+// syllables are at least AbbreviationLength letters long.
+const double InitialsValue = 0.9;
+const double SyllablesValue = 0.85;
+const size_t AbbreviationLength = 4;
+// The distinctive words left unpaired or paired loosely, joined on each
+// side, against each other (SAINT PETERSBURG and SANKT PETERBURG): at least
+// this alike, they are the same words written apart in other ways.
+const double LeftoverFloor = 0.8;
 // A word written with the Arabic article joined to it (ALNAHLA) against the
 // word without it (NAHLA) where the other name has no article before it.
 const double ArticleDroppedFactor = 0.95;
@@ -44,7 +67,7 @@ const double ArticleDroppedFactor = 0.95;
 // number, an abbreviation: PLAN B, FUND 2, US STEEL) tells which of several
 // bodies is meant. Two names that each hold such a word the other lacks
 // name two bodies, however much of the rest they share: their score is cut
-// by this factor, after the compressed texts had their say (PLANB and PLANC
+// by this factor, after the leftover words had their say (PLANB and PLANC
 // are close as texts). A conjunction counts as such a word where it stands
 // for none of the other name's: Y and I are two letters, PLAN Y CAPITAL and
 // PLAN I CAPITAL two bodies.
@@ -59,10 +82,14 @@ struct Word {
     unsigned token;  // index among the field's tokens
     Kind kind;
     double mass;
+    double weight;  // a term's weight, 1 for a distinctive word
     int partner;    // index of the word paired with it on the other side, -1 for none
     double value;   // similarity of the pair
     bool stripped;  // paired by its form without a joined article
     bool consumed;  // an article counted with the joined article of its partner's partner
+    bool leftover;  // paired with the other name's leftover words (see leftoverWords)
+    char folded[32];  // the word folded (see folded); none for a short word
+    size_t foldedLength;
 };
 
 bool equals(const BufString& text, const char* word) {
@@ -102,6 +129,64 @@ bool articleBefore(const BufString& word, const BufString& next) {
             return true;
     }
     return false;
+}
+
+bool vowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U'; }
+
+// A word with the spellings romanizations give one sound brought to one, as
+// lists write Arabic, Persian, Urdu and Pashto names (and French and
+// English spellings of them): E is I and O is U; OU and OO are U, EE and IE
+// are I, AI, AY, EI and EY are AI, a Y between consonants is I; Q and GH
+// are K (the Persian letters of both sound alike), C before A, O or U is
+// K, DJ is J, PH is F and DH is D; a final H after a vowel goes; a doubled
+// letter is single. Signs other than letters go.
+size_t folded(const BufString& text, char* out, size_t max) {
+    char letters[64];
+    size_t n = 0;
+    for (const char* c = text.begin(); c != text.end() && n < sizeof letters; ++c)
+        if (*c >= 'A' && *c <= 'Z') letters[n++] = *c;
+    size_t k = 0;
+    const auto put = [&](char c) {
+        if (k < max && (k == 0 || out[k - 1] != c)) out[k++] = c;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const char c = letters[i];
+        // The letter after this one, none at the end.
+        const char next = i + 1 < n ? letters[i + 1] : '\0';
+        if (c == 'O' && (next == 'U' || next == 'O')) {
+            put('U');
+            ++i;
+        } else if ((c == 'E' || c == 'I') && next == 'E') {
+            put('I');
+            ++i;
+        } else if ((c == 'A' || c == 'E') && (next == 'I' || next == 'Y')) {
+            put('A');
+            put('I');
+            ++i;
+        } else if (c == 'D' && (next == 'J' || next == 'H')) {
+            put(next == 'J' ? 'J' : 'D');
+            ++i;
+        } else if (c == 'P' && next == 'H') {
+            put('F');
+            ++i;
+        } else if (c == 'G' && next == 'H') {
+            put('K');
+            ++i;
+        } else if (c == 'Q' || (c == 'C' && (next == 'A' || next == 'O' || next == 'U'))) {
+            put('K');
+        } else if (c == 'E') {
+            put('I');
+        } else if (c == 'O') {
+            put('U');
+        } else if (c == 'Y' && i > 0 && !vowel(letters[i - 1]) && !vowel(next)) {
+            put('I');
+        } else if (c == 'H' && i + 1 == n && i > 0 && vowel(letters[i - 1])) {
+            // a final H after a vowel
+        } else {
+            put(c);
+        }
+    }
+    return k;
 }
 
 BufString tokenText(const PackedName& name, unsigned index) {
@@ -146,11 +231,16 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
         w.value = 0.0;
         w.stripped = false;
         w.consumed = false;
+        w.leftover = false;
+        w.foldedLength = w.text.size() >= FoldedLength ? folded(w.text, w.folded, sizeof w.folded) : 0;
         double weight = 1.0;
-        if (name.token(WholeName, t)[PackedName::tokenIsTerm] == 1 && terms.weight(w.text, WholeName, culture, weight))
+        // A word that is a TAQ elsewhere (THE) is no term to the parser;
+        // as a word it is looked up all the same.
+        if (terms.weight(w.text, WholeName, culture, weight))
             w.kind = weight <= LightWeight ? Light : Descriptive;
         else
             w.kind = Distinctive;
+        w.weight = weight;
     }
     // Conjunctions and the article depend on the words around them.
     for (unsigned k = 0; k < n; ++k) {
@@ -167,8 +257,19 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
             w.kind = Conjunction;
         }
         w.mass = w.kind == Distinctive ? DistinctiveMass : w.kind == Descriptive ? DescriptiveMass : LightMass;
+        if (w.kind != Distinctive && w.kind != Descriptive) w.foldedLength = 0;
     }
     return n;
+}
+
+// Two descriptive words that tell much where they differ (places: IRAN and
+// IRAQ, AUSTRIA and AUSTRALIA) are two words however alike their
+// spellings, unless one is the other with an ending (KOREA and KOREAN).
+bool differentPlaces(const Word& a, const Word& b) {
+    if (a.kind != Descriptive || b.kind != Descriptive || a.weight <= DescriptiveMass || b.weight <= DescriptiveMass)
+        return false;
+    const size_t n = std::min(a.text.size(), b.text.size());
+    return std::memcmp(a.text.begin(), b.text.begin(), n) != 0;
 }
 
 bool shortWord(const Word& w) {
@@ -181,11 +282,274 @@ size_t lackedShortWords(const Word* words, unsigned n, char* out) {
     size_t length = 0;
     for (unsigned k = 0; k < n; ++k) {
         const Word& w = words[k];
-        if (w.partner >= 0 || w.consumed || !shortWord(w)) continue;
+        if (w.partner >= 0 || w.leftover || w.consumed || !shortWord(w)) continue;
         std::memcpy(out + length, w.text.begin(), w.text.size());
         length += w.text.size();
     }
     return length;
+}
+
+
+typedef std::uint32_t WordSet;
+WordSet bit(unsigned k) { return WordSet(1) << k; }
+
+unsigned count(WordSet s) {
+    unsigned n = 0;
+    for (; s; s &= s - 1) ++n;
+    return n;
+}
+
+unsigned lowest(WordSet s) {
+    unsigned k = 0;
+    while (!(s & bit(k))) ++k;
+    return k;
+}
+
+// A way words of the query and words of the data stand for one another,
+// and how well (0 to 1; for two words, the root of their similarity).
+struct Candidate {
+    double value;
+    WordSet query, data;
+    bool stripped;  // one word for one, paired by its form without a joined article
+};
+
+// Every pair of words, and for each word (or run of single letters) runs
+// of words joined and abbreviations: a few per word.
+struct Candidates {
+    static const unsigned Max = MaxWords * MaxWords + 16 * MaxWords;
+    Candidate items[Max];
+    unsigned n = 0;
+    void add(double value, WordSet query, WordSet data, bool stripped = false) {
+        if (n < Max) items[n++] = {value, query, data, stripped};
+    }
+    // With the words of `one` on the query side unless `swapped`.
+    void add(double value, WordSet one, WordSet other, bool swapped, bool) {
+        if (swapped)
+            add(value, other, one);
+        else
+            add(value, one, other);
+    }
+};
+
+// A word that may stand in a run joined or be joined itself: no article or
+// conjunction.
+bool joinable(const Word& w) { return w.kind == Distinctive || w.kind == Descriptive; }
+
+// One word of `one` against runs of two to MaxJoined words of `other`
+// written apart (SILVERSTAR and SILVER STAR, IAC and I A C).
+void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const Word* other, unsigned nOther,
+                      bool swapped, Candidates& out) {
+    char buf[FieldScorer::MaxCompressed];
+    for (unsigned i = 0; i < nOne; ++i) {
+        if (!joinable(one[i])) continue;
+        for (unsigned b = 0; b < nOther; ++b) {
+            size_t length = 0;
+            WordSet run = 0;
+            for (unsigned e = b; e < nOther && e < b + MaxJoined; ++e) {
+                const Word& w = other[e];
+                if (!joinable(w) || length + w.text.size() > sizeof buf) break;
+                for (const char* c = w.text.begin(); c != w.text.end(); ++c)
+                    if (*c != ' ') buf[length++] = *c;
+                run |= bit(e);
+                if (e == b) continue;
+                // Joined words start as the word does and are about as long.
+                if (*buf != *one[i].text.begin() || length * 4 < one[i].text.size() * 3) continue;
+                if (length * 3 > one[i].text.size() * 4) break;
+                const double s = scorer.textSimilarity(one[i].text, BufString(buf, buf + length));
+                if (s >= JoinFloor) out.add(std::sqrt(s), bit(i), run, swapped, true);
+            }
+        }
+    }
+}
+
+// A piece of a name for abbreviations: a word of a token (a term or a
+// legal form may hold several), the word it belongs to (-1 for a legal form
+// or other TAQ), and whether an abbreviation may leave it out (a light
+// word, a conjunction, the article).
+struct Piece {
+    BufString text;
+    int word;
+    bool light;
+};
+
+unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece* out, unsigned max) {
+    const unsigned tokens = std::min<unsigned>(name.field(WholeName)[PackedName::fieldNumTokens], MaxWords);
+    unsigned count = 0, k = 0;
+    for (unsigned t = 0; t < tokens; ++t) {
+        while (k < n && words[k].token < t) ++k;
+        const int word = k < n && words[k].token == t ? static_cast<int>(k) : -1;
+        const bool light = word >= 0 && !joinable(words[word]);
+        const BufString text = tokenText(name, t);
+        const char* p = text.begin();
+        while (p < text.end() && count < max) {
+            while (p < text.end() && *p == ' ') ++p;
+            const char* b = p;
+            while (p < text.end() && *p != ' ') ++p;
+            if (p > b) out[count++] = {BufString(b, p), word, light};
+        }
+    }
+    return count;
+}
+
+bool allLetters(const BufString& text) {
+    for (const char* c = text.begin(); c != text.end(); ++c)
+        if (*c < 'A' || *c > 'Z') return false;
+    return !text.empty();
+}
+
+// Whether the abbreviation from `at` to `end` is made of the pieces from
+// `p` on: each piece it takes gives its first letter (with `syllables`, its
+// first letters, as many as can be), and a light piece may be left out.
+// `used` collects the words that are no light words.
+bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned p, unsigned n, bool syllables,
+                 WordSet& used) {
+    if (at == end) return true;
+    if (p == n) return false;
+    const Piece& piece = pieces[p];
+    const size_t most = syllables ? std::min<size_t>(piece.text.size(), static_cast<size_t>(end - at)) : 1;
+    for (size_t k = most; k >= 1; --k) {
+        if (std::memcmp(piece.text.begin(), at, k) != 0) continue;
+        WordSet u = used;
+        if (piece.word >= 0 && !piece.light) u |= bit(static_cast<unsigned>(piece.word));
+        if (abbreviates(at + k, end, pieces, p + 1, n, syllables, u)) {
+            used = u;
+            return true;
+        }
+    }
+    return piece.light && abbreviates(at, end, pieces, p + 1, n, syllables, used);
+}
+
+// An abbreviation in `one` (a word of letters, or a run of single letters
+// written apart: C A D) against the words of `other` it is made of: their
+// first letters (PTC: PRINTING TRADE CENTER, where a legal form may give a
+// letter too: PCC, PETROCHEMICAL COMMERCIAL COMPANY) or their first
+// syllables (FREXCO: FRUTAS EXOTICAS COLOMBIANAS), light words left out
+// where the abbreviation leaves them out. It stands for two words or more
+// that are no light words.
+void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& otherName, const Word* other,
+                            unsigned nOther, bool swapped, Candidates& out) {
+    Piece pieces[2 * MaxWords];
+    const unsigned np = namePieces(otherName, other, nOther, pieces, 2 * MaxWords);
+    char buf[MaxWords];
+    const auto letter = [&](unsigned k) {
+        return k < nOne && one[k].kind == Distinctive && one[k].text.size() == 1 && allLetters(one[k].text);
+    };
+    for (unsigned i = 0; i < nOne; ++i) {
+        if (!joinable(one[i]) || !allLetters(one[i].text)) continue;
+        size_t length = 0;
+        WordSet source = 0;
+        if (letter(i)) {
+            // A run of single letters, from its first.
+            if (i > 0 && letter(i - 1)) continue;
+            for (unsigned e = i; letter(e) && length < sizeof buf; ++e) {
+                buf[length++] = *one[e].text.begin();
+                source |= bit(e);
+            }
+            if (length < 2) continue;
+        } else {
+            if (one[i].text.size() > sizeof buf) continue;
+            std::memcpy(buf, one[i].text.begin(), one[i].text.size());
+            length = one[i].text.size();
+            source = bit(i);
+        }
+        for (unsigned start = 0; start < np; ++start) {
+            if (pieces[start].light || *pieces[start].text.begin() != buf[0]) continue;
+            for (const bool syllables : {false, true}) {
+                if (syllables && length < AbbreviationLength) continue;
+                WordSet used = 0;
+                if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
+                out.add(syllables ? SyllablesValue : InitialsValue, source, used, swapped, true);
+                break;
+            }
+        }
+    }
+}
+
+// Takes the candidates one by one, the best first (of equal ones, the one
+// of more words, then the earlier), each where none of its words is taken;
+// every word of a candidate taken gets its value and, as its partner, the
+// first word of the other side's.
+void pairWords(const Candidates& c, Word* qw, Word* dw, ScoreLog& log) {
+    WordSet qTaken = 0, dTaken = 0;
+    for (;;) {
+        const Candidate* best = nullptr;
+        for (unsigned k = 0; k < c.n; ++k) {
+            const Candidate& a = c.items[k];
+            if ((a.query & qTaken) || (a.data & dTaken)) continue;
+            if (!best || a.value > best->value ||
+                (a.value == best->value && count(a.query) + count(a.data) > count(best->query) + count(best->data)))
+                best = &a;
+        }
+        if (!best) break;
+        const Candidate& m = *best;
+        qTaken |= m.query;
+        dTaken |= m.data;
+        const int qFirst = static_cast<int>(lowest(m.query));
+        const int dFirst = static_cast<int>(lowest(m.data));
+        std::string qText, dText;
+        for (unsigned k = 0; k < MaxWords; ++k) {
+            if (m.query & bit(k)) {
+                qw[k].partner = dFirst;
+                qw[k].value = m.value;
+                qw[k].stripped = m.stripped;
+                if (log.enabled()) qText += (qText.empty() ? "" : " ") + qw[k].text.str();
+            }
+            if (m.data & bit(k)) {
+                dw[k].partner = qFirst;
+                dw[k].value = m.value;
+                dw[k].stripped = m.stripped;
+                if (log.enabled()) dText += (dText.empty() ? "" : " ") + dw[k].text.str();
+            }
+        }
+        if (log.enabled() && count(m.query) + count(m.data) > 2)
+            log.log(WhyOrgWordsPairedId, LogPair(WhyQuery, qText), LogPair(WhyData, dText), LogPair(WhyScore, m.value));
+    }
+}
+
+bool fullyPaired(const Word& w) { return w.partner >= 0 && w.value >= 1.0; }
+
+// The distinctive words of a name joined, all of them or those not fully
+// paired.
+size_t joinedDistinctive(const Word* words, unsigned n, bool leftoverOnly, char* out) {
+    size_t length = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        const Word& w = words[k];
+        if (w.kind != Distinctive || (leftoverOnly && fullyPaired(w))) continue;
+        for (const char* c = w.text.begin(); c != w.text.end() && length < FieldScorer::MaxCompressed; ++c)
+            out[length++] = *c;
+    }
+    return length;
+}
+
+// Distinctive words written apart in other ways than one word for several
+// (SAINT PETERSBURG and SANKT PETERBURG, each word too far from its
+// partner to pair): where the distinctive words of the two names, joined,
+// are at least LeftoverFloor alike, and those of them not fully paired are
+// alike too (so that two names the same but for one different word, which
+// are alike as wholes, stay apart), the words not fully paired count as
+// paired at the root of the first similarity.
+void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, unsigned nd, ScoreLog& log) {
+    char qa[FieldScorer::MaxCompressed + 1], da[FieldScorer::MaxCompressed + 1];
+    const size_t qLeft = joinedDistinctive(qw, nq, true, qa), dLeft = joinedDistinctive(dw, nd, true, da);
+    if (qLeft == 0 || dLeft == 0) return;
+    if (scorer.textSimilarity(BufString(qa, qa + qLeft), BufString(da, da + dLeft)) < PairFloor) return;
+    const size_t ql = joinedDistinctive(qw, nq, false, qa), dl = joinedDistinctive(dw, nd, false, da);
+    const double whole = scorer.textSimilarity(BufString(qa, qa + ql), BufString(da, da + dl));
+    if (whole < LeftoverFloor) return;
+    const double value = std::sqrt(whole);
+    for (unsigned side = 0; side < 2; ++side) {
+        Word* words = side == 0 ? qw : dw;
+        const unsigned n = side == 0 ? nq : nd;
+        for (unsigned k = 0; k < n; ++k) {
+            Word& w = words[k];
+            if (w.kind != Distinctive || fullyPaired(w) || (w.partner >= 0 && w.value >= value)) continue;
+            w.value = value;
+            if (w.partner < 0) w.leftover = true;
+        }
+    }
+    if (log.enabled())
+        log.log(WhyUseCompressedScoreId, LogPair(WhyQuery, std::string(qa, ql)), LogPair(WhyData, std::string(da, dl)),
+                LogPair(WhyScore, whole));
 }
 
 }  // namespace
@@ -252,10 +616,12 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     const unsigned nq = collectWords(q, terms_, parms.culture, arabic, qw);
     const unsigned nd = collectWords(d, terms_, parms.culture, arabic, dw);
 
-    // Similarity of every pair; articles pair with articles, a conjunction
-    // with a conjunction it can stand for.
-    double sims[MaxWords][MaxWords];
-    bool stripped[MaxWords][MaxWords];
+    // Every way a word or a run of words of one name can stand for words of
+    // the other: one word for one (articles with articles, a conjunction
+    // with a conjunction it can stand for), one word for several written
+    // apart (SILVERSTAR, SILVER STAR; IAC, I A C), and an abbreviation for
+    // the words it is made of (PTC, PRINTING TRADE CENTER).
+    Candidates candidates;
     for (unsigned i = 0; i < nq; ++i) {
         for (unsigned j = 0; j < nd; ++j) {
             const Word& a = qw[i];
@@ -268,10 +634,10 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                 s = conjunctionWord(a.text) || conjunctionWord(b.text) || a.text == b.text ? 1.0 : 0.0;
             } else if (a.kind == Conjunction || b.kind == Conjunction) {
                 s = a.text == b.text ? 1.0 : 0.0;
+            } else if (differentPlaces(a, b)) {
+                s = 0.0;
             } else {
-                double weight = 1.0;
-                s = onScorer_.wordScore(q, WholeName, a.token, d, WholeName, b.token, weight);
-                if (weight > 0.0) s /= weight;
+                s = onScorer_.wordSimilarity(q, WholeName, a.token, d, WholeName, b.token);
                 BufString rest;
                 if (joinedArticle(a.text, rest) && !joinedArticle(b.text, rest)) {
                     joinedArticle(a.text, rest);
@@ -289,35 +655,24 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                     }
                 }
             }
-            sims[i][j] = s;
-            stripped[i][j] = strip;
-        }
-    }
-
-    // One to one, the most alike pair first; ties keep the earlier words.
-    for (;;) {
-        int bi = -1, bj = -1;
-        double best = PairFloor;
-        for (unsigned i = 0; i < nq; ++i) {
-            if (qw[i].partner >= 0) continue;
-            for (unsigned j = 0; j < nd; ++j) {
-                if (dw[j].partner >= 0) continue;
-                if (sims[i][j] > best || (bi < 0 && sims[i][j] >= best)) {
-                    best = sims[i][j];
-                    bi = static_cast<int>(i);
-                    bj = static_cast<int>(j);
-                }
+            if (s < 1.0 && !differentPlaces(a, b) && a.foldedLength > 0 && b.foldedLength > 0 && a.folded[0] == b.folded[0]) {
+                const double f = FoldedFactor * onScorer_.textSimilarity(BufString(a.folded, a.folded + a.foldedLength),
+                                                                         BufString(b.folded, b.folded + b.foldedLength));
+                if (f > s) s = f;
             }
+            // Two words alike enough to pair are one word spelled two ways:
+            // how far apart the spellings are counts for less than the
+            // similarity says.
+            if (s >= PairFloor) candidates.add(std::sqrt(s), bit(i), bit(j), strip);
         }
-        if (bi < 0) break;
-        qw[bi].partner = bj;
-        dw[bj].partner = bi;
-        // Two words alike enough to pair are one word spelled two ways:
-        // how far apart the spellings are counts for less than the
-        // similarity says.
-        qw[bi].value = dw[bj].value = std::sqrt(best);
-        qw[bi].stripped = dw[bj].stripped = stripped[bi][bj];
     }
+    joinedCandidates(onScorer_, qw, nq, dw, nd, false, candidates);
+    joinedCandidates(onScorer_, dw, nd, qw, nq, true, candidates);
+    abbreviationCandidates(qw, nq, d, dw, nd, false, candidates);
+    abbreviationCandidates(dw, nd, q, qw, nq, true, candidates);
+    pairWords(candidates, qw, dw, log);
+
+    leftoverWords(onScorer_, qw, nq, dw, nd, log);
 
     // A joined article (ALNAHLA) is the article the other name writes apart
     // (AL NAHLA): the two count as one article written another way. Where
@@ -339,12 +694,20 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         }
     }
 
-    // Descriptive words lacked on both sides differ rather than one being
-    // added.
-    bool qLacksDescriptive = false, dLacksDescriptive = false;
-    for (unsigned i = 0; i < nq; ++i) qLacksDescriptive |= qw[i].kind == Descriptive && qw[i].partner < 0;
-    for (unsigned j = 0; j < nd; ++j) dLacksDescriptive |= dw[j].kind == Descriptive && dw[j].partner < 0;
-    const bool descriptiveClash = qLacksDescriptive && dLacksDescriptive;
+    // A descriptive word one name lacks where the other lacks a word of its
+    // own too differs rather than being added: it counts its term weight.
+    bool qLacks[2] = {false, false}, dLacks[2] = {false, false};  // descriptive, any
+    for (unsigned side = 0; side < 2; ++side) {
+        const Word* words = side == 0 ? qw : dw;
+        bool* lacks = side == 0 ? qLacks : dLacks;
+        for (unsigned k = 0, n = side == 0 ? nq : nd; k < n; ++k) {
+            const Word& w = words[k];
+            if (!joinable(w) || w.partner >= 0 || w.leftover) continue;
+            lacks[1] = true;
+            lacks[0] |= w.kind == Descriptive;
+        }
+    }
+    const bool differs[2] = {qLacks[0] && dLacks[1], dLacks[0] && qLacks[1]};
 
     // The share of each name's words that the other name holds; the score
     // leans on the better covered name, so that a name written short (the
@@ -356,14 +719,14 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         const unsigned n = side == 0 ? nq : nd;
         for (unsigned k = 0; k < n; ++k) {
             const Word& w = words[k];
-            if (w.partner >= 0) {
+            if (w.partner >= 0 || w.leftover) {
                 total[side] += w.mass;
                 matched[side] += w.mass * w.value;
             } else if (w.consumed) {
                 total[side] += w.mass;
                 matched[side] += w.mass;
             } else {
-                total[side] += w.kind == Descriptive && descriptiveClash ? DescriptiveClashMass : w.mass;
+                total[side] += w.kind == Descriptive && differs[side] ? std::max(w.weight, DescriptiveMass) : w.mass;
             }
         }
     }
@@ -386,7 +749,6 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         log.log(WhyOrgWordsId, LogPair("query_cover", qCover), LogPair("data_cover", dCover), LogPair(WhyScore, score));
 
     onScorer_.scoreTaqs(q, d, score);
-    onScorer_.compressedScore(q, d, score, regularized);
 
     // F R and FR are one abbreviation written two ways: the short words each
     // name lacks are compared joined.

@@ -25,9 +25,15 @@ class Terms;
 // fully, a descriptive word (a term of some weight: GROUP, BANK, a country)
 // little, a light word (AND, OF, the Arabic article) hardly. So a
 // descriptive word added or dropped costs less than a differing distinctive
-// one, and names that share only descriptive words stay apart. Legal forms
-// are compared as the field scorer compares them (their factors, one form
-// in another language a variant).
+// one, and names that share only descriptive words stay apart; where each
+// name lacks a word of the other, a descriptive word counts its term weight
+// (two countries name two bodies). Besides one word for one, a word pairs
+// with several the other name writes apart (SILVERSTAR, SILVER STAR), an
+// abbreviation with the words it is made of (PTC, PRINTING TRADE CENTER;
+// FREXCO, FRUTAS EXOTICAS COLOMBIANAS), and two words the same but for the
+// spellings romanizations give one sound (QODS, GHODS) pair as such. Legal
+// forms are compared as the field scorer compares them (their factors, one
+// form in another language a variant).
 class ONOMIX_API OnScorer : public NameScorer {
 public:
     OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log);

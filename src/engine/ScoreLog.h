@@ -73,6 +73,7 @@ inline constexpr char WhyScoreModeHighId[] = "using_score_mode_highest";
 inline constexpr char WhyScoreModeLowId[] = "using_score_mode_lowest";
 inline constexpr char WhyScoreOrgId[] = "org_score";
 inline constexpr char WhyOrgWordsId[] = "comparing_organization_words";
+inline constexpr char WhyOrgWordsPairedId[] = "pairing_organization_words";
 inline constexpr char WhyScoresId[] = "scores";
 inline constexpr char WhyShortWordClashId[] = "applying_short_word_clash_factor";
 inline constexpr char WhyTaqExactMatchId[] = "taq_exact_match";

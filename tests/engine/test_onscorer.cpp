@@ -242,3 +242,85 @@ TEST_F(OnScorerTest, LegalFormsCountAtEitherEnd) {
     EXPECT_EQ(lastType("ORION AS"), 10);
     EXPECT_EQ(scorer.nameScore(org("LLC ORION"), org("ORION LLC"), org("ORION"), org("ORION"), false).nmScore, 1.0);
 }
+
+// Words that stand for other words than one for one, on a small fixture of
+// terms (light words at 0.2, kinds of body or trade at 0.3, places at 1.0):
+// an abbreviation for the words it is made of, a word written as several,
+// two spellings romanizations give one word, distinctive words written
+// apart in other ways; and what a descriptive word counts where the names
+// differ. Each case is held to its least or its most score, either way
+// round.
+TEST_F(OnScorerTest, WordsStandForOtherWords) {
+    struct Case {
+        const char* a;
+        const char* b;
+        double least;
+        double most;
+    };
+    const Case cases[] = {
+        // The first letters of the words, light words left out, written as
+        // one word or as single letters; the first syllables.
+        {"PRAXA TELLUR CORVINA", "PTC", 0.85, 0.95},
+        {"PRAXA TELLUR CORVINA TRADING", "PTC TRADING", 0.85, 0.95},
+        {"PRAXA TELLUR CORVINA TRADING", "P T C TRADING", 0.85, 0.95},
+        {"ISLE OF SUNDA AND LEVANT", "ISL", 0.85, 0.95},
+        {"FRUMAX EXOLTA COLVERA", "FREXCO", 0.8, 0.9},
+        {"OCCIDENTAL DE PAPELERA", "OCCIPAPEL", 0.8, 0.9},
+        // An abbreviation stands for two words or more that are no light
+        // words, in their order, and all of its letters count.
+        {"WELKIN AND UNITY", "WA", 0.0, 0.5},
+        {"PRAXA TELLUR CORVINA", "PTX", 0.0, 0.5},
+        {"PRAXA TELLUR CORVINA", "CTP", 0.0, 0.5},
+        {"TELLUR", "TELLURIAN", 0.0, 0.85},
+        // A word written as several.
+        {"BLUEHARBOR TRADING", "BLUE HARBOR TRADING", 0.95, 1.0},
+        {"IAC TRADING", "I A C TRADING", 0.95, 1.0},
+        // The spellings romanizations give one word.
+        {"QODSAR AVIATION", "GHODSAR AVIATION", 0.9, 0.99},
+        {"HARAMAIN RELIEF", "HARAMAYN RELIEF", 0.9, 0.99},
+        {"DUNYA MEDIA", "DOUNIA MEDIA", 0.8, 0.99},
+        {"SELSELAT NUR", "SILSILET NUR", 0.85, 0.99},
+        // Distinctive words written apart in other ways, and two names
+        // alike as wholes whose one differing word stays a difference.
+        {"GRAVSTROY SAINT PETERSBURG", "GRAVSTROY SANKT PETERBURG", 0.85, 0.99},
+        {"NOBEX EXPORTACIONES ZAFIRA", "NOBEX EXPORTACIONES LOMBARDA", 0.0, 0.7},
+        // Kinds of body or trade that differ say little; places that
+        // differ, or a place against a distinctive word, say much.
+        {"ORION GROUP", "ORION TRADING", 0.7, 0.85},
+        {"ORION TRADING KENYA", "ORION TRADING UGANDA", 0.0, 0.6},
+        {"ORION KENYA", "ORION NADIR", 0.0, 0.6},
+        {"ORION KENYA", "ORION", 0.9, 0.99},
+        // Two places are two words however alike their spellings, unless
+        // one is the other with an ending.
+        {"ORION IRAN", "ORION IRAQ", 0.0, 0.6},
+        {"ORION KOREA", "ORION KOREAN", 0.9, 0.99},
+    };
+    for (const char* light : {"OF", "AND", "DE"}) ASSERT_TRUE(engine.terms().add(light, 3, 0, 0.2));
+    for (const char* kind : {"GROUP", "TRADING", "AVIATION", "RELIEF", "MEDIA"})
+        ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    for (const char* place : {"KENYA", "UGANDA", "IRAN", "IRAQ", "KOREA", "KOREAN"})
+        ASSERT_TRUE(engine.terms().add(place, 3, 0, 1.0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        const PackedName q = org(c.a), d = org(c.b);
+        for (double s : {scorer.nameScore(q, d, q, d, false).nmScore, scorer.nameScore(d, q, d, q, false).nmScore}) {
+            EXPECT_GE(s, c.least);
+            EXPECT_LE(s, c.most);
+        }
+    }
+}
+
+// An abbreviation and a word written as several explain how they paired.
+TEST_F(OnScorerTest, WordsPairedAsAGroupExplainThemselves) {
+    log.enable();
+    scorer.nameScore(org("PRAXA TELLUR CORVINA"), org("PTC"), org("PTC"), org("PTC"), false);
+    bool found = false;
+    for (const ScoreLog::Entry& e : log.entries()) {
+        if (e.key() != "pairing_organization_words") continue;
+        found = true;
+        EXPECT_EQ(e.values().at("query").textValue(), "PRAXA TELLUR CORVINA");
+        EXPECT_EQ(e.values().at("data").textValue(), "PTC");
+        EXPECT_DOUBLE_EQ(e.values().at("score").doubleValue(), 0.9);
+    }
+    EXPECT_TRUE(found);
+}

@@ -8,9 +8,11 @@
 // another letter, and so do two letters that are each a conjunction in
 // some language (Y and I). A table of pairs of each kind (conjunctions,
 // the article, legal forms in other places and languages, descriptive
-// words, word order, abbreviations, spellings) holds each to its least or
-// most score. A search for one form finds the other stored in the sample
-// datalist at the score compare gives.
+// words, places, word order, abbreviations, words written as several,
+// spellings) holds each to its least or most score. A search for one form
+// finds the other stored in the sample datalist at the score compare gives,
+// but for an abbreviation against the words it is made of, which the list
+// index does not retrieve.
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,7 @@ const int SAME = 90;     // one firm
 const int ARTICLE = 95;  // the Arabic article written another way
 const int DROPPED = 85;  // the article left out
 const int SPELLED = 70;  // a word spelled with one letter apart
+const int ABBREVIATED = 80;  // an abbreviation against the words it is made of
 const int APART = 69;    // two firms: under the threshold
 
 const std::vector<Bound> BOUNDS{
@@ -253,11 +256,42 @@ const std::vector<Bound> BOUNDS{
     {L"HARBOUR TRAVEL AGENCY", L"HARBOUR TRAVEL C.A.", SAME, 100},
     {L"KORVANA", L"KARVANA", SPELLED, 100},
     {L"VELKARA TRADING LTDA.", L"VELCARA TRADING LTDA.", SPELLED, 100},
+    // An abbreviation against the words it is made of: their first letters
+    // (a legal form among them giving its own), their first syllables;
+    // a word written as several; the spellings romanizations give one
+    // word.
+    {L"TALVERA GRANITE COMPANY LLC", L"TGX LLC", 0, APART},
+    {L"BLUEHARBOR SHIPPING", L"BLUE HARBOR SHIPPING", SAME, 100},
+    {L"QODSIYEH TRADING", L"GHODSIYEH TRADING", SAME, 100},
+    {L"MASHREQ HOLDING", L"MASHRIQ HOLDING", SAME, 100},
+    // THE inside a name is a light word, as OF is.
+    {L"ISLE OF THE NORTH TRADING", L"ISLE OF NORTH TRADING", SAME, 100},
+    // Places: one added is the same firm more fully written; two that
+    // differ, or a place against another word, name two firms, as do two
+    // firms that share a place and a kind of trade.
+    {L"KORVANA SHIPPING", L"KORVANA SHIPPING KOREA", SAME, 100},
+    {L"ORION TRADING IRAN", L"ORION TRADING IRAQ", 0, APART},
+    {L"ORION TRADING IRAN", L"ORION TRADING NADIR", 0, APART},
+    {L"KOREA VELTRON SHIPPING", L"KOREA MIRASOL SHIPPING", 0, APART},
+    {L"SYRIAN VELTRON AGENCY", L"SYRIAN MIRASOL AGENCY", 0, APART},
+};
+
+// An abbreviation against the words it is made of: their first letters (a
+// legal form among them giving its own), their first syllables. Compare
+// scores them as one firm, but a search does not find one from the other:
+// the list index files a name under its words' digraphs, which an
+// abbreviation does not share (a known limit of the index).
+const std::vector<Bound> ABBREVIATIONS{
+    {L"TALVERA GRANITE COMPANY LLC", L"TGC LLC", ABBREVIATED, 100},
+    {L"NORDIC OSPREY VENTURES AB", L"N.O.V. AB", ABBREVIATED, 100},
+    {L"MARVELA ONDINA TECNICA S.A.", L"MARONTEC S.A.", ABBREVIATED, 100},
 };
 
 TEST(OrganisationForms, PairsOfEachKindScoreWithinTheirBounds) {
     Scoring& s = sampleService();
-    for (const Bound& b : BOUNDS) {
+    std::vector<Bound> bounds = BOUNDS;
+    bounds.insert(bounds.end(), ABBREVIATIONS.begin(), ABBREVIATIONS.end());
+    for (const Bound& b : bounds) {
         SCOPED_TRACE(both(b.a, b.b));
         for (int there : {score(s, b.a, b.b), score(s, b.b, b.a)}) {
             EXPECT_GE(there, b.least);
@@ -293,4 +327,19 @@ TEST(OrganisationForms, SearchFindsWhatCompareFinds) {
         }
     }
     for (size_t i = 0; i < pairs.size(); ++i) s.deleteName(L"sample", L"F" + std::to_wstring(i));
+}
+
+TEST(OrganisationForms, SearchMissesAnAbbreviationCompareFinds) {
+    Scoring& s = sampleService();
+    for (size_t i = 0; i < ABBREVIATIONS.size(); ++i)
+        s.addName(L"sample", organisation(s, ABBREVIATIONS[i].b), L"A" + std::to_wstring(i), false);
+    for (size_t i = 0; i < ABBREVIATIONS.size(); ++i) {
+        const Bound& b = ABBREVIATIONS[i];
+        SCOPED_TRACE(both(b.a, b.b));
+        EXPECT_GE(score(s, b.a, b.b), 70);
+        SearchResults found;
+        s.search(-1, organisation(s, b.a), {L"sample"}, L"", ORGANIZATIONSET, 100, 70, found);
+        for (const SearchMatch& m : found.matches) EXPECT_NE(m.nameId, L"A" + std::to_wstring(i));
+    }
+    for (size_t i = 0; i < ABBREVIATIONS.size(); ++i) s.deleteName(L"sample", L"A" + std::to_wstring(i));
 }
