@@ -1,0 +1,400 @@
+// The rule runner against ICU: random rule sets made from the rule syntax
+// (variables, literals, escapes, quoted strings, sets with strings and
+// variables, segments, quantifiers, contexts, anchors, the cursor and its
+// offsets, functions, rules of both directions, filters and passes of
+// several steps), each compiled by ICU and rebuilt by lockFree with its
+// rules, then run over random texts, whole and over a part of them. Where
+// the runner runs the rules, and where it leaves them to ICU, the results
+// must be ICU's, character for character, and so must the end of the
+// range.
+//
+// An input that begins with the byte FF holds rules and texts written out
+// (the seeds hold the forms the runner once gave other results for).
+//
+// With ONOMIX_FUZZ_STATS set, prints at exit how many inputs made rules ICU
+// compiled, how many of those run without ICU's lock, and how many rule set
+// and text pairs were compared.
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unicode/parseerr.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include "fuzz_support.h"
+#include "transliteration/NameTransliterator.h"
+#include "transliteration/RuleForms.h"
+#include "transliteration/RuleRunner.h"
+#include "transliteration/TranslitUtils.h"
+
+using namespace onomix::xlit;
+
+namespace {
+
+struct Stats {
+    unsigned long inputs = 0, compiled = 0, runnerOnly = 0, pairs = 0;
+    std::map<std::string, unsigned long> forms;  // why rule sets stayed with ICU
+    ~Stats() {
+        if (std::getenv("ONOMIX_FUZZ_STATS") == nullptr) return;
+        std::fprintf(stderr, "rule sets: %lu inputs, %lu compiled by ICU, %lu of those run without ICU, %lu pairs\n",
+                     inputs, compiled, runnerOnly, pairs);
+        for (const auto& f : forms) std::fprintf(stderr, "  on ICU %lu: %s\n", f.second, f.first.c_str());
+    }
+} stats;
+
+// Makes rule text from the input's bytes; zeros once they run out, which
+// choose the first, simplest alternative everywhere.
+class Maker {
+public:
+    explicit Maker(fuzz::Reader& in) : in_(in) {}
+
+    unsigned pick(unsigned n) { return n == 0 ? 0 : in_.byte() % n; }
+    bool chance(unsigned inN) { return pick(inN) == 0 && !in_.done(); }
+
+    std::string rules() {
+        std::string out;
+        if (chance(6)) out += oneOf({"::[^x];\n", ":: [a-c\\-\\ ] ;\n", "::[[:L:]-[b]];\n"});
+        const unsigned statements = 1 + pick(6);
+        for (unsigned i = 0; i < statements; ++i) {
+            switch (pick(10)) {
+            case 0:
+            case 1:
+                variable(out);
+                break;
+            case 2:
+                out += step();
+                break;
+            case 3:
+                if (chance(3)) out += "# a note; with > in it\n";
+                rule(out);
+                break;
+            default:
+                rule(out);
+                break;
+            }
+        }
+        return out;
+    }
+
+    icu::UnicodeString text() {
+        static const char* const pieces[] = {"a", "b", "c", "x",  "y",  "-",  " ",  "'",  ".",  "\xc3\xa9", "\xd0\xb6",
+                                             "1", "A", "B", "ab", "ca", "--", "  ", "xx", "\xf0\x9f\x98\x80"};
+        std::string s;
+        for (unsigned n = pick(11); n > 0; --n) s += pieces[pick(sizeof pieces / sizeof *pieces)];
+        return icu::UnicodeString::fromUTF8(s);
+    }
+
+private:
+    enum class VarKind { CHAR, SET, STRING, OTHER };
+    struct Var {
+        std::string name;
+        VarKind kind;
+    };
+
+    std::string oneOf(std::initializer_list<const char*> options) {
+        const unsigned k = pick(static_cast<unsigned>(options.size()));
+        return *(options.begin() + k);
+    }
+
+    std::string letter() { return oneOf({"a", "b", "c", "x", "y", "1", "A"}); }
+
+    // One character written as a literal of the rules.
+    std::string character() {
+        switch (pick(9)) {
+        case 0:
+        case 1:
+        case 2:
+            return letter();
+        case 3:
+            return oneOf({"\\-", "\\ ", "\\'", "\\.", "\\\\", "\\$"});
+        case 4:
+            return oneOf({"\\u00E9", "\xc3\xa9", "\\u0436", "\xd0\xb6"});
+        case 5:
+            return oneOf({"\\U0001F600", "\xf0\x9f\x98\x80"});
+        case 6:
+            return "''";
+        default:
+            return "'" + oneOf({"-", " ", ".", "x", "''", "\xc3\xa9"}) + "'";
+        }
+    }
+
+    std::string quoted() {
+        std::string q = "'";
+        for (unsigned n = 1 + pick(3); n > 0; --n) q += oneOf({"a", "b", "-", " ", "''", "x", "\xc3\xa9", "."});
+        return q + "'";
+    }
+
+    std::string set() {
+        std::string s = oneOf({"[ab]", "[^a]", "[a-c]", "[:L:]", "[{ab}c]", "[\\-\\ ]", "[^[:L:]\\ ]", "[$]",
+                               "[{xy}{x}]", "[ab\\u00E9]", "\\p{Lu}", "[[:L:]&[a-x]]"});
+        // A variable holding a character or a set, inside a set.
+        std::vector<const Var*> inSets;
+        for (const Var& v : vars_)
+            if (v.kind == VarKind::CHAR || v.kind == VarKind::SET) inSets.push_back(&v);
+        if (!inSets.empty() && chance(4)) s = "[" + inSets[pick(static_cast<unsigned>(inSets.size()))]->name + " b]";
+        return s;
+    }
+
+    // One item of a pattern (with what kind of value it makes in a
+    // variable), quantified now and then.
+    std::string item(int depth, VarKind& kind, bool inVariable) {
+        std::string s;
+        kind = VarKind::CHAR;
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            s = character();
+            if (s.find("U0001F600") != std::string::npos || s == "\xf0\x9f\x98\x80") kind = VarKind::STRING;
+            break;
+        case 4:
+            s = quoted();
+            kind = s.size() > 3 && s != "''''" ? VarKind::STRING : VarKind::CHAR;
+            break;
+        case 5:
+        case 6:
+            s = set();
+            kind = VarKind::SET;
+            break;
+        case 7:
+            s = ".";
+            kind = VarKind::SET;
+            break;
+        case 8:
+            if (!vars_.empty()) {
+                const Var& v = vars_[pick(static_cast<unsigned>(vars_.size()))];
+                s = v.name;
+                kind = v.kind;
+            } else {
+                s = letter();
+            }
+            break;
+        case 9:
+            if (depth < 2 && !inVariable) {
+                ++segments_;
+                s = "(" + sequence(depth + 1, 1 + pick(3), false) + ")";
+                kind = VarKind::OTHER;
+            } else {
+                s = letter();
+            }
+            break;
+        case 10:
+            if (segments_ > 0 && !inVariable && chance(3)) {
+                s = "$" + std::to_string(1 + pick(segments_));
+                kind = VarKind::OTHER;
+            } else {
+                s = letter();
+            }
+            break;
+        default:
+            s = letter() + letter();
+            kind = VarKind::STRING;
+            break;
+        }
+        if (chance(3)) {
+            s += oneOf({"*", "+", "?"});
+            kind = VarKind::OTHER;
+        }
+        return s;
+    }
+
+    std::string sequence(int depth, unsigned n, bool inVariable) {
+        std::string s;
+        VarKind ignored;
+        for (unsigned i = 0; i < n; ++i) s += (i > 0 && chance(2) ? " " : "") + item(depth, ignored, inVariable);
+        return s;
+    }
+
+    void variable(std::string& out) {
+        Var v;
+        v.name = "$v" + std::to_string(vars_.size());
+        const unsigned n = pick(4);
+        std::string value;
+        VarKind kind = VarKind::CHAR;
+        for (unsigned i = 0; i < n; ++i) {
+            VarKind k;
+            value += (i > 0 ? " " : "") + item(0, k, true);
+            kind = n == 1 ? k : VarKind::OTHER;
+        }
+        if (n == 0) kind = VarKind::OTHER;
+        v.kind = kind;
+        out += v.name + " = " + value + ";\n";
+        vars_.push_back(v);
+    }
+
+    std::string step() {
+        return oneOf({"::Null;\n", "::NFD;\n", "::NFC;\n", "::Upper;\n", "::Lower;\n", "::[a-c] Upper;\n",
+                      "::Latin-ASCII;\n", "::NFD (NFC);\n", "::Any-Hex/Java;\n"});
+    }
+
+    std::string output() {
+        std::string s;
+        const unsigned n = pick(4);
+        bool cursor = false;
+        if (chance(5)) {
+            s += oneOf({"@", "@@"});
+            s += "|";
+            cursor = true;
+        }
+        for (unsigned i = 0; i < n; ++i) {
+            if (i > 0) s += " ";
+            switch (pick(8)) {
+            case 0:
+            case 1:
+                s += letter();
+                break;
+            case 2:
+                s += quoted();
+                break;
+            case 3:
+                s += character();
+                break;
+            case 4:
+                if (segments_ > 0)
+                    s += "$" + std::to_string(1 + pick(segments_));
+                else
+                    s += letter();
+                break;
+            case 5:
+                if (!cursor && chance(2)) {
+                    s += "|";
+                    cursor = true;
+                } else {
+                    s += letter();
+                }
+                break;
+            case 6: {
+                std::string arg = segments_ > 0 && chance(2) ? "$" + std::to_string(1 + pick(segments_)) : quoted();
+                s += oneOf({"&Any-Upper(", "&Latin-ASCII(", "&Null(", "&Any-Lower("}) + arg + ")";
+                break;
+            }
+            default:
+                s += "''";
+                break;
+            }
+        }
+        if (!cursor && chance(6)) s += oneOf({"|@", "|@@", "@|"});
+        return s;
+    }
+
+    void rule(std::string& out) {
+        segments_ = 0;
+        std::string r;
+        if (chance(6)) r += "^";
+        if (chance(3)) r += sequence(0, 1 + pick(2), false) + " { ";
+        r += sequence(0, pick(4), false);
+        const bool post = chance(3);
+        if (post) r += " } " + sequence(0, 1 + pick(2), false);
+        if (chance(6)) r += " $";
+        if (r.find_first_not_of("^{} $") == std::string::npos) r += letter();
+        const unsigned op = pick(10);
+        r += op == 0 ? " <> " : op == 1 ? " < " : " > ";
+        r += output();
+        out += r + ";\n";
+    }
+
+    fuzz::Reader& in_;
+    std::vector<Var> vars_;
+    unsigned segments_ = 0;
+};
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+[[noreturn]] void differs(const icu::UnicodeString& rules, const icu::UnicodeString& text, const char* how,
+                          const icu::UnicodeString& byIcu, const icu::UnicodeString& byOwn, int32_t icuLimit,
+                          int32_t ownLimit) {
+    std::fprintf(stderr, "The runner differs from ICU (%s)\nrules:\n%s\ntext: [%s]\nICU:  [%s] limit %d\nown:  [%s] limit %d\n",
+                 how, utf8(rules).c_str(), utf8(text).c_str(), utf8(byIcu).c_str(), icuLimit, utf8(byOwn).c_str(),
+                 ownLimit);
+    std::abort();
+}
+
+}  // namespace
+
+// ICU's rule parser loses a piece of a rule half it refuses (112 bytes for
+// an unclosed segment, for one); the refused rules are ICU's to report. ICU
+// is built without frame pointers: the leak's stack is taken the slow way,
+// or it would not reach the parser.
+extern "C" const char* __lsan_default_suppressions() { return "leak:RuleHalf::parse\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    NameTransliterator::startUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ++stats.inputs;
+    fuzz::Reader in(data, size);
+    Maker make(in);
+    icu::UnicodeString rules;
+    std::vector<icu::UnicodeString> texts;
+    if (size > 0 && data[0] == 0xFF) {
+        // Written out (the seeds): the rules, then texts, each ended by a
+        // NUL byte, in UTF-8.
+        std::vector<std::string> parts(1);
+        for (size_t i = 1; i < size; ++i) {
+            if (data[i] == 0)
+                parts.emplace_back();
+            else
+                parts.back() += static_cast<char>(data[i]);
+        }
+        rules = icu::UnicodeString::fromUTF8(parts.front());
+        for (size_t i = 1; i < parts.size(); ++i) texts.push_back(icu::UnicodeString::fromUTF8(parts[i]));
+    } else {
+        rules = icu::UnicodeString::fromUTF8(make.rules());
+        for (unsigned n = 2 + make.pick(3); n > 0; --n) texts.push_back(make.text());
+    }
+
+    // Through the library's compiler, which refuses what ICU crashes on.
+    std::unique_ptr<icu::Transliterator> byIcu;
+    if (!refusedBeforeIcu(rules).empty()) return 0;
+    UParseError error;
+    UErrorCode status = U_ZERO_ERROR;
+    byIcu.reset(icu::Transliterator::createFromRules(u"Fuzz-Rules", rules, UTRANS_FORWARD, error, status));
+    if (U_FAILURE(status) || !byIcu) return 0;
+    ++stats.compiled;
+    std::unique_ptr<icu::Transliterator> own;
+    {
+        IcuRuleSets onIcu;
+        own.reset(lockFree(*byIcu, rules));
+        if (onIcu.collected().empty()) ++stats.runnerOnly;
+        for (const IcuRuleSet& r : onIcu.collected()) ++stats.forms[r.form.substr(0, r.form.find(':'))];
+    }
+    FUZZ_CHECK(own != nullptr);
+    for (const icu::UnicodeString& text : texts) {
+        icu::UnicodeString a(text), b(text);
+        TranslitUtils::clearPendingFailure();
+        byIcu->transliterate(a);
+        own->transliterate(b);
+        TranslitUtils::rethrowPendingFailure();
+        if (a != b) differs(rules, text, "whole text", a, b, a.length(), b.length());
+        ++stats.pairs;
+        // A part of the text, the rest its context; its ends between two
+        // characters (one that splits a surrogate pair sends ICU and the
+        // runner alike round a quantifier some 2^31 times).
+        if (text.length() > 0) {
+            int32_t start = static_cast<int32_t>(make.pick(static_cast<unsigned>(text.length()) + 1));
+            int32_t limit = start + static_cast<int32_t>(make.pick(static_cast<unsigned>(text.length() - start) + 1));
+            start = text.getChar32Start(start);
+            limit = text.getChar32Start(limit);
+            icu::UnicodeString c(text), d(text);
+            const int32_t icuLimit = byIcu->transliterate(c, start, limit);
+            const int32_t ownLimit = own->transliterate(d, start, limit);
+            if (c != d || icuLimit != ownLimit) differs(rules, text, "part of the text", c, d, icuLimit, ownLimit);
+            ++stats.pairs;
+        }
+    }
+    return 0;
+}
