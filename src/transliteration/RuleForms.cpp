@@ -519,6 +519,10 @@ private:
                 open = false;
                 break;
             case Kind::QUANTIFIER:
+                // One a variable brought in (its definition quantified a
+                // string) as much as one of the rule's own.
+                if (u.inner->size() != 1)
+                    throw Found{"a quantifier on a string or a variable of several characters or sets: " + ruleText};
                 if (open && textOpensQuote(u))
                     throw Found{"a quantified quoted character right after quoted text: " + ruleText};
                 written(*u.inner, 0, u.inner->size(), ruleText);
