@@ -27,6 +27,14 @@ bool nodeMatchesIndexValue(const RuleSet& rs, int n, uint8_t v);
 
 bool sequenceMatchesIndexValue(const RuleSet& rs, const std::vector<int>& seq, uint8_t v) {
     if (seq.empty()) return true;
+    // A literal supplementary character: its two units in a row; ICU reads
+    // the code point, at every level (a segment's or a quantifier's too).
+    const Node& n = rs.nodes[seq.front()];
+    if (n.kind == Node::LITERAL && U16_IS_LEAD(n.unit) && seq.size() > 1) {
+        const Node& trail = rs.nodes[seq[1]];
+        if (trail.kind == Node::LITERAL && U16_IS_TRAIL(trail.unit))
+            return (U16_GET_SUPPLEMENTARY(n.unit, trail.unit) & 0xFF) == v;
+    }
     return nodeMatchesIndexValue(rs, seq.front(), v);
 }
 
@@ -50,17 +58,7 @@ bool nodeMatchesIndexValue(const RuleSet& rs, int n, uint8_t v) {
 }  // namespace
 
 bool rules::Rule::matchesIndexValue(const RuleSet& rs, uint8_t v) const {
-    const std::vector<int>& first = !key.empty() ? key : post;
-    if (first.empty()) return true;
-    // A literal supplementary character: its two units in a row; ICU reads
-    // the code point.
-    const Node& n = rs.nodes[first.front()];
-    if (n.kind == Node::LITERAL && U16_IS_LEAD(n.unit) && first.size() > 1) {
-        const Node& trail = rs.nodes[first[1]];
-        if (trail.kind == Node::LITERAL && U16_IS_TRAIL(trail.unit))
-            return (U16_GET_SUPPLEMENTARY(n.unit, trail.unit) & 0xFF) == v;
-    }
-    return sequenceMatchesIndexValue(rs, first, v);
+    return sequenceMatchesIndexValue(rs, !key.empty() ? key : post, v);
 }
 
 // ---------------------------------------------------------------------------

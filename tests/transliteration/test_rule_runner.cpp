@@ -301,6 +301,9 @@ TEST(RuleRunner, FormsThatDoNotReadBackStayWithIcuAndTheRestRunWithoutIt) {
         // The cursor between the two halves of a character of the output.
         {u"a > '\U0001F600'|y;", {u"aa"}, nullptr},
         {u"\\.?\\.* { \\.*\\.*\\.* } \\.*\\.* > @@|'' \\U0001F600 y;", {u"a aab-"}, nullptr},
+        // A segment that opens with a supplementary character is looked
+        // up by the character, not its first half.
+        {u"^(\\U0001F600) > ; (\\U0001F600)+ > x;", {u"\U0001F600Aa", u"a\U0001F600\U0001F600"}, nullptr},
         // A global filter before one step with a filter of its own.
         {u":: [a-c\\-\\ ] ; ::[a-c] Upper;", {u"A-c", u"abcd"}, nullptr},
     };
