@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <unicode/parseerr.h>
+#include <unicode/uchar.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -37,12 +38,14 @@ using namespace onomix::xlit;
 namespace {
 
 struct Stats {
-    unsigned long inputs = 0, compiled = 0, runnerOnly = 0, pairs = 0;
+    unsigned long inputs = 0, withinBounds = 0, compiled = 0, runnerOnly = 0, pairs = 0;
     std::map<std::string, unsigned long> forms;  // why rule sets stayed with ICU
     ~Stats() {
         if (std::getenv("ONOMIX_FUZZ_STATS") == nullptr) return;
-        std::fprintf(stderr, "rule sets: %lu inputs, %lu compiled by ICU, %lu of those run without ICU, %lu pairs\n",
-                     inputs, compiled, runnerOnly, pairs);
+        std::fprintf(stderr,
+                     "rule sets: %lu inputs, %lu within ICU's bounds, %lu compiled by ICU, %lu of those run without "
+                     "ICU, %lu pairs\n",
+                     inputs, withinBounds, compiled, runnerOnly, pairs);
         for (const auto& f : forms) std::fprintf(stderr, "  on ICU %lu: %s\n", f.second, f.first.c_str());
     }
 } stats;
@@ -304,6 +307,77 @@ private:
     unsigned segments_ = 0;
 };
 
+// ICU's rule compiler takes time, and memory, that grows exponentially
+// with two things in rules. Measured with ICU 72: rules of well-formed
+// segments or quantifiers nested 30 deep compile in a few milliseconds, a
+// rule of 5000 characters in two, 5000 rules in 70; but
+// - a syntax error inside segments or function arguments (a "(" left
+//   open, a quote or a set left open): the parser hands the error to the
+//   enclosing section as position -1, from which that section reads on, so
+//   each level parses the text again and the cost doubles with each level.
+//   20 open segments take 2.5 s, 20 open "&Any-Upper(" 36 s; the 44 of a
+//   mutated seed never ended, holding 1.5 GB.
+// - variables made of variables: each reference is copied in where it
+//   stands, so $b = $a $a; $c = $b $b; ... doubles the text with each one
+//   (22 of them make a rule of 4 million characters: 370 ms to compile, and
+//   as long again for the runner to read).
+// Rules past the bounds below are skipped, whether made by the generator
+// (which stays well inside them: segments two deep, a function around a
+// segment reference or quoted text, six statements of a few items) or
+// written out in a mutated seed. The count of "(" open at once is taken on
+// the text outside quotes, so it counts a "(" in a set too; the length of a
+// statement with each variable it names put in.
+constexpr int MAX_NESTING = 4;
+constexpr int32_t MAX_STATEMENT_LENGTH = 1024;  // UTF-16 units
+constexpr int MAX_STATEMENTS = 64;
+
+bool withinIcuBounds(const icu::UnicodeString& rules) {
+    const int32_t n = rules.length();
+    std::map<icu::UnicodeString, int32_t> values;  // each variable's length, variables put in
+    icu::UnicodeString defined;                    // the variable the statement defines
+    int depth = 0, statements = 0;
+    int32_t length = 0;
+    bool quoted = false, opening = true;  // opening: nothing but blanks yet in the statement
+    for (int32_t i = 0; i < n; ++i) {
+        const char16_t c = rules.charAt(i);
+        if (quoted || c == '\'') {
+            if (c == '\'') quoted = !quoted;
+        } else if (c == '\\') {
+            ++i;
+            ++length;
+        } else if (c == '(') {
+            if (++depth > MAX_NESTING) return false;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+        } else if (c == ';') {
+            if (!defined.isEmpty()) values[defined] = length;
+            defined.remove();
+            length = 0;
+            opening = true;
+            if (++statements > MAX_STATEMENTS) return false;
+            continue;
+        } else if (c == '$' && i + 1 < n && u_isIDStart(rules.charAt(i + 1))) {
+            int32_t end = i + 2;
+            while (end < n && u_isIDPart(rules.charAt(end))) ++end;
+            const icu::UnicodeString name(rules, i + 1, end - i - 1);
+            int32_t after = end;
+            while (after < n && u_isWhitespace(rules.charAt(after))) ++after;
+            if (opening && after < n && rules.charAt(after) == '=') {
+                defined = name;
+                i = after;
+                opening = false;
+                continue;
+            }
+            const auto value = values.find(name);
+            length += value != values.end() ? value->second : end - i;
+            i = end - 1;
+        }
+        if (!u_isWhitespace(c)) opening = false;
+        if (++length > MAX_STATEMENT_LENGTH) return false;
+    }
+    return true;
+}
+
 std::string utf8(const icu::UnicodeString& s) {
     std::string out;
     s.toUTF8String(out);
@@ -322,12 +396,34 @@ std::string utf8(const icu::UnicodeString& s) {
 }  // namespace
 
 // ICU's rule parser loses a piece of a rule half it refuses (112 bytes for
-// an unclosed segment, for one); the refused rules are ICU's to report. ICU
-// is built without frame pointers: the leak's stack is taken the slow way,
-// or it would not reach the parser.
-extern "C" const char* __lsan_default_suppressions() { return "leak:RuleHalf::parse\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// an unclosed segment, for one); the refused rules are ICU's to report, so
+// what ICU's compiler allocates is left out of the leak check. ICU is built
+// without frame pointers, so a suppression by its frames would need every
+// allocation's stack taken the slow way, which made the harness half as
+// slow again.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define FUZZ_LEAK_CHECK 1
+#endif
+#endif
+#ifdef FUZZ_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+struct UncheckedForLeaks {
+#ifdef FUZZ_LEAK_CHECK
+    UncheckedForLeaks() { __lsan_disable(); }
+    ~UncheckedForLeaks() { __lsan_enable(); }
+#else
+    UncheckedForLeaks() = default;
+#endif
+    UncheckedForLeaks(const UncheckedForLeaks&) = delete;
+    UncheckedForLeaks& operator=(const UncheckedForLeaks&) = delete;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     NameTransliterator::startUp();
@@ -357,12 +453,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (unsigned n = 2 + make.pick(3); n > 0; --n) texts.push_back(make.text());
     }
 
+    if (!withinIcuBounds(rules)) return 0;
+    ++stats.withinBounds;
+
     // Through the library's compiler, which refuses what ICU crashes on.
     std::unique_ptr<icu::Transliterator> byIcu;
     if (!refusedBeforeIcu(rules).empty()) return 0;
     UParseError error;
     UErrorCode status = U_ZERO_ERROR;
-    byIcu.reset(icu::Transliterator::createFromRules(u"Fuzz-Rules", rules, UTRANS_FORWARD, error, status));
+    {
+        UncheckedForLeaks icuCompiles;
+        byIcu.reset(icu::Transliterator::createFromRules(u"Fuzz-Rules", rules, UTRANS_FORWARD, error, status));
+    }
     if (U_FAILURE(status) || !byIcu) return 0;
     ++stats.compiled;
     std::unique_ptr<icu::Transliterator> own;
