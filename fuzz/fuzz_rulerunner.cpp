@@ -321,6 +321,12 @@ private:
 //   stands, so $b = $a $a; $c = $b $b; ... doubles the text with each one
 //   (22 of them make a rule of 4 million characters: 370 ms to compile, and
 //   as long again for the runner to read).
+// A third costs time linear in a number: ICU makes a place for each
+// segment up to the one a reference names ($n) before it finds whether the
+// rule has it (a million: 150 ms; a hundred million: 14 s and 380 MB). The
+// library refuses a number past every "(" of the text before ICU sees it,
+// where it can read the rule that far; what it cannot read goes to ICU.
+//
 // Rules past the bounds below are skipped, whether made by the generator
 // (which stays well inside them: segments two deep, a function around a
 // segment reference or quoted text, six statements of a few items) or
@@ -330,6 +336,7 @@ private:
 constexpr int MAX_NESTING = 4;
 constexpr int32_t MAX_STATEMENT_LENGTH = 1024;  // UTF-16 units
 constexpr int MAX_STATEMENTS = 64;
+constexpr long MAX_REFERENCE = 999;  // checked after the library's own refusal
 
 bool withinIcuBounds(const icu::UnicodeString& rules) {
     const int32_t n = rules.length();
@@ -374,6 +381,22 @@ bool withinIcuBounds(const icu::UnicodeString& rules) {
         }
         if (!u_isWhitespace(c)) opening = false;
         if (++length > MAX_STATEMENT_LENGTH) return false;
+    }
+    return true;
+}
+
+// Whether every $n outside quotes names a segment number ICU reaches fast.
+bool referencesWithinIcuBounds(const icu::UnicodeString& rules) {
+    bool quoted = false;
+    for (int32_t i = 0; i < rules.length(); ++i) {
+        const char16_t c = rules.charAt(i);
+        if (c == '\'') quoted = !quoted;
+        if (quoted || c != '$') continue;
+        long number = 0;
+        while (i + 1 < rules.length() && u_isdigit(rules.charAt(i + 1))) {
+            number = number * 10 + u_charDigitValue(rules.charAt(++i));
+            if (number > MAX_REFERENCE) return false;
+        }
     }
     return true;
 }
@@ -459,6 +482,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Through the library's compiler, which refuses what ICU crashes on.
     std::unique_ptr<icu::Transliterator> byIcu;
     if (!refusedBeforeIcu(rules).empty()) return 0;
+    if (!referencesWithinIcuBounds(rules)) return 0;
     UParseError error;
     UErrorCode status = U_ZERO_ERROR;
     {

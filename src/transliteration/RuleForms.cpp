@@ -132,7 +132,10 @@ public:
     // forms: look for the forms; else only for references to segments the
     // rules do not have.
     Scanner(const icu::UnicodeString& rules, bool reverse, bool forms)
-        : s_(rules), limit_(rules.length()), reverse_(reverse), forms_(forms) {}
+        : s_(rules), limit_(rules.length()), reverse_(reverse), forms_(forms) {
+        for (int32_t i = 0; i < limit_; ++i)
+            if (s_.charAt(i) == '(') ++parentheses_;
+    }
 
     RuleForms run() {
         try {
@@ -337,6 +340,18 @@ private:
                         if (number < 1000000) number = number * 10 + u_digit(s_.charAt(pos), 10);
                         ++pos;
                     }
+                    // ICU makes a place for every segment up to the one
+                    // named as soon as it reads the reference (seconds and
+                    // gigabytes for one in the hundreds of millions),
+                    // before it finds that the rule has no such segment:
+                    // refused here without waiting for the rule's end,
+                    // which the check may not be able to follow. More
+                    // segments than the text has "(" no rule has; a
+                    // definition may hold any number, as ICU keeps a
+                    // variable no rule uses.
+                    if (!inDefinition_ && number > parentheses_)
+                        throw Found{"a reference to a segment the rule does not have: " + excerpt(ruleStart_, pos),
+                                    true};
                     if (number > h.maxReference) h.maxReference = number;
                     if (std::find(h.open.begin(), h.open.end(), number) != h.open.end()) h.selfReference = true;
                     buf.push_back(standIn(Kind::SEGMENT_REF));
@@ -426,6 +441,8 @@ private:
 
     int32_t rule(int32_t pos) {
         const int32_t start = pos;
+        ruleStart_ = start;
+        inDefinition_ = false;
         Half left, right;
         pos = section(pos, left, false, 0);
         if (pos == limit_) cannotRead(pos);
@@ -438,6 +455,7 @@ private:
         }
         if (op == 0x2192) op = '>';
         if (op == 0x2190) op = '<';
+        inDefinition_ = op == '=';
         pos = section(pos, right, false, 0);
         if (pos < limit_ && s_.charAt(pos - 1) != ';') cannotRead(pos);
         if (op == '=') {
@@ -540,6 +558,9 @@ private:
     const int32_t limit_;
     const bool reverse_;
     const bool forms_;
+    long parentheses_ = 0;  // "(" anywhere in the text: more segments than any rule has
+    int32_t ruleStart_ = 0;
+    bool inDefinition_ = false;  // reading the value of a variable's definition
     std::map<icu::UnicodeString, Units> variables_;
 
 public:

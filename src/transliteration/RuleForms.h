@@ -54,11 +54,15 @@ ONOMIX_API RuleForms readRuleForms(const icu::UnicodeString& rules, bool reverse
 // ICU's rule compiler crashes on a rule that refers to a segment it does
 // not have from a function's argument ("(a) > &Any-Upper($2);"), where it
 // refuses the same reference elsewhere; crashes or never returns on a
-// pattern that refers to a segment from inside it ("(a $1) > x;"); and may
+// pattern that refers to a segment from inside it ("(a $1) > x;"); may
 // crash on a quantifier that takes in text before a context brace ("'ab' }
-// $e*" with $e empty), which it refuses when it survives. The first such
-// rule (named), read before ICU sees the rules; empty when there is none,
-// or when the rules cannot be followed that far (ICU then judges them).
+// $e*" with $e empty), which it refuses when it survives; and takes time
+// and memory that grow with the number of a segment a rule refers to
+// before it refuses a number the rule has no segment for ("$400000000":
+// minutes, gigabytes), so such a reference is refused as soon as it is
+// read. The first such rule (named), read before ICU sees the rules; empty
+// when there is none, or when the rules cannot be followed that far (ICU
+// then judges them).
 ONOMIX_API std::string refusedBeforeIcu(const icu::UnicodeString& rules);
 
 // Records an alias this library registered with ICU (an alias answers to its

@@ -344,6 +344,12 @@ TEST(RuleRunner, RulesIcusCompilerDoesNotSurviveAreRefusedBeforeIt) {
         "(a $1) > x;",
         "($1)* > x;",
         "$e = ; a { 'xa' } $e* > x;",
+        // A segment numbered past every "(" of the text, refused where it
+        // is read, though the rest of the rule is beyond the check (ICU
+        // spends seconds on a number like this, minutes on a larger one,
+        // before it refuses the rule).
+        "(c) $9999999 ` > x;",
+        "a > $3 `;",
     };
     for (const char* rules : refused) {
         SCOPED_TRACE(rules);
@@ -357,7 +363,9 @@ TEST(RuleRunner, RulesIcusCompilerDoesNotSurviveAreRefusedBeforeIt) {
         }
     }
     // Their neighbours ICU compiles stay compiled.
-    for (const char* rules : {"([a-z]) > &Any-Upper($1);", "(a) $1 > x;", "$e = ; a { 'xa' $e* } b > x;"}) {
+    // A variable may hold a reference to any segment while no rule uses it.
+    for (const char* rules :
+         {"([a-z]) > &Any-Upper($1);", "(a) $1 > x;", "$e = ; a { 'xa' $e* } b > x;", "$v = $12; a > b;"}) {
         SCOPED_TRACE(rules);
         std::unique_ptr<icu::Transliterator> t(TranslitUtils::createTransliteratorFromRules("RuleRunnerKept", rules));
         EXPECT_TRUE(t != nullptr);
