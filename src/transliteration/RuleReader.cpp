@@ -370,7 +370,26 @@ private:
         }
     }
 
-    int function(const icu::UnicodeString& id) {
+    // ICU writes the id of a function as it writes text, its characters
+    // outside ASCII escaped (&\u0251y-Upper), where its own parser reads the
+    // id as it stands: the id is taken back without the escapes, which an id
+    // cannot hold otherwise (a backslash ends it). A filter before it keeps
+    // its own, which its set pattern reads.
+    static icu::UnicodeString unescapedId(const icu::UnicodeString& written) {
+        int32_t idStart = 0;
+        if (icu::UnicodeSet::resemblesPattern(written, 0)) {
+            icu::ParsePosition pp(0);
+            UErrorCode status = U_ZERO_ERROR;
+            icu::UnicodeSet filter(written, pp, USET_IGNORE_SPACE, nullptr, status);
+            if (U_FAILURE(status)) return written;
+            idStart = pp.getIndex();
+        }
+        icu::UnicodeString id(written, 0, idStart);
+        return id.append(icu::UnicodeString(written, idStart).unescape());
+    }
+
+    int function(const icu::UnicodeString& written) {
+        const icu::UnicodeString id = unescapedId(written);
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
         if (U_FAILURE(status) || !t) unreadable("a function of an id it cannot create");

@@ -304,6 +304,10 @@ TEST(RuleRunner, FormsThatDoNotReadBackStayWithIcuAndTheRestRunWithoutIt) {
         // A segment that opens with a supplementary character is looked
         // up by the character, not its first half.
         {u"^(\\U0001F600) > ; (\\U0001F600)+ > x;", {u"\U0001F600Aa", u"a\U0001F600\U0001F600"}, nullptr},
+        // A function whose id holds characters outside ASCII, which ICU
+        // writes escaped; in a pass of its own and after a step.
+        {u"(a) > &\u0251y-Upper($1);", {u"ab a"}, nullptr},
+        {u"(a) > &\u0251y-Upper($1); ::NFD; ([bc]) > &[b] \u0251y-Upper($1) x;", {u"ab a cb", u"bcc"}, nullptr},
         // A global filter before one step with a filter of its own.
         {u":: [a-c\\-\\ ] ; ::[a-c] Upper;", {u"A-c", u"abcd"}, nullptr},
     };
