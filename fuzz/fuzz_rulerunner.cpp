@@ -15,10 +15,13 @@
 // compiled, how many of those run without ICU's lock, and how many rule set
 // and text pairs were compared.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -327,12 +330,28 @@ private:
 // library refuses a number past every "(" of the text before ICU sees it,
 // where it can read the rule that far; what it cannot read goes to ICU.
 //
+// Running rules can take as long: ICU's rule engine goes on until the
+// cursor reaches the end of the text or it has applied rules 16 times the
+// length of the text, and a rule whose output copies a quantified segment
+// of its ante context ("(x*) { x > $1 x;") copies what it wrote before,
+// doubling the text with each character it applies to (24 x's make 16
+// million characters, 2 s without the sanitizers; the texts of a mutated
+// seed run to hundreds). A rule that copies a quantified segment and
+// leaves the cursor before the end of its output matches its output again
+// and doubles the text each time it applies ("(x+) > | $1 $1;" or
+// "|@ $1 $1": 500 MB within 5 s on "xxxxxx"); with a segment of fixed
+// length the text grows by as much each time, which ICU's limit keeps
+// small. Rule sets where an output names a segment while a quantified
+// segment (or a variable holding a quantifier or a segment) stands before
+// a "{", or stands anywhere in a rule whose cursor is not at the end of the
+// output (a "|" with more after it, or an "@"), are skipped too.
+//
 // Rules past the bounds below are skipped, whether made by the generator
-// (which stays well inside them: segments two deep, a function around a
-// segment reference or quoted text, six statements of a few items) or
-// written out in a mutated seed. The count of "(" open at once is taken on
-// the text outside quotes, so it counts a "(" in a set too; the length of a
-// statement with each variable it names put in.
+// (which stays well inside the first ones: segments two deep, a function
+// around a segment reference or quoted text, six statements of a few
+// items) or written out in a mutated seed. The count of "(" open at once is
+// taken on the text outside quotes, so it counts a "(" in a set too; the
+// length of a statement with each variable it names put in.
 constexpr int MAX_NESTING = 4;
 constexpr int32_t MAX_STATEMENT_LENGTH = 1024;  // UTF-16 units
 constexpr int MAX_STATEMENTS = 64;
@@ -341,28 +360,73 @@ constexpr long MAX_REFERENCE = 999;  // checked after the library's own refusal
 bool withinIcuBounds(const icu::UnicodeString& rules) {
     const int32_t n = rules.length();
     std::map<icu::UnicodeString, int32_t> values;  // each variable's length, variables put in
+    std::set<icu::UnicodeString> growing;          // variables holding a quantifier or a segment
     icu::UnicodeString defined;                    // the variable the statement defines
-    int depth = 0, statements = 0;
+    int depth = 0, brackets = 0, statements = 0;
     int32_t length = 0;
     bool quoted = false, opening = true;  // opening: nothing but blanks yet in the statement
+    // In the statement: a "$n"; a quantified segment anywhere, and before
+    // a "{" ("{" not seen yet: ante); a cursor short of the output's end;
+    // and whether the value defined grows.
+    bool reference = false, quantifiedSegment = false, ante = true, copiesBack = false, cursorInside = false,
+         grows = false;
+    const auto copiesGrowing = [&] {
+        return reference && ((copiesBack && !ante) || (quantifiedSegment && cursorInside));
+    };
     for (int32_t i = 0; i < n; ++i) {
         const char16_t c = rules.charAt(i);
         if (quoted || c == '\'') {
             if (c == '\'') quoted = !quoted;
         } else if (c == '\\') {
-            ++i;
+            // \p{...}, \P{...}, \N{...}, \x{...}: one unit, braces and all
+            // (any other escaped character before a "{" is one character,
+            // and the "{" opens the rule's key).
+            const char16_t e = i + 1 < n ? rules.charAt(i + 1) : u'\0';
+            if ((e == 'p' || e == 'P' || e == 'N' || e == 'x') && i + 2 < n && rules.charAt(i + 2) == '{') {
+                const int32_t close = rules.indexOf(static_cast<char16_t>('}'), i + 2);
+                i = close < 0 ? n : close;
+            } else {
+                ++i;
+            }
             ++length;
         } else if (c == '(') {
             if (++depth > MAX_NESTING) return false;
+            if (ante) grows = true;
         } else if (c == ')') {
             if (depth > 0) --depth;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            if (brackets > 0) --brackets;
+        } else if (c == '{' && brackets == 0) {
+            ante = false;
+        } else if ((c == '*' || c == '+') && brackets == 0) {
+            grows = true;
+            if (depth > 0) {
+                quantifiedSegment = true;
+                if (ante) copiesBack = true;
+            }
+        } else if (c == '@' && brackets == 0) {
+            cursorInside = true;
+        } else if (c == '|' && brackets == 0) {
+            int32_t next = i + 1;
+            while (next < n && u_isWhitespace(rules.charAt(next))) ++next;
+            if (next < n && rules.charAt(next) != ';') cursorInside = true;
         } else if (c == ';') {
-            if (!defined.isEmpty()) values[defined] = length;
+            if (!defined.isEmpty()) {
+                values[defined] = length;
+                if (grows) growing.insert(defined);
+            } else if (copiesGrowing()) {
+                return false;
+            }
             defined.remove();
             length = 0;
-            opening = true;
+            opening = ante = true;
+            reference = quantifiedSegment = copiesBack = cursorInside = grows = false;
             if (++statements > MAX_STATEMENTS) return false;
             continue;
+        } else if (c == '$' && i + 1 < n && u_isdigit(rules.charAt(i + 1))) {
+            reference = true;
         } else if (c == '$' && i + 1 < n && u_isIDStart(rules.charAt(i + 1))) {
             int32_t end = i + 2;
             while (end < n && u_isIDPart(rules.charAt(end))) ++end;
@@ -377,10 +441,39 @@ bool withinIcuBounds(const icu::UnicodeString& rules) {
             }
             const auto value = values.find(name);
             length += value != values.end() ? value->second : end - i;
+            if (growing.count(name) != 0) {
+                grows = quantifiedSegment = true;  // it may hold a segment itself
+                if (ante) copiesBack = true;
+            }
             i = end - 1;
         }
         if (!u_isWhitespace(c)) opening = false;
         if (++length > MAX_STATEMENT_LENGTH) return false;
+    }
+    return !copiesGrowing();
+}
+
+// ICU's escaping steps (Any-Hex and its forms) write each character over as
+// six to ten, putting each in place in the text, which moves the rest of
+// the text along: time that grows with the square of the text's length,
+// spent in ICU's own code on either side (the runner hands such a step to
+// ICU). A pass after pass of them grows the text sixfold or more each time
+// (six ::Any-Hex/Java; over "ccccccc": 326,000 characters, 25 s under the
+// sanitizers, which copy memory a byte at a time). Rule sets whose "::"
+// steps name Hex so often that the longest text could grow past
+// MAX_ESCAPED_LENGTH are skipped.
+constexpr int32_t MAX_ESCAPED_LENGTH = 20000;  // UTF-16 units
+
+bool escapingWithinIcuBounds(const icu::UnicodeString& rules, const std::vector<icu::UnicodeString>& texts) {
+    int32_t longest = 1;
+    for (const icu::UnicodeString& t : texts) longest = std::max(longest, t.length());
+    icu::UnicodeString folded(rules);
+    folded.foldCase();
+    int64_t grown = longest;
+    for (int32_t at = folded.indexOf(u"::"); at >= 0; at = folded.indexOf(u"::", at + 2)) {
+        const int32_t end = folded.indexOf(static_cast<char16_t>(';'), at);
+        const icu::UnicodeString step(folded, at, (end < 0 ? folded.length() : end) - at);
+        if (step.indexOf(u"hex") >= 0 && (grown *= 10) > MAX_ESCAPED_LENGTH) return false;
     }
     return true;
 }
@@ -476,7 +569,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (unsigned n = 2 + make.pick(3); n > 0; --n) texts.push_back(make.text());
     }
 
-    if (!withinIcuBounds(rules)) return 0;
+    if (!withinIcuBounds(rules) || !escapingWithinIcuBounds(rules, texts)) return 0;
     ++stats.withinBounds;
 
     // Through the library's compiler, which refuses what ICU crashes on.
