@@ -435,7 +435,12 @@ private:
                 break;
             }
         }
-        if (inSegment) cannotRead(pos);
+        // ICU closes a segment or a function's argument that the text ends
+        // in as if a ")" stood at the end ("x > &Any-Upper(y" compiles as
+        // "x > &Any-Upper(y);"), so the check for what its compiler crashes
+        // on reads it so too ("x > &Any-Upper($1" crashes it like
+        // "x > &Any-Upper($1);"); the forms leave such text to ICU.
+        if (inSegment && forms_) cannotRead(pos);
         return pos;
     }
 

@@ -354,6 +354,11 @@ TEST(RuleRunner, RulesIcusCompilerDoesNotSurviveAreRefusedBeforeIt) {
         // before it refuses the rule).
         "(c) $9999999 ` > x;",
         "a > $3 `;",
+        // The same in a function's argument the text ends in, which ICU
+        // closes at the end.
+        "x > &Any-Upper($1",
+        "(a) > &Any-Upper($1 $2",
+        "(a) > &Any-Upper(&Any-Lower($2)",
     };
     for (const char* rules : refused) {
         SCOPED_TRACE(rules);
@@ -369,7 +374,8 @@ TEST(RuleRunner, RulesIcusCompilerDoesNotSurviveAreRefusedBeforeIt) {
     // Their neighbours ICU compiles stay compiled.
     // A variable may hold a reference to any segment while no rule uses it.
     for (const char* rules :
-         {"([a-z]) > &Any-Upper($1);", "(a) $1 > x;", "$e = ; a { 'xa' $e* } b > x;", "$v = $12; a > b;"}) {
+         {"([a-z]) > &Any-Upper($1);", "(a) $1 > x;", "$e = ; a { 'xa' $e* } b > x;", "$v = $12; a > b;",
+          "(a) > &Any-Upper($1", "x > &Any-Upper(y"}) {
         SCOPED_TRACE(rules);
         std::unique_ptr<icu::Transliterator> t(TranslitUtils::createTransliteratorFromRules("RuleRunnerKept", rules));
         EXPECT_TRUE(t != nullptr);
