@@ -424,8 +424,8 @@ void rotateStemPhrases(NamephraseVector& stems) {
         lastGivenLike[j] = givenLike[j % n] ? static_cast<long>(j) : (j ? lastGivenLike[j - 1] : -1);
     }
     // Middle initials stay with the given names they follow: no rotation
-    // starts at them or right after them (SCOTT D HORSEMAN never reads
-    // D HORSEMAN SCOTT nor HORSEMAN SCOTT D). A run of initials that opens or
+    // starts at them or right after them (OWEN T FLETCHER never reads
+    // T FLETCHER OWEN nor FLETCHER OWEN T). A run of initials that opens or
     // closes the list may move (SMITH J reads J SMITH).
     std::vector<bool> cutsInitials(n, false);
     for (size_t a = 1; a < n; ++a) {

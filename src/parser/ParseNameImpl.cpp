@@ -46,7 +46,7 @@ bool onlyParticles(const NamephrasePtr& p) {
 }
 
 // A qualifier written where no qualifier stands that is also a word of
-// names (DO in "JANG, Do Hyun", the numeral V of "Peter V. Johnson") is that
+// names (DO in "SEO, Do Yun", the numeral V of "Peter V. Johnson") is that
 // word: a single letter an initial, another word a name word. A qualifier
 // the name data do not know (PHD) stays a qualifier wherever it stands.
 void readAsNameWord(NamephrasePtr& p) {

@@ -77,6 +77,7 @@ void QuestorEx::loadRegRules(const std::map<Culture, std::wstring>& files, quest
         ISShared::log("Reg file: ", path);
         loadOne("Reg file", key, path, [&] {
             questor::Questor::loadRegRules(path, file.first, category);
+            ISShared::logModulesOnIcu();
             regularize(true);
         });
     }

@@ -267,6 +267,16 @@ void ISShared::log(const char* prefix, const std::string& text) {
     if (io::LogFile* log = debugLog.load(std::memory_order_acquire)) log->log((std::string(prefix) + text).c_str());
 }
 
+void ISShared::logModulesOnIcu() {
+    // Taken also without a log, so that none is reported late.
+    for (const xlit::NameTransliterator::ModuleOnIcu& m : xlit::NameTransliterator::takeModulesOnIcu()) {
+        std::string line = "Xlit: module " + m.module + " runs in part on ICU's own transliterator, under ICU's lock:";
+        for (size_t i = 0; i < m.ruleSets.size(); ++i)
+            line += (i == 0 ? " " : "; ") + m.ruleSets[i].id + ": " + m.ruleSets[i].form;
+        log(line);
+    }
+}
+
 std::string ISShared::place(const std::string& path, long long line, bool record) {
     if (line <= 0) return path;
     return path + (record ? ": record " : ": line ") + std::to_string(line);
@@ -344,12 +354,14 @@ void ISShared::startTransliteration() {
     try {
         MutexGuard g(transLoadLock());
         xlit::NameTransliterator::startUp();
+        logModulesOnIcu();
         std::vector<std::string> modules;
         for (const std::wstring& module : configuration_.transliterationModules) {
             const ustring path(module);
             log("Xlit: ", path);
             try {
                 modules.push_back(xlit::NameTransliterator::installModule(path));
+                logModulesOnIcu();
             } catch (const std::exception& e) {
                 logFailure("Xlit", path, errorLine(e), e);
                 throw PxException(PX_TRANSLITERATOR_INIT, named(path, errorLine(e), e));

@@ -99,6 +99,10 @@ public:
     static void log(const std::string& text);
     // The same for a prefix followed by a text.
     static void log(const char* prefix, const std::string& text);
+    // One line for each transliteration module installed since the last
+    // call with rule sets that run on ICU's own transliterator, naming the
+    // module, the rule sets and the forms that keep them there.
+    static void logModulesOnIcu();
 
     // Where a failure happened, for the debug log: the path, then ": line "
     // and the number when it is above 0 ("record" in place of "line" with

@@ -20,8 +20,8 @@ bool isLookup(const std::string& type) { return TransliteratorRulesFile::isType(
 // ICU's lock (every later use is a copy of it); ICU owns it afterwards.
 void registerCreated(icu::Transliterator* t) {
     if (t == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    std::unique_ptr<icu::Transliterator> compiled(t);
-    icu::Transliterator* made = lockFree(*compiled);
+    std::unique_ptr<icu::Transliterator> created(t);
+    icu::Transliterator* made = lockFree(*created);
     icu::Transliterator::registerInstance(made);
 }
 
@@ -38,7 +38,7 @@ icu::Transliterator* FileBasedTransliteratorModule::createMainTransliterator(con
     if (isLookup(type)) return TranslitUtils::createTransliteratorFromLookupList(id, text, isFuzzy(type));
     // Rules that close with the built-in module's step take its table there.
     if (icu::Transliterator* t = LatinTailTransliterator::create(id, text)) return t;
-    return TranslitUtils::createTransliteratorFromRules(id, text);
+    return TranslitUtils::createLockFreeFromRules(id, text);
 }
 
 std::string FileBasedTransliteratorModule::getLongID() const {
@@ -56,7 +56,7 @@ void FileBasedTransliteratorModule::installSubTransliterators() const {
         } else if (isLookup(types[i])) {
             registerCreated(TranslitUtils::createTransliteratorFromLookupList(names[i], texts[i], isFuzzy(types[i])));
         } else {
-            registerCreated(TranslitUtils::createTransliteratorFromRules(names[i], texts[i]));
+            registerCreated(TranslitUtils::createLockFreeFromRules(names[i], texts[i]));
         }
     }
 }

@@ -242,10 +242,10 @@ bool LatinTailTransliterator::splitTail(const std::string& rules, std::string& h
 icu::Transliterator* LatinTailTransliterator::create(const std::string& id, const std::string& rules) {
     std::string head;
     if (!splitTail(rules, head)) return nullptr;
-    std::unique_ptr<icu::Transliterator> whole(TranslitUtils::createTransliteratorFromRules(id, rules));
+    std::unique_ptr<icu::Transliterator> whole(TranslitUtils::createLockFreeFromRules(id, rules));
     std::unique_ptr<icu::Transliterator> first, tail;
     try {
-        first.reset(TranslitUtils::createTransliteratorFromRules(id + "-head", head));
+        first.reset(TranslitUtils::createLockFreeFromRules(id + "-head", head));
         tail.reset(TranslitUtils::createTransliteratorFromID(TAIL));
     } catch (...) {
         // Rules that compile whole but not cut: they stay whole.

@@ -41,7 +41,7 @@ const char* const LATIN_VRX =
     R"VRX($ws+ > ' ';)VRX";
 
 icu::Transliterator* LatinTransliteratorModule::createMainTransliterator(const std::string&) const {
-    return TranslitUtils::createTransliteratorFromRules(getName(), LATIN_VRX);
+    return TranslitUtils::createLockFreeFromRules(getName(), LATIN_VRX);
 }
 
 std::string LatinTransliteratorModule::getName() const { return "Latin-VRX"; }

@@ -59,6 +59,12 @@ std::map<std::string, const TransliteratorListEntry*>& autoDetectEntries() {
     return *entries;
 }
 
+// Modules installed with rule sets left to ICU, not yet taken.
+std::vector<NameTransliterator::ModuleOnIcu>& modulesOnIcu() {
+    static std::vector<NameTransliterator::ModuleOnIcu>* modules = new std::vector<NameTransliterator::ModuleOnIcu>;
+    return *modules;
+}
+
 void appendField(std::string& out, const std::string& field) {
     out += std::to_string(field.size());
     out += ':';
@@ -145,6 +151,7 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     // sub-transliterator) already answers to would silently keep the other.
     if (TranslitUtils::isTransliteratorInstalled(name)) throwIdTaken(name);
 
+    IcuRuleSets onIcu;
     module.installSubTransliterators();
 
     if (module.allowsAutoDetect()) {
@@ -171,10 +178,30 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
         icu::Transliterator::registerInstance(lockFree(*compiled));
     }
     installedModules()[name] = fingerprint;
+    if (!onIcu.collected().empty()) {
+        // Once each rule set and form: a rules file's main section is also
+        // compiled cut before its closing step.
+        ModuleOnIcu record;
+        record.module = name;
+        for (const IcuRuleSet& r : onIcu.collected()) {
+            const bool seen = std::any_of(record.ruleSets.begin(), record.ruleSets.end(), [&](const IcuRuleSet& o) {
+                return o.id == r.id && o.form == r.form;
+            });
+            if (!seen) record.ruleSets.push_back(r);
+        }
+        modulesOnIcu().push_back(std::move(record));
+    }
     if (const FileBasedTransliteratorModule* file = dynamic_cast<const FileBasedTransliteratorModule*>(&module)) {
         const std::vector<std::string>& names = file->getRulesFile().getSectionNames();
         moduleSections()[name].assign(names.begin(), names.empty() ? names.end() : names.end() - 1);
     }
+}
+
+std::vector<NameTransliterator::ModuleOnIcu> NameTransliterator::takeModulesOnIcu() {
+    MutexGuard guard(installMutex());
+    std::vector<ModuleOnIcu> taken;
+    taken.swap(modulesOnIcu());
+    return taken;
 }
 
 std::vector<std::string> NameTransliterator::sectionsOf(const std::string& moduleId) {

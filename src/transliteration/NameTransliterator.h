@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include "runtime/export.h"
+#include "transliteration/RuleRunner.h"
 
 namespace onomix {
 namespace xlit {
@@ -57,6 +58,17 @@ public:
     // installed (its sections but the last), in file order; none for a
     // module not installed or not read from a file.
     static std::vector<std::string> sectionsOf(const std::string& moduleId);
+
+    // A module installed with rule sets that run on ICU's own transliterator
+    // (with ICU's lock), because the rule runner does not give ICU's results
+    // for a form they hold (RuleRunner.h), and those rule sets with the form.
+    struct ModuleOnIcu {
+        std::string module;
+        std::vector<IcuRuleSet> ruleSets;
+    };
+    // The modules installed so since the last call, in the order installed
+    // (each once: installing it again records nothing).
+    static std::vector<ModuleOnIcu> takeModulesOnIcu();
 
     // An "AutoDetect-ASCII" of its own that chooses among the built-in
     // module and the named modules only, in that order (each id once),

@@ -19,12 +19,22 @@ using namespace rules;
 
 namespace {
 
-[[noreturn]] void unreadable() { throw Exception(0, 'T', 44, "", static_cast<int>(U_ILLEGAL_ARGUMENT_ERROR)); }
+[[noreturn]] void unreadable(const char* what) {
+    throw Exception(0, 'T', 44, what, static_cast<int>(U_ILLEGAL_ARGUMENT_ERROR));
+}
 
 bool nodeMatchesIndexValue(const RuleSet& rs, int n, uint8_t v);
 
 bool sequenceMatchesIndexValue(const RuleSet& rs, const std::vector<int>& seq, uint8_t v) {
     if (seq.empty()) return true;
+    // A literal supplementary character: its two units in a row; ICU reads
+    // the code point, at every level (a segment's or a quantifier's too).
+    const Node& n = rs.nodes[seq.front()];
+    if (n.kind == Node::LITERAL && U16_IS_LEAD(n.unit) && seq.size() > 1) {
+        const Node& trail = rs.nodes[seq[1]];
+        if (trail.kind == Node::LITERAL && U16_IS_TRAIL(trail.unit))
+            return (U16_GET_SUPPLEMENTARY(n.unit, trail.unit) & 0xFF) == v;
+    }
     return nodeMatchesIndexValue(rs, seq.front(), v);
 }
 
@@ -48,17 +58,7 @@ bool nodeMatchesIndexValue(const RuleSet& rs, int n, uint8_t v) {
 }  // namespace
 
 bool rules::Rule::matchesIndexValue(const RuleSet& rs, uint8_t v) const {
-    const std::vector<int>& first = !key.empty() ? key : post;
-    if (first.empty()) return true;
-    // A literal supplementary character: its two units in a row; ICU reads
-    // the code point.
-    const Node& n = rs.nodes[first.front()];
-    if (n.kind == Node::LITERAL && U16_IS_LEAD(n.unit) && first.size() > 1) {
-        const Node& trail = rs.nodes[first[1]];
-        if (trail.kind == Node::LITERAL && U16_IS_TRAIL(trail.unit))
-            return (U16_GET_SUPPLEMENTARY(n.unit, trail.unit) & 0xFF) == v;
-    }
-    return sequenceMatchesIndexValue(rs, first, v);
+    return sequenceMatchesIndexValue(rs, !key.empty() ? key : post, v);
 }
 
 // ---------------------------------------------------------------------------
@@ -93,7 +93,7 @@ private:
     }
 
     int hex(int digits) {
-        if (i_ + digits > s_.length()) unreadable();
+        if (i_ + digits > s_.length()) unreadable("a syntax the reader does not know");
         int v = 0;
         for (int k = 0; k < digits; ++k) {
             const char16_t c = s_.charAt(i_++);
@@ -105,14 +105,14 @@ private:
             else if (c >= 'A' && c <= 'F')
                 v |= c - 'A' + 10;
             else
-                unreadable();
+                unreadable("a syntax the reader does not know");
         }
         return v;
     }
 
     // After a backslash: the escaped code point.
     UChar32 escaped() {
-        if (atEnd()) unreadable();
+        if (atEnd()) unreadable("a syntax the reader does not know");
         const char16_t c = s_.charAt(i_++);
         if (c == 'u') return hex(4);
         if (c == 'U') return hex(8);
@@ -121,7 +121,7 @@ private:
                 ++i_;
                 UChar32 v = 0;
                 while (!atEnd() && peek() != '}') v = (v << 4) | hex(1);
-                if (atEnd()) unreadable();
+                if (atEnd()) unreadable("a syntax the reader does not know");
                 ++i_;
                 return v;
             }
@@ -150,7 +150,7 @@ private:
         icu::ParsePosition pp(i_);
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::UnicodeSet> set(new icu::UnicodeSet(s_, pp, USET_IGNORE_SPACE, nullptr, status));
-        if (U_FAILURE(status) || pp.getIndex() <= i_) unreadable();
+        if (U_FAILURE(status) || pp.getIndex() <= i_) unreadable("a set it cannot read");
         i_ = pp.getIndex();
         set->freeze();
         rs_.sets.push_back(std::move(set));
@@ -173,9 +173,11 @@ private:
     // Reads pattern nodes into seq until one of the stop characters
     // (outside quotes, sets and segments).
     void readPattern(std::vector<int>& seq, const char* stops, int& segments) {
+        // The most recent quoted run, in seq.
+        size_t quoteStart = 0, quoteLimit = static_cast<size_t>(-1);
         for (;;) {
             skipBlanks();
-            if (atEnd()) unreadable();
+            if (atEnd()) unreadable("a syntax the reader does not know");
             const char16_t c = peek();
             for (const char* s = stops; *s; ++s)
                 if (c == static_cast<char16_t>(*s)) return;
@@ -188,6 +190,7 @@ private:
                     addLiteral(seq, '\'');
                     continue;
                 }
+                quoteStart = seq.size();
                 while (!atEnd()) {
                     const char16_t q = s_.charAt(i_++);
                     if (q == '\'') {
@@ -200,6 +203,7 @@ private:
                     }
                     addLiteral(seq, q);
                 }
+                quoteLimit = seq.size();
             } else if (c == '\\') {
                 ++i_;
                 addLiteral(seq, escaped());
@@ -208,38 +212,33 @@ private:
                 Node n;
                 n.kind = Node::SEGMENT;
                 n.segment = ++segments;
-                if (segments > MAX_SEGMENTS) unreadable();
+                if (segments > MAX_SEGMENTS) unreadable("more segments than it holds");
                 const int at = addNode(n);
                 std::vector<int> inner;
                 readPattern(inner, ")", segments);
                 ++i_;
                 rs_.nodes[at].sequence = std::move(inner);
                 seq.push_back(at);
-                // ICU writes a segment that ends in a quoted character with
-                // the quote after the parenthesis ((a'-') as (a)'-'), which
-                // reads as the character after the segment, as ICU's own
-                // parser reads it; the shipped rules end no segment so.
             } else if (c == '*' || c == '+' || c == '?') {
                 ++i_;
-                if (seq.empty()) unreadable();
-                // ICU writes a quantified string of several characters
-                // without its quotes ('ab'+ as ab+), which reads as its last
-                // character quantified, as ICU's own parser reads it. The
-                // shipped rules quantify single characters, sets and
-                // segments only (a test holds them to ICU's results).
+                if (seq.empty()) unreadable("a quantifier on nothing");
+                // As ICU's parser reads it: right after a quoted run the
+                // run, else the last character, set, segment or quantifier.
+                const size_t from = quoteLimit == seq.size() && quoteStart < quoteLimit ? quoteStart : seq.size() - 1;
                 Node n;
                 n.kind = Node::QUANTIFIED;
                 n.min = c == '+' ? 1 : 0;
                 n.max = c == '?' ? 1 : UNBOUNDED;
-                n.sequence.push_back(seq.back());
-                seq.back() = addNode(n);
+                n.sequence.assign(seq.begin() + static_cast<long>(from), seq.end());
+                seq.resize(from);
+                seq.push_back(addNode(n));
             } else if (c == '.') {
                 // ICU's "any character but a line end".
                 ++i_;
                 UErrorCode status = U_ZERO_ERROR;
                 static const icu::UnicodeString dot(u"[^[:Zp:][:Zl:]\\r\\n$]");
                 std::unique_ptr<icu::UnicodeSet> set(new icu::UnicodeSet(dot, status));
-                if (U_FAILURE(status)) unreadable();
+                if (U_FAILURE(status)) unreadable("a syntax the reader does not know");
                 set->freeze();
                 rs_.sets.push_back(std::move(set));
                 Node n;
@@ -250,7 +249,7 @@ private:
                 ++i_;
                 addLiteral(seq, c);
             } else {
-                unreadable();
+                unreadable("a syntax the reader does not know");
             }
         }
     }
@@ -266,11 +265,14 @@ private:
             }
             return items.back().text;
         };
-        int atSigns = 0;
-        bool cursorSeen = false;
+        // The cursor and its offset, as ICU's parser reads them: "|" where
+        // it stands; "@" before "|" (or after the output and before "|")
+        // moves it that many code points further, "@" right after a "|"
+        // that opens the output moves it back.
+        int32_t cursor = -1, offset = 0, offsetAt = 0;
         for (;;) {
             skipBlanks();
-            if (atEnd()) unreadable();
+            if (atEnd()) unreadable("a syntax the reader does not know");
             const char16_t c = peek();
             bool stop = false;
             for (const char* s = stops; *s; ++s) stop = stop || c == static_cast<char16_t>(*s);
@@ -305,7 +307,7 @@ private:
             } else if (c == '$') {
                 ++i_;
                 int number = 0;
-                if (!(peek() >= '0' && peek() <= '9')) unreadable();
+                if (!(peek() >= '0' && peek() <= '9')) unreadable("a syntax the reader does not know");
                 while (peek() >= '0' && peek() <= '9') number = number * 10 + (s_.charAt(i_++) - '0');
                 OutputItem seg;
                 seg.kind = OutputItem::SEGMENT;
@@ -317,7 +319,7 @@ private:
             } else if (c == '&') {
                 ++i_;
                 const int32_t open = s_.indexOf(static_cast<char16_t>('('), i_);
-                if (open < 0) unreadable();
+                if (open < 0) unreadable("a syntax the reader does not know");
                 icu::UnicodeString id(s_, i_, open - i_);
                 id.trim();
                 i_ = open + 1;
@@ -333,30 +335,64 @@ private:
                 out.complex = true;
             } else if (c == '|' && topLevel) {
                 ++i_;
-                if (cursorSeen) unreadable();
-                cursorSeen = true;
-                // @ before | : the cursor that many code points before the
-                // output; @ after the output and | : past it.
-                out.cursor = atSigns > 0 && out.length == 0 ? -atSigns : out.length + atSigns;
-                atSigns = 0;
+                if (cursor >= 0) unreadable("a second cursor");
+                cursor = out.length;
             } else if (c == '@' && topLevel) {
                 ++i_;
-                ++atSigns;
+                if (offset < 0) {
+                    if (out.length > 0) unreadable("a cursor offset it cannot place");
+                    --offset;
+                } else if (offset > 0) {
+                    if (out.length != offsetAt || cursor >= 0) unreadable("a cursor offset it cannot place");
+                    ++offset;
+                } else if (cursor == 0 && out.length == 0) {
+                    offset = -1;
+                } else if (cursor < 0) {
+                    offsetAt = out.length;
+                    offset = 1;
+                } else {
+                    unreadable("a cursor offset it cannot place");
+                }
             } else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80) {
                 ++i_;
                 text().append(c);
                 ++out.length;
             } else {
-                unreadable();
+                unreadable("a syntax the reader does not know");
             }
         }
-        if (topLevel && !cursorSeen) out.cursor = atSigns > 0 ? -atSigns : out.length;
+        if (topLevel) {
+            // ICU writes a cursor before the output as it never reads it
+            // back ("|@x" as "@x"): such rules are not run from the writing.
+            if ((offset > 0 && cursor != offsetAt) || (offset != 0 && cursor < 0))
+                unreadable("a cursor offset it cannot place");
+            out.cursor = (cursor < 0 ? out.length : cursor) + offset;
+        }
     }
 
-    int function(const icu::UnicodeString& id) {
+    // ICU writes the id of a function as it writes text, its characters
+    // outside ASCII escaped (&\u0251y-Upper), where its own parser reads the
+    // id as it stands: the id is taken back without the escapes, which an id
+    // cannot hold otherwise (a backslash ends it). A filter before it keeps
+    // its own, which its set pattern reads.
+    static icu::UnicodeString unescapedId(const icu::UnicodeString& written) {
+        int32_t idStart = 0;
+        if (icu::UnicodeSet::resemblesPattern(written, 0)) {
+            icu::ParsePosition pp(0);
+            UErrorCode status = U_ZERO_ERROR;
+            icu::UnicodeSet filter(written, pp, USET_IGNORE_SPACE, nullptr, status);
+            if (U_FAILURE(status)) return written;
+            idStart = pp.getIndex();
+        }
+        icu::UnicodeString id(written, 0, idStart);
+        return id.append(icu::UnicodeString(written, idStart).unescape());
+    }
+
+    int function(const icu::UnicodeString& written) {
+        const icu::UnicodeString id = unescapedId(written);
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
-        if (U_FAILURE(status) || !t) unreadable();
+        if (U_FAILURE(status) || !t) unreadable("a function of an id it cannot create");
         rs_.functions.emplace_back(lockFree(*t));
         return static_cast<int>(rs_.functions.size() - 1);
     }
@@ -385,7 +421,7 @@ private:
             rule.anchorEnd = true;
             skipBlanks();
         }
-        if (peek() != '>') unreadable();
+        if (peek() != '>') unreadable("a syntax the reader does not know");
         ++i_;
         readOutput(rule.output, rule.output.items, true, ";");
         ++i_;  // ';'

@@ -7,10 +7,12 @@
 #include <unicode/parseerr.h>
 #include <unicode/parsepos.h>
 #include <unicode/unimatch.h>
+#include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/utf16.h>
 
 #include "runtime/pxexcept.h"
+#include "transliteration/RuleForms.h"
 #include "transliteration/RuleSet.h"
 #include "transliteration/TranslitUtils.h"
 
@@ -152,16 +154,22 @@ typedef std::vector<std::unique_ptr<icu::Transliterator>> Functions;
 // written into the text so far: its literal text waits in a buffer until a
 // segment or function comes or the output ends, and a cursor inside the
 // output is placed after what has been written (so "x|$1" places it before
-// the x), which this keeps.
+// the x), which this keeps. ICU writes an output that way when it holds a
+// segment or a function (`complex`), and also the first time it writes an
+// output of text alone; later it places a cursor inside such an output
+// where it stands ("x|y" after the x).
 void produce(const Functions& functions, const std::vector<OutputItem>& items, const icu::Replaceable& text,
-             const Segments& segs, int segments, const Output* top, icu::UnicodeString& out, int32_t& newStart) {
+             const Segments& segs, int segments, const Output* top, bool complex, icu::UnicodeString& out,
+             int32_t& newStart) {
     int32_t flushed = 0;
     for (const OutputItem& item : items) {
         switch (item.kind) {
         case OutputItem::TEXT:
-            if (top != nullptr) {
+            if (top != nullptr && complex) {
+                // ICU looks for the cursor at each character, so not
+                // between the two halves of one.
                 for (int32_t k = 0; k < item.text.length(); k = item.text.moveIndex32(k, 1)) {
-                    if (item.offset + k == top->cursor) newStart = top->complex ? flushed : out.length();
+                    if (item.offset + k == top->cursor) newStart = flushed;
                     out.append(item.text.char32At(k));
                 }
             } else {
@@ -184,7 +192,7 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
             if (top != nullptr && item.offset == top->cursor) newStart = flushed;
             icu::UnicodeString piece;
             int32_t ignored = 0;
-            produce(functions, item.argument, text, segs, segments, nullptr, piece, ignored);
+            produce(functions, item.argument, text, segs, segments, nullptr, true, piece, ignored);
             functions[item.function]->transliterate(piece);
             out.append(piece);
             flushed = out.length();
@@ -193,11 +201,14 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
         }
     }
     if (top != nullptr && top->length == top->cursor) newStart = out.length();
+    // Text alone, written at once: the cursor where it stands, in units.
+    if (top != nullptr && !complex && top->cursor >= 0 && top->cursor <= top->length) newStart = top->cursor;
 }
 
 // ICU's rule match and replacement; U_MATCH when the rule applied.
+// `firstUse`: the rule has not been applied by this transliterator before.
 UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, icu::Replaceable& text,
-                             UTransPosition& pos, bool incremental) {
+                             UTransPosition& pos, bool incremental, bool firstUse) {
     Segments segs;
     for (int k = 0; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
     Matcher m(rs, text, segs);
@@ -235,7 +246,8 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
     // Replace the key.
     icu::UnicodeString out;
     int32_t newStart = 0;
-    produce(functions, rule.output.items, text, segs, rule.segments, &rule.output, out, newStart);
+    produce(functions, rule.output.items, text, segs, rule.segments, &rule.output, rule.output.complex || firstUse, out,
+            newStart);
     const int32_t start = pos.start;
     text.handleReplaceBetween(start, keyLimit, out);
     const int32_t outLen = out.length();
@@ -271,12 +283,15 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
 // One step of ICU's rule set: the first rule that matches at pos.start
 // applies; without one the position moves on by a code point. False on a
 // partial match (incremental only).
-bool step(const RuleSet& rs, const Functions& functions, icu::Replaceable& text, UTransPosition& pos,
-          bool incremental) {
+bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& applied, icu::Replaceable& text,
+          UTransPosition& pos, bool incremental) {
     const std::vector<int>& candidates = rs.index[text.char32At(pos.start) & 0xFF];
     for (int r : candidates) {
-        const UMatchDegree m = matchAndReplace(rs, functions, rs.rules[r], text, pos, incremental);
-        if (m == U_MATCH) return true;
+        const UMatchDegree m = matchAndReplace(rs, functions, rs.rules[r], text, pos, incremental, applied[r] == 0);
+        if (m == U_MATCH) {
+            applied[r] = 1;
+            return true;
+        }
         if (m == U_PARTIAL_MATCH) return false;
     }
     pos.start += U16_LENGTH(text.char32At(pos.start));
@@ -317,10 +332,12 @@ RuleRunner::RuleRunner(const icu::Transliterator& compiled)
     std::shared_ptr<RuleSet> rs = readRules(compiled);
     setMaximumContextLength(compiled.getMaximumContextLength());
     copyFunctions(*rs);
+    applied_.assign(rs->rules.size(), 0);
     rules_ = std::move(rs);
 }
 
-RuleRunner::RuleRunner(const RuleRunner& other) : icu::Transliterator(other), rules_(other.rules_) {
+RuleRunner::RuleRunner(const RuleRunner& other)
+    : icu::Transliterator(other), rules_(other.rules_), applied_(other.applied_) {
     copyFunctions(*rules_);
 }
 
@@ -358,7 +375,8 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
     int32_t loopCount = 0;
     int32_t loopLimit = pos.limit - pos.start;
     loopLimit = loopLimit >= 0x10000000 ? 0x7FFFFFFF : loopLimit << 4;
-    while (pos.start < pos.limit && loopCount <= loopLimit && step(*rules_, functions_, text, pos, incremental != 0))
+    while (pos.start < pos.limit && loopCount <= loopLimit &&
+           step(*rules_, functions_, applied_, text, pos, incremental != 0))
         ++loopCount;
 }
 
@@ -420,65 +438,286 @@ void Steps::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBo
 
 // ---------------------------------------------------------------------------
 
-icu::Transliterator* lockFree(const icu::Transliterator& t) {
-    icu::Transliterator* made = nullptr;
-    if (RuleRunner::isRuleBased(t)) {
-        try {
-            made = new RuleRunner(t);
-        } catch (const Exception&) {
-            // Rules this reader cannot take back as ICU compiled them stay
-            // with ICU (and its lock).
-            made = t.clone();
-        }
-    } else if (Steps::isCompound(t)) {
-        std::vector<icu::Transliterator*> steps;
-        try {
-            if (t.countElements() == 1) {
-                // ICU hands out a compound of one step as that step itself;
-                // the step is made again from the rules the compound writes
-                // ("::Id;" or the rules of an anonymous pass), without the
-                // compound's filter, which the Steps keeps.
-                icu::UnicodeString rules;
-                t.toRules(rules, true);
-                if (t.getFilter() != nullptr && rules.startsWith(u"::[")) {
-                    const int32_t end = rules.indexOf(static_cast<char16_t>(';'));
-                    if (end >= 0) rules.remove(0, end + 1);
-                }
-                UParseError error;
-                UErrorCode status = U_ZERO_ERROR;
-                std::unique_ptr<icu::Transliterator> step(
-                    icu::Transliterator::createFromRules(t.getID(), rules, UTRANS_FORWARD, error, status));
-                TranslitUtils::checkStatus(status);
-                if (!step) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-                // A compound again: kept as ICU runs it.
-                steps.push_back(Steps::isCompound(*step) && step->countElements() == 1 ? t.clone() : lockFree(*step));
-            }
-            for (int32_t i = 0; t.countElements() > 1 && i < t.countElements(); ++i) {
-                UErrorCode status = U_ZERO_ERROR;
-                const icu::Transliterator& e = t.getElement(i, status);
-                TranslitUtils::checkStatus(status);
-                steps.push_back(lockFree(e));
-            }
-            made = new Steps(t.getID(), steps);
-        } catch (...) {
-            for (icu::Transliterator* s : steps) delete s;
-            throw;
-        }
-        if (made != nullptr) made->adoptFilter(filterCopy(t));
-    } else {
-        made = t.clone();
-        if (LockFreeParts* parts = dynamic_cast<LockFreeParts*>(made)) {
-            try {
-                parts->rebuildLockFree();
-            } catch (...) {
-                delete made;
-                throw;
-            }
-        }
-    }
+namespace {
+
+// A new transliterator of ICU from rules, as lockFree's callers compiled
+// them (forward).
+icu::Transliterator* compile(const icu::UnicodeString& id, const icu::UnicodeString& rules) {
+    UParseError error;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createFromRules(id, rules, UTRANS_FORWARD, error, status));
+    TranslitUtils::checkStatus(status);
+    if (!t) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    return t.release();
+}
+
+}  // namespace
+
+IcuRun::IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules)
+    : icu::Transliterator(t.getID(), filterCopy(t)), icu_(rules != nullptr ? compile(t.getID(), *rules) : t.clone()) {
+    if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    if (rules != nullptr) rules_.reset(new icu::UnicodeString(*rules));
+    icu_->adoptFilter(nullptr);
+    setMaximumContextLength(t.getMaximumContextLength());
+}
+
+IcuRun::IcuRun(const IcuRun& other)
+    : icu::Transliterator(other),
+      icu_(other.rules_ ? compile(other.getID(), *other.rules_) : other.icu_->clone()),
+      rules_(other.rules_) {
+    if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    icu_->adoptFilter(nullptr);
+}
+
+IcuRun::~IcuRun() = default;
+
+IcuRun* IcuRun::clone() const { return new IcuRun(*this); }
+
+icu::UnicodeString& IcuRun::toRules(icu::UnicodeString& result, UBool escapeUnprintable) const {
+    return icu_->toRules(result, escapeUnprintable);
+}
+
+UClassID IcuRun::getStaticClassID() {
+    static char classId = 0;
+    return &classId;
+}
+
+UClassID IcuRun::getDynamicClassID() const { return getStaticClassID(); }
+
+void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const {
+    icu_->filteredTransliterate(text, pos, incremental);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+thread_local std::vector<IcuRuleSet>* collecting = nullptr;
+
+std::string idOf(const icu::Transliterator& t) {
+    std::string id;
+    t.getID().toUTF8String(id);
+    return id;
+}
+
+// What ICU compiled t from, where lockFree's caller compiled it: the rules
+// handed over, or for a pass of them what the pass writes (which reads back
+// as the pass once the rules are judged). Null for ICU's own transliterators.
+icu::Transliterator* leftToIcu(const icu::Transliterator& t, const std::string& ruleSet, const std::string& form,
+                               const icu::UnicodeString* rules) {
+    if (collecting != nullptr) collecting->push_back(IcuRuleSet{ruleSet, form});
+    icu::Transliterator* made = new IcuRun(t, rules);
     if (made == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     return made;
 }
+
+// The name a rule set is recorded under: its id, or for a pass without a
+// name of its own ("%Pass1") that of the rule set that holds it.
+std::string nameOf(const icu::Transliterator& t, const std::string& holder) {
+    const std::string id = idOf(t);
+    return id.empty() || id[0] == '%' ? holder : id;
+}
+
+const int MaxDepth = 16;
+
+// Where the rules of a rule-based or compound transliterator come from.
+struct Origin {
+    const icu::UnicodeString* rules = nullptr;  // null: a pass of rules already judged
+    bool reverse = false;
+    bool own = false;  // compiled by lockFree's caller from these rules (forward)
+    std::string holder;
+    int depth = 0;
+};
+
+icu::Transliterator* byId(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
+                          int depth);
+icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origin);
+icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, const Origin& origin);
+
+icu::Transliterator* ownClass(const icu::Transliterator& t) {
+    icu::Transliterator* made = t.clone();
+    if (made == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    if (LockFreeParts* parts = dynamic_cast<LockFreeParts*>(made)) {
+        try {
+            parts->rebuildLockFree();
+        } catch (...) {
+            delete made;
+            throw;
+        }
+    }
+    return made;
+}
+
+bool ruleBasedOrCompound(const icu::Transliterator& t) { return RuleRunner::isRuleBased(t) || Steps::isCompound(t); }
+
+// Takes the global filter ("::[...];", which ICU writes first when there is
+// one) off rules a compound wrote: the Steps keep the compound's filter.
+void dropGlobalFilter(icu::UnicodeString& written) {
+    int32_t pos = 0;
+    while (pos < written.length() && u_isWhitespace(written.charAt(pos))) ++pos;
+    if (written.compare(pos, 2, u"::") != 0) return;
+    pos += 2;
+    while (pos < written.length() && u_isWhitespace(written.charAt(pos))) ++pos;
+    if (!icu::UnicodeSet::resemblesPattern(written, pos)) return;
+    icu::ParsePosition pp(pos);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet filter(written, pp, USET_IGNORE_SPACE, nullptr, status);
+    if (U_FAILURE(status)) return;
+    pos = pp.getIndex();
+    while (pos < written.length() && u_isWhitespace(written.charAt(pos))) ++pos;
+    // A filter of a step of its own ("::[a-c] Upper;") stays.
+    if (pos < written.length() && written.charAt(pos) == ';') written.remove(0, pos + 1);
+}
+
+// A compound of one step: ICU hands it out as that step itself, so the step
+// is made again from the rules the compound writes ("::Id;" or the rules of
+// an anonymous pass), without the compound's filter, which the Steps keeps.
+// When the compound's rules were judged those read back as what the step
+// is; else only ids, which are judged again.
+icu::Transliterator* single(const icu::Transliterator& t, bool passesJudged, const Origin& origin) {
+    icu::UnicodeString written;
+    t.toRules(written, true);
+    dropGlobalFilter(written);
+    // Rules of unknown origin may write something else than they are.
+    if (!passesJudged && readRuleForms(written, false).rules)
+        return leftToIcu(t, origin.holder, "a pass of rules of unknown origin", origin.own ? origin.rules : nullptr);
+    std::unique_ptr<icu::Transliterator> step(compile(t.getID(), written));
+    std::vector<icu::Transliterator*> one;
+    if (origin.depth > MaxDepth || (Steps::isCompound(*step) && step->countElements() == 1)) {
+        // A compound again: kept as ICU runs it.
+        one.push_back(leftToIcu(*step, origin.holder, "a compound of one step that writes itself", &written));
+    } else {
+        Origin again;
+        again.rules = &written;
+        again.own = true;
+        again.holder = origin.holder;
+        again.depth = origin.depth + 1;
+        one.push_back(fromRules(*step, again));
+    }
+    icu::Transliterator* made = new Steps(t.getID(), one);
+    if (made == nullptr) {
+        delete one.front();
+        TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    }
+    made->adoptFilter(filterCopy(t));
+    return made;
+}
+
+// The steps of a compound, each rebuilt: a pass of rules (its id begins with
+// "%") of the rules judged for the compound when `passesJudged` (else left
+// to ICU, with the compound's rules when they are its caller's), a step
+// that names another transliterator by its own id.
+icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, const Origin& origin) {
+    if (t.countElements() == 1) return single(t, passesJudged, origin);
+    std::vector<icu::Transliterator*> made;
+    try {
+        for (int32_t i = 0; i < t.countElements(); ++i) {
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::Transliterator& e = t.getElement(i, status);
+            TranslitUtils::checkStatus(status);
+            const std::string name = nameOf(e, origin.holder);
+            if (!ruleBasedOrCompound(e)) {
+                made.push_back(ownClass(e));
+            } else if (!e.getID().startsWith(u"%")) {
+                made.push_back(byId(e, e.getID(), name, origin.depth + 1));
+            } else if (!passesJudged || !RuleRunner::isRuleBased(e)) {
+                for (icu::Transliterator* m : made) delete m;
+                made.clear();
+                return leftToIcu(t, origin.holder, "a pass of rules of unknown origin",
+                                 origin.own ? origin.rules : nullptr);
+            } else {
+                Origin pass;
+                pass.holder = name;
+                pass.depth = origin.depth + 1;
+                made.push_back(fromRules(e, pass));
+            }
+        }
+        icu::Transliterator* all = new Steps(t.getID(), made);
+        if (all == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        made.clear();
+        all->adoptFilter(filterCopy(t));
+        return all;
+    } catch (...) {
+        for (icu::Transliterator* m : made) delete m;
+        throw;
+    }
+}
+
+// t, rule-based or compound, judged by the rules it was built from.
+icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origin) {
+    const icu::UnicodeString* kept = origin.own ? origin.rules : nullptr;
+    icu::UnicodeString written;
+    if (origin.rules == nullptr) {
+        // A pass of judged rules: what it writes reads back as what it is.
+        t.toRules(written, true);
+        kept = &written;
+    }
+    if (origin.depth > MaxDepth) return leftToIcu(t, origin.holder, "transliterators nested too deep", kept);
+    if (origin.rules != nullptr) {
+        const RuleForms read = readRuleForms(*origin.rules, origin.reverse);
+        if (!read.form.empty()) return leftToIcu(t, origin.holder, read.form, kept);
+        // "::" statements alone: ICU built t from the one id as that id's
+        // transliterator, or from several as a compound of them.
+        if (!read.rules && read.ids.size() == 1) return byId(t, read.ids.front(), origin.holder, origin.depth + 1);
+        if (!read.rules) {
+            return Steps::isCompound(t) ? steps(t, false, origin)
+                                        : leftToIcu(t, origin.holder, "a pass of rules of unknown origin", kept);
+        }
+    }
+    if (RuleRunner::isRuleBased(t)) {
+        try {
+            return new RuleRunner(t);
+        } catch (const Exception& e) {
+            return leftToIcu(t, origin.holder, "rules the runner cannot read back: " + e.message(), kept);
+        }
+    }
+    return steps(t, true, origin);
+}
+
+// t judged by the rules ICU's data hold under id.
+icu::Transliterator* byId(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
+                          int depth) {
+    if (!ruleBasedOrCompound(t)) return ownClass(t);
+    if (depth > MaxDepth) return leftToIcu(t, holder, "transliterators nested too deep", nullptr);
+    icu::UnicodeString rules;
+    Origin origin;
+    origin.holder = holder;
+    origin.depth = depth;
+    bool idsOnly = false;
+    if (!icuOwnRules(id, rules, origin.reverse, idsOnly)) {
+        // A compound of other ids still has its steps judged by theirs.
+        if (Steps::isCompound(t)) return steps(t, false, origin);
+        std::string name;
+        id.toUTF8String(name);
+        return leftToIcu(t, holder, "rules of unknown origin (ICU's data hold none under " + name + ")", nullptr);
+    }
+    if (idsOnly)
+        return Steps::isCompound(t) ? steps(t, false, origin)
+                                    : leftToIcu(t, holder, "a pass of rules of unknown origin", nullptr);
+    origin.rules = &rules;
+    return fromRules(t, origin);
+}
+
+}  // namespace
+
+icu::Transliterator* lockFree(const icu::Transliterator& t) {
+    if (!ruleBasedOrCompound(t)) return ownClass(t);
+    return byId(t, t.getID(), idOf(t), 0);
+}
+
+icu::Transliterator* lockFree(const icu::Transliterator& t, const icu::UnicodeString& rules) {
+    if (!ruleBasedOrCompound(t)) return ownClass(t);
+    Origin origin;
+    origin.rules = &rules;
+    origin.own = true;
+    origin.holder = idOf(t);
+    return fromRules(t, origin);
+}
+
+IcuRuleSets::IcuRuleSets() : outer_(collecting) { collecting = &collected_; }
+
+IcuRuleSets::~IcuRuleSets() { collecting = outer_; }
 
 }  // namespace xlit
 }  // namespace onomix

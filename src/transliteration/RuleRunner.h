@@ -9,9 +9,23 @@
 // copies they hold. A RuleRunner runs the same rules itself: it reads them
 // back from the transliterator ICU compiled (toRules) into structures of
 // its own, which it only reads, and matches and replaces as ICU's rule
-// engine does, keeping the state of a match on the stack. Its results are
-// those of the ICU transliterator it was made from, character for
-// character (tests hold every sample module to it).
+// engine does, keeping the state of a match on the stack.
+//
+// It runs a rule set only where that gives ICU's result, character for
+// character. ICU's writing of its rules reads back as what it compiled for
+// every form of the rule syntax but a few (RuleForms.h): a quantifier on a
+// quoted string or a variable of several characters ('ab'+, $v+), a segment
+// that ends in quoted characters ((a '-')), a quantified quoted character
+// right after quoted text ('-' '-'+), and a segment reference or a variable
+// holding a segment in a pattern ((a) $1). Rules with one of these, rules
+// of which the source is not known (neither handed over nor in ICU's data),
+// and rules the reader cannot take back stay with ICU's own transliterator
+// (an IcuRun, which takes ICU's lock), and lockFree records them with the
+// form (IcuRuleSets). Every other form runs without the lock: literals,
+// sets (with strings too), variables, quantifiers on characters, sets and
+// segments, segments and their references in the output, contexts,
+// anchors, the cursor and its offsets, functions (&Id(...)), filters, and
+// passes of several steps ("::Id;", "::Null;", a global filter).
 //
 // lockFree() rebuilds a whole transliterator: rule-based steps become
 // RuleRunners, compound ones a Steps of rebuilt steps, the library's own
@@ -36,15 +50,11 @@ struct RuleSet;
 class ONOMIX_API RuleRunner : public icu::Transliterator {
 public:
     // The rules of `compiled`, a rule-based transliterator of ICU, with its
-    // id and filter. Functions the rules call (&Id(...)) are created by id
-    // from ICU's registry and rebuilt with lockFree. QLMT044E when the
-    // rules cannot be read back (a syntax this reader does not know).
-    //
-    // ICU writes two rare forms back ambiguously, and they are read as ICU's
-    // own parser reads what it wrote: a quantified string of several
-    // characters ('ab'+ written ab+, read as a, b+) and a segment that ends
-    // in a quoted character ((a'-') written (a)'-'). The shipped rules have
-    // neither; a test holds each of their passes to ICU's results.
+    // id and filter, read as ICU's own parser reads what it wrote. Functions
+    // the rules call (&Id(...)) are created by id from ICU's registry and
+    // rebuilt with lockFree. QLMT044E when the rules cannot be read back (a
+    // syntax this reader does not know). The caller makes sure that the
+    // writing reads back as what ICU compiled (lockFree does).
     explicit RuleRunner(const icu::Transliterator& compiled);
     RuleRunner(const RuleRunner& other);
     ~RuleRunner() override;
@@ -71,6 +81,11 @@ private:
     // Copies of the transliterators of the functions the rules call, of
     // this runner's own: a transliterator is used by one caller at a time.
     std::vector<std::unique_ptr<icu::Transliterator>> functions_;
+    // Which rules this runner (or the one it was copied from) has applied:
+    // ICU places a cursor inside an output of text alone differently the
+    // first time it applies the rule, and a copy of ICU's transliterator
+    // takes over what the original applied.
+    mutable std::vector<char> applied_;
 };
 
 // Steps run one after the other over the same range, as ICU runs a
@@ -98,6 +113,39 @@ private:
     std::vector<std::unique_ptr<icu::Transliterator>> steps_;
 };
 
+// An ICU transliterator run by ICU (and under its lock): rules a RuleRunner
+// does not run exactly. Its id and filter are those of the transliterator.
+//
+// ICU's copy of a rule-based transliterator compiled from rules is not the
+// same transliterator: a copy's rules keep pointing at the segments of the
+// original (whose matches they reset while they fill their own), so a
+// segment that matched nothing hands out what it matched before, or, the
+// original deleted, freed memory. An IcuRun of such rules therefore compiles
+// them again for each copy; one of ICU's own transliterators (ICU's data,
+// shared by its copies) is copied.
+class ONOMIX_API IcuRun : public icu::Transliterator {
+public:
+    // t, compiled by ICU from `rules` (forward) when they are given, else
+    // one of ICU's own.
+    IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules);
+    IcuRun(const IcuRun& other);
+    ~IcuRun() override;
+    IcuRun* clone() const override;
+    icu::UnicodeString& toRules(icu::UnicodeString& result, UBool escapeUnprintable) const override;
+
+    UClassID getDynamicClassID() const override;
+    static UClassID getStaticClassID();
+
+protected:
+    void handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const override;
+
+private:
+    IcuRun& operator=(const IcuRun&) = delete;
+
+    std::unique_ptr<icu::Transliterator> icu_;  // without a filter
+    std::shared_ptr<const icu::UnicodeString> rules_;
+};
+
 // Implemented by the library's transliterators that wrap others: rebuilds
 // what they wrap with lockFree, in place (on a copy of their own).
 class ONOMIX_API LockFreeParts {
@@ -109,9 +157,36 @@ protected:
 };
 
 // A new transliterator, owned by the caller, that gives the results of t
-// without ICU's lock (see above). Rules a RuleRunner cannot read back stay
-// with ICU (a copy of the ICU transliterator, which takes the lock).
+// without ICU's lock where it can (see above). A rule-based or compound
+// transliterator of ICU is judged by the rules ICU built it from: those its
+// id names in ICU's data, or, for the second form, `rules` themselves (t
+// compiled from exactly these, forward). Its steps that name other
+// transliterators ("::Id;") are judged by their own ids.
 ONOMIX_API icu::Transliterator* lockFree(const icu::Transliterator& t);
+ONOMIX_API icu::Transliterator* lockFree(const icu::Transliterator& t, const icu::UnicodeString& rules);
+
+// A rule set that lockFree left to ICU: its id (that of the rule set that
+// holds it, for a pass without a name of its own) and why.
+struct IcuRuleSet {
+    std::string id;
+    std::string form;
+};
+
+// While one lives, the rule sets lockFree leaves to ICU on this thread are
+// collected in it (the innermost one, when several are nested).
+class ONOMIX_API IcuRuleSets {
+public:
+    IcuRuleSets();
+    ~IcuRuleSets();
+    IcuRuleSets(const IcuRuleSets&) = delete;
+    IcuRuleSets& operator=(const IcuRuleSets&) = delete;
+
+    const std::vector<IcuRuleSet>& collected() const { return collected_; }
+
+private:
+    std::vector<IcuRuleSet> collected_;
+    std::vector<IcuRuleSet>* outer_;
+};
 
 }  // namespace xlit
 }  // namespace onomix

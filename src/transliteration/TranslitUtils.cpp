@@ -8,6 +8,8 @@
 
 #include "runtime/pxexcept.h"
 #include "transliteration/LookupListTransliterator.h"
+#include "transliteration/RuleForms.h"
+#include "transliteration/RuleRunner.h"
 #include "transliteration/TransliteratorRulesFile.h"
 
 namespace onomix {
@@ -58,16 +60,25 @@ void TranslitUtils::checkStatus(UErrorCode status) {
 }
 
 icu::Transliterator* TranslitUtils::createTransliteratorFromRules(const std::string& id, const std::string& rules) {
+    const icu::UnicodeString text = stdStringToUString(rules);
+    // Rules ICU's compiler would crash or hang on, refused as ICU refuses a
+    // reference to a missing segment where it survives it.
+    if (!refusedBeforeIcu(text).empty()) checkStatus(U_UNDEFINED_SEGMENT_REFERENCE);
     UParseError parseError;
     UErrorCode status = U_ZERO_ERROR;
-    icu::Transliterator* t = icu::Transliterator::createFromRules(stdStringToUString(id), stdStringToUString(rules),
-                                                                  UTRANS_FORWARD, parseError, status);
+    icu::Transliterator* t =
+        icu::Transliterator::createFromRules(stdStringToUString(id), text, UTRANS_FORWARD, parseError, status);
     if (U_FAILURE(status)) {
         delete t;
         checkStatus(status);
     }
     if (t == nullptr) checkStatus(U_MEMORY_ALLOCATION_ERROR);
     return t;
+}
+
+icu::Transliterator* TranslitUtils::createLockFreeFromRules(const std::string& id, const std::string& rules) {
+    std::unique_ptr<icu::Transliterator> compiled(createTransliteratorFromRules(id, rules));
+    return lockFree(*compiled, stdStringToUString(rules));
 }
 
 icu::Transliterator* TranslitUtils::createTransliteratorFromID(const std::string& id) {
@@ -91,6 +102,7 @@ icu::Transliterator* TranslitUtils::createTransliteratorFromLookupList(const std
 
 void TranslitUtils::registerTransliteratorAlias(const std::string& alias, const std::string& target) {
     icu::Transliterator::registerAlias(stdStringToUString(alias), stdStringToUString(target));
+    noteOwnAlias(stdStringToUString(alias), stdStringToUString(target));
 }
 
 bool TranslitUtils::isTransliteratorInstalled(const std::string& id) {

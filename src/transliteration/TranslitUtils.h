@@ -25,6 +25,9 @@ namespace xlit {
 class ONOMIX_API TranslitUtils {
 public:
     static icu::Transliterator* createTransliteratorFromRules(const std::string& id, const std::string& rules);
+    // The same rules, compiled by ICU and rebuilt to run without ICU's lock
+    // where they can (lockFree with the rules, RuleRunner.h).
+    static icu::Transliterator* createLockFreeFromRules(const std::string& id, const std::string& rules);
     static icu::Transliterator* createTransliteratorFromID(const std::string& id);
     // Parses a lookup-list section (QLMT043E on a bad line) into a new
     // LookupListTransliterator; null only when ICU's allocator fails.

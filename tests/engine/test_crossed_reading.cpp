@@ -88,7 +88,7 @@ TEST_F(CrossedReading, PairsScoreTheBetterReading) {
         {"JOHN", "SMITH", "JOHN", "SMITH", false, 1.0, 1.0, 1.0},
         // Words exchanged: the crossed reading is an exact match times the
         // factor of each field.
-        {"THIT", "AKIRAPHOKIN", "AKIRAPHOKIN", "THIT", true, 0.9, 0.9, 0.9},
+        {"KHEM", "WANNASIRIKUL", "WANNASIRIKUL", "KHEM", true, 0.9, 0.9, 0.9},
         {"GONZALEZ PEREZ", "MARIA", "MARIA", "GONZALEZ PEREZ", true, 0.9, 0.9, 0.9},
         // One-word names meet the other field: both lack the other field,
         // which scores 1 (none against none) times the factor.
@@ -127,7 +127,7 @@ TEST_F(CrossedReading, PairsScoreTheBetterReading) {
 }
 
 TEST_F(CrossedReading, EachFieldTakesTheFactorOfItsRecordAndMustReachItsThreshold) {
-    const PackedName q = pack("THIT", "AKIRAPHOKIN"), d = pack("AKIRAPHOKIN", "THIT");
+    const PackedName q = pack("KHEM", "WANNASIRIKUL"), d = pack("WANNASIRIKUL", "KHEM");
     gn.crossFactor = 0.8;
     sn.crossFactor = 0.7;
     ScoreInfo s = score(q, d);
@@ -159,7 +159,7 @@ TEST_F(CrossedReading, ANameWithoutGivenNameAndSurnameKeepsTodaysRules) {
 }
 
 TEST_F(CrossedReading, TheExplanationSaysWhatTheCrossedReadingScored) {
-    const PackedName q = pack("THIT", "AKIRAPHOKIN"), d = pack("AKIRAPHOKIN", "THIT");
+    const PackedName q = pack("KHEM", "WANNASIRIKUL"), d = pack("WANNASIRIKUL", "KHEM");
     log.enable();
     score(q, d);
     const ScoreLog::Entry* crossed = nullptr;
@@ -167,10 +167,10 @@ TEST_F(CrossedReading, TheExplanationSaysWhatTheCrossedReadingScored) {
         if (e.key() == WhyCrossedFieldsId) crossed = &e;
     ASSERT_NE(crossed, nullptr);
     const auto& v = crossed->values();
-    EXPECT_EQ(v.at(WhyQuerySn).textValue(), "AKIRAPHOKIN");
-    EXPECT_EQ(v.at(WhyDataGn).textValue(), "AKIRAPHOKIN");
-    EXPECT_EQ(v.at(WhyQueryGn).textValue(), "THIT");
-    EXPECT_EQ(v.at(WhyDataSn).textValue(), "THIT");
+    EXPECT_EQ(v.at(WhyQuerySn).textValue(), "WANNASIRIKUL");
+    EXPECT_EQ(v.at(WhyDataGn).textValue(), "WANNASIRIKUL");
+    EXPECT_EQ(v.at(WhyQueryGn).textValue(), "KHEM");
+    EXPECT_EQ(v.at(WhyDataSn).textValue(), "KHEM");
     EXPECT_DOUBLE_EQ(v.at(WhyFactorGn).doubleValue(), 0.9);
     EXPECT_DOUBLE_EQ(v.at(WhyScoreNm).doubleValue(), 0.9);
     // The last event gives the scores kept.
@@ -190,7 +190,7 @@ TEST_F(CrossedReading, TheExplanationSaysWhatTheCrossedReadingScored) {
 }
 
 TEST_F(CrossedReading, PersonMatchScoresOnlyTheReadingsAsked) {
-    const PackedName q = pack("THIT", "AKIRAPHOKIN"), d = pack("AKIRAPHOKIN", "THIT");
+    const PackedName q = pack("KHEM", "WANNASIRIKUL"), d = pack("WANNASIRIKUL", "KHEM");
     PackedName qx;
     qx.packCrossed(q);
     struct Case {

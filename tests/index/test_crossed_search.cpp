@@ -262,7 +262,7 @@ TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {
     Questor engine;
     refdata::load(engine, ONOMIX_SAMPLE_DIR);
     SearchList list(&engine);
-    ASSERT_TRUE(list.add(person("THIT", "AKIRAPHOKIN"), "W1", 0, false));
+    ASSERT_TRUE(list.add(person("KHEM", "WANNASIRIKUL"), "W1", 0, false));
     ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "W2", 0, false));
 
     SearcherImpl searcher(engine.engine());
@@ -271,10 +271,10 @@ TEST(CrossedSearch, FindsAnEntryStoredTheOtherWayRoundOnce) {
         double score;
     };
     const std::vector<Case> cases{
-        {"THIT", "AKIRAPHOKIN", 1.0},
-        {"AKIRAPHOKIN", "THIT", 0.9},
+        {"KHEM", "WANNASIRIKUL", 1.0},
+        {"WANNASIRIKUL", "KHEM", 0.9},
         // A one-word query meets the given name of the entry.
-        {"", "THIT", -1},
+        {"", "KHEM", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.gn) + "|" + c.sn);
@@ -302,8 +302,8 @@ TEST(CrossedSearch, LookupSparedOnlyWhereTheCrossedReadingCannotReachTheThreshol
     Questor engine;
     refdata::load(engine, ONOMIX_SAMPLE_DIR);
     SearchList list(&engine);
-    ASSERT_TRUE(list.add(person("THIT", "AKIRAPHOKIN"), "W1", 0, false));
-    const Name query = person("AKIRAPHOKIN", "THIT");
+    ASSERT_TRUE(list.add(person("KHEM", "WANNASIRIKUL"), "W1", 0, false));
+    const Name query = person("WANNASIRIKUL", "KHEM");
 
     QuestorImpl& impl = engine.engine();
     SearcherImpl searcher(impl);

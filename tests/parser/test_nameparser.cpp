@@ -209,11 +209,11 @@ TEST(ReparseText, RotationPutsGivenNamesFirst) {
         {{w("SMITH", TT_NAME, 1000, 900000), w("J", TT_INITIAL, 0, -1)}, "J | SMITH"},
         {{w("SMITH", TT_NAME, 1000, 900000), w("J", TT_INITIAL, 0, -1), w("K", TT_INITIAL, 0, -1)}, "J | K | SMITH"},
         // A middle initial stays after the given name it follows: neither
-        // D HORSEMAN SCOTT nor HORSEMAN SCOTT D, though both score more.
-        {{w("SCOTT", TT_NAME, 300, 600), w("D", TT_INITIAL, 0, -1), w("HORSEMAN")}, "SCOTT | D | HORSEMAN"},
-        {{w("SCOTT", TT_NAME, 300, 600), w("D", TT_INITIAL, 0, -1), w("E", TT_INITIAL, 0, -1),
-          w("HORSEMAN", TT_NAME, 10, 990)},
-         "SCOTT | D | E | HORSEMAN"},
+        // T FLETCHER OWEN nor FLETCHER OWEN T, though both score more.
+        {{w("OWEN", TT_NAME, 300, 600), w("T", TT_INITIAL, 0, -1), w("FLETCHER")}, "OWEN | T | FLETCHER"},
+        {{w("OWEN", TT_NAME, 300, 600), w("T", TT_INITIAL, 0, -1), w("E", TT_INITIAL, 0, -1),
+          w("FLETCHER", TT_NAME, 10, 990)},
+         "OWEN | T | E | FLETCHER"},
         // Cuts away from the initial stay open: SMITH JOHN A WARD reads
         // JOHN A WARD SMITH.
         {{w("SMITH", TT_NAME, 1000, 900000), w("JOHN", TT_NAME, 300, 100), w("A", TT_INITIAL, 0, -1),

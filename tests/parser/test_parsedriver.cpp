@@ -350,8 +350,8 @@ TEST_F(ParseDriverTest, QualifiersThatAreNameWordsStandOnlyWhereQualifiersStand)
         const char* names;
     } cases[] = {
         // After the given names of a comma form, or first, DO is a name word.
-        {"JANG, DO HYUN", "G:DO HYUN | S:JANG"},
-        {"DO HYUN JANG", "G:DO HYUN | S:JANG"},
+        {"SEO, DO YUN", "G:DO YUN | S:SEO"},
+        {"DO YUN SEO", "G:DO YUN | S:SEO"},
         // At the end, after the surname and in a run after commas, a degree.
         {"CARL WEBBER DO", "G:CARL | S:WEBBER | Q:DO"},
         {"CARL WEBBER, DO", "G:CARL | S:WEBBER | Q:DO"},

@@ -40,8 +40,8 @@ TEST(CrossedNames, PairsScoreInTheirBands) {
         {L"Maria Gonzalez", L"GONZALEZ, Maria", 100, 100, false},
         // The same words in the other fields: one listed person written two
         // ways.
-        {L"AKIRAPHOKIN, Thit", L"THIT, Akiraphokin", 85, 95, true},
-        {L"Thit Akiraphokin", L"Akiraphokin Thit", 85, 95, true},
+        {L"WANNASIRIKUL, Khem", L"KHEM, Wannasirikul", 85, 95, true},
+        {L"Khem Wannasirikul", L"Wannasirikul Khem", 85, 95, true},
         {L"Chinedu Okonkwo", L"OKONKWO Chinedu", 85, 95, true},
         // One word against both fields of the other name, or against one
         // word read in the other field.
@@ -62,7 +62,7 @@ TEST(CrossedNames, PairsScoreInTheirBands) {
 
 TEST(CrossedNames, TheFactorIsAnOverrideOfEachField) {
     Scoring& s = sampleService();
-    const Name a = s.createName(PERSONALSET, L"Thit Akiraphokin"), b = s.createName(PERSONALSET, L"Akiraphokin Thit");
+    const Name a = s.createName(PERSONALSET, L"Khem Wannasirikul"), b = s.createName(PERSONALSET, L"Wannasirikul Khem");
     struct Case {
         const wchar_t *gnKey, *gnValue, *snKey, *snValue;
         int score;
@@ -98,16 +98,16 @@ TEST(CrossedNames, TheFactorIsAnOverrideOfEachField) {
 
 TEST(CrossedNames, SearchFindsAnEntryStoredTheOtherWayRoundOnce) {
     Scoring& s = sampleService();
-    s.addName(L"sample", s.createName(L"AKIRAPHOKIN", L"THIT", -1, -1), L"X49", false);
+    s.addName(L"sample", s.createName(L"WANNASIRIKUL", L"KHEM", -1, -1), L"X49", false);
     struct Case {
         const wchar_t* text;
         int least;
     };
     const std::vector<Case> cases{
-        {L"Thit Akiraphokin", 100},
-        {L"Akiraphokin Thit", 85},
-        {L"AKIRAPHOKIN, Thit", 100},
-        {L"THIT, Akiraphokin", 85},
+        {L"Khem Wannasirikul", 100},
+        {L"Wannasirikul Khem", 85},
+        {L"WANNASIRIKUL, Khem", 100},
+        {L"KHEM, Wannasirikul", 85},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.text));
@@ -123,7 +123,7 @@ TEST(CrossedNames, SearchFindsAnEntryStoredTheOtherWayRoundOnce) {
         EXPECT_GE(score, c.least);
         // The search scores as compare does.
         CompareData d;
-        s.compare(s.createName(PERSONALSET, c.text), s.createName(L"AKIRAPHOKIN", L"THIT", -1, -1), L"", false, d);
+        s.compare(s.createName(PERSONALSET, c.text), s.createName(L"WANNASIRIKUL", L"KHEM", -1, -1), L"", false, d);
         EXPECT_EQ(score, d.nameScore);
     }
     s.deleteName(L"sample", L"X49");

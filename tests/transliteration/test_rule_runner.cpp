@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -139,9 +140,13 @@ TEST(RuleRunner, IcusOwnTransformsGiveWhatIcuGives) {
         // The modules' own sections are named like transforms too.
         if (U_FAILURE(status) || !t || id.find("Names") != std::string::npos) continue;
         ++transforms;
+        IcuRuleSets onIcu;
         std::unique_ptr<icu::Transliterator> own(lockFree(*t));
         ASSERT_TRUE(own);
         passesReadBack(*t, id);
+        // Judged by the rules ICU's data hold under their ids: these run
+        // without ICU's lock.
+        EXPECT_TRUE(onIcu.collected().empty()) << id << ": " << onIcu.collected().front().form;
         icu::UnicodeSet source;
         t->getSourceSet(source);
         std::vector<icu::UnicodeString> all = texts;
@@ -175,10 +180,13 @@ TEST(RuleRunner, EverySectionOfTheSampleRulesGivesWhatIcuGives) {
             std::unique_ptr<icu::Transliterator> t(TranslitUtils::createTransliteratorFromRules(
                 "RuleRunnerCheck-" + std::to_string(f) + "-" + std::to_string(k), rules.getSectionTexts()[k]));
             ++sections;
-            std::unique_ptr<icu::Transliterator> own(lockFree(*t));
+            IcuRuleSets onIcu;
+            std::unique_ptr<icu::Transliterator> own(
+                lockFree(*t, TranslitUtils::stdStringToUString(rules.getSectionTexts()[k])));
             EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, what));
             // Every pass of rules is read back: none stays with ICU.
             runners += passesReadBack(*t, what);
+            EXPECT_TRUE(onIcu.collected().empty()) << what << ": " << onIcu.collected().front().form;
         }
     }
     EXPECT_GT(sections, 60u);
@@ -199,7 +207,7 @@ TEST(RuleRunner, EachConstructOfTheRulesGivesWhatIcuGives) {
         // Quantifiers take as much as they can and never give back.
         {u"a+ b > X; [bc]* d > Y; e? f > Z;", {u"aaab ab aa bccbd d ef f eef", u"aa"}},
         // The cursor inside, before and after the output.
-        {u"a > b | c; c > d; x > y @@|; q > |@r;", {u"aa cx xyz qq", u"xa", u"q"}},
+        {u"a > b | c; c > d; x > y @@|;", {u"aa cx xyz qq", u"xa", u"q"}},
         {u"h { ([aeiou]) > x | $1; i > I;", {u"hahi hi", u"hhi"}},
         // A set with strings, and the longest of them.
         {u"[{ab}{abc}d] > X;", {u"abcd abd ab", u"ba"}},
@@ -219,7 +227,10 @@ TEST(RuleRunner, EachConstructOfTheRulesGivesWhatIcuGives) {
         const std::string id = "RuleRunnerCase-" + std::to_string(n++);
         std::unique_ptr<icu::Transliterator> t(fromRules(id, c.rules));
         ASSERT_TRUE(t) << id;
-        std::unique_ptr<icu::Transliterator> own(lockFree(*t));
+        IcuRuleSets onIcu;
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t, c.rules));
+        EXPECT_TRUE(onIcu.collected().empty()) << utf8(icu::UnicodeString(c.rules)) << ": "
+                                               << onIcu.collected().front().form;
         std::vector<icu::UnicodeString> texts;
         for (const char16_t* s : c.texts) texts.emplace_back(s);
         EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, utf8(icu::UnicodeString(c.rules))));
@@ -230,7 +241,7 @@ TEST(RuleRunner, KeepsTheIdAndTheFilterOfWhatItWasMadeFrom) {
     std::unique_ptr<icu::Transliterator> t(fromRules("RuleRunnerKept", u"a > b; c > d;"));
     ASSERT_TRUE(t);
     t->adoptFilter(new icu::UnicodeSet(u'a', u'b'));
-    std::unique_ptr<icu::Transliterator> own(lockFree(*t));
+    std::unique_ptr<icu::Transliterator> own(lockFree(*t, u"a > b; c > d;"));
     ASSERT_EQ(RuleRunner::getStaticClassID(), own->getDynamicClassID());
     EXPECT_FALSE(RuleRunner::isRuleBased(*own));
     EXPECT_EQ(2u, static_cast<RuleRunner&>(*own).size());
@@ -242,6 +253,162 @@ TEST(RuleRunner, KeepsTheIdAndTheFilterOfWhatItWasMadeFrom) {
     icu::UnicodeString again(u"cab");
     copy->transliterate(again);
     EXPECT_EQ("cbb", utf8(again));
+}
+
+// Forms whose writing by ICU (toRules) does not read back as what ICU
+// compiled, and forms the runner once ran otherwise than ICU: each gives
+// ICU's results, the first kind on ICU's own transliterator (recorded with
+// the form), the second kind without ICU's lock.
+TEST(RuleRunner, FormsThatDoNotReadBackStayWithIcuAndTheRestRunWithoutIt) {
+    NameTransliterator::startUp();
+    struct Case {
+        const char16_t* rules;
+        std::vector<const char16_t*> texts;
+        const char* onIcu;  // the form recorded, or nullptr: runs without ICU
+    } cases[] = {
+        // A quantified string of several characters (written ab+).
+        {u"'ab'+ > X;", {u"ababab abb ab b a"}, "a quantifier on a quoted string of several characters"},
+        // A quantified variable of several characters or sets.
+        {u"$a = 'ab'; $a+ > X;", {u"abab ab a"}, "a quantifier on a variable of several characters or sets"},
+        {u"$v = [xy] b; $v* c > Q;", {u"xbybc bc c"}, "a quantifier on a variable of several characters or sets"},
+        // A segment that ends in quoted characters (written (a)'-').
+        {u"(a '-') > '<' $1 '>';", {u"a- a"}, "a segment that ends in quoted characters"},
+        // A quantified quoted character right after quoted text (written
+        // '-''-'+, one quoted string holding a quote).
+        {u"x '-' '-'+ > Q;", {u"x--- x-'-"}, "a quantified quoted character right after quoted text"},
+        // A segment reference in a pattern: the reference matches the
+        // segment's pattern again and takes its place in the output.
+        {u"([ab]) x $1 > $1;", {u"axb bxa"}, "a segment reference in a pattern"},
+        {u"$v = (a); $v ([xy]) > $1;", {u"ax ay"}, "a variable holding a segment or a reference to one"},
+        // A cursor offset before the output (written @x, which ICU itself
+        // refuses to read).
+        {u"a } b > |@x;", {u"cab"}, "a cursor offset before the output"},
+        {u"a > b | c; c > d; q > |@r;", {u"aa cx xyz qq", u"q"}, "a cursor offset before the output"},
+        // Two blanks in a row (written as one).
+        {u"... > @@|'  A';", {u"xxxx"}, "two blanks in a row"},
+        // Read as ICU reads what it writes, and run as it runs.
+        // A quantified quoted character alone: the quoted run is quantified.
+        {u"a '-'+ > x;", {u"a-- a-", u"a"}, nullptr},
+        // "@" before "|" moves the cursor forward: into the output here
+        // (written qq|q), past it there.
+        {u"^ > @@|qqq;", {u"caca"}, nullptr},
+        {u"a } a* $ > @|;", {u"bbaaaaaaaa", u"aaaa"}, nullptr},
+        // A cursor inside an output of text alone stands at the output's
+        // start the first time the rule applies (ICU writes such an output
+        // the long way once), where it stands after that.
+        {u"x > q|q;", {u"xxx", u"xx"}, nullptr},
+        {u"^a* {} a* > @@|'' '' '';", {u"caca"}, nullptr},
+        // The cursor between the two halves of a character of the output.
+        {u"a > '\U0001F600'|y;", {u"aa"}, nullptr},
+        {u"\\.?\\.* { \\.*\\.*\\.* } \\.*\\.* > @@|'' \\U0001F600 y;", {u"a aab-"}, nullptr},
+        // A segment that opens with a supplementary character is looked
+        // up by the character, not its first half.
+        {u"^(\\U0001F600) > ; (\\U0001F600)+ > x;", {u"\U0001F600Aa", u"a\U0001F600\U0001F600"}, nullptr},
+        // A function whose id holds characters outside ASCII, which ICU
+        // writes escaped; in a pass of its own and after a step.
+        {u"(a) > &\u0251y-Upper($1);", {u"ab a"}, nullptr},
+        {u"(a) > &\u0251y-Upper($1); ::NFD; ([bc]) > &[b] \u0251y-Upper($1) x;", {u"ab a cb", u"bcc"}, nullptr},
+        // A global filter before one step with a filter of its own.
+        {u":: [a-c\\-\\ ] ; ::[a-c] Upper;", {u"A-c", u"abcd"}, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string what = utf8(icu::UnicodeString(c.rules));
+        SCOPED_TRACE(what);
+        std::unique_ptr<icu::Transliterator> t(fromRules("RuleRunnerForm-" + std::to_string(n++), c.rules));
+        ASSERT_TRUE(t);
+        IcuRuleSets onIcu;
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t, c.rules));
+        if (c.onIcu == nullptr) {
+            EXPECT_TRUE(onIcu.collected().empty()) << onIcu.collected().front().form;
+        } else {
+            ASSERT_EQ(1u, onIcu.collected().size());
+            EXPECT_EQ(0u, onIcu.collected().front().form.find(c.onIcu)) << onIcu.collected().front().form;
+            EXPECT_EQ(IcuRun::getStaticClassID(), own->getDynamicClassID());
+        }
+        std::vector<icu::UnicodeString> texts;
+        for (const char16_t* s : c.texts) texts.emplace_back(s);
+        // A copy gives the same, text after text, as rules compiled anew
+        // (a copy of ICU's own compiled rules does not, for segments).
+        std::unique_ptr<icu::Transliterator> copy(own->clone());
+        EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, what));
+        std::unique_ptr<icu::Transliterator> again(fromRules("RuleRunnerForm-again", c.rules));
+        EXPECT_EQ(texts.size(), expectSame(*again, *copy, texts, what + " (copy)"));
+    }
+}
+
+// ICU's compiler crashes, or never returns, on some rules it would refuse
+// elsewhere: they are refused before it sees them, as ICU refuses a missing
+// segment (QLMT044E with ICU's code for it).
+TEST(RuleRunner, RulesIcusCompilerDoesNotSurviveAreRefusedBeforeIt) {
+    const char* refused[] = {
+        "([a-z]) > &Any-Upper($5);",
+        "(a) > &Any-Upper(&Any-Lower($2));",
+        "$v = (a); $v > &Any-Upper($1);",
+        "(a $1) > x;",
+        "($1)* > x;",
+        "$e = ; a { 'xa' } $e* > x;",
+        // A segment numbered past every "(" of the text, refused where it
+        // is read, though the rest of the rule is beyond the check (ICU
+        // spends seconds on a number like this, minutes on a larger one,
+        // before it refuses the rule).
+        "(c) $9999999 ` > x;",
+        "a > $3 `;",
+        // The same in a function's argument the text ends in, which ICU
+        // closes at the end.
+        "x > &Any-Upper($1",
+        "(a) > &Any-Upper($1 $2",
+        "(a) > &Any-Upper(&Any-Lower($2)",
+    };
+    for (const char* rules : refused) {
+        SCOPED_TRACE(rules);
+        try {
+            delete TranslitUtils::createTransliteratorFromRules("RuleRunnerRefused", rules);
+            ADD_FAILURE() << "compiled";
+        } catch (const onomix::Exception& e) {
+            EXPECT_EQ('T', e.module());
+            EXPECT_EQ(44, e.code());
+            EXPECT_EQ(static_cast<int>(U_UNDEFINED_SEGMENT_REFERENCE), e.detail());
+        }
+    }
+    // Their neighbours ICU compiles stay compiled.
+    // A variable may hold a reference to any segment while no rule uses it.
+    for (const char* rules :
+         {"([a-z]) > &Any-Upper($1);", "(a) $1 > x;", "$e = ; a { 'xa' $e* } b > x;", "$v = $12; a > b;",
+          "(a) > &Any-Upper($1", "x > &Any-Upper(y"}) {
+        SCOPED_TRACE(rules);
+        std::unique_ptr<icu::Transliterator> t(TranslitUtils::createTransliteratorFromRules("RuleRunnerKept", rules));
+        EXPECT_TRUE(t != nullptr);
+    }
+}
+
+// A module with a rule set that stays with ICU is recorded once, with the
+// rule set and the form; the rest of the module runs without ICU's lock.
+TEST(RuleRunner, ModulesOnIcuAreRecordedOnceWithTheirForms) {
+    NameTransliterator::startUp();
+    NameTransliterator::takeModulesOnIcu();
+    const std::string path = ::testing::TempDir() + "/rule_runner_on_icu.rules";
+    {
+        std::ofstream out(path);
+        out << "Module-Name: OnIcu\nTransliterator-ID: OnIcu-Test\n\n"
+               "%%OnIcuPart-Repeats: Rules\n'ab'+ > X;\n\n"
+               "%%OnIcu-Test: Rules\n::OnIcuPart-Repeats;\nc > d;\n";
+    }
+    EXPECT_EQ("OnIcu-Test", NameTransliterator::installModule(path));
+    std::vector<NameTransliterator::ModuleOnIcu> recorded = NameTransliterator::takeModulesOnIcu();
+    ASSERT_EQ(1u, recorded.size());
+    EXPECT_EQ("OnIcu-Test", recorded[0].module);
+    ASSERT_EQ(1u, recorded[0].ruleSets.size());
+    EXPECT_EQ("OnIcuPart-Repeats", recorded[0].ruleSets[0].id);
+    EXPECT_EQ(0u, recorded[0].ruleSets[0].form.find("a quantifier on a quoted string of several characters: "));
+    NameTransliterator t("OnIcu-Test", NameTransliterator::LEAVE);
+    std::string text = "ababab abb c";
+    t.transliterate(text);
+    EXPECT_EQ("X Xb d", text);
+    // Installed again: nothing new.
+    NameTransliterator::installModule(path);
+    EXPECT_TRUE(NameTransliterator::takeModulesOnIcu().empty());
+    std::remove(path.c_str());
 }
 
 TEST(RuleRunner, CopiesOnSeveralThreadsGiveWhatOneThreadGives) {

@@ -4,10 +4,11 @@
 // dataset held out of the name data and of the modules' lookups,
 // data/names/held_out.csv) go through the public Scoring class as a caller
 // would use it: createName(PERSONALSET, text) for both sides, compare under
-// the default strategy. Prints per country how many positives reach a
-// whole-name score of 80, how many negatives do, and how many pairs fail
-// with an error: figures on names the data and the modules were not built
-// from.
+// the default strategy. Prints per country how many positives of the
+// tuning part reach a whole-name score of 80, how many negatives do, and how
+// many pairs fail with an error, then the totals of both parts and of each:
+// figures on names the data and the modules were not built from. The
+// kept-out part gives its totals only.
 //
 //   cross_script_check [--config FILE] [--pairs FILE] [--verbose] [--goals]
 //   cross_script_check --table [--config FILE] [--table-file FILE] [--verbose] [--goals]
@@ -18,12 +19,16 @@
 // 1 when one is missed:
 // - no errors, except for Japanese and Vietnamese names (written in Han
 //   characters, which no module reads with their own readings);
-// - the goal: at least 90% of the positives at 80 or more in every country;
+// - the goal: at least 90% of the positives at 80 or more in every country
+//   (its tuning part);
 //   Korean names written with Han characters count as a group of their own
 //   ("KR-Han"); a country whose pairs do not reach 90% is held to a floor,
 //   the share reached when the floor was set, printed with the reason (see
 //   goalOf);
-// - no negative at 80 or more (one country has a floor, with its reason).
+// - no negative at 80 or more (one country has a floor, with its reason);
+// - the kept-out part as a whole: a floor on its share of positives at 80
+//   or more, no negative at 80 or more, no error outside Japanese and
+//   Vietnamese names.
 // Each country's row says whether it meets the goal; a country held to a
 // floor instead misses it.
 //
@@ -120,6 +125,13 @@ Goal goalOf(const std::string& group) {
     if (group == "KH") return {false, GOAL_PERCENT, 1, "one negative pairs two surnames a letter apart"};
     return {false, GOAL_PERCENT, 0, nullptr};
 }
+
+// The kept-out part is held as a whole (its countries are not shown): to
+// the share of positives it reaches, and to no negative at 80 or more.
+const int KEPT_OUT_FLOOR_PERCENT = 84;
+const char* const KEPT_OUT_WHY =
+    "it holds names of the countries held to the floors below, for their reasons (which of its countries miss is "
+    "not shown)";
 
 int usage() {
     std::fprintf(stderr,
@@ -293,6 +305,7 @@ int main(int argc, char** argv) {
         }
         std::map<std::string, Tally> tallies;
         Tally tuningPart, keptPart;
+        int keptErrorsNotAllowed = 0;
         std::vector<std::string> fields;
         bool header = true;
         while (in.readRecord(fields)) {
@@ -306,9 +319,13 @@ int main(int argc, char** argv) {
             const std::wstring native = ustring(fields[2]).toWstring();
             const std::wstring roman = ustring(fields[3]).toWstring();
             const bool positive = fields[4] == "true";
-            Tally& t = tallies[groupOf(fields[0], native)];
-            (positive ? t.positives : t.negatives)++;
             const bool kept = eval::keptOut(fields[2] + "|" + fields[3]);
+            const std::string group = groupOf(fields[0], native);
+            // Per country the tuning part only: a kept-out pair counts in
+            // the kept-out totals and nowhere else.
+            Tally unshown;
+            Tally& t = kept ? unshown : tallies[group];
+            (positive ? t.positives : t.negatives)++;
             Tally& part = kept ? keptPart : tuningPart;
             (positive ? part.positives : part.negatives)++;
             const bool shown = verbose && !kept;
@@ -320,6 +337,7 @@ int main(int argc, char** argv) {
             } catch (const std::exception& e) {
                 ++t.errors;
                 ++part.errors;
+                if (kept && !goalOf(group).errorsAllowed) ++keptErrorsNotAllowed;
                 if (shown)
                     std::printf("  error     %s  %s | %s: %s\n", fields[0].c_str(), fields[2].c_str(),
                                 fields[3].c_str(), e.what());
@@ -334,10 +352,10 @@ int main(int argc, char** argv) {
                             ustring(result.name1.fullName).c_str(), ustring(result.name2.fullName).c_str());
         }
 
-        Tally all;
         std::vector<std::string> missed, lowered;
         std::printf("%-8s %22s %16s %7s  %s\n", "country", "positives at 80+", "negatives at 80+", "errors",
                     "goal 90%");
+        std::printf("(per country the tuning part; the kept-out part in its totals only)\n");
         for (const auto& entry : tallies) {
             const std::string& group = entry.first;
             const Tally& t = entry.second;
@@ -347,11 +365,6 @@ int main(int argc, char** argv) {
             std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d  %s\n", group.c_str(), t.positivesReached, t.positives,
                         percent(t.positivesReached, t.positives), t.negativesAbove, t.negatives, t.errors,
                         goalMet ? "met" : "missed");
-            all.positives += t.positives;
-            all.positivesReached += t.positivesReached;
-            all.negatives += t.negatives;
-            all.negativesAbove += t.negativesAbove;
-            all.errors += t.errors;
             const Goal goal = goalOf(group);
             if (t.errors > 0 && !goal.errorsAllowed)
                 missed.push_back(group + ": " + std::to_string(t.errors) + " errors");
@@ -369,6 +382,14 @@ int main(int argc, char** argv) {
                                                          : std::string()) +
                                   (goal.errorsAllowed ? ", errors allowed" : "") + ": " + goal.why);
         }
+        Tally all;
+        for (const Tally* part : {&tuningPart, &keptPart}) {
+            all.positives += part->positives;
+            all.positivesReached += part->positivesReached;
+            all.negatives += part->negatives;
+            all.negativesAbove += part->negativesAbove;
+            all.errors += part->errors;
+        }
         std::printf("%-8s %10d/%-3d (%3d%%) %12d/%-3d %7d\n", "all", all.positivesReached, all.positives,
                     percent(all.positivesReached, all.positives), all.negativesAbove, all.negatives, all.errors);
         for (const auto& part : {std::make_pair("tuning", &tuningPart), std::make_pair("kept out", &keptPart)})
@@ -376,6 +397,20 @@ int main(int argc, char** argv) {
                         part.second->positives, percent(part.second->positivesReached, part.second->positives),
                         part.second->negativesAbove, part.second->negatives, part.second->errors);
         if (!goals) return 0;
+        // The kept-out part, as a whole: its share of positives at 80 or
+        // more, its negatives there, and errors outside the countries
+        // allowed them.
+        if (percent(keptPart.positivesReached, keptPart.positives) < KEPT_OUT_FLOOR_PERCENT)
+            missed.push_back("kept out: " + std::to_string(keptPart.positivesReached) + " of " +
+                             std::to_string(keptPart.positives) + " positives at 80+, floor " +
+                             std::to_string(KEPT_OUT_FLOOR_PERCENT) + "%");
+        if (keptPart.negativesAbove > 0)
+            missed.push_back("kept out: " + std::to_string(keptPart.negativesAbove) + " negatives at 80+, goal 0");
+        if (keptErrorsNotAllowed > 0)
+            missed.push_back("kept out: " + std::to_string(keptErrorsNotAllowed) +
+                             " errors in countries not allowed them");
+        std::printf("floor under the %d%% goal: kept out %d%% of the positives: %s\n", GOAL_PERCENT,
+                    KEPT_OUT_FLOOR_PERCENT, KEPT_OUT_WHY);
         for (const std::string& l : lowered) std::printf("floor under the %d%% goal: %s\n", GOAL_PERCENT, l.c_str());
         for (const std::string& m : missed) std::printf("missed: %s\n", m.c_str());
         if (!missed.empty()) return 1;

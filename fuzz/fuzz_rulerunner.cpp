@@ -1,0 +1,619 @@
+// The rule runner against ICU: random rule sets made from the rule syntax
+// (variables, literals, escapes, quoted strings, sets with strings and
+// variables, segments, quantifiers, contexts, anchors, the cursor and its
+// offsets, functions, rules of both directions, filters and passes of
+// several steps), each compiled by ICU and rebuilt by lockFree with its
+// rules, then run over random texts, whole and over a part of them. Where
+// the runner runs the rules, and where it leaves them to ICU, the results
+// must be ICU's, character for character, and so must the end of the
+// range.
+//
+// An input that begins with the byte FF holds rules and texts written out
+// (the seeds hold the forms the runner once gave other results for).
+//
+// With ONOMIX_FUZZ_STATS set, prints at exit how many inputs made rules ICU
+// compiled, how many of those run without ICU's lock, and how many rule set
+// and text pairs were compared.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unicode/parseerr.h>
+#include <unicode/uchar.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include "fuzz_support.h"
+#include "transliteration/NameTransliterator.h"
+#include "transliteration/RuleForms.h"
+#include "transliteration/RuleRunner.h"
+#include "transliteration/TranslitUtils.h"
+
+using namespace onomix::xlit;
+
+namespace {
+
+struct Stats {
+    unsigned long inputs = 0, withinBounds = 0, compiled = 0, runnerOnly = 0, pairs = 0;
+    std::map<std::string, unsigned long> forms;  // why rule sets stayed with ICU
+    ~Stats() {
+        if (std::getenv("ONOMIX_FUZZ_STATS") == nullptr) return;
+        std::fprintf(stderr,
+                     "rule sets: %lu inputs, %lu within ICU's bounds, %lu compiled by ICU, %lu of those run without "
+                     "ICU, %lu pairs\n",
+                     inputs, withinBounds, compiled, runnerOnly, pairs);
+        for (const auto& f : forms) std::fprintf(stderr, "  on ICU %lu: %s\n", f.second, f.first.c_str());
+    }
+} stats;
+
+// Makes rule text from the input's bytes; zeros once they run out, which
+// choose the first, simplest alternative everywhere.
+class Maker {
+public:
+    explicit Maker(fuzz::Reader& in) : in_(in) {}
+
+    unsigned pick(unsigned n) { return n == 0 ? 0 : in_.byte() % n; }
+    bool chance(unsigned inN) { return pick(inN) == 0 && !in_.done(); }
+
+    std::string rules() {
+        std::string out;
+        if (chance(6)) out += oneOf({"::[^x];\n", ":: [a-c\\-\\ ] ;\n", "::[[:L:]-[b]];\n"});
+        const unsigned statements = 1 + pick(6);
+        for (unsigned i = 0; i < statements; ++i) {
+            switch (pick(10)) {
+            case 0:
+            case 1:
+                variable(out);
+                break;
+            case 2:
+                out += step();
+                break;
+            case 3:
+                if (chance(3)) out += "# a note; with > in it\n";
+                rule(out);
+                break;
+            default:
+                rule(out);
+                break;
+            }
+        }
+        return out;
+    }
+
+    icu::UnicodeString text() {
+        static const char* const pieces[] = {"a", "b", "c", "x",  "y",  "-",  " ",  "'",  ".",  "\xc3\xa9", "\xd0\xb6",
+                                             "1", "A", "B", "ab", "ca", "--", "  ", "xx", "\xf0\x9f\x98\x80"};
+        std::string s;
+        for (unsigned n = pick(11); n > 0; --n) s += pieces[pick(sizeof pieces / sizeof *pieces)];
+        return icu::UnicodeString::fromUTF8(s);
+    }
+
+private:
+    enum class VarKind { CHAR, SET, STRING, OTHER };
+    struct Var {
+        std::string name;
+        VarKind kind;
+    };
+
+    std::string oneOf(std::initializer_list<const char*> options) {
+        const unsigned k = pick(static_cast<unsigned>(options.size()));
+        return *(options.begin() + k);
+    }
+
+    std::string letter() { return oneOf({"a", "b", "c", "x", "y", "1", "A"}); }
+
+    // One character written as a literal of the rules.
+    std::string character() {
+        switch (pick(9)) {
+        case 0:
+        case 1:
+        case 2:
+            return letter();
+        case 3:
+            return oneOf({"\\-", "\\ ", "\\'", "\\.", "\\\\", "\\$"});
+        case 4:
+            return oneOf({"\\u00E9", "\xc3\xa9", "\\u0436", "\xd0\xb6"});
+        case 5:
+            return oneOf({"\\U0001F600", "\xf0\x9f\x98\x80"});
+        case 6:
+            return "''";
+        default:
+            return "'" + oneOf({"-", " ", ".", "x", "''", "\xc3\xa9"}) + "'";
+        }
+    }
+
+    std::string quoted() {
+        std::string q = "'";
+        for (unsigned n = 1 + pick(3); n > 0; --n) q += oneOf({"a", "b", "-", " ", "''", "x", "\xc3\xa9", "."});
+        return q + "'";
+    }
+
+    std::string set() {
+        std::string s = oneOf({"[ab]", "[^a]", "[a-c]", "[:L:]", "[{ab}c]", "[\\-\\ ]", "[^[:L:]\\ ]", "[$]",
+                               "[{xy}{x}]", "[ab\\u00E9]", "\\p{Lu}", "[[:L:]&[a-x]]"});
+        // A variable holding a character or a set, inside a set.
+        std::vector<const Var*> inSets;
+        for (const Var& v : vars_)
+            if (v.kind == VarKind::CHAR || v.kind == VarKind::SET) inSets.push_back(&v);
+        if (!inSets.empty() && chance(4)) s = "[" + inSets[pick(static_cast<unsigned>(inSets.size()))]->name + " b]";
+        return s;
+    }
+
+    // One item of a pattern (with what kind of value it makes in a
+    // variable), quantified now and then.
+    std::string item(int depth, VarKind& kind, bool inVariable) {
+        std::string s;
+        kind = VarKind::CHAR;
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            s = character();
+            if (s.find("U0001F600") != std::string::npos || s == "\xf0\x9f\x98\x80") kind = VarKind::STRING;
+            break;
+        case 4:
+            s = quoted();
+            kind = s.size() > 3 && s != "''''" ? VarKind::STRING : VarKind::CHAR;
+            break;
+        case 5:
+        case 6:
+            s = set();
+            kind = VarKind::SET;
+            break;
+        case 7:
+            s = ".";
+            kind = VarKind::SET;
+            break;
+        case 8:
+            if (!vars_.empty()) {
+                const Var& v = vars_[pick(static_cast<unsigned>(vars_.size()))];
+                s = v.name;
+                kind = v.kind;
+            } else {
+                s = letter();
+            }
+            break;
+        case 9:
+            if (depth < 2 && !inVariable) {
+                ++segments_;
+                s = "(" + sequence(depth + 1, 1 + pick(3), false) + ")";
+                kind = VarKind::OTHER;
+            } else {
+                s = letter();
+            }
+            break;
+        case 10:
+            if (segments_ > 0 && !inVariable && chance(3)) {
+                s = "$" + std::to_string(1 + pick(segments_));
+                kind = VarKind::OTHER;
+            } else {
+                s = letter();
+            }
+            break;
+        default:
+            s = letter() + letter();
+            kind = VarKind::STRING;
+            break;
+        }
+        if (chance(3)) {
+            s += oneOf({"*", "+", "?"});
+            kind = VarKind::OTHER;
+        }
+        return s;
+    }
+
+    std::string sequence(int depth, unsigned n, bool inVariable) {
+        std::string s;
+        VarKind ignored;
+        for (unsigned i = 0; i < n; ++i) s += (i > 0 && chance(2) ? " " : "") + item(depth, ignored, inVariable);
+        return s;
+    }
+
+    void variable(std::string& out) {
+        Var v;
+        v.name = "$v" + std::to_string(vars_.size());
+        const unsigned n = pick(4);
+        std::string value;
+        VarKind kind = VarKind::CHAR;
+        for (unsigned i = 0; i < n; ++i) {
+            VarKind k;
+            value += (i > 0 ? " " : "") + item(0, k, true);
+            kind = n == 1 ? k : VarKind::OTHER;
+        }
+        if (n == 0) kind = VarKind::OTHER;
+        v.kind = kind;
+        out += v.name + " = " + value + ";\n";
+        vars_.push_back(v);
+    }
+
+    std::string step() {
+        return oneOf({"::Null;\n", "::NFD;\n", "::NFC;\n", "::Upper;\n", "::Lower;\n", "::[a-c] Upper;\n",
+                      "::Latin-ASCII;\n", "::NFD (NFC);\n", "::Any-Hex/Java;\n"});
+    }
+
+    std::string output() {
+        std::string s;
+        const unsigned n = pick(4);
+        bool cursor = false;
+        if (chance(5)) {
+            s += oneOf({"@", "@@"});
+            s += "|";
+            cursor = true;
+        }
+        for (unsigned i = 0; i < n; ++i) {
+            if (i > 0) s += " ";
+            switch (pick(8)) {
+            case 0:
+            case 1:
+                s += letter();
+                break;
+            case 2:
+                s += quoted();
+                break;
+            case 3:
+                s += character();
+                break;
+            case 4:
+                if (segments_ > 0)
+                    s += "$" + std::to_string(1 + pick(segments_));
+                else
+                    s += letter();
+                break;
+            case 5:
+                if (!cursor && chance(2)) {
+                    s += "|";
+                    cursor = true;
+                } else {
+                    s += letter();
+                }
+                break;
+            case 6: {
+                std::string arg = segments_ > 0 && chance(2) ? "$" + std::to_string(1 + pick(segments_)) : quoted();
+                s += oneOf({"&Any-Upper(", "&Latin-ASCII(", "&Null(", "&Any-Lower("}) + arg + ")";
+                break;
+            }
+            default:
+                s += "''";
+                break;
+            }
+        }
+        if (!cursor && chance(6)) s += oneOf({"|@", "|@@", "@|"});
+        return s;
+    }
+
+    void rule(std::string& out) {
+        segments_ = 0;
+        std::string r;
+        if (chance(6)) r += "^";
+        if (chance(3)) r += sequence(0, 1 + pick(2), false) + " { ";
+        r += sequence(0, pick(4), false);
+        const bool post = chance(3);
+        if (post) r += " } " + sequence(0, 1 + pick(2), false);
+        if (chance(6)) r += " $";
+        if (r.find_first_not_of("^{} $") == std::string::npos) r += letter();
+        const unsigned op = pick(10);
+        r += op == 0 ? " <> " : op == 1 ? " < " : " > ";
+        r += output();
+        out += r + ";\n";
+    }
+
+    fuzz::Reader& in_;
+    std::vector<Var> vars_;
+    unsigned segments_ = 0;
+};
+
+// ICU's rule compiler takes time, and memory, that grows exponentially
+// with two things in rules. Measured with ICU 72: rules of well-formed
+// segments or quantifiers nested 30 deep compile in a few milliseconds, a
+// rule of 5000 characters in two, 5000 rules in 70; but
+// - a syntax error inside segments or function arguments (a "(" left
+//   open, a quote or a set left open): the parser hands the error to the
+//   enclosing section as position -1, from which that section reads on, so
+//   each level parses the text again and the cost doubles with each level.
+//   20 open segments take 2.5 s, 20 open "&Any-Upper(" 36 s; the 44 of a
+//   mutated seed never ended, holding 1.5 GB.
+// - variables made of variables: each reference is copied in where it
+//   stands, so $b = $a $a; $c = $b $b; ... doubles the text with each one
+//   (22 of them make a rule of 4 million characters: 370 ms to compile, and
+//   as long again for the runner to read).
+// A third costs time linear in a number: ICU makes a place for each
+// segment up to the one a reference names ($n) before it finds whether the
+// rule has it (a million: 150 ms; a hundred million: 14 s and 380 MB). The
+// library refuses a number past every "(" of the text before ICU sees it,
+// where it can read the rule that far; what it cannot read goes to ICU.
+//
+// Running rules can take as long: ICU's rule engine goes on until the
+// cursor reaches the end of the text or it has applied rules 16 times the
+// length of the text, and a rule whose output copies a quantified segment
+// of its ante context ("(x*) { x > $1 x;") copies what it wrote before,
+// doubling the text with each character it applies to (24 x's make 16
+// million characters, 2 s without the sanitizers; the texts of a mutated
+// seed run to hundreds). A rule that copies a quantified segment and
+// leaves the cursor before the end of its output matches its output again
+// and doubles the text each time it applies ("(x+) > | $1 $1;" or
+// "|@ $1 $1": 500 MB within 5 s on "xxxxxx"); with a segment of fixed
+// length the text grows by as much each time, which ICU's limit keeps
+// small. Rule sets where an output names a segment while a quantified
+// segment (or a variable holding a quantifier or a segment) stands before
+// a "{", or stands anywhere in a rule whose cursor is not at the end of the
+// output (a "|" with more after it, or an "@"), are skipped too.
+//
+// Rules past the bounds below are skipped, whether made by the generator
+// (which stays well inside the first ones: segments two deep, a function
+// around a segment reference or quoted text, six statements of a few
+// items) or written out in a mutated seed. The count of "(" open at once is
+// taken on the text outside quotes, so it counts a "(" in a set too; the
+// length of a statement with each variable it names put in.
+constexpr int MAX_NESTING = 4;
+constexpr int32_t MAX_STATEMENT_LENGTH = 1024;  // UTF-16 units
+constexpr int MAX_STATEMENTS = 64;
+constexpr long MAX_REFERENCE = 999;  // checked after the library's own refusal
+
+bool withinIcuBounds(const icu::UnicodeString& rules) {
+    const int32_t n = rules.length();
+    std::map<icu::UnicodeString, int32_t> values;  // each variable's length, variables put in
+    std::set<icu::UnicodeString> growing;          // variables holding a quantifier or a segment
+    icu::UnicodeString defined;                    // the variable the statement defines
+    int depth = 0, brackets = 0, statements = 0;
+    int32_t length = 0;
+    bool quoted = false, opening = true;  // opening: nothing but blanks yet in the statement
+    // In the statement: a "$n"; a quantified segment anywhere, and before
+    // a "{" ("{" not seen yet: ante); a cursor short of the output's end;
+    // and whether the value defined grows.
+    bool reference = false, quantifiedSegment = false, ante = true, copiesBack = false, cursorInside = false,
+         grows = false;
+    const auto copiesGrowing = [&] {
+        return reference && ((copiesBack && !ante) || (quantifiedSegment && cursorInside));
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        const char16_t c = rules.charAt(i);
+        if (quoted || c == '\'') {
+            if (c == '\'') quoted = !quoted;
+        } else if (c == '\\') {
+            // \p{...}, \P{...}, \N{...}, \x{...}: one unit, braces and all
+            // (any other escaped character before a "{" is one character,
+            // and the "{" opens the rule's key).
+            const char16_t e = i + 1 < n ? rules.charAt(i + 1) : u'\0';
+            if ((e == 'p' || e == 'P' || e == 'N' || e == 'x') && i + 2 < n && rules.charAt(i + 2) == '{') {
+                const int32_t close = rules.indexOf(static_cast<char16_t>('}'), i + 2);
+                i = close < 0 ? n : close;
+            } else {
+                ++i;
+            }
+            ++length;
+        } else if (c == '(') {
+            if (++depth > MAX_NESTING) return false;
+            if (ante) grows = true;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            if (brackets > 0) --brackets;
+        } else if (c == '{' && brackets == 0) {
+            ante = false;
+        } else if ((c == '*' || c == '+') && brackets == 0) {
+            grows = true;
+            if (depth > 0) {
+                quantifiedSegment = true;
+                if (ante) copiesBack = true;
+            }
+        } else if (c == '@' && brackets == 0) {
+            cursorInside = true;
+        } else if (c == '|' && brackets == 0) {
+            int32_t next = i + 1;
+            while (next < n && u_isWhitespace(rules.charAt(next))) ++next;
+            if (next < n && rules.charAt(next) != ';') cursorInside = true;
+        } else if (c == ';') {
+            if (!defined.isEmpty()) {
+                values[defined] = length;
+                if (grows) growing.insert(defined);
+            } else if (copiesGrowing()) {
+                return false;
+            }
+            defined.remove();
+            length = 0;
+            opening = ante = true;
+            reference = quantifiedSegment = copiesBack = cursorInside = grows = false;
+            if (++statements > MAX_STATEMENTS) return false;
+            continue;
+        } else if (c == '$' && i + 1 < n && u_isdigit(rules.charAt(i + 1))) {
+            reference = true;
+        } else if (c == '$' && i + 1 < n && u_isIDStart(rules.charAt(i + 1))) {
+            int32_t end = i + 2;
+            while (end < n && u_isIDPart(rules.charAt(end))) ++end;
+            const icu::UnicodeString name(rules, i + 1, end - i - 1);
+            int32_t after = end;
+            while (after < n && u_isWhitespace(rules.charAt(after))) ++after;
+            if (opening && after < n && rules.charAt(after) == '=') {
+                defined = name;
+                i = after;
+                opening = false;
+                continue;
+            }
+            const auto value = values.find(name);
+            length += value != values.end() ? value->second : end - i;
+            if (growing.count(name) != 0) {
+                grows = quantifiedSegment = true;  // it may hold a segment itself
+                if (ante) copiesBack = true;
+            }
+            i = end - 1;
+        }
+        if (!u_isWhitespace(c)) opening = false;
+        if (++length > MAX_STATEMENT_LENGTH) return false;
+    }
+    return !copiesGrowing();
+}
+
+// ICU's escaping steps (Any-Hex and its forms) write each character over as
+// six to ten, putting each in place in the text, which moves the rest of
+// the text along: time that grows with the square of the text's length,
+// spent in ICU's own code on either side (the runner hands such a step to
+// ICU). A pass after pass of them grows the text sixfold or more each time
+// (six ::Any-Hex/Java; over "ccccccc": 326,000 characters, 25 s under the
+// sanitizers, which copy memory a byte at a time). Rule sets whose "::"
+// steps name Hex so often that the longest text could grow past
+// MAX_ESCAPED_LENGTH are skipped.
+constexpr int32_t MAX_ESCAPED_LENGTH = 20000;  // UTF-16 units
+
+bool escapingWithinIcuBounds(const icu::UnicodeString& rules, const std::vector<icu::UnicodeString>& texts) {
+    int32_t longest = 1;
+    for (const icu::UnicodeString& t : texts) longest = std::max(longest, t.length());
+    icu::UnicodeString folded(rules);
+    folded.foldCase();
+    int64_t grown = longest;
+    for (int32_t at = folded.indexOf(u"::"); at >= 0; at = folded.indexOf(u"::", at + 2)) {
+        const int32_t end = folded.indexOf(static_cast<char16_t>(';'), at);
+        const icu::UnicodeString step(folded, at, (end < 0 ? folded.length() : end) - at);
+        if (step.indexOf(u"hex") >= 0 && (grown *= 10) > MAX_ESCAPED_LENGTH) return false;
+    }
+    return true;
+}
+
+// Whether every $n outside quotes names a segment number ICU reaches fast.
+bool referencesWithinIcuBounds(const icu::UnicodeString& rules) {
+    bool quoted = false;
+    for (int32_t i = 0; i < rules.length(); ++i) {
+        const char16_t c = rules.charAt(i);
+        if (c == '\'') quoted = !quoted;
+        if (quoted || c != '$') continue;
+        long number = 0;
+        while (i + 1 < rules.length() && u_isdigit(rules.charAt(i + 1))) {
+            number = number * 10 + u_charDigitValue(rules.charAt(++i));
+            if (number > MAX_REFERENCE) return false;
+        }
+    }
+    return true;
+}
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+[[noreturn]] void differs(const icu::UnicodeString& rules, const icu::UnicodeString& text, const char* how,
+                          const icu::UnicodeString& byIcu, const icu::UnicodeString& byOwn, int32_t icuLimit,
+                          int32_t ownLimit) {
+    std::fprintf(stderr, "The runner differs from ICU (%s)\nrules:\n%s\ntext: [%s]\nICU:  [%s] limit %d\nown:  [%s] limit %d\n",
+                 how, utf8(rules).c_str(), utf8(text).c_str(), utf8(byIcu).c_str(), icuLimit, utf8(byOwn).c_str(),
+                 ownLimit);
+    std::abort();
+}
+
+}  // namespace
+
+// ICU's rule parser loses a piece of a rule half it refuses (112 bytes for
+// an unclosed segment, for one); the refused rules are ICU's to report, so
+// what ICU's compiler allocates is left out of the leak check. ICU is built
+// without frame pointers, so a suppression by its frames would need every
+// allocation's stack taken the slow way, which made the harness half as
+// slow again.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define FUZZ_LEAK_CHECK 1
+#endif
+#endif
+#ifdef FUZZ_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+struct UncheckedForLeaks {
+#ifdef FUZZ_LEAK_CHECK
+    UncheckedForLeaks() { __lsan_disable(); }
+    ~UncheckedForLeaks() { __lsan_enable(); }
+#else
+    UncheckedForLeaks() = default;
+#endif
+    UncheckedForLeaks(const UncheckedForLeaks&) = delete;
+    UncheckedForLeaks& operator=(const UncheckedForLeaks&) = delete;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    NameTransliterator::startUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ++stats.inputs;
+    fuzz::Reader in(data, size);
+    Maker make(in);
+    icu::UnicodeString rules;
+    std::vector<icu::UnicodeString> texts;
+    if (size > 0 && data[0] == 0xFF) {
+        // Written out (the seeds): the rules, then texts, each ended by a
+        // NUL byte, in UTF-8.
+        std::vector<std::string> parts(1);
+        for (size_t i = 1; i < size; ++i) {
+            if (data[i] == 0)
+                parts.emplace_back();
+            else
+                parts.back() += static_cast<char>(data[i]);
+        }
+        rules = icu::UnicodeString::fromUTF8(parts.front());
+        for (size_t i = 1; i < parts.size(); ++i) texts.push_back(icu::UnicodeString::fromUTF8(parts[i]));
+    } else {
+        rules = icu::UnicodeString::fromUTF8(make.rules());
+        for (unsigned n = 2 + make.pick(3); n > 0; --n) texts.push_back(make.text());
+    }
+
+    if (!withinIcuBounds(rules) || !escapingWithinIcuBounds(rules, texts)) return 0;
+    ++stats.withinBounds;
+
+    // Through the library's compiler, which refuses what ICU crashes on.
+    std::unique_ptr<icu::Transliterator> byIcu;
+    if (!refusedBeforeIcu(rules).empty()) return 0;
+    if (!referencesWithinIcuBounds(rules)) return 0;
+    UParseError error;
+    UErrorCode status = U_ZERO_ERROR;
+    {
+        UncheckedForLeaks icuCompiles;
+        byIcu.reset(icu::Transliterator::createFromRules(u"Fuzz-Rules", rules, UTRANS_FORWARD, error, status));
+    }
+    if (U_FAILURE(status) || !byIcu) return 0;
+    ++stats.compiled;
+    std::unique_ptr<icu::Transliterator> own;
+    {
+        IcuRuleSets onIcu;
+        own.reset(lockFree(*byIcu, rules));
+        if (onIcu.collected().empty()) ++stats.runnerOnly;
+        for (const IcuRuleSet& r : onIcu.collected()) ++stats.forms[r.form.substr(0, r.form.find(':'))];
+    }
+    FUZZ_CHECK(own != nullptr);
+    for (const icu::UnicodeString& text : texts) {
+        icu::UnicodeString a(text), b(text);
+        TranslitUtils::clearPendingFailure();
+        byIcu->transliterate(a);
+        own->transliterate(b);
+        TranslitUtils::rethrowPendingFailure();
+        if (a != b) differs(rules, text, "whole text", a, b, a.length(), b.length());
+        ++stats.pairs;
+        // A part of the text, the rest its context; its ends between two
+        // characters (one that splits a surrogate pair sends ICU and the
+        // runner alike round a quantifier some 2^31 times).
+        if (text.length() > 0) {
+            int32_t start = static_cast<int32_t>(make.pick(static_cast<unsigned>(text.length()) + 1));
+            int32_t limit = start + static_cast<int32_t>(make.pick(static_cast<unsigned>(text.length() - start) + 1));
+            start = text.getChar32Start(start);
+            limit = text.getChar32Start(limit);
+            icu::UnicodeString c(text), d(text);
+            const int32_t icuLimit = byIcu->transliterate(c, start, limit);
+            const int32_t ownLimit = own->transliterate(d, start, limit);
+            if (c != d || icuLimit != ownLimit) differs(rules, text, "part of the text", c, d, icuLimit, ownLimit);
+            ++stats.pairs;
+        }
+    }
+    return 0;
+}
