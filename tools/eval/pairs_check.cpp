@@ -71,7 +71,7 @@ struct Floor {
 };
 const Floor FLOORS[] = {
     {"persons", 0.80, 0.70, 0.035},
-    {"organisations", 0.80, 0.70, 0.055},
+    {"organisations", 0.80, 0.70, 0.050},
     {"script", 0.90, 0.85, 0.06},
 };
 
