@@ -59,7 +59,7 @@ struct Floor {
 };
 const Floor FLOORS[] = {
     {"Person", 0.70, 0.035},
-    {"Organization", 0.65, 0.045},
+    {"Organization", 0.65, 0.040},
 };
 
 // The goals issues set for the kept-out part, under the datalist's defaults:
