@@ -344,7 +344,12 @@ private:
 // small. Rule sets where an output names a segment while a quantified
 // segment (or a variable holding a quantifier or a segment) stands before
 // a "{", or stands anywhere in a rule whose cursor is not at the end of the
-// output (a "|" with more after it, or an "@"), are skipped too.
+// output (a "|" with more after it, or an "@"), are skipped too. So are
+// rule sets with a quantified segment that holds a quantifier before a
+// "{": ICU's engine, matching such an ante context backward over
+// supplementary characters, never ended on a part of a text it had run
+// whole just before ("(y .+c*)? { c* > c;" over the last "a" of
+// "\U0001F600a\U0001F600\U0001F600aA"), in its own quantifier code.
 //
 // Rules past the bounds below are skipped, whether made by the generator
 // (which stays well inside the first ones: segments two deep, a function
@@ -370,8 +375,13 @@ bool withinIcuBounds(const icu::UnicodeString& rules) {
     // and whether the value defined grows.
     bool reference = false, quantifiedSegment = false, ante = true, copiesBack = false, cursorInside = false,
          grows = false;
+    // Segments open, whether each holds a quantifier; a quantified segment
+    // holding one read before a "{" (ante).
+    std::vector<bool> holding;
+    bool quantifiedHolding = false;
     const auto copiesGrowing = [&] {
-        return reference && ((copiesBack && !ante) || (quantifiedSegment && cursorInside));
+        return (quantifiedHolding && !ante) ||
+               (reference && ((copiesBack && !ante) || (quantifiedSegment && cursorInside)));
     };
     for (int32_t i = 0; i < n; ++i) {
         const char16_t c = rules.charAt(i);
@@ -392,19 +402,31 @@ bool withinIcuBounds(const icu::UnicodeString& rules) {
         } else if (c == '(') {
             if (++depth > MAX_NESTING) return false;
             if (ante) grows = true;
+            holding.push_back(false);
         } else if (c == ')') {
             if (depth > 0) --depth;
+            const bool held = !holding.empty() && holding.back();
+            if (!holding.empty()) holding.pop_back();
+            if (held && !holding.empty()) holding.back() = true;
+            int32_t next = i + 1;
+            while (next < n && u_isWhitespace(rules.charAt(next))) ++next;
+            if (held && ante && next < n &&
+                (rules.charAt(next) == '*' || rules.charAt(next) == '+' || rules.charAt(next) == '?'))
+                quantifiedHolding = true;
         } else if (c == '[') {
             ++brackets;
         } else if (c == ']') {
             if (brackets > 0) --brackets;
         } else if (c == '{' && brackets == 0) {
             ante = false;
-        } else if ((c == '*' || c == '+') && brackets == 0) {
-            grows = true;
-            if (depth > 0) {
-                quantifiedSegment = true;
-                if (ante) copiesBack = true;
+        } else if ((c == '*' || c == '+' || c == '?') && brackets == 0) {
+            if (!holding.empty()) holding.back() = true;
+            if (c != '?') {
+                grows = true;
+                if (depth > 0) {
+                    quantifiedSegment = true;
+                    if (ante) copiesBack = true;
+                }
             }
         } else if (c == '@' && brackets == 0) {
             cursorInside = true;
@@ -422,7 +444,8 @@ bool withinIcuBounds(const icu::UnicodeString& rules) {
             defined.remove();
             length = 0;
             opening = ante = true;
-            reference = quantifiedSegment = copiesBack = cursorInside = grows = false;
+            reference = quantifiedSegment = copiesBack = cursorInside = grows = quantifiedHolding = false;
+            holding.clear();
             if (++statements > MAX_STATEMENTS) return false;
             continue;
         } else if (c == '$' && i + 1 < n && u_isdigit(rules.charAt(i + 1))) {
@@ -453,27 +476,121 @@ bool withinIcuBounds(const icu::UnicodeString& rules) {
     return !copiesGrowing();
 }
 
-// ICU's escaping steps (Any-Hex and its forms) write each character over as
-// six to ten, putting each in place in the text, which moves the rest of
-// the text along: time that grows with the square of the text's length,
-// spent in ICU's own code on either side (the runner hands such a step to
-// ICU). A pass after pass of them grows the text sixfold or more each time
-// (six ::Any-Hex/Java; over "ccccccc": 326,000 characters, 25 s under the
-// sanitizers, which copy memory a byte at a time). Rule sets whose "::"
-// steps name Hex so often that the longest text could grow past
-// MAX_ESCAPED_LENGTH are skipped.
-constexpr int32_t MAX_ESCAPED_LENGTH = 20000;  // UTF-16 units
+// The text a pass hands on can be many times the text it was given, and
+// the passes after it run over that. ICU's escaping steps (Any-Hex and its
+// forms) write each character over as six to ten, putting each in place in
+// the text, which moves the rest of the text along: time that grows with
+// the square of the text's length, spent in ICU's own code on either side
+// (the runner hands such a step to ICU); six ::Any-Hex/Java; over
+// "ccccccc" make 326,000 characters, 25 s under the sanitizers, which copy
+// memory a byte at a time. A pass of rules writes at most its longest
+// output for each character, and where a rule leaves the cursor short of
+// the end of its output ("@@|. . ."), up to the 16 applications a
+// character that ICU's limit allows: three passes of those grew 18
+// characters to 43,000, whose quantified contexts ("} .* > @@|...") ICU
+// reads again at each place (20 to 40 s under the sanitizers). The growth
+// each pass may bring is multiplied out over the passes, from the longest
+// text (an output counted by the characters it writes, a segment as one),
+// and rule sets that could grow past MAX_GROWN_LENGTH are skipped (the
+// seed of three passes comes to 29,000); other steps change the length
+// little.
+constexpr int64_t MAX_GROWN_LENGTH = 30000;  // UTF-16 units
 
-bool escapingWithinIcuBounds(const icu::UnicodeString& rules, const std::vector<icu::UnicodeString>& texts) {
-    int32_t longest = 1;
-    for (const icu::UnicodeString& t : texts) longest = std::max(longest, t.length());
-    icu::UnicodeString folded(rules);
-    folded.foldCase();
-    int64_t grown = longest;
-    for (int32_t at = folded.indexOf(u"::"); at >= 0; at = folded.indexOf(u"::", at + 2)) {
-        const int32_t end = folded.indexOf(static_cast<char16_t>(';'), at);
-        const icu::UnicodeString step(folded, at, (end < 0 ? folded.length() : end) - at);
-        if (step.indexOf(u"hex") >= 0 && (grown *= 10) > MAX_ESCAPED_LENGTH) return false;
+bool growthWithinIcuBounds(const icu::UnicodeString& rules, const std::vector<icu::UnicodeString>& texts) {
+    int64_t grown = 1;
+    for (const icu::UnicodeString& t : texts) grown = std::max<int64_t>(grown, t.length());
+    std::map<icu::UnicodeString, int64_t> values;  // each variable's length, variables put in
+    int64_t pass = 1;                              // the growth of the pass of rules being read
+    const int32_t n = rules.length();
+    int32_t i = 0;
+    while (i < n) {
+        // One statement: its length after the operator (an output), whether
+        // it is a step, a definition, and whether its cursor stops short
+        // of its output's end.
+        while (i < n && u_isWhitespace(rules.charAt(i))) ++i;
+        const bool step = i + 1 < n && rules.charAt(i) == ':' && rules.charAt(i + 1) == ':';
+        icu::UnicodeString defined, text;
+        int64_t length = 0, output = -1;
+        bool quoted = false, cursorInside = false, definition = false;
+        int brackets = 0;
+        for (; i < n; ++i) {
+            const char16_t c = rules.charAt(i);
+            text.append(c);
+            const bool quote = c == '\'' && i + 1 < n && rules.charAt(i + 1) == '\'';
+            if (quote) {
+                ++i;  // '' writes a quote, in quotes or not
+            } else if (quoted || c == '\'') {
+                if (c == '\'') quoted = !quoted;
+            } else if (c == '\\' && i + 1 < n) {
+                text.append(rules.charAt(++i));
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                if (brackets > 0) --brackets;
+                continue;
+            }
+            if (c == '\'' && !quote) {
+                continue;  // a quote opening or closing quoted text writes nothing
+            } else if (quoted || brackets > 0 || c == '\\' || c == '[') {
+                // inside a quote or a set, or opening one: a character of the text
+            } else if (c == '#') {
+                while (i + 1 < n && rules.charAt(i + 1) != '\n') ++i;
+                continue;
+            } else if (c == ';') {
+                ++i;
+                break;
+            } else if (output < 0 && (c == '>' || c == '<' || c == '=' || c == 0x2190 || c == 0x2192 || c == 0x2194)) {
+                output = 0;
+                definition = c == '=';
+                if (c == '<' && i + 1 < n && rules.charAt(i + 1) == '>') ++i;
+                continue;
+            } else if (c == '@') {
+                cursorInside = true;
+                continue;
+            } else if (c == '|') {
+                int32_t next = i + 1;
+                while (next < n && u_isWhitespace(rules.charAt(next))) ++next;
+                if (next < n && rules.charAt(next) != ';') cursorInside = true;
+                continue;
+            } else if (output >= 0 && (c == '(' || c == ')')) {
+                continue;  // a function's argument: what it writes is counted
+            } else if (output >= 0 && c == '&') {
+                while (i + 1 < n && rules.charAt(i + 1) != '(' && rules.charAt(i + 1) != ';') ++i;
+                continue;  // a function's id
+            } else if (c == '$' && i + 1 < n && u_isdigit(rules.charAt(i + 1))) {
+                // A segment: one of fixed length holds a few characters (the
+                // rules that copy a quantified one are skipped before).
+                while (i + 1 < n && u_isdigit(rules.charAt(i + 1))) ++i;
+            } else if (c == '$' && i + 1 < n && u_isIDStart(rules.charAt(i + 1))) {
+                int32_t end = i + 2;
+                while (end < n && u_isIDPart(rules.charAt(end))) ++end;
+                const icu::UnicodeString name(rules, i + 1, end - i - 1);
+                if (output < 0 && length == 0) {
+                    defined = name;
+                } else {
+                    const auto value = values.find(name);
+                    const int64_t v = value != values.end() ? value->second : end - i;
+                    if (output >= 0) output += v;
+                    length += v;
+                }
+                i = end - 1;
+                continue;
+            }
+            if (!u_isWhitespace(c)) {
+                ++length;
+                if (output >= 0) ++output;
+            }
+        }
+        if (step) {
+            grown *= pass;
+            pass = 1;
+            if (text.foldCase().indexOf(u"hex") >= 0) grown *= 10;
+        } else if (definition) {
+            if (!defined.isEmpty()) values[defined] = output;
+        } else if (output >= 0) {
+            pass = std::max(pass, cursorInside ? 1 + 16 * (output + 1) : 1 + output);
+        }
+        if (grown * pass > MAX_GROWN_LENGTH) return false;
     }
     return true;
 }
@@ -569,7 +686,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (unsigned n = 2 + make.pick(3); n > 0; --n) texts.push_back(make.text());
     }
 
-    if (!withinIcuBounds(rules) || !escapingWithinIcuBounds(rules, texts)) return 0;
+    if (!withinIcuBounds(rules) || !growthWithinIcuBounds(rules, texts)) return 0;
     ++stats.withinBounds;
 
     // Through the library's compiler, which refuses what ICU crashes on.
