@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/pxexcept.h"
+#include "runtime/utf8.h"
 
 namespace onomix {
 
@@ -14,24 +15,6 @@ bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // hold, the control characters, which would break or hide the message's
 // line wherever it is printed.
 bool isShownEscaped(char32_t c) { return !isTextCharacter(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string escaped(char32_t c) {
     char text[24];
