@@ -16,6 +16,21 @@ bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // line wherever it is printed.
 bool isShownEscaped(char32_t c) { return !isTextCharacter(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// The character of a wide text at index i: a high surrogate followed by a
+// low one is read as the character the pair stands for, and i then moves to
+// the low one; any other value stands for itself.
+char32_t characterAt(const std::wstring& text, size_t& i) {
+    const char32_t c = static_cast<char32_t>(text[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+        const char32_t low = static_cast<char32_t>(text[i + 1]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            ++i;
+            return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return c;
+}
+
 std::string escaped(char32_t c) {
     char text[24];
     std::snprintf(text, sizeof text, c <= 0x10FFFF ? "<U+%04X>" : "<0x%X>", static_cast<unsigned>(c));
@@ -75,22 +90,11 @@ bool isTextCharacter(char32_t c) {
 
 size_t findInvalidCharacter(const std::wstring& text, char32_t& value) {
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                if (!isTextCharacter(c)) {
-                    value = c;
-                    return i;
-                }
-                ++i;
-                continue;
-            }
-        }
+        const size_t start = i;
+        const char32_t c = characterAt(text, i);
         if (!isTextCharacter(c)) {
             value = c;
-            return i;
+            return start;
         }
     }
     return std::wstring::npos;
@@ -134,14 +138,7 @@ std::string keptUtf8(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
+        const char32_t c = characterAt(text, i);
         if (c > 0x10FFFF)
             out += '\xFF';
         else
@@ -185,14 +182,7 @@ std::string shownKeyValue(const std::wstring& key, const std::wstring& value) {
 std::string shownText(const std::wstring& text, size_t limit) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
+        const char32_t c = characterAt(text, i);
         std::string piece;
         if (isShownEscaped(c))
             piece = escaped(c);
