@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PnFields.h"
 #include "engine/PnScorer.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
@@ -22,15 +23,14 @@ namespace questor {
 
 namespace {
 
-const NameFieldType GivenName = 1;
-const NameFieldType Surname = 2;
+using namespace pnfields;
 
 unsigned stemCount(const PackedName& name, NameFieldType type) {
     return name.fieldByte(type, PackedName::fieldNumStems);
 }
 
 bool knownWithStems(const PackedName& name, NameFieldType type) {
-    return name.fieldByte(type, PackedName::fieldState) == FIELD_KNOWN && stemCount(name, type) > 0;
+    return known(name, type) && stemCount(name, type) > 0;
 }
 
 NameFieldType otherField(NameFieldType type) { return type == GivenName ? Surname : GivenName; }

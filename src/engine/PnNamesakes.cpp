@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "engine/PnFields.h"
 #include "engine/PnScorer.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
@@ -17,16 +18,7 @@
 namespace onomix {
 namespace questor {
 
-namespace {
-
-const NameFieldType GivenName = 1;
-const NameFieldType Surname = 2;
-
-bool known(const PackedName& name, NameFieldType type) {
-    return name.fieldByte(type, PackedName::fieldState) == FIELD_KNOWN;
-}
-
-}  // namespace
+using namespace pnfields;
 
 bool PnScorer::titleLike(const PackedName& name, NameFieldType field, unsigned token) const {
     // A word that is its field's only word is the name itself, whatever

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/BufString.h"
+#include "engine/PnFields.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
 #include "runtime/ustring.h"
@@ -16,12 +17,7 @@ const double PnScorer::NonExactScriptFactor = 0.98;
 
 namespace {
 
-const NameFieldType GivenName = 1;
-const NameFieldType Surname = 2;
-
-int fieldState(const PackedName& name, NameFieldType type) { return name.fieldByte(type, PackedName::fieldState); }
-
-bool known(const PackedName& name, NameFieldType type) { return fieldState(name, type) == FIELD_KNOWN; }
+using namespace pnfields;
 
 // The field's text as a view into the packed record.
 BufString fieldView(const PackedName& name, NameFieldType type) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/pxexcept.h"
+#include "runtime/utf8.h"
 
 namespace onomix {
 
@@ -15,22 +16,19 @@ bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // line wherever it is printed.
 bool isShownEscaped(char32_t c) { return !isTextCharacter(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+// The character of a wide text at index i: a high surrogate followed by a
+// low one is read as the character the pair stands for, and i then moves to
+// the low one; any other value stands for itself.
+char32_t characterAt(const std::wstring& text, size_t& i) {
+    const char32_t c = static_cast<char32_t>(text[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+        const char32_t low = static_cast<char32_t>(text[i + 1]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            ++i;
+            return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
     }
+    return c;
 }
 
 std::string escaped(char32_t c) {
@@ -92,22 +90,11 @@ bool isTextCharacter(char32_t c) {
 
 size_t findInvalidCharacter(const std::wstring& text, char32_t& value) {
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                if (!isTextCharacter(c)) {
-                    value = c;
-                    return i;
-                }
-                ++i;
-                continue;
-            }
-        }
+        const size_t start = i;
+        const char32_t c = characterAt(text, i);
         if (!isTextCharacter(c)) {
             value = c;
-            return i;
+            return start;
         }
     }
     return std::wstring::npos;
@@ -151,14 +138,7 @@ std::string keptUtf8(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
+        const char32_t c = characterAt(text, i);
         if (c > 0x10FFFF)
             out += '\xFF';
         else
@@ -202,14 +182,7 @@ std::string shownKeyValue(const std::wstring& key, const std::wstring& value) {
 std::string shownText(const std::wstring& text, size_t limit) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
+        const char32_t c = characterAt(text, i);
         std::string piece;
         if (isShownEscaped(c))
             piece = escaped(c);

@@ -9,6 +9,7 @@
 #include <locale.h>
 #include <strings.h>
 
+#include "runtime/utf8.h"
 #include "runtime/zylio.h"
 
 namespace onomix {
@@ -101,24 +102,6 @@ std::wstring unitsToWide(const std::u16string& units) {
     return w;
 }
 
-void appendUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // "C" numeric locale for the calling thread only; the process locale stays.
 locale_t cNumericLocale() {
     static locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
@@ -141,8 +124,8 @@ ustring& ustring::assign(const wchar_t* s, int n) {
             push_back(static_cast<char>(v & 0xFF));
         } else if (v >= 0xD800 && v <= 0xDBFF) {
             if (i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-                unsigned long c = 0x10000 + ((static_cast<unsigned long>(v) - 0xD800) << 10) +
-                                  (static_cast<unsigned long>(s[i + 1]) - 0xDC00);
+                char32_t c =
+                    0x10000 + ((static_cast<char32_t>(v) - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00);
                 appendUtf8(*this, c);
                 ++i;
             }
@@ -150,7 +133,7 @@ ustring& ustring::assign(const wchar_t* s, int n) {
         } else if (v >= 0xDC00 && v <= 0xDFFF) {
             // an unpaired low surrogate is dropped
         } else if (v <= 0x10FFFF) {
-            appendUtf8(*this, static_cast<unsigned long>(v));
+            appendUtf8(*this, static_cast<char32_t>(v));
         } else {
             push_back('?');
         }

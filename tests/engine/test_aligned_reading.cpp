@@ -18,6 +18,7 @@
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
 #include "engine/WordAlignment.h"
+#include "pn_scorer_fixture.h"
 #include "support/reference_data.h"
 
 using namespace onomix::questor;
@@ -30,19 +31,8 @@ const double Factor = 0.85;
 const double GnMissing = 0.99;
 const double SnMissing = 0.98;
 
-class AlignedReading : public ::testing::Test {
+class AlignedReading : public pntest::PnScorerFixture {
 protected:
-    AlignedReading() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log) {}
-
-    PackedName pack(const std::string& given, const std::string& surname) {
-        PackedName packed, reg;
-        bool hasReg = false;
-        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
-        return packed;
-    }
-
-    ScoreInfo score(const PackedName& q, const PackedName& d) { return scorer.nameScore(q, d, q, d, false); }
-
     // The same pair with the aligned reading off.
     ScoreInfo withoutAligned(const PackedName& q, const PackedName& d) {
         const double g = gn.alignedFactor, s = sn.alignedFactor;
@@ -52,18 +42,6 @@ protected:
         sn.alignedFactor = s;
         return out;
     }
-
-    const ScoreLog::Entry* entry(const std::string& key) const {
-        for (const ScoreLog::Entry& e : log.entries())
-            if (e.key() == key) return &e;
-        return nullptr;
-    }
-
-    QuestorImpl engine;
-    CompParms gn;
-    CompParms sn;
-    ScoreLog log;
-    PnScorer scorer;
 };
 
 }  // namespace
@@ -337,10 +315,7 @@ TEST(AlignedReadingReference, QualifiersThatDifferKeepTheirFactor) {
     ScoreLog log;
     PnScorer scorer(engine, gn, sn, log);
     const auto pack = [&](const std::string& given, const std::string& surname) {
-        PackedName packed, reg;
-        bool hasReg = false;
-        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
-        return packed;
+        return pntest::packPerson(engine, given, surname);
     };
     const PackedName plainQ = pack("JOHN PAUL", "SMITH"), plainD = pack("JOHN", "PAUL SMITH");
     const PackedName q = pack("JOHN PAUL", "SMITH JR"), d = pack("JOHN", "PAUL SMITH SR");

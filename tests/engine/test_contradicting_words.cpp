@@ -17,35 +17,17 @@
 #include "engine/PnScorer.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
+#include "pn_scorer_fixture.h"
 
 using namespace onomix::questor;
 
 namespace {
 
-class ContradictingWords : public ::testing::Test {
+class ContradictingWords : public pntest::PnScorerFixture {
 protected:
-    ContradictingWords() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log), plain(engine, gn, sn, plainLog) {}
+    ContradictingWords() : plain(engine, gn, sn, plainLog) {}
 
-    PackedName pack(const std::string& given, const std::string& surname) {
-        PackedName packed, reg;
-        bool hasReg = false;
-        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
-        return packed;
-    }
-
-    ScoreInfo score(const PackedName& q, const PackedName& d) { return scorer.nameScore(q, d, q, d, false); }
-
-    const ScoreLog::Entry* entry(const std::string& key) const {
-        for (const ScoreLog::Entry& e : log.entries())
-            if (e.key() == key) return &e;
-        return nullptr;
-    }
-
-    QuestorImpl engine;
-    CompParms gn;
-    CompParms sn;
-    ScoreLog log, plainLog;
-    PnScorer scorer;
+    ScoreLog plainLog;
     // A second scorer for the pairs read with the word moved by hand, whose
     // fields hold as many words on both sides.
     PnScorer plain;
@@ -56,10 +38,7 @@ protected:
 TEST(ContradictingWordsRule, EachNameAheadInAnotherField) {
     QuestorImpl engine;
     const auto pack = [&](const std::string& given, const std::string& surname) {
-        PackedName packed, reg;
-        bool hasReg = false;
-        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
-        return packed;
+        return pntest::packPerson(engine, given, surname);
     };
     struct Case {
         const char *qGn, *qSn, *dGn, *dSn;

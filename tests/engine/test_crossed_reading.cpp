@@ -8,41 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompParms.h"
 #include "engine/PackedName.h"
 #include "engine/PnScorer.h"
-#include "engine/QuestorImpl.h"
-#include "engine/ScoreLog.h"
+#include "pn_scorer_fixture.h"
 
 using namespace onomix::questor;
 
 namespace {
 
-class CrossedReading : public ::testing::Test {
+class CrossedReading : public pntest::PnScorerFixture {
 protected:
-    CrossedReading() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log) {}
-
-    PackedName pack(const std::string& given, const std::string& surname, Culture gnCulture = 0,
-                    Culture snCulture = 0) {
-        PackedName packed, reg;
-        bool hasReg = false;
-        engine.parser().createPn(given, surname, packed, reg, hasReg, gnCulture, snCulture);
-        return packed;
-    }
-
-    ScoreInfo score(const PackedName& q, const PackedName& d) { return scorer.nameScore(q, d, q, d, false); }
-
-    bool logged(const std::string& key) const {
-        for (const ScoreLog::Entry& e : log.entries())
-            if (e.key() == key) return true;
-        return false;
-    }
-
-    QuestorImpl engine;
-    CompParms gn;
-    CompParms sn;
-    ScoreLog log;
-    PnScorer scorer;
+    bool logged(const std::string& key) const { return entry(key) != nullptr; }
 };
 
 std::string bytes(const PackedName& p) { return std::string(reinterpret_cast<const char*>(p.store()), p.size()); }

@@ -10,37 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompParms.h"
 #include "engine/PackedName.h"
 #include "engine/PnScorer.h"
-#include "engine/QuestorImpl.h"
-#include "engine/ScoreLog.h"
+#include "pn_scorer_fixture.h"
 
 using namespace onomix::questor;
 
 namespace {
 
-class Namesakes : public ::testing::Test {
+class Namesakes : public pntest::PnScorerFixture {
 protected:
-    Namesakes() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log) {
+    Namesakes() {
         // A title and a particle of another culture than the names': the
         // names keep them as words.
         engine.taqs().add("SAYED", 18, 5, 'F');
         engine.taqs().add("AL", 18, 3, 'E');
     }
-
-    PackedName pack(const std::string& given, const std::string& surname) {
-        PackedName packed, reg;
-        bool hasReg = false;
-        engine.parser().createPn(given, surname, packed, reg, hasReg, 0, 0);
-        return packed;
-    }
-
-    QuestorImpl engine;
-    CompParms gn;
-    CompParms sn;
-    ScoreLog log;
-    PnScorer scorer;
 };
 
 }  // namespace

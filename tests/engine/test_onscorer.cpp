@@ -20,6 +20,14 @@ std::vector<std::string> keys(const ScoreLog& log) {
     return out;
 }
 
+// A pair of organisation names held to its least and its most score.
+struct Bound {
+    const char* a;
+    const char* b;
+    double least;
+    double most;
+};
+
 class OnScorerTest : public ::testing::Test {
 protected:
     OnScorerTest() : on(0, 3), scorer(engine, on, log) {}
@@ -28,6 +36,16 @@ protected:
         PackedName packed;
         engine.parser().createOn(text, packed, 0);
         return packed;
+    }
+
+    // The pair scores within its bounds either way round.
+    void expectWithin(const Bound& c) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        const PackedName q = org(c.a), d = org(c.b);
+        for (double s : {scorer.nameScore(q, d, q, d, false).nmScore, scorer.nameScore(d, q, d, q, false).nmScore}) {
+            EXPECT_GE(s, c.least);
+            EXPECT_LE(s, c.most);
+        }
     }
 
     QuestorImpl engine;
@@ -171,13 +189,7 @@ TEST_F(OnScorerTest, ShortWordsEachNameLacksCutTheScore) {
 // on a small fixture of terms (light words at 0.2, descriptive words at
 // 0.5): each case is held to its least or its most score, either way round.
 TEST_F(OnScorerTest, WordsCountByWhatTheyTell) {
-    struct Case {
-        const char* a;
-        const char* b;
-        double least;
-        double most;
-    };
-    const Case cases[] = {
+    const Bound cases[] = {
         // A conjunction stands for AND in any language, but two letters
         // stay two letters.
         {"P AND G", "P Y G", 0.95, 1.0},
@@ -209,14 +221,7 @@ TEST_F(OnScorerTest, WordsCountByWhatTheyTell) {
     for (const char* light : {"OF", "AND", "ET", "UND"}) ASSERT_TRUE(engine.terms().add(light, 3, 0, 0.2));
     for (const char* descriptive : {"GROUP", "KENYA", "UGANDA"})
         ASSERT_TRUE(engine.terms().add(descriptive, 3, 0, 0.5));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
-        const PackedName q = org(c.a), d = org(c.b);
-        for (double s : {scorer.nameScore(q, d, q, d, false).nmScore, scorer.nameScore(d, q, d, q, false).nmScore}) {
-            EXPECT_GE(s, c.least);
-            EXPECT_LE(s, c.most);
-        }
-    }
+    for (const Bound& c : cases) expectWithin(c);
     // A dropped distinctive word costs more than a dropped descriptive one.
     const PackedName orion = org("ORION");
     EXPECT_LT(scorer.nameScore(org("ORION NADIR"), orion, orion, orion, false).nmScore,
@@ -251,13 +256,7 @@ TEST_F(OnScorerTest, LegalFormsCountAtEitherEnd) {
 // differ. Each case is held to its least or its most score, either way
 // round.
 TEST_F(OnScorerTest, WordsStandForOtherWords) {
-    struct Case {
-        const char* a;
-        const char* b;
-        double least;
-        double most;
-    };
-    const Case cases[] = {
+    const Bound cases[] = {
         // The first letters of the words, light words left out, written as
         // one word or as single letters; the first syllables.
         {"PRAXA TELLUR CORVINA", "PTC", 0.85, 0.95},
@@ -300,14 +299,7 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
     for (const char* place : {"KENYA", "UGANDA", "IRAN", "IRAQ", "KOREA", "KOREAN"})
         ASSERT_TRUE(engine.terms().add(place, 3, 0, 1.0));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
-        const PackedName q = org(c.a), d = org(c.b);
-        for (double s : {scorer.nameScore(q, d, q, d, false).nmScore, scorer.nameScore(d, q, d, q, false).nmScore}) {
-            EXPECT_GE(s, c.least);
-            EXPECT_LE(s, c.most);
-        }
-    }
+    for (const Bound& c : cases) expectWithin(c);
 }
 
 // An abbreviation and a word written as several explain how they paired.

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompParms.h"
 #include "engine/PackedName.h"
 #include "engine/PnScorer.h"
-#include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
+#include "pn_scorer_fixture.h"
 
 using namespace onomix::questor;
 
@@ -38,25 +37,7 @@ double loggedDouble(const ScoreLog& log, const std::string& key, const std::stri
     return std::nan("");
 }
 
-class PnScorerTest : public ::testing::Test {
-protected:
-    PnScorerTest() : gn(0, 1), sn(0, 2), scorer(engine, gn, sn, log) {}
-
-    PackedName pack(const std::string& given, const std::string& surname, Culture culture = 0) {
-        PackedName packed, reg;
-        bool hasReg = false;
-        engine.parser().createPn(given, surname, packed, reg, hasReg, culture, culture);
-        return packed;
-    }
-
-    ScoreInfo score(const PackedName& q, const PackedName& d) { return scorer.nameScore(q, d, q, d, false); }
-
-    QuestorImpl engine;
-    CompParms gn;
-    CompParms sn;
-    ScoreLog log;
-    PnScorer scorer;
-};
+class PnScorerTest : public pntest::PnScorerFixture {};
 
 }  // namespace
 
@@ -249,7 +230,7 @@ TEST_F(PnScorerTest, RegularizedScoresReplaceOnlyWhenGreater) {
 
 TEST_F(PnScorerTest, NameScoreExplainsItself) {
     log.enable();
-    const ScoreInfo s = score(pack("JOHN", "SMITH", 1), pack("JON", "SMITH", 4));
+    const ScoreInfo s = score(pack("JOHN", "SMITH", 1, 1), pack("JON", "SMITH", 4, 4));
     const std::vector<std::string> k = keys(log);
     ASSERT_GE(k.size(), 4u);
     EXPECT_EQ(k[0], "comparing_names");

@@ -49,6 +49,34 @@ inline onomix::Scoring& sampleService() {
     return s;
 }
 
+// A wide text as UTF-8, for the messages of the tests.
+inline std::string narrow(const std::wstring& w) { return onomix::ustring(w); }
+
+// Two persons' texts, each read whole, compared by the sample service under
+// its own strategy; the log is kept when `explain`.
+inline onomix::CompareData compared(const std::wstring& a, const std::wstring& b, bool explain = false) {
+    onomix::Scoring& s = sampleService();
+    onomix::CompareData d;
+    s.compare(s.createName(onomix::PERSONALSET, a), s.createName(onomix::PERSONALSET, b), L"", explain, d);
+    return d;
+}
+
+// How often the entry `id` stands among the matches of a search, and the
+// score of its last match (-1 when it has none).
+struct EntryHits {
+    int hits = 0;
+    int score = -1;
+};
+inline EntryHits hitsOf(const onomix::SearchResults& found, const std::wstring& id) {
+    EntryHits out;
+    for (const onomix::SearchMatch& m : found.matches)
+        if (m.nameId == id) {
+            ++out.hits;
+            out.score = m.nameScore;
+        }
+    return out;
+}
+
 // The sample filter's two rule files, words first.
 inline std::wstring sampleRules() { return wsample("filter_words.rules") + L":" + wsample("filter_main.rules"); }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ustring.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
 
@@ -15,16 +14,9 @@ using namespace onomix;
 
 namespace {
 
+using svcfix::compared;
+using svcfix::narrow;
 using svcfix::sampleService;
-
-std::string narrow(const std::wstring& w) { return ustring(w); }
-
-CompareData compared(const std::wstring& a, const std::wstring& b, bool explain = false) {
-    Scoring& s = sampleService();
-    CompareData d;
-    s.compare(s.createName(PERSONALSET, a), s.createName(PERSONALSET, b), L"", explain, d);
-    return d;
-}
 
 }  // namespace
 
@@ -119,12 +111,7 @@ TEST(CrossedNames, SearchFindsAnEntryStoredTheOtherWayRoundOnce) {
         SCOPED_TRACE(narrow(c.text));
         SearchResults found;
         s.search(-1, s.createName(PERSONALSET, c.text), {L"sample"}, L"", UNKNOWNSET, 10, -1, found);
-        int hits = 0, score = -1;
-        for (const SearchMatch& m : found.matches)
-            if (m.nameId == L"X49") {
-                ++hits;
-                score = m.nameScore;
-            }
+        const auto [hits, score] = svcfix::hitsOf(found, L"X49");
         EXPECT_EQ(hits, 1);
         EXPECT_GE(score, c.least);
         // The search scores as compare does.

@@ -313,12 +313,7 @@ TEST(OrganisationForms, SearchFindsWhatCompareFinds) {
         const int compared = score(s, p.query, p.stored);
         SearchResults found;
         s.search(-1, organisation(s, p.query), {L"sample"}, L"", ORGANIZATIONSET, 100, 70, found);
-        int hits = 0, scored = -1;
-        for (const SearchMatch& m : found.matches)
-            if (m.nameId == L"F" + std::to_wstring(i)) {
-                ++hits;
-                scored = m.nameScore;
-            }
+        const auto [hits, scored] = svcfix::hitsOf(found, L"F" + std::to_wstring(i));
         if (compared >= 70) {
             EXPECT_EQ(hits, 1);
             EXPECT_EQ(scored, compared);

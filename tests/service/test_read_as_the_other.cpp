@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ustring.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
 
@@ -17,16 +16,9 @@ using namespace onomix;
 
 namespace {
 
+using svcfix::compared;
+using svcfix::narrow;
 using svcfix::sampleService;
-
-std::string narrow(const std::wstring& w) { return ustring(w); }
-
-CompareData compared(const std::wstring& a, const std::wstring& b, bool explain = false) {
-    Scoring& s = sampleService();
-    CompareData d;
-    s.compare(s.createName(PERSONALSET, a), s.createName(PERSONALSET, b), L"", explain, d);
-    return d;
-}
 
 bool readSurnameFirst(const Name& n) {
     // The surname is the first word of the text.
@@ -101,12 +93,7 @@ TEST(ReadAsTheOther, SearchFindsAnEntryTheOtherDecisionRead) {
     const Name query = s.createName(PERSONALSET, L"Kim Tae Ho");
     SearchResults found;
     s.search(-1, query, {L"sample"}, L"", UNKNOWNSET, 100, -1, found);
-    int hits = 0, score = -1;
-    for (const SearchMatch& m : found.matches)
-        if (m.nameId == L"X64R") {
-            ++hits;
-            score = m.nameScore;
-        }
+    const auto [hits, score] = svcfix::hitsOf(found, L"X64R");
     EXPECT_EQ(hits, 1);
     EXPECT_GE(score, 75);
     // As compare reads the pair.
