@@ -104,7 +104,9 @@ TEST_F(ContradictingWords, TwoWordsWithoutPartnersScoreAsTwoDifferingWordsOfOneF
         const bool passes = !(got.gnScore < gn.threshold) && !(got.snScore < sn.threshold) &&
                             (got.nmScore >= gn.nameThreshold || got.nmScore >= sn.nameThreshold);
         EXPECT_EQ(scorer.nameMatch(q, d, q, d, false, 1.0, false, m, usedReg), passes);
-        if (passes) EXPECT_DOUBLE_EQ(m.nmScore, got.nmScore);
+        if (passes) {
+            EXPECT_DOUBLE_EQ(m.nmScore, got.nmScore);
+        }
         EXPECT_FALSE(usedReg);
     }
 }

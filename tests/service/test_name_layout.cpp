@@ -141,7 +141,9 @@ TEST(NameLayout, ANameIsReadTheOtherWayRound) {
         NameLayout l, t;
         ASSERT_TRUE(NameLayout::of(person(c.full, c.given, c.surname), l));
         ASSERT_EQ(l.turned(t), c.turned != nullptr);
-        if (c.turned) EXPECT_EQ(fields(t), c.turned);
+        if (c.turned) {
+            EXPECT_EQ(fields(t), c.turned);
+        }
     }
 }
 
