@@ -2,7 +2,9 @@
 // explicit overrides.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
@@ -145,15 +147,91 @@ const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) 
     return it->second;
 }
 
+namespace {
+
+// Key parts: every text with its length, so that no two inputs meet.
+void putText(std::string& key, const std::wstring& text) {
+    key.append(std::to_string(text.size())).push_back(':');
+    key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+void putText(std::string& key, const std::string& text) {
+    key.append(std::to_string(text.size())).push_back(':');
+    key.append(text);
+}
+
+void putNumber(std::string& key, int64_t n) {
+    key.append(std::to_string(n)).push_back(',');
+}
+
+}  // namespace
+
+std::shared_ptr<const IScoring::ComparedName> IScoring::comparedName(Name& name, Culture defaultSurnameCulture,
+                                                                     Culture defaultGivenNameCulture,
+                                                                     bool includeTaqs) {
+    thread_local std::string key;
+    key.clear();
+    for (int64_t n : {int64_t(name.category), int64_t(name.scriptType), int64_t(name.surnameCulture),
+                      int64_t(name.givenNameCulture), int64_t(name.nameCulture), name.surnameCultureSet.value(),
+                      name.givenNameCultureSet.value(), name.nameCultureSet.value(), int64_t(defaultSurnameCulture),
+                      int64_t(defaultGivenNameCulture), int64_t(includeTaqs)})
+        putNumber(key, n);
+    for (const std::wstring* t : {&name.fullName, &name.givenName, &name.surname, &name.givenNameTaq,
+                                  &name.surnameTaq, &name.originalSurname, &name.originalGivenName})
+        putText(key, *t);
+    if (std::shared_ptr<const ComparedName> found = comparedNames_.find(key)) {
+        name = found->validated;
+        return found;
+    }
+    const std::string stored = key;
+    validateName(name, defaultSurnameCulture, defaultGivenNameCulture);
+    ComparedName made;
+    made.validated = name;
+    made.letters = ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
+                   ISShared::hasLetterOrDigit(name.givenName);
+    Name folded(name);
+    if (includeTaqs) addTaqs(folded);
+    createQSName(folded, made.engineName);
+    if ((folded.category & PERSONALSET) && shared.hasSounds()) made.module = scriptModule(folded);
+    // Packing refuses only what validation let through by mistake; such a
+    // name is compared as before, where the refusal is reported.
+    try {
+        made.forms = formsOf(made.engineName);
+    } catch (...) {
+    }
+    return comparedNames_.store(stored, std::make_shared<const ComparedName>(std::move(made)));
+}
+
+std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
+    thread_local std::string key;
+    key.clear();
+    for (int64_t n : {int64_t(name.category), int64_t(name.gnCulture), int64_t(name.snCulture),
+                      int64_t(name.scriptType)})
+        putNumber(key, n);
+    for (const std::string* t : {&name.gn, &name.sn, &name.origGn, &name.origSn}) putText(key, *t);
+    return nameForms_.get(key, [&] { return engine.nameForms(name); });
+}
+
+std::shared_ptr<const std::string> IScoring::soundOf(const std::string& module, const std::string& text) {
+    thread_local std::string key;
+    key.clear();
+    putText(key, module);
+    key.append(text);
+    return soundForms_.get(key, [&] {
+        std::string sound = text;
+        shared.sounds(module, sound);
+        return sound;
+    });
+}
+
 void IScoring::compare(const Name& name1, const Name& name2, const CompParmsOverrides& overrides, bool explain,
                        CompareData& result) {
     result.name1 = name1;
     result.name2 = name2;
-    validateName(result.name1, -1, -1);
-    validateName(result.name2, -1, -1);
-    requireLetters(result.name1);
-    requireLetters(result.name2);
-    compareCore(overrides, true, explain, result);
+    const std::shared_ptr<const ComparedName> one = comparedName(result.name1, -1, -1, true);
+    const std::shared_ptr<const ComparedName> two = comparedName(result.name2, -1, -1, true);
+    if (!one->letters || !two->letters) requireLetters(one->letters ? result.name2 : result.name1);
+    compareCore(*one, *two, overrides, true, explain, result);
 }
 
 void IScoring::compare(const Name& name1, const Name& name2, const std::wstring& strategy, bool explain,
@@ -161,11 +239,10 @@ void IScoring::compare(const Name& name1, const Name& name2, const std::wstring&
     result.name1 = name1;
     result.name2 = name2;
     const Configuration::Strategy& s = findStrategy(strategy);
-    validateName(result.name1, s.snCulture, s.gnCulture);
-    validateName(result.name2, s.snCulture, s.gnCulture);
-    requireLetters(result.name1);
-    requireLetters(result.name2);
-    compareCore(s.overrides, s.includeTAQs, explain, result);
+    const std::shared_ptr<const ComparedName> one = comparedName(result.name1, s.snCulture, s.gnCulture, s.includeTAQs);
+    const std::shared_ptr<const ComparedName> two = comparedName(result.name2, s.snCulture, s.gnCulture, s.includeTAQs);
+    if (!one->letters || !two->letters) requireLetters(one->letters ? result.name2 : result.name1);
+    compareCore(*one, *two, s.overrides, s.includeTAQs, explain, result);
 }
 
 void IScoring::compare(const PreprocessedName& name1, const PreprocessedName& name2,
@@ -178,15 +255,14 @@ void IScoring::compare(const PreprocessedName& name1, const PreprocessedName& na
     compareCore(name1, name2, findStrategy(strategy).overrides, result);
 }
 
-void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs, bool explain, CompareData& result) {
+void IScoring::compareCore(const ComparedName& one, const ComparedName& two, const CompParmsOverrides& overrides,
+                           bool includeTaqs, bool explain, CompareData& result) {
     if (includeTaqs) {
         addTaqs(result.name1);
         addTaqs(result.name2);
     }
-    // The engine's names, kept by this thread for the next comparison.
-    thread_local questor::Name q1, q2;
-    createQSName(result.name1, q1);
-    createQSName(result.name2, q2);
+    const questor::Name& q1 = one.engineName;
+    const questor::Name& q2 = two.engineName;
     result.sameCategory =
         result.name1.category == result.name2.category || (result.name1.category & ORGANIZATIONSET) != 0;
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
@@ -195,10 +271,9 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     // The module whose sound rules the names also meet in: that of a name
     // read from another script when the other name is Latin.
     const std::string* sounding = nullptr;
-    std::string module1, module2;
     if (persons && shared.hasSounds()) {
-        module1 = scriptModule(result.name1);
-        module2 = scriptModule(result.name2);
+        const std::string& module1 = one.module;
+        const std::string& module2 = two.module;
         if (module1 != module2) {
             if (module2 == LATIN_MODULE && shared.hasSounds(module1)) sounding = &module1;
             if (module1 == LATIN_MODULE && shared.hasSounds(module2)) sounding = &module2;
@@ -208,9 +283,17 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     // Comparisons only read the engine; an explained one keeps its log to
     // itself, so callers compare side by side.
     try {
+        // The forms of each engine name, packed once for the name.
+        const auto score = [&](const questor::Name& a, const questor::NameForms* aForms, const questor::Name& b,
+                               const questor::NameForms* bForms, std::string& json) {
+            std::shared_ptr<const questor::NameForms> madeA, madeB;
+            if (!aForms) aForms = (madeA = formsOf(a)).get();
+            if (!bForms) bForms = (madeB = formsOf(b)).get();
+            return explain ? engine.nameScore(*aForms, *bForms, parms.gnOrOn(), parms.sn(), json)
+                           : engine.nameScore(*aForms, *bForms, parms.gnOrOn(), parms.sn());
+        };
         std::string json;
-        questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
-                                          : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        questor::ScoreInfo info = score(q1, one.forms.get(), q2, two.forms.get(), json);
         if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture) &&
             (hasPersonRules(q1.gnCulture) || hasPersonRules(q1.snCulture) || hasPersonRules(q2.gnCulture) ||
              hasPersonRules(q2.snCulture)) &&
@@ -224,11 +307,9 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
                 moved = under == 1 ? q2 : q1;
                 moved.gnCulture = from.gnCulture;
                 moved.snCulture = from.snCulture;
-                const questor::Name& a = under == 1 ? q1 : moved;
-                const questor::Name& b = under == 1 ? moved : q2;
                 std::string movedJson;
-                const questor::ScoreInfo x = explain ? engine.nameScore(a, b, parms.gnOrOn(), parms.sn(), movedJson)
-                                                     : engine.nameScore(a, b, parms.gnOrOn(), parms.sn());
+                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms.get(), moved, nullptr, movedJson)
+                                                        : score(moved, nullptr, q2, two.forms.get(), movedJson);
                 if (x.nmScore > info.nmScore) {
                     info = x;
                     if (explain) json = underCulturesExplanation(under, movedJson);
@@ -239,10 +320,9 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
             thread_local questor::Name s1, s2;
             s1 = q1;
             s2 = q2;
-            for (std::string* field : {&s1.gn, &s1.sn, &s2.gn, &s2.sn}) shared.sounds(*sounding, *field);
+            for (std::string* field : {&s1.gn, &s1.sn, &s2.gn, &s2.sn}) *field = *soundOf(*sounding, *field);
             std::string soundJson;
-            questor::ScoreInfo sound = explain ? engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn(), soundJson)
-                                               : engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn());
+            questor::ScoreInfo sound = score(s1, nullptr, s2, nullptr, soundJson);
             if (sound.nmScore * SOUND_FACTOR > info.nmScore) {
                 info.nmScore = sound.nmScore * SOUND_FACTOR;
                 info.gnScore = sound.gnScore * SOUND_FACTOR;
