@@ -32,38 +32,21 @@ public:
     BoundedCache& operator=(const BoundedCache&) = delete;
 
     // The value stored under the key, or null.
-    std::shared_ptr<const Value> find(const std::string& key) const {
-        const Part& part = partOf(key);
-        std::lock_guard<std::mutex> lock(part.mutex);
-        const auto found = part.values.find(key);
-        return found == part.values.end() ? nullptr : found->second;
-    }
+    std::shared_ptr<const Value> find(const std::string& key) const { return find(Key(key)); }
 
     // Stores the value under the key (replacing one stored meanwhile) and
     // returns it.
     std::shared_ptr<const Value> store(const std::string& key, std::shared_ptr<const Value> value) {
-        Part& part = partOf(key);
-        std::lock_guard<std::mutex> lock(part.mutex);
-        const auto found = part.values.find(key);
-        if (found != part.values.end()) {
-            found->second = value;
-            return value;
-        }
-        if (part.values.size() >= perPart_) {
-            part.values.erase(part.order.front());
-            part.order.pop_front();
-        }
-        part.values.emplace(key, value);
-        part.order.push_back(key);
-        return value;
+        return store(Key(key), std::move(value));
     }
 
     // The value under the key, made by `make` (which returns a Value) when
     // none is stored. Whatever `make` throws passes and nothing is stored.
     template <typename Make>
     std::shared_ptr<const Value> get(const std::string& key, Make make) {
-        if (std::shared_ptr<const Value> found = find(key)) return found;
-        return store(key, std::make_shared<const Value>(make()));
+        const Key k(key);
+        if (std::shared_ptr<const Value> found = find(k)) return found;
+        return store(k, std::make_shared<const Value>(make()));
     }
 
     size_t size() const {
@@ -80,15 +63,56 @@ public:
 private:
     static constexpr size_t Parts = 16;
 
-    struct Part {
-        mutable std::mutex mutex;
-        std::unordered_map<std::string, std::shared_ptr<const Value>> values;
-        // The keys in the order they were stored, the first to go in front.
-        std::deque<std::string> order;
+    // A key with its hash, worked out once for the part and the map.
+    struct Key {
+        explicit Key(const std::string& t) : text(&t), hash(std::hash<std::string>()(t)) {}
+        const std::string* text;
+        size_t hash;
+    };
+    struct Stored {
+        std::string text;
+        size_t hash;
+        bool operator==(const Stored& o) const { return hash == o.hash && text == o.text; }
+    };
+    struct StoredHash {
+        size_t operator()(const Stored& s) const { return s.hash; }
     };
 
-    Part& partOf(const std::string& key) { return parts_[std::hash<std::string>()(key) % Parts]; }
-    const Part& partOf(const std::string& key) const { return parts_[std::hash<std::string>()(key) % Parts]; }
+    struct Part {
+        mutable std::mutex mutex;
+        std::unordered_map<Stored, std::shared_ptr<const Value>, StoredHash> values;
+        // The keys in the order they were stored, the first to go in front
+        // (the map's nodes, and so its keys, stay where they are).
+        std::deque<const Stored*> order;
+    };
+
+    std::shared_ptr<const Value> find(const Key& key) const {
+        const Part& part = parts_[key.hash % Parts];
+        thread_local Stored probe;
+        probe.text.assign(*key.text);
+        probe.hash = key.hash;
+        std::lock_guard<std::mutex> lock(part.mutex);
+        const auto found = part.values.find(probe);
+        return found == part.values.end() ? nullptr : found->second;
+    }
+
+    std::shared_ptr<const Value> store(const Key& key, std::shared_ptr<const Value> value) {
+        Part& part = parts_[key.hash % Parts];
+        Stored stored{*key.text, key.hash};
+        std::lock_guard<std::mutex> lock(part.mutex);
+        const auto found = part.values.find(stored);
+        if (found != part.values.end()) {
+            found->second = value;
+            return value;
+        }
+        if (part.values.size() >= perPart_) {
+            part.values.erase(part.values.find(*part.order.front()));
+            part.order.pop_front();
+        }
+        const auto placed = part.values.emplace(std::move(stored), value).first;
+        part.order.push_back(&placed->first);
+        return value;
+    }
 
     const size_t perPart_;
     std::array<Part, Parts> parts_;

@@ -2,6 +2,7 @@
 // explicit overrides.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -149,19 +150,31 @@ const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) 
 
 namespace {
 
-// Key parts: every text with its length, so that no two inputs meet.
+// Numbers go into keys as their eight bytes.
+void putNumber(std::string& key, int64_t n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); }
+
+// Key parts: every text with its length, so that no two inputs meet. A
+// wide character below 128 takes a byte, any other a marker byte and four.
 void putText(std::string& key, const std::wstring& text) {
-    key.append(std::to_string(text.size())).push_back(':');
-    key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    putNumber(key, static_cast<int64_t>(text.size()));
+    size_t at = key.size();
+    key.resize(at + text.size());
+    for (wchar_t c : text) {
+        const uint32_t u = static_cast<uint32_t>(c);
+        if (u < 0x80) {
+            key[at++] = static_cast<char>(u);
+        } else {
+            key.resize(key.size() + sizeof u);
+            key[at++] = '\xff';
+            std::memcpy(&key[at], &u, sizeof u);
+            at += sizeof u;
+        }
+    }
 }
 
 void putText(std::string& key, const std::string& text) {
-    key.append(std::to_string(text.size())).push_back(':');
+    putNumber(key, static_cast<int64_t>(text.size()));
     key.append(text);
-}
-
-void putNumber(std::string& key, int64_t n) {
-    key.append(std::to_string(n)).push_back(',');
 }
 
 }  // namespace
@@ -183,14 +196,19 @@ std::shared_ptr<const IScoring::ComparedName> IScoring::comparedName(Name& name,
         name = found->validated;
         return found;
     }
-    const std::string stored = key;
+    // The key stays as it is: nothing below makes another.
     validateName(name, defaultSurnameCulture, defaultGivenNameCulture);
     ComparedName made;
     made.validated = name;
     made.letters = ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
                    ISShared::hasLetterOrDigit(name.givenName);
-    Name folded(name);
-    if (includeTaqs) addTaqs(folded);
+    // A copy only where folding changes the name.
+    std::unique_ptr<Name> foldedCopy;
+    if (includeTaqs && (!name.givenNameTaq.empty() || !name.surnameTaq.empty())) {
+        foldedCopy.reset(new Name(name));
+        addTaqs(*foldedCopy);
+    }
+    const Name& folded = foldedCopy ? *foldedCopy : name;
     createQSName(folded, made.engineName);
     if ((folded.category & PERSONALSET) && shared.hasSounds()) made.module = scriptModule(folded);
     // Packing refuses only what validation let through by mistake; such a
@@ -199,7 +217,7 @@ std::shared_ptr<const IScoring::ComparedName> IScoring::comparedName(Name& name,
         made.forms = formsOf(made.engineName);
     } catch (...) {
     }
-    return comparedNames_.store(stored, std::make_shared<const ComparedName>(std::move(made)));
+    return comparedNames_.store(key, std::make_shared<const ComparedName>(std::move(made)));
 }
 
 std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
