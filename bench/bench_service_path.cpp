@@ -175,7 +175,19 @@ struct Data {
 };
 
 // The scripts of BM_CompareScripts, in the order of their argument.
-enum Script { LATIN_S, CYRILLIC_S, GREEK_S, ARABIC_S, HEBREW_S, HAN_S, KANA_S, HANGUL_S, DEVANAGARI_S, THAI_S, SCRIPT_COUNT };
+enum Script {
+    LATIN_S,
+    CYRILLIC_S,
+    GREEK_S,
+    ARABIC_S,
+    HEBREW_S,
+    HAN_S,
+    KANA_S,
+    HANGUL_S,
+    DEVANAGARI_S,
+    THAI_S,
+    SCRIPT_COUNT
+};
 const char* const ScriptNames[SCRIPT_COUNT] = {"Latin", "Cyrillic", "Greek",  "Arabic",     "Hebrew",
                                                "Han",   "kana",     "Hangul", "Devanagari", "Thai"};
 
@@ -185,17 +197,17 @@ int scriptOfText(const std::wstring& t) {
     int script = -1;
     for (wchar_t c : t) {
         if (c == L' ' || c == L'-') continue;
-        const int s = c < 0x250                        ? LATIN_S
-                      : c >= 0x400 && c <= 0x4FF       ? CYRILLIC_S
-                      : c >= 0x370 && c <= 0x3FF       ? GREEK_S
-                      : c >= 0x600 && c <= 0x6FF       ? ARABIC_S
-                      : c >= 0x590 && c <= 0x5FF       ? HEBREW_S
-                      : c >= 0x4E00 && c <= 0x9FFF     ? HAN_S
-                      : c >= 0x3040 && c <= 0x30FF     ? KANA_S
-                      : c >= 0xAC00 && c <= 0xD7AF     ? HANGUL_S
-                      : c >= 0x900 && c <= 0x97F       ? DEVANAGARI_S
-                      : c >= 0xE00 && c <= 0xE7F       ? THAI_S
-                                                       : SCRIPT_COUNT;
+        const int s = c < 0x250                    ? LATIN_S
+                      : c >= 0x400 && c <= 0x4FF   ? CYRILLIC_S
+                      : c >= 0x370 && c <= 0x3FF   ? GREEK_S
+                      : c >= 0x600 && c <= 0x6FF   ? ARABIC_S
+                      : c >= 0x590 && c <= 0x5FF   ? HEBREW_S
+                      : c >= 0x4E00 && c <= 0x9FFF ? HAN_S
+                      : c >= 0x3040 && c <= 0x30FF ? KANA_S
+                      : c >= 0xAC00 && c <= 0xD7AF ? HANGUL_S
+                      : c >= 0x900 && c <= 0x97F   ? DEVANAGARI_S
+                      : c >= 0xE00 && c <= 0xE7F   ? THAI_S
+                                                   : SCRIPT_COUNT;
         if (script >= 0 && s != script) return SCRIPT_COUNT;
         script = s;
     }
@@ -204,17 +216,16 @@ int scriptOfText(const std::wstring& t) {
 
 // Common given names and surnames of the scripts the name lists hold few
 // of (written for this benchmark), in that script.
-const wchar_t* const ExtraGiven[SCRIPT_COUNT] = {
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    L"דוד יוסף אברהם יעקב שרה רחל מרים דניאל נועה אסתר",
-    nullptr,
-    L"ヒロシ タケシ ユキ ハナコ ケンジ アキラ マリア ジョン さくら はると",
-    nullptr,
-    L"राहुल प्रिया अमित सुनीता राजेश अनीता विजय पूजा संजय दीपक",
-    L"สมชาย สมศักดิ์ สุดา วิชัย มาลี ประเสริฐ สมหญิง อนันต์ กมล นภา"};
+const wchar_t* const ExtraGiven[SCRIPT_COUNT] = {nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 L"דוד יוסף אברהם יעקב שרה רחל מרים דניאל נועה אסתר",
+                                                 nullptr,
+                                                 L"ヒロシ タケシ ユキ ハナコ ケンジ アキラ マリア ジョン さくら はると",
+                                                 nullptr,
+                                                 L"राहुल प्रिया अमित सुनीता राजेश अनीता विजय पूजा संजय दीपक",
+                                                 L"สมชาย สมศักดิ์ สุดา วิชัย มาลี ประเสริฐ สมหญิง อนันต์ กมล นภา"};
 const wchar_t* const ExtraSurnames[SCRIPT_COUNT] = {
     nullptr,
     nullptr,
@@ -345,7 +356,12 @@ void BM_OneAgainstMany(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OneAgainstMany)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
+BENCHMARK(BM_OneAgainstMany)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("cultures_given")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(fixedIterations);
 
 // A Latin text with the two letters in the middle of its longest word
 // swapped.
@@ -414,13 +430,18 @@ void BM_CompareScripts(benchmark::State& state) {
     state.counters["pairs"] = double(pairs.size());
     state.counters["mean_score"] = double(sum) / double(state.iterations());
 }
-BENCHMARK(BM_CompareScripts)->DenseRange(0, SCRIPT_COUNT - 1)->ArgName("script")->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
+BENCHMARK(BM_CompareScripts)
+    ->DenseRange(0, SCRIPT_COUNT - 1)
+    ->ArgName("script")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(fixedIterations);
 
 void BM_ComparePreprocessed(benchmark::State& state) {
     const std::vector<std::pair<Name, Name>> pairs = personPairs(true);
     Scoring& s = scoring();
     std::vector<std::pair<PreprocessedName, PreprocessedName>> blobs;
-    for (const auto& p : pairs) blobs.emplace_back(s.createPreprocessedName(p.first), s.createPreprocessedName(p.second));
+    for (const auto& p : pairs)
+        blobs.emplace_back(s.createPreprocessedName(p.first), s.createPreprocessedName(p.second));
     PreprocessedNameCompareData d;
     size_t i = 0;
     long sum = 0;

@@ -119,8 +119,7 @@ public:
     // nameScore of the names the forms were made from, with or without the
     // explanation.
     ScoreInfo nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn);
-    ScoreInfo nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn,
-                        std::string& json);
+    ScoreInfo nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn, std::string& json);
     // Whether the names match; the scores go to *info when it is not null.
     bool nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info);
 

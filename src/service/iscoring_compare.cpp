@@ -29,8 +29,9 @@ std::string underCulturesExplanation(int name, const std::string& json) {
 std::string soundExplanation(const std::string& module, const std::string& json, double factor) {
     ustring factorText;
     factorText.format("%.2f", factor);
-    return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module + "-Sounds\",\n      \"factor\" : " +
-           std::string(factorText) + ",\n      \"explanation\" : " + json + "\n   }\n}\n";
+    return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module +
+           "-Sounds\",\n      \"factor\" : " + std::string(factorText) + ",\n      \"explanation\" : " + json +
+           "\n   }\n}\n";
 }
 
 // The pairs of letters two persons' names share, as a share of all their
@@ -179,9 +180,8 @@ void putText(std::string& key, const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<const IScoring::ComparedName> IScoring::comparedName(Name& name, Culture defaultSurnameCulture,
-                                                                     Culture defaultGivenNameCulture,
-                                                                     bool includeTaqs) {
+std::shared_ptr<const IScoring::ComparedName>
+IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture, bool includeTaqs) {
     thread_local std::string key;
     key.clear();
     for (int64_t n : {int64_t(name.category), int64_t(name.scriptType), int64_t(name.surnameCulture),
@@ -189,8 +189,8 @@ std::shared_ptr<const IScoring::ComparedName> IScoring::comparedName(Name& name,
                       name.givenNameCultureSet.value(), name.nameCultureSet.value(), int64_t(defaultSurnameCulture),
                       int64_t(defaultGivenNameCulture), int64_t(includeTaqs)})
         putNumber(key, n);
-    for (const std::wstring* t : {&name.fullName, &name.givenName, &name.surname, &name.givenNameTaq,
-                                  &name.surnameTaq, &name.originalSurname, &name.originalGivenName})
+    for (const std::wstring* t : {&name.fullName, &name.givenName, &name.surname, &name.givenNameTaq, &name.surnameTaq,
+                                  &name.originalSurname, &name.originalGivenName})
         putText(key, *t);
     if (std::shared_ptr<const ComparedName> found = comparedNames_.find(key)) {
         name = found->validated;
@@ -223,8 +223,8 @@ std::shared_ptr<const IScoring::ComparedName> IScoring::comparedName(Name& name,
 std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
     thread_local std::string key;
     key.clear();
-    for (int64_t n : {int64_t(name.category), int64_t(name.gnCulture), int64_t(name.snCulture),
-                      int64_t(name.scriptType)})
+    for (int64_t n :
+         {int64_t(name.category), int64_t(name.gnCulture), int64_t(name.snCulture), int64_t(name.scriptType)})
         putNumber(key, n);
     for (const std::string* t : {&name.gn, &name.sn, &name.origGn, &name.origSn}) putText(key, *t);
     return nameForms_.get(key, [&] { return engine.nameForms(name); });

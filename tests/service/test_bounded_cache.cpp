@@ -22,9 +22,7 @@ using namespace onomix;
 
 namespace {
 
-std::shared_ptr<const int> valueOf(BoundedCache<int>& cache, const std::string& key) {
-    return cache.find(key);
-}
+std::shared_ptr<const int> valueOf(BoundedCache<int>& cache, const std::string& key) { return cache.find(key); }
 
 }  // namespace
 
@@ -108,7 +106,10 @@ struct Outcome {
 Outcome compared(Scoring& s, const Name& a, const Name& b, bool explain) {
     CompareData d;
     s.compare(a, b, L"", explain, d);
-    return {d.nameScore, d.surnameScore, d.givenNameScore, explain ? d.log : std::wstring(),
+    return {d.nameScore,
+            d.surnameScore,
+            d.givenNameScore,
+            explain ? d.log : std::wstring(),
             d.name1.surname + L"|" + d.name1.givenName + L"|" + std::to_wstring(d.name1.surnameCulture),
             d.name2.surname + L"|" + d.name2.givenName + L"|" + std::to_wstring(d.name2.givenNameCulture)};
 }
@@ -150,8 +151,7 @@ TEST(ComparisonCaches, ScoresStayWhenNamesAreCachedAndWhenTheyAreForgotten) {
 
     // The sample service, whose caches saw other names, answers alike.
     for (size_t k = 0; k < pairs.size(); ++k)
-        EXPECT_EQ(compared(svcfix::sampleService(), pairs[k].first, pairs[k].second, true),
-                  first[pairs.size() + k])
+        EXPECT_EQ(compared(svcfix::sampleService(), pairs[k].first, pairs[k].second, true), first[pairs.size() + k])
             << "pair " << k;
 }
 
