@@ -348,7 +348,10 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
                 }
             }
         }
-        if (sounding != nullptr) {
+        // A score of the sounds counts at most SOUND_FACTOR (a name score
+        // is at most 1): a pair already scored that high needs no sounds,
+        // unless the explanation is to show them.
+        if (sounding != nullptr && (explain || info.nmScore < SOUND_FACTOR)) {
             thread_local questor::Name s1, s2;
             s1 = q1;
             s2 = q2;
