@@ -162,9 +162,10 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     auto found = movedNames_.find(movedKey_);
     if (found == movedNames_.end()) {
         if (movedNames_.size() >= MovedNamesKept) movedNames_.clear();
-        found = movedNames_.emplace(movedKey_, std::deque<MovedName>()).first;
+        found = movedNames_.emplace(movedKey_, std::vector<MovedName>()).first;
     }
-    std::deque<MovedName>& forms = found->second;
+    // A reference into it holds until the next call.
+    std::vector<MovedName>& forms = found->second;
     uint32_t movingMask = 0;
     uint64_t placesKey = 0;
     for (unsigned k = 0; k < count; ++k) {

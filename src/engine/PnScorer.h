@@ -2,9 +2,9 @@
 #define ONOMIX_ENGINE_PNSCORER_H
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/CompParms.h"
 #include "engine/FieldScorer.h"
@@ -247,13 +247,10 @@ private:
     // The query the crossed forms were made from, byte for byte.
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
-    // A name with words moved across its fields, and its regularized form;
-    // the query's moved forms, for the query whose bytes these are (a
-    // deque keeps them in place while more are added).
     // The moved names of movedName by the bytes of the name they came from;
     // past MovedNamesKept names it starts again, so that it stays small.
-    static constexpr size_t MovedNamesKept = 512;
-    std::unordered_map<std::string, std::deque<MovedName>> movedNames_;
+    static constexpr size_t MovedNamesKept = 2048;
+    std::unordered_map<std::string, std::vector<MovedName>> movedNames_;
     std::string movedKey_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
