@@ -157,7 +157,7 @@ void PnScorer::fieldScores(const PackedName& q, const PackedName& d, const Packe
 }
 
 const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
-                                               const unsigned* places, unsigned count) {
+                                               const unsigned* places, unsigned count, bool needReg) {
     movedKey_.assign(reinterpret_cast<const char*>(name.store()), name.size());
     auto found = movedNames_.find(movedKey_);
     if (found == movedNames_.end()) {
@@ -172,18 +172,28 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
         movingMask |= 1u << moving[k];
         placesKey = placesKey * PackedName::MaxTokens + places[k] + 1;
     }
-    for (const MovedName& m : forms)
-        if (m.from == from && m.moving == movingMask && m.places == placesKey) return m;
+    MovedName* kept = nullptr;
+    for (MovedName& m : forms) {
+        if (m.from != from || m.moving != movingMask || m.places != placesKey) continue;
+        if (m.regMade || !needReg) return m;
+        kept = &m;
+        break;
+    }
     // Made in full before it is kept, so that a refusal keeps nothing.
     MovedName m;
     m.from = from;
     m.moving = movingMask;
     m.places = placesKey;
     m.hasReg = false;
+    m.regMade = needReg;
     std::string gn, sn;
     movedTexts(name, from, moving, places, count, gn, sn);
     engine_->parser().createPn(gn, sn, m.name, m.reg, m.hasReg, packedCulture(name, GivenName),
-                               packedCulture(name, Surname));
+                               packedCulture(name, Surname), needReg);
+    if (kept) {
+        *kept = std::move(m);
+        return *kept;
+    }
     forms.push_back(std::move(m));
     return forms.back();
 }
@@ -212,8 +222,9 @@ void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         // places; then the data's into the field of the query's.
         const bool query = side == 0;
         // Packed once for each name and reading (movedName).
-        const MovedName& m = query ? movedName(q, queryMore, queryWords, dataWords, n)
-                                   : movedName(d, dataMore, dataWords, queryWords, n);
+        // Its regularized form only where the pair reads those (fieldScores).
+        const MovedName& m = query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg)
+                                   : movedName(d, dataMore, dataWords, queryWords, n, hasReg);
         const PackedName* movedName = &m.name;
         const PackedName* movedReg = &m.reg;
         const bool movedHasReg = m.hasReg;

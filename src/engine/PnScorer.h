@@ -195,9 +195,12 @@ private:
         uint64_t places;  // their places, one digit each
         PackedName name, reg;
         bool hasReg;
+        // Whether the regularized form was made (a pair that reads no
+        // regularized forms needs none).
+        bool regMade;
     };
     const MovedName& movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
-                               const unsigned* places, unsigned count);
+                               const unsigned* places, unsigned count, bool needReg);
     // The two field texts of the name with the stems `moving` of field
     // `from` moved into the other field, the i-th to stand as its stem
     // number places[i].
