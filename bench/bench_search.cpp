@@ -15,7 +15,7 @@
 //   scoring service calls it. Half the queries are stored names, half carry
 //   one misspelling (a letter dropped, doubled, swapped with the next or
 //   replaced) in a word of four letters or more. Name thresholds 0.8, no
-//   cut (maxResults 1,000,000). p50_ms, p95_ms, mean_ms: latency;
+//   cut (maxResults 1,000,000). p50_ms, p95_ms, p99_ms, mean_ms: latency;
 //   candidates_per_query: distinct live candidates scored; matches_per_query;
 //   index_mean_ms, index_p50_ms, index_ids_per_query: the candidate step alone
 //   (the index search of the packed query, ids with repeats). Persons also:
@@ -343,6 +343,7 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     state.counters["mean_ms"] = mean / double(ms.size());
     state.counters["p50_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["candidates_per_query"] = double(stats.candidates) / double(queries.size());
 
     // Where the time goes: the candidate step alone.

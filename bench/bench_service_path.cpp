@@ -12,6 +12,19 @@
 //   Afghani, SouthwestAsian) compared in turn with each person of
 //   BM_Compare, one comparison an iteration. Both names are packed afresh
 //   at every comparison, the query too.
+// BM_CompareScripts/script:S: Scoring::compare (default strategy) of two
+//   persons made by createName from full texts of one script: 0 Latin,
+//   1 Cyrillic, 2 Greek, 3 Arabic, 4 Hebrew, 5 Han, 6 kana, 7 Hangul,
+//   8 Devanagari, 9 Thai; one comparison an iteration. In turn a name
+//   against the next name of its script, and a name against its own Latin
+//   spelling with one letter changed, made from that text (for Latin: the
+//   next name, and the name with two letters swapped). Names of Cyrillic,
+//   Greek, Arabic, Han and Hangul come from the popular-name lists; those
+//   of Hebrew, kana, Devanagari and Thai, which the lists hold too few of,
+//   from short lists of common names in this file.
+// BM_ComparePreprocessed: Scoring::compare (default strategy) of the
+//   preprocessed names (createPreprocessedName) of BM_Compare's pairs with
+//   cultures given; one comparison an iteration.
 // BM_CreateName/kind: createName of a full text (the name filter decides
 //   the category), one an iteration: 0 ASCII persons ("Given Surname" and
 //   "GIVEN SURNAME"), 1 organisations, 2 Cyrillic persons, 3 Latin persons
@@ -26,13 +39,18 @@
 //   -DONOMIX_BENCH_LOCKWAIT=ON it also prints the time the callers waited
 //   for each mutex (lock_wait_s counts it in all).
 //
-// The machine's other load shows in every figure, most in the ratio.
+// The machine's other load shows in every figure, most in the ratio. For
+// instruction counts (valgrind --tool=callgrind), ONOMIX_BENCH_ITERATIONS
+// runs the comparison benchmarks for exactly that many iterations, so that
+// two builds do the same work.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -156,6 +174,112 @@ struct Data {
     }
 };
 
+// The scripts of BM_CompareScripts, in the order of their argument.
+enum Script {
+    LATIN_S,
+    CYRILLIC_S,
+    GREEK_S,
+    ARABIC_S,
+    HEBREW_S,
+    HAN_S,
+    KANA_S,
+    HANGUL_S,
+    DEVANAGARI_S,
+    THAI_S,
+    SCRIPT_COUNT
+};
+const char* const ScriptNames[SCRIPT_COUNT] = {"Latin", "Cyrillic", "Greek",  "Arabic",     "Hebrew",
+                                               "Han",   "kana",     "Hangul", "Devanagari", "Thai"};
+
+// The script of a text's letters (blanks and hyphens aside); SCRIPT_COUNT
+// for a text of several scripts or of another one.
+int scriptOfText(const std::wstring& t) {
+    int script = -1;
+    for (wchar_t c : t) {
+        if (c == L' ' || c == L'-') continue;
+        const int s = c < 0x250                    ? LATIN_S
+                      : c >= 0x400 && c <= 0x4FF   ? CYRILLIC_S
+                      : c >= 0x370 && c <= 0x3FF   ? GREEK_S
+                      : c >= 0x600 && c <= 0x6FF   ? ARABIC_S
+                      : c >= 0x590 && c <= 0x5FF   ? HEBREW_S
+                      : c >= 0x4E00 && c <= 0x9FFF ? HAN_S
+                      : c >= 0x3040 && c <= 0x30FF ? KANA_S
+                      : c >= 0xAC00 && c <= 0xD7AF ? HANGUL_S
+                      : c >= 0x900 && c <= 0x97F   ? DEVANAGARI_S
+                      : c >= 0xE00 && c <= 0xE7F   ? THAI_S
+                                                   : SCRIPT_COUNT;
+        if (script >= 0 && s != script) return SCRIPT_COUNT;
+        script = s;
+    }
+    return script < 0 ? SCRIPT_COUNT : script;
+}
+
+// Common given names and surnames of the scripts the name lists hold few
+// of (written for this benchmark), in that script.
+const wchar_t* const ExtraGiven[SCRIPT_COUNT] = {nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 L"דוד יוסף אברהם יעקב שרה רחל מרים דניאל נועה אסתר",
+                                                 nullptr,
+                                                 L"ヒロシ タケシ ユキ ハナコ ケンジ アキラ マリア ジョン さくら はると",
+                                                 nullptr,
+                                                 L"राहुल प्रिया अमित सुनीता राजेश अनीता विजय पूजा संजय दीपक",
+                                                 L"สมชาย สมศักดิ์ สุดา วิชัย มาลี ประเสริฐ สมหญิง อนันต์ กมล นภา"};
+const wchar_t* const ExtraSurnames[SCRIPT_COUNT] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    L"حداد منصور خليل ناصر عباس سعيد يوسف حسين صالح الخطيب",
+    nullptr,
+    nullptr,
+    L"タナカ スズキ サトウ ヤマモト ワタナベ コバヤシ イトウ スミス たかはし なかむら",
+    nullptr,
+    nullptr,
+    L"ใจดี ศรีสุข สุขสวัสดิ์ แสงทอง บุญมา ทองดี รักไทย พรหมมา สายทอง มีสุข"};
+
+std::vector<std::wstring> words(const wchar_t* text) {
+    std::vector<std::wstring> out;
+    std::wstring word;
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c == L' ') {
+            if (!word.empty()) out.push_back(word);
+            word.clear();
+        } else {
+            word += *c;
+        }
+    }
+    if (!word.empty()) out.push_back(word);
+    return out;
+}
+
+// Full texts of persons of each script but Latin: a given name and a
+// surname of the script, from the native spellings of data/names and the
+// lists above, written as the script's countries write them (Han and
+// Hangul surname first without a blank, kana surname first).
+void scriptTexts(std::vector<std::wstring> (&out)[SCRIPT_COUNT]) {
+    std::vector<std::wstring> given[SCRIPT_COUNT], surnames[SCRIPT_COUNT];
+    for (const svctables::Row& r : svctables::csvRows(svctables::rootFile("data/names/native_names.csv"))) {
+        const std::wstring native = toWstring(r.at("native"));
+        const int script = scriptOfText(native);
+        if (script == SCRIPT_COUNT || script == LATIN_S) continue;
+        (r.at("field") == "given" ? given : surnames)[script].push_back(native);
+    }
+    for (int s = 0; s < SCRIPT_COUNT; ++s) {
+        if (ExtraGiven[s])
+            for (const std::wstring& w : words(ExtraGiven[s])) given[s].push_back(w);
+        if (ExtraSurnames[s])
+            for (const std::wstring& w : words(ExtraSurnames[s])) surnames[s].push_back(w);
+        if (s == LATIN_S || given[s].empty() || surnames[s].empty()) continue;
+        const size_t count = std::max<size_t>(40, std::max(given[s].size(), surnames[s].size()));
+        for (size_t i = 0; i < count; ++i) {
+            const std::wstring& g = given[s][i % given[s].size()];
+            const std::wstring& f = surnames[s][(i * 7 + i / surnames[s].size()) % surnames[s].size()];
+            out[s].push_back(s == HAN_S || s == HANGUL_S ? f + g : s == KANA_S ? f + L" " + g : g + L" " + f);
+        }
+    }
+}
+
 const Data& data() {
     static const Data d;
     return d;
@@ -190,6 +314,12 @@ std::vector<std::pair<Name, Name>> personPairs(bool withCultures) {
     return out;
 }
 
+// ONOMIX_BENCH_ITERATIONS, when set, as the fixed number of iterations.
+void fixedIterations(benchmark::internal::Benchmark* b) {
+    const char* n = std::getenv("ONOMIX_BENCH_ITERATIONS");
+    if (n && std::atol(n) > 0) b->Iterations(std::atol(n));
+}
+
 void BM_Compare(benchmark::State& state) {
     const std::vector<std::pair<Name, Name>> pairs = personPairs(state.range(0) != 0);
     Scoring& s = scoring();
@@ -204,7 +334,7 @@ void BM_Compare(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Compare)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Compare)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
 
 void BM_OneAgainstMany(benchmark::State& state) {
     const bool withCultures = state.range(0) != 0;
@@ -226,7 +356,104 @@ void BM_OneAgainstMany(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OneAgainstMany)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneAgainstMany)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("cultures_given")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(fixedIterations);
+
+// A Latin text with the two letters in the middle of its longest word
+// swapped.
+std::wstring swapped(std::wstring text) {
+    size_t best = 0, bestLength = 0, start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == L' ') {
+            if (i - start > bestLength) best = start, bestLength = i - start;
+            start = i + 1;
+        }
+    }
+    if (bestLength > 3) std::swap(text[best + bestLength / 2], text[best + bestLength / 2 - 1]);
+    return text;
+}
+
+void BM_CompareScripts(benchmark::State& state) {
+    const int script = static_cast<int>(state.range(0));
+    // The corpus first: the service's start-up changes the working folder.
+    const Data& corpus = data();
+    Scoring& s = scoring();
+    static std::vector<std::wstring> texts[SCRIPT_COUNT];
+    if (texts[HAN_S].empty()) scriptTexts(texts);
+    std::vector<std::pair<Name, Name>> pairs;
+    if (script == LATIN_S) {
+        const std::vector<std::wstring>& latin = corpus.personTexts;
+        for (size_t i = 0; i + 1 < latin.size(); ++i)
+            pairs.emplace_back(s.createName(latin[i]), s.createName(i % 2 ? latin[i + 1] : swapped(latin[i])));
+    } else {
+        std::vector<Name> names;
+        for (const std::wstring& t : texts[script]) {
+            try {
+                names.push_back(s.createName(t));
+            } catch (const PxException&) {
+            }
+        }
+        for (size_t i = 0; i + 1 < names.size(); ++i) {
+            if (i % 2) {
+                pairs.emplace_back(names[i], names[i + 1]);
+                continue;
+            }
+            // The name's Latin spelling as another source would write it.
+            std::wstring latin = names[i].givenName;
+            if (!latin.empty() && !names[i].surname.empty()) latin += L" ";
+            latin += names[i].surname;
+            try {
+                pairs.emplace_back(names[i], s.createName(swapped(latin)));
+            } catch (const PxException&) {
+            }
+        }
+    }
+    if (pairs.empty()) {
+        state.SkipWithError("no pairs");
+        return;
+    }
+    state.SetLabel(ScriptNames[script]);
+    CompareData d;
+    size_t i = 0;
+    long sum = 0;
+    for (auto _ : state) {
+        const auto& p = pairs[i++ % pairs.size()];
+        s.compare(p.first, p.second, L"", false, d);
+        sum += d.nameScore;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pairs"] = double(pairs.size());
+    state.counters["mean_score"] = double(sum) / double(state.iterations());
+}
+BENCHMARK(BM_CompareScripts)
+    ->DenseRange(0, SCRIPT_COUNT - 1)
+    ->ArgName("script")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(fixedIterations);
+
+void BM_ComparePreprocessed(benchmark::State& state) {
+    const std::vector<std::pair<Name, Name>> pairs = personPairs(true);
+    Scoring& s = scoring();
+    std::vector<std::pair<PreprocessedName, PreprocessedName>> blobs;
+    for (const auto& p : pairs)
+        blobs.emplace_back(s.createPreprocessedName(p.first), s.createPreprocessedName(p.second));
+    PreprocessedNameCompareData d;
+    size_t i = 0;
+    long sum = 0;
+    for (auto _ : state) {
+        const auto& p = blobs[i++ % blobs.size()];
+        s.compare(p.first, p.second, L"", d);
+        sum += d.nameScore;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ComparePreprocessed)->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
 
 void BM_CreateName(benchmark::State& state) {
     const Data& d = data();

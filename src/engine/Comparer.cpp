@@ -20,6 +20,13 @@ Culture parmsCulture(Culture culture) {
 
 bool isOrganisation(NameCategory category) { return category == 2; }
 
+// Two records of the same bytes. A regularized form that is its name as
+// written scores at most what the name does (the regularized cap is the only
+// difference), so scoring it can change nothing.
+bool sameRecord(const PackedName& a, const PackedName& b) {
+    return a.size() == b.size() && std::memcmp(a.store(), b.store(), a.size()) == 0;
+}
+
 }  // namespace
 
 Comparer::Comparer(QuestorImpl& engine)
@@ -35,16 +42,38 @@ void Comparer::checkOriginal(const std::string& qGn, const std::string& qSn, con
         pnScorer_.origScore(qGn, qSn, dGn, dSn, result);
 }
 
+void makeNameForms(const Parser& parser, const Name& name, NameForms& forms) {
+    forms.category = name.category;
+    forms.gnCulture = name.gnCulture;
+    forms.snCulture = name.snCulture;
+    forms.scriptType = name.scriptType;
+    forms.hasReg = false;
+    parser.createPackedName(name, forms.packed, forms.regularized, forms.hasReg);
+    forms.origGn.clear();
+    forms.origSn.clear();
+    if (name.scriptType == CHINESESCRIPT) {
+        // As the blob of the name would hold them, so that two names and
+        // their blobs score alike.
+        forms.origGn = name.origGn;
+        forms.origSn = name.origSn;
+        PackedOrigName::cutToRecord(forms.origSn, forms.origGn);
+    }
+}
+
+void Comparer::makeForms(const Name& name, NameForms& forms) { makeNameForms(parser_, name, forms); }
+
 ScoreInfo Comparer::score(const Name& query, const Name& data) {
-    PackedName& q = q_;
-    PackedName& d = d_;
-    bool qHasReg = false, dHasReg = false;
-    parser_.createPackedName(query, q, qReg_, qHasReg);
-    parser_.createPackedName(data, d, dReg_, dHasReg);
-    // A name without a regularized form is scored against an empty one, not
-    // against what the last call left in the kept record.
-    const PackedName& qReg = qHasReg ? qReg_ : noName_;
-    const PackedName& dReg = dHasReg ? dReg_ : noName_;
+    makeForms(query, q_);
+    makeForms(data, d_);
+    return score(q_, d_);
+}
+
+ScoreInfo Comparer::score(const NameForms& query, const NameForms& data) {
+    const PackedName& q = query.packed;
+    const PackedName& d = data.packed;
+    // A name without a regularized form is scored against an empty one.
+    const PackedName& qReg = query.hasReg ? query.regularized : noName_;
+    const PackedName& dReg = data.hasReg ? data.regularized : noName_;
 
     if (isOrganisation(query.category) || isOrganisation(data.category)) {
         onScorer_.parmsOn(&onParms_);
@@ -55,19 +84,11 @@ ScoreInfo Comparer::score(const Name& query, const Name& data) {
     // Regularized forms that are the names as written score as the names do
     // (under the regularized cap): no need to score them, unless the
     // explanation is to tell each step.
-    const auto same = [](const PackedName& a, const PackedName& b) {
-        return a.size() == b.size() && std::memcmp(a.store(), b.store(), a.size()) == 0;
-    };
-    const bool useReg = qHasReg && dHasReg && (log_.enabled() || !(same(q, qReg_) && same(d, dReg_)));
+    const bool useReg = query.hasReg && data.hasReg &&
+                        (log_.enabled() || !(sameRecord(q, query.regularized) && sameRecord(d, data.regularized)));
     ScoreInfo result = pnScorer_.nameScore(q, d, qReg, dReg, useReg);
-    if (query.scriptType == CHINESESCRIPT && data.scriptType == CHINESESCRIPT) {
-        // As the blobs of the two names would hold them, so that two names
-        // and their blobs score alike.
-        std::string qGn = query.origGn, qSn = query.origSn, dGn = data.origGn, dSn = data.origSn;
-        PackedOrigName::cutToRecord(qSn, qGn);
-        PackedOrigName::cutToRecord(dSn, dGn);
-        checkOriginal(qGn, qSn, dGn, dSn, result);
-    }
+    if (query.scriptType == CHINESESCRIPT && data.scriptType == CHINESESCRIPT)
+        checkOriginal(query.origGn, query.origSn, data.origGn, data.origSn, result);
     return result;
 }
 
@@ -80,7 +101,10 @@ ScoreInfo Comparer::score(const PackedName& q, const PackedName& qReg, const Pac
     }
     pnScorer_.parmsGn(&gnParms_);
     pnScorer_.parmsSn(&snParms_);
-    ScoreInfo result = pnScorer_.nameScore(q, d, qReg, dReg, qHasReg && dHasReg);
+    // As for two names: regularized forms that are the names as written
+    // cannot score higher than they do.
+    const bool useReg = qHasReg && dHasReg && (log_.enabled() || !(sameRecord(q, qReg) && sameRecord(d, dReg)));
+    ScoreInfo result = pnScorer_.nameScore(q, d, qReg, dReg, useReg);
     // A blob keeps the original surname as its first part and the original
     // given name as its second, so the given name goes first here as well.
     if (qHasOrig && dHasOrig) checkOriginal(qOrig.second(), qOrig.first(), dOrig.second(), dOrig.first(), result);
@@ -99,10 +123,14 @@ bool Comparer::match(const Name& query, const Name& data, ScoreInfo* info) {
 
 bool Comparer::namesakes(const Name& query, const Name& data) {
     if (isOrganisation(query.category) || isOrganisation(data.category)) return false;
-    bool qHasReg = false, dHasReg = false;
-    parser_.createPackedName(query, q_, qReg_, qHasReg);
-    parser_.createPackedName(data, d_, dReg_, dHasReg);
-    return pnScorer_.namesakesOnly(q_, d_);
+    makeForms(query, q_);
+    makeForms(data, d_);
+    return namesakes(q_, d_);
+}
+
+bool Comparer::namesakes(const NameForms& query, const NameForms& data) {
+    if (isOrganisation(query.category) || isOrganisation(data.category)) return false;
+    return pnScorer_.namesakesOnly(query.packed, data.packed);
 }
 
 void setParms(CompParms* gn, CompParms* sn, Culture gnCulture, Culture snCulture, Comparer& comparer) {

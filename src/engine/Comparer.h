@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/CompParms.h"
+#include "engine/NameForms.h"
 #include "engine/NameInfo.h"
 #include "engine/NameScorer.h"
 #include "engine/OnScorer.h"
@@ -38,6 +39,11 @@ public:
     // Chinese-script names have their original texts compared as their
     // preprocessed-name blobs would hold them (PackedOrigName::cutToRecord).
     ScoreInfo score(const Name& query, const Name& data);
+    // The same on forms made before (makeForms): the scores are those of
+    // the names the forms were made from.
+    ScoreInfo score(const NameForms& query, const NameForms& data);
+    // The forms of a name as score(Name, Name) makes them.
+    void makeForms(const Name& name, NameForms& forms);
     // The same on packed forms, as a preprocessed-name blob carries them.
     ScoreInfo score(const PackedName& q, const PackedName& qReg, const PackedOrigName& qOrig, const PackedName& d,
                     const PackedName& dReg, const PackedOrigName& dOrig, bool qHasReg, bool qHasOrig, bool dHasReg,
@@ -48,6 +54,7 @@ public:
     // Whether two personal names share only what namesakes share
     // (PnScorer::namesakesOnly); false for organisations.
     bool namesakes(const Name& query, const Name& data);
+    bool namesakes(const NameForms& query, const NameForms& data);
 
     std::string json() const { return log_.json(); }
     std::string logString() const { return log_.logString(); }
@@ -72,11 +79,15 @@ private:
     PnScorer pnScorer_;
     OnScorer onScorer_;
     Parser parser_;
-    // The packed forms of the names of score(Name, Name), kept so that their
-    // stores are reused from call to call; noName_ stays empty.
-    PackedName q_, qReg_, d_, dReg_;
+    // The forms of the names of score(Name, Name), kept so that their stores
+    // are reused from call to call; noName_ stays empty.
+    NameForms q_, d_;
     const PackedName noName_;
 };
+
+// The forms of a name that a comparison reads (see NameForms), made with the
+// parser of an engine context.
+ONOMIX_API void makeNameForms(const Parser& parser, const Name& name, NameForms& forms);
 
 // Fills a comparer's three records: the given-name and organisation records
 // from *gn (both from the same record) or else from the defaults of gnCulture

@@ -285,13 +285,13 @@ void Parser::parseField(NameFieldInfo& field) const {
 }
 
 void Parser::createFieldInfo(const std::string& text, NameFieldType fieldType, Culture culture, bool& applied,
-                             NameFieldInfo& field, NameFieldInfo& regField) const {
+                             NameFieldInfo& field, NameFieldInfo& regField, bool withRegularized) const {
     applied = false;
     const NameCategory category = categoryOfField(fieldType);
     resetField(field, fieldType, culture);
     clean(text, category, field.text);
     parseField(field);
-    if (!engine_.regularize()) return;
+    if (!withRegularized || !engine_.regularize()) return;
 
     resetField(regField, fieldType, culture);
     regField.text = field.text;
@@ -320,7 +320,7 @@ void Parser::createFullName(NameInfo& record, NameCategory category) const {
 }
 
 void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& packed, PackedName& regularized,
-                      bool& hasReg, Culture gnCulture, Culture snCulture) const {
+                      bool& hasReg, Culture gnCulture, Culture snCulture, bool withRegularized) const {
     ParseScratch& scratch = parseScratch();
     std::string& gnText = scratch.gnText;
     std::string& snText = scratch.snText;
@@ -334,8 +334,8 @@ void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& 
     record.category = 1;
     regRecord.category = 1;
     bool gnApplied = false, snApplied = false;
-    createFieldInfo(gnText, 1, gnCulture, gnApplied, record.gn, regRecord.gn);
-    createFieldInfo(snText, 2, snCulture, snApplied, record.sn, regRecord.sn);
+    createFieldInfo(gnText, 1, gnCulture, gnApplied, record.gn, regRecord.gn, withRegularized);
+    createFieldInfo(snText, 2, snCulture, snApplied, record.sn, regRecord.sn, withRegularized);
     createFullName(record, 1);
     packed.pack(record);
 

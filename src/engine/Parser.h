@@ -48,8 +48,10 @@ public:
     // A personal name from its two texts. When a rule set applies to either
     // field (regularize flag on), the regularized form goes to `regularized`
     // and hasReg is true; otherwise `regularized` is left alone.
+    // Without withRegularized, no regularized form is made (hasReg false):
+    // for a caller that will not read it.
     void createPn(const std::string& gn, const std::string& sn, PackedName& packed, PackedName& regularized,
-                  bool& hasReg, Culture gnCulture, Culture snCulture) const;
+                  bool& hasReg, Culture gnCulture, Culture snCulture, bool withRegularized = true) const;
     // A personal name from one full-name text, split first ("SURNAME, GIVEN"
     // or "GIVEN ... SURNAME").
     void createPn(const std::string& fullName, PackedName& packed, PackedName& regularized, bool& hasReg,
@@ -73,7 +75,7 @@ public:
     void finishMissingStem(NameFieldInfo& field, unsigned index) const;
     void doCompressed(NameFieldInfo& field) const;
     void createFieldInfo(const std::string& text, NameFieldType fieldType, Culture culture, bool& applied,
-                         NameFieldInfo& field, NameFieldInfo& regField) const;
+                         NameFieldInfo& field, NameFieldInfo& regField, bool withRegularized = true) const;
     void createFullName(NameInfo& record, NameCategory category) const;
     void fieldize(const std::string& text, NameInfo& record) const;
     bool fieldizeComma(const std::string& text, NameInfo& record) const;

@@ -156,29 +156,46 @@ void PnScorer::fieldScores(const PackedName& q, const PackedName& d, const Packe
     scoreFullName(q, d, info);
 }
 
-const PnScorer::MovedQuery& PnScorer::movedQuery(const PackedName& q, NameFieldType from, const unsigned* moving,
-                                                 const unsigned* places, unsigned count) {
-    if (movedFrom_.size() != q.size() || std::memcmp(movedFrom_.data(), q.store(), q.size()) != 0) {
-        movedFrom_.assign(reinterpret_cast<const char*>(q.store()), q.size());
-        movedQueries_.clear();
+const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
+                                               const unsigned* places, unsigned count, bool needReg) {
+    movedKey_.assign(reinterpret_cast<const char*>(name.store()), name.size());
+    auto found = movedNames_.find(movedKey_);
+    if (found == movedNames_.end()) {
+        if (movedNames_.size() >= MovedNamesKept) movedNames_.clear();
+        found = movedNames_.emplace(movedKey_, std::vector<MovedName>()).first;
     }
+    // A reference into it holds until the next call.
+    std::vector<MovedName>& forms = found->second;
     uint32_t movingMask = 0;
     uint64_t placesKey = 0;
     for (unsigned k = 0; k < count; ++k) {
         movingMask |= 1u << moving[k];
         placesKey = placesKey * PackedName::MaxTokens + places[k] + 1;
     }
-    for (const MovedQuery& m : movedQueries_)
-        if (m.from == from && m.moving == movingMask && m.places == placesKey) return m;
-    movedQueries_.emplace_back();
-    MovedQuery& m = movedQueries_.back();
+    MovedName* kept = nullptr;
+    for (MovedName& m : forms) {
+        if (m.from != from || m.moving != movingMask || m.places != placesKey) continue;
+        if (m.regMade || !needReg) return m;
+        kept = &m;
+        break;
+    }
+    // Made in full before it is kept, so that a refusal keeps nothing.
+    MovedName m;
     m.from = from;
     m.moving = movingMask;
     m.places = placesKey;
+    m.hasReg = false;
+    m.regMade = needReg;
     std::string gn, sn;
-    movedTexts(q, from, moving, places, count, gn, sn);
-    engine_->parser().createPn(gn, sn, m.name, m.reg, m.hasReg, packedCulture(q, GivenName), packedCulture(q, Surname));
-    return m;
+    movedTexts(name, from, moving, places, count, gn, sn);
+    engine_->parser().createPn(gn, sn, m.name, m.reg, m.hasReg, packedCulture(name, GivenName),
+                               packedCulture(name, Surname), needReg);
+    if (kept) {
+        *kept = std::move(m);
+        return *kept;
+    }
+    forms.push_back(std::move(m));
+    return forms.back();
 }
 
 void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg,
@@ -200,26 +217,17 @@ void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
 
     ScoreInfo best;
     bool bestReg = false, found = false, queryMoved = false;
-    std::string gn, sn;
     for (int side = 0; side < 2; ++side) {
         // The query's words moved into the field of the data's, at their
         // places; then the data's into the field of the query's.
         const bool query = side == 0;
-        const PackedName* movedName = &moved_;
-        const PackedName* movedReg = &movedReg_;
-        bool movedHasReg = false;
-        if (query) {
-            // A list search moves the words of one query again and again:
-            // its moved forms are kept until the query changes.
-            const MovedQuery& m = movedQuery(q, queryMore, queryWords, dataWords, n);
-            movedName = &m.name;
-            movedReg = &m.reg;
-            movedHasReg = m.hasReg;
-        } else {
-            movedTexts(d, dataMore, dataWords, queryWords, n, gn, sn);
-            engine_->parser().createPn(gn, sn, moved_, movedReg_, movedHasReg, packedCulture(d, GivenName),
-                                       packedCulture(d, Surname));
-        }
+        // Packed once for each name and reading (movedName).
+        // Its regularized form only where the pair reads those (fieldScores).
+        const MovedName& m = query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg)
+                                   : movedName(d, dataMore, dataWords, queryWords, n, hasReg);
+        const PackedName* movedName = &m.name;
+        const PackedName* movedReg = &m.reg;
+        const bool movedHasReg = m.hasReg;
         // A moved name without a regularized form of its own stands as its
         // own, as the name it came from stood beside the other's.
         const PackedName& reg = movedHasReg ? *movedReg : *movedName;

@@ -2,8 +2,9 @@
 #define ONOMIX_ENGINE_PNSCORER_H
 
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/CompParms.h"
 #include "engine/FieldScorer.h"
@@ -184,17 +185,22 @@ private:
     // the same field; their number.
     unsigned weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
                           unsigned count, unsigned* chosen);
-    // A query with its words moved (see movedTexts), packed once for the
-    // query it came from.
-    struct MovedQuery {
+    // A name with its words moved (see movedTexts), packed once for the
+    // name it came from: a list search moves the words of one query again
+    // and again, and a name compared with many others meets the same
+    // contradiction again.
+    struct MovedName {
         NameFieldType from;
         uint32_t moving;  // the stems moved, one bit each
         uint64_t places;  // their places, one digit each
         PackedName name, reg;
         bool hasReg;
+        // Whether the regularized form was made (a pair that reads no
+        // regularized forms needs none).
+        bool regMade;
     };
-    const MovedQuery& movedQuery(const PackedName& q, NameFieldType from, const unsigned* moving,
-                                 const unsigned* places, unsigned count);
+    const MovedName& movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
+                               const unsigned* places, unsigned count, bool needReg);
     // The two field texts of the name with the stems `moving` of field
     // `from` moved into the other field, the i-th to stand as its stem
     // number places[i].
@@ -244,12 +250,11 @@ private:
     // The query the crossed forms were made from, byte for byte.
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
-    // A name with words moved across its fields, and its regularized form;
-    // the query's moved forms, for the query whose bytes these are (a
-    // deque keeps them in place while more are added).
-    PackedName moved_, movedReg_;
-    std::string movedFrom_;
-    std::deque<MovedQuery> movedQueries_;
+    // The moved names of movedName by the bytes of the name they came from;
+    // past MovedNamesKept names it starts again, so that it stays small.
+    static constexpr size_t MovedNamesKept = 2048;
+    std::unordered_map<std::string, std::vector<MovedName>> movedNames_;
+    std::string movedKey_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
         NameFieldType field;

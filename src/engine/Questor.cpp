@@ -154,6 +154,43 @@ bool Questor::namesakes(const Name& query, const Name& data, CompParms* gn, Comp
     return result;
 }
 
+bool Questor::namesakes(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn) {
+    std::unique_ptr<Comparer> comparer = comparers_->take();
+    setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
+    const bool result = comparer->namesakes(query, data);
+    comparers_->giveBack(std::move(comparer));
+    return result;
+}
+
+NameForms Questor::nameForms(const Name& name) const {
+    NameForms forms;
+    makeNameForms(impl_->parser(), name, forms);
+    return forms;
+}
+
+ScoreInfo Questor::nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn) {
+    const bool logging = impl_->scoreLogging();
+    std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();
+    if (logging) comparer->loggingOn();
+    setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
+    const ScoreInfo result = comparer->score(query, data);
+    if (logging)
+        impl_->storeLog(comparer->json(), comparer->logString());
+    else
+        comparers_->giveBack(std::move(comparer));
+    return result;
+}
+
+ScoreInfo Questor::nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn,
+                             std::string& json) {
+    Comparer comparer(*impl_);
+    comparer.loggingOn();
+    setParms(gn, sn, query.gnCulture, query.snCulture, comparer);
+    const ScoreInfo result = comparer.score(query, data);
+    json = comparer.json();
+    return result;
+}
+
 bool Questor::nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info) {
     const bool logging = impl_->scoreLogging();
     std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "engine/CompParms.h"
+#include "engine/NameForms.h"
 #include "engine/NameInfo.h"
 #include "engine/NameScorer.h"
 #include "engine/PreprocessedName.h"
@@ -114,6 +115,17 @@ public:
     // titles and particles, neither own given name, or one word that stands
     // among others in its field (see PnScorer::namesakesOnly).
     bool namesakes(const Name& query, const Name& data, CompParms* gn, CompParms* sn);
+    // The forms of a name that its comparisons read (packed, regularized,
+    // original texts), made once so that the name can be scored against
+    // many others without being parsed again. They hold for as long as the
+    // engine's tables and flags stay as they were.
+    NameForms nameForms(const Name& name) const;
+    // nameScore of the names the forms were made from, with or without the
+    // explanation.
+    ScoreInfo nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn);
+    ScoreInfo nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn, std::string& json);
+    // namesakes of the names the forms were made from.
+    bool namesakes(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn);
     // Whether the names match; the scores go to *info when it is not null.
     bool nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info);
 

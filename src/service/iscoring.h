@@ -14,17 +14,21 @@
 // A failure releases everything built so far.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/DefaultParmsTable.h"
+#include "engine/NameForms.h"
 #include "engine/NameInfo.h"
 #include "runtime/Configuration.h"
 #include "runtime/Thread.h"
 #include "runtime/ZylCfgReader.h"
 #include "runtime/export.h"
+#include "service/BoundedCache.h"
 #include "service/Datalist.h"
 #include "service/DateCompare.h"
+#include "service/NameLayout.h"
 #include "service/QuestorEx.h"
 #include "service/isshared.h"
 #include "service/scoring.h"
@@ -102,8 +106,43 @@ public:
     // The configured strategy of exactly that name, the default strategy for
     // an empty name; PxException 24 with the name otherwise.
     const Configuration::Strategy& findStrategy(const std::wstring& name) const;
-    // The comparison of the two names standing in the result.
-    void compareCore(const CompParmsOverrides& overrides, bool includeTaqs, bool explain, CompareData& result);
+
+    // A name as a comparison takes it, made once for each name (and default
+    // cultures and TAQ folding) and kept in a bounded cache of the service
+    // (comparedName), so that a name compared with many others is validated,
+    // parsed and regularized once.
+    struct ComparedName {
+        // The validated name (before TAQ folding), as the result shows it.
+        Name validated;
+        // Whether it holds a letter or a digit (requireLetters).
+        bool letters = false;
+        // The engine's form of the name after TAQ folding where asked.
+        questor::Name engineName;
+        // The module that reads it (scriptModule), for persons when the
+        // service has sound rules; empty otherwise.
+        std::string module;
+        std::shared_ptr<const questor::NameForms> forms;
+        // How a person's text was read (after TAQ folding where asked), for
+        // reading it as another name was: whether it begins with its given
+        // name (NameLayout::givenNameFirst) and its layout where it has one
+        // (NameLayout::of).
+        bool givenNameFirst = false;
+        bool hasLayout = false;
+        NameLayout layout;
+    };
+    // The compared name of `name`; a miss validates it in place (as a
+    // comparison always did, so that a refused name is left as validation
+    // leaves it) and keeps the result unless validation fails.
+    std::shared_ptr<const ComparedName> comparedName(Name& name, Culture defaultSurnameCulture,
+                                                     Culture defaultGivenNameCulture, bool includeTaqs);
+    // The engine forms of an engine name, from the service's cache.
+    std::shared_ptr<const questor::NameForms> formsOf(const questor::Name& name);
+    // A text in the sounds of a module (ISShared::sounds), from the cache.
+    std::shared_ptr<const std::string> soundOf(const std::string& module, const std::string& text);
+    // The comparison of two compared names, whose validated copies stand in
+    // the result.
+    void compareCore(const ComparedName& one, const ComparedName& two, const CompParmsOverrides& overrides,
+                     bool includeTaqs, bool explain, CompareData& result);
     void compareCore(const PreprocessedName& name1, const PreprocessedName& name2, const CompParmsOverrides& overrides,
                      PreprocessedNameCompareData& result);
 
@@ -114,8 +153,8 @@ public:
     // first was, then the first as the second was (NameLayout), each name
     // keeping its cultures, under the pair's parameter records; the best of
     // these and `info` stays in `info` (and its explanation in `json`).
-    void readAsTheOther(const CompareData& result, questor::CompParms* gn, questor::CompParms* sn, bool explain,
-                        questor::ScoreInfo& info, std::string& json);
+    void readAsTheOther(const ComparedName& one, const ComparedName& two, questor::CompParms* gn,
+                        questor::CompParms* sn, bool explain, questor::ScoreInfo& info, std::string& json);
 
     // An engine score (0-1) as the public interface gives it: times 100,
     // truncated toward zero (0.999 is 99).
@@ -262,6 +301,13 @@ private:
     // Workers of the pool this service claimed at start-up, released at
     // teardown.
     int workers_ = 0;
+
+    // The caches of the comparisons (see comparedName). Their keys hold
+    // every input the value depends on; the engine and the shared engines
+    // do not change once the service started, so a value stays true.
+    BoundedCache<ComparedName> comparedNames_{4096};
+    BoundedCache<questor::NameForms> nameForms_{8192};
+    BoundedCache<std::string> soundForms_{8192};
 
     void initialize();
     void loadComparisonFiles();

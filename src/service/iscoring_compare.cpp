@@ -2,7 +2,10 @@
 // explicit overrides.
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
@@ -28,8 +31,9 @@ std::string underCulturesExplanation(int name, const std::string& json) {
 std::string soundExplanation(const std::string& module, const std::string& json, double factor) {
     ustring factorText;
     factorText.format("%.2f", factor);
-    return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module + "-Sounds\",\n      \"factor\" : " +
-           std::string(factorText) + ",\n      \"explanation\" : " + json + "\n   }\n}\n";
+    return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module +
+           "-Sounds\",\n      \"factor\" : " + std::string(factorText) + ",\n      \"explanation\" : " + json +
+           "\n   }\n}\n";
 }
 
 // The explanation of a score the names gave read both as one of them was.
@@ -155,15 +159,111 @@ const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) 
     return it->second;
 }
 
+namespace {
+
+// Numbers go into keys as their eight bytes.
+void putNumber(std::string& key, int64_t n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); }
+
+// Key parts: every text with its length, so that no two inputs meet. A
+// wide character below 128 takes a byte, any other a marker byte and four.
+void putText(std::string& key, const std::wstring& text) {
+    putNumber(key, static_cast<int64_t>(text.size()));
+    size_t at = key.size();
+    key.resize(at + text.size());
+    for (wchar_t c : text) {
+        const uint32_t u = static_cast<uint32_t>(c);
+        if (u < 0x80) {
+            key[at++] = static_cast<char>(u);
+        } else {
+            key.resize(key.size() + sizeof u);
+            key[at++] = '\xff';
+            std::memcpy(&key[at], &u, sizeof u);
+            at += sizeof u;
+        }
+    }
+}
+
+void putText(std::string& key, const std::string& text) {
+    putNumber(key, static_cast<int64_t>(text.size()));
+    key.append(text);
+}
+
+}  // namespace
+
+std::shared_ptr<const IScoring::ComparedName>
+IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture, bool includeTaqs) {
+    thread_local std::string key;
+    key.clear();
+    for (int64_t n : {int64_t(name.category), int64_t(name.scriptType), int64_t(name.surnameCulture),
+                      int64_t(name.givenNameCulture), int64_t(name.nameCulture), name.surnameCultureSet.value(),
+                      name.givenNameCultureSet.value(), name.nameCultureSet.value(), int64_t(defaultSurnameCulture),
+                      int64_t(defaultGivenNameCulture), int64_t(includeTaqs)})
+        putNumber(key, n);
+    for (const std::wstring* t : {&name.fullName, &name.givenName, &name.surname, &name.givenNameTaq, &name.surnameTaq,
+                                  &name.originalSurname, &name.originalGivenName})
+        putText(key, *t);
+    if (std::shared_ptr<const ComparedName> found = comparedNames_.find(key)) {
+        name = found->validated;
+        return found;
+    }
+    // The key stays as it is: nothing below makes another.
+    validateName(name, defaultSurnameCulture, defaultGivenNameCulture);
+    ComparedName made;
+    made.validated = name;
+    made.letters = ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
+                   ISShared::hasLetterOrDigit(name.givenName);
+    // A copy only where folding changes the name.
+    std::unique_ptr<Name> foldedCopy;
+    if (includeTaqs && (!name.givenNameTaq.empty() || !name.surnameTaq.empty())) {
+        foldedCopy.reset(new Name(name));
+        addTaqs(*foldedCopy);
+    }
+    const Name& folded = foldedCopy ? *foldedCopy : name;
+    createQSName(folded, made.engineName);
+    if ((folded.category & PERSONALSET) && shared.hasSounds()) made.module = scriptModule(folded);
+    if (folded.category & PERSONALSET) {
+        made.givenNameFirst = NameLayout::givenNameFirst(folded);
+        made.hasLayout = NameLayout::of(folded, made.layout);
+    }
+    // Packing refuses only what validation let through by mistake; such a
+    // name is compared as before, where the refusal is reported.
+    try {
+        made.forms = formsOf(made.engineName);
+    } catch (...) {
+    }
+    return comparedNames_.store(key, std::make_shared<const ComparedName>(std::move(made)));
+}
+
+std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
+    thread_local std::string key;
+    key.clear();
+    for (int64_t n :
+         {int64_t(name.category), int64_t(name.gnCulture), int64_t(name.snCulture), int64_t(name.scriptType)})
+        putNumber(key, n);
+    for (const std::string* t : {&name.gn, &name.sn, &name.origGn, &name.origSn}) putText(key, *t);
+    return nameForms_.get(key, [&] { return engine.nameForms(name); });
+}
+
+std::shared_ptr<const std::string> IScoring::soundOf(const std::string& module, const std::string& text) {
+    thread_local std::string key;
+    key.clear();
+    putText(key, module);
+    key.append(text);
+    return soundForms_.get(key, [&] {
+        std::string sound = text;
+        shared.sounds(module, sound);
+        return sound;
+    });
+}
+
 void IScoring::compare(const Name& name1, const Name& name2, const CompParmsOverrides& overrides, bool explain,
                        CompareData& result) {
     result.name1 = name1;
     result.name2 = name2;
-    validateName(result.name1, -1, -1);
-    validateName(result.name2, -1, -1);
-    requireLetters(result.name1);
-    requireLetters(result.name2);
-    compareCore(overrides, true, explain, result);
+    const std::shared_ptr<const ComparedName> one = comparedName(result.name1, -1, -1, true);
+    const std::shared_ptr<const ComparedName> two = comparedName(result.name2, -1, -1, true);
+    if (!one->letters || !two->letters) requireLetters(one->letters ? result.name2 : result.name1);
+    compareCore(*one, *two, overrides, true, explain, result);
 }
 
 void IScoring::compare(const Name& name1, const Name& name2, const std::wstring& strategy, bool explain,
@@ -171,11 +271,10 @@ void IScoring::compare(const Name& name1, const Name& name2, const std::wstring&
     result.name1 = name1;
     result.name2 = name2;
     const Configuration::Strategy& s = findStrategy(strategy);
-    validateName(result.name1, s.snCulture, s.gnCulture);
-    validateName(result.name2, s.snCulture, s.gnCulture);
-    requireLetters(result.name1);
-    requireLetters(result.name2);
-    compareCore(s.overrides, s.includeTAQs, explain, result);
+    const std::shared_ptr<const ComparedName> one = comparedName(result.name1, s.snCulture, s.gnCulture, s.includeTAQs);
+    const std::shared_ptr<const ComparedName> two = comparedName(result.name2, s.snCulture, s.gnCulture, s.includeTAQs);
+    if (!one->letters || !two->letters) requireLetters(one->letters ? result.name2 : result.name1);
+    compareCore(*one, *two, s.overrides, s.includeTAQs, explain, result);
 }
 
 void IScoring::compare(const PreprocessedName& name1, const PreprocessedName& name2,
@@ -188,15 +287,14 @@ void IScoring::compare(const PreprocessedName& name1, const PreprocessedName& na
     compareCore(name1, name2, findStrategy(strategy).overrides, result);
 }
 
-void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs, bool explain, CompareData& result) {
+void IScoring::compareCore(const ComparedName& one, const ComparedName& two, const CompParmsOverrides& overrides,
+                           bool includeTaqs, bool explain, CompareData& result) {
     if (includeTaqs) {
         addTaqs(result.name1);
         addTaqs(result.name2);
     }
-    // The engine's names, kept by this thread for the next comparison.
-    thread_local questor::Name q1, q2;
-    createQSName(result.name1, q1);
-    createQSName(result.name2, q2);
+    const questor::Name& q1 = one.engineName;
+    const questor::Name& q2 = two.engineName;
     result.sameCategory =
         result.name1.category == result.name2.category || (result.name1.category & ORGANIZATIONSET) != 0;
     const bool persons = (result.name1.category & PERSONALSET) && (result.name2.category & PERSONALSET);
@@ -205,10 +303,9 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     // The module whose sound rules the names also meet in: that of a name
     // read from another script when the other name is Latin.
     const std::string* sounding = nullptr;
-    std::string module1, module2;
     if (persons && shared.hasSounds()) {
-        module1 = scriptModule(result.name1);
-        module2 = scriptModule(result.name2);
+        const std::string& module1 = one.module;
+        const std::string& module2 = two.module;
         if (module1 != module2) {
             if (module2 == LATIN_MODULE && shared.hasSounds(module1)) sounding = &module1;
             if (module1 == LATIN_MODULE && shared.hasSounds(module2)) sounding = &module2;
@@ -218,9 +315,17 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     // Comparisons only read the engine; an explained one keeps its log to
     // itself, so callers compare side by side.
     try {
+        // The forms of each engine name, packed once for the name.
+        const auto score = [&](const questor::Name& a, const questor::NameForms* aForms, const questor::Name& b,
+                               const questor::NameForms* bForms, std::string& json) {
+            std::shared_ptr<const questor::NameForms> madeA, madeB;
+            if (!aForms) aForms = (madeA = formsOf(a)).get();
+            if (!bForms) bForms = (madeB = formsOf(b)).get();
+            return explain ? engine.nameScore(*aForms, *bForms, parms.gnOrOn(), parms.sn(), json)
+                           : engine.nameScore(*aForms, *bForms, parms.gnOrOn(), parms.sn());
+        };
         std::string json;
-        questor::ScoreInfo info = explain ? engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn(), json)
-                                          : engine.nameScore(q1, q2, parms.gnOrOn(), parms.sn());
+        questor::ScoreInfo info = score(q1, one.forms.get(), q2, two.forms.get(), json);
         if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture) &&
             (hasPersonRules(q1.gnCulture) || hasPersonRules(q1.snCulture) || hasPersonRules(q2.gnCulture) ||
              hasPersonRules(q2.snCulture)) &&
@@ -234,35 +339,37 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
                 moved = under == 1 ? q2 : q1;
                 moved.gnCulture = from.gnCulture;
                 moved.snCulture = from.snCulture;
-                const questor::Name& a = under == 1 ? q1 : moved;
-                const questor::Name& b = under == 1 ? moved : q2;
                 std::string movedJson;
-                const questor::ScoreInfo x = explain ? engine.nameScore(a, b, parms.gnOrOn(), parms.sn(), movedJson)
-                                                     : engine.nameScore(a, b, parms.gnOrOn(), parms.sn());
+                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms.get(), moved, nullptr, movedJson)
+                                                        : score(moved, nullptr, q2, two.forms.get(), movedJson);
                 if (x.nmScore > info.nmScore) {
                     info = x;
                     if (explain) json = underCulturesExplanation(under, movedJson);
                 }
             }
         }
-        if (sounding != nullptr) {
+        // A score of the sounds counts at most SOUND_FACTOR (a name score
+        // is at most 1): a pair already scored that high needs no sounds,
+        // unless the explanation is to show them.
+        if (sounding != nullptr && (explain || info.nmScore < SOUND_FACTOR)) {
             thread_local questor::Name s1, s2;
             s1 = q1;
             s2 = q2;
-            for (std::string* field : {&s1.gn, &s1.sn, &s2.gn, &s2.sn}) shared.sounds(*sounding, *field);
+            for (std::string* field : {&s1.gn, &s1.sn, &s2.gn, &s2.sn}) *field = *soundOf(*sounding, *field);
             std::string soundJson;
-            questor::ScoreInfo sound = explain ? engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn(), soundJson)
-                                               : engine.nameScore(s1, s2, parms.gnOrOn(), parms.sn());
+            const std::shared_ptr<const questor::NameForms> sound1 = formsOf(s1), sound2 = formsOf(s2);
+            questor::ScoreInfo sound = score(s1, sound1.get(), s2, sound2.get(), soundJson);
             // The sounds bring spellings of one name together; what
             // namesakes share they leave at its spelled score.
-            if (sound.nmScore * SOUND_FACTOR > info.nmScore && !engine.namesakes(s1, s2, parms.gnOrOn(), parms.sn())) {
+            if (sound.nmScore * SOUND_FACTOR > info.nmScore &&
+                !engine.namesakes(*sound1, *sound2, parms.gnOrOn(), parms.sn())) {
                 info.nmScore = sound.nmScore * SOUND_FACTOR;
                 info.gnScore = sound.gnScore * SOUND_FACTOR;
                 info.snScore = sound.snScore * SOUND_FACTOR;
                 if (explain) json = soundExplanation(*sounding, soundJson, SOUND_FACTOR);
             }
         }
-        if (persons && info.nmScore < 1.0) readAsTheOther(result, parms.gnOrOn(), parms.sn(), explain, info, json);
+        if (persons && info.nmScore < 1.0) readAsTheOther(one, two, parms.gnOrOn(), parms.sn(), explain, info, json);
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);
@@ -274,23 +381,22 @@ void IScoring::compareCore(const CompParmsOverrides& overrides, bool includeTaqs
     }
 }
 
-void IScoring::readAsTheOther(const CompareData& result, questor::CompParms* gn, questor::CompParms* sn, bool explain,
-                              questor::ScoreInfo& info, std::string& json) {
-    const Name& a = result.name1;
-    const Name& b = result.name2;
+void IScoring::readAsTheOther(const ComparedName& one, const ComparedName& two, questor::CompParms* gn,
+                              questor::CompParms* sn, bool explain, questor::ScoreInfo& info, std::string& json) {
     // The texts' own culture decisions (those their parse read them under)
     // are not kept; where they differ so that the surname moved, the two
     // readings go different ways round, which is what is tested. Most
     // pairs are two names read given names first, which needs no more.
-    if (NameLayout::givenNameFirst(a) && NameLayout::givenNameFirst(b)) return;
-    NameLayout la, lb;
-    if (!NameLayout::of(a, la) || !NameLayout::of(b, lb)) return;
+    if (one.givenNameFirst && two.givenNameFirst) return;
+    if (!one.hasLayout || !two.hasLayout) return;
+    const NameLayout& la = one.layout;
+    const NameLayout& lb = two.layout;
     // Read the same way round, the two differ at most in how many words the
     // surname takes: a word each name holds in another field is a
     // contradiction the engine scores as such.
     if (la.kind() == lb.kind() && la.kind() != NameLayout::Turned) return;
     if (la.words.size() == lb.words.size() && la.sameReading(lb)) return;
-    thread_local questor::Name first, second;
+    thread_local questor::Name moved;
     for (int under = 1; under <= 2; ++under) {
         // The second name read as the first was, then the first as the
         // second was; each keeps its cultures, and the parameters are those
@@ -298,19 +404,22 @@ void IScoring::readAsTheOther(const CompareData& result, questor::CompParms* gn,
         // reads its query the other way round under its own).
         NameLayout read;
         if (!(under == 1 ? lb.readAs(la, read) : la.readAs(lb, read))) continue;
-        std::string givenName, surname;
-        read.fields(givenName, surname);
-        createQSName(a, first);
-        createQSName(b, second);
-        questor::Name& moved = under == 1 ? second : first;
-        moved.gn = givenName;
-        moved.sn = surname;
+        moved = under == 1 ? two.engineName : one.engineName;
+        read.fields(moved.gn, moved.sn);
+        // The name read anew is packed as its fields now stand: they are
+        // part of the key of its forms, so forms of one reading never serve
+        // another.
+        const std::shared_ptr<const questor::NameForms> movedForms = formsOf(moved);
+        std::shared_ptr<const questor::NameForms> kept = under == 1 ? one.forms : two.forms;
+        if (!kept) kept = formsOf(under == 1 ? one.engineName : two.engineName);
+        const questor::NameForms& first = under == 1 ? *kept : *movedForms;
+        const questor::NameForms& second = under == 1 ? *movedForms : *kept;
         std::string readJson;
         const questor::ScoreInfo r =
             explain ? engine.nameScore(first, second, gn, sn, readJson) : engine.nameScore(first, second, gn, sn);
         if (r.nmScore > info.nmScore) {
             info = r;
-            if (explain) json = sharedReadingExplanation(under, givenName, surname, readJson);
+            if (explain) json = sharedReadingExplanation(under, moved.gn, moved.sn, readJson);
         }
     }
 }

@@ -1,0 +1,172 @@
+// The service's caches of what a comparison does for one name: a bounded
+// cache that forgets its oldest values, shared by threads, and comparisons
+// that answer alike whether their names were cached, made afresh or
+// forgotten again.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/ConfigParser.h"
+#include "runtime/ustring.h"
+#include "service/BoundedCache.h"
+#include "service/scoring.h"
+#include "service/service_fixture.h"
+
+using namespace onomix;
+
+namespace {
+
+std::shared_ptr<const int> valueOf(BoundedCache<int>& cache, const std::string& key) { return cache.find(key); }
+
+}  // namespace
+
+TEST(BoundedCache, HoldsAtMostItsCapacityAndForgetsTheOldestFirst) {
+    BoundedCache<int> cache(16);  // one value in each of its 16 parts
+    ASSERT_EQ(cache.capacity(), 16u);
+    for (int i = 0; i < 200; ++i) cache.get("key" + std::to_string(i), [&] { return i; });
+    EXPECT_LE(cache.size(), 16u);
+    // The last key stored stays; the first went long ago.
+    ASSERT_NE(valueOf(cache, "key199"), nullptr);
+    EXPECT_EQ(*valueOf(cache, "key199"), 199);
+    EXPECT_EQ(valueOf(cache, "key0"), nullptr);
+}
+
+TEST(BoundedCache, AValueHandedOutOutlivesItsPlace) {
+    BoundedCache<std::string> cache(16);
+    const std::shared_ptr<const std::string> kept = cache.get("first", [] { return std::string("one"); });
+    for (int i = 0; i < 200; ++i) cache.get("k" + std::to_string(i), [&] { return std::to_string(i); });
+    EXPECT_EQ(cache.find("first"), nullptr);
+    EXPECT_EQ(*kept, "one");
+}
+
+TEST(BoundedCache, MakesAValueOnceAndStoresNothingWhenMakingFails) {
+    BoundedCache<int> cache(64);
+    int made = 0;
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(*cache.get("k", [&] { return ++made; }), 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_THROW(cache.get("bad", []() -> int { throw std::runtime_error("refused"); }), std::runtime_error);
+    EXPECT_EQ(cache.find("bad"), nullptr);
+    // Keys that differ only past a 0 byte are two keys.
+    cache.get(std::string("a\0b", 3), [] { return 2; });
+    cache.get(std::string("a\0c", 3), [] { return 3; });
+    EXPECT_EQ(*cache.find(std::string("a\0b", 3)), 2);
+    EXPECT_EQ(*cache.find(std::string("a\0c", 3)), 3);
+}
+
+TEST(BoundedCache, ThreadsSharingItSeeTheValueOfTheirKey) {
+    BoundedCache<std::string> cache(64);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                // More keys than places: values are made, found and
+                // forgotten while other threads read them.
+                const int k = (i * 7 + t) % 150;
+                const std::shared_ptr<const std::string> v =
+                    cache.get("key" + std::to_string(k), [&] { return "value" + std::to_string(k); });
+                if (*v != "value" + std::to_string(k)) ++wrong;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(cache.size(), cache.capacity());
+}
+
+namespace {
+
+// A service of the sample configuration of its own, so that its caches
+// start empty.
+Scoring& freshService() {
+    static Scoring* s = [] {
+        svcfix::sampleService();  // moves to the repository root
+        Configuration c;
+        Util::parseConfig(c, "data/sample/onomix.cfg");
+        c.datalists.clear();
+        return new Scoring(c);
+    }();
+    return *s;
+}
+
+struct Outcome {
+    int name, surname, given;
+    std::wstring log, name1, name2;
+    bool operator==(const Outcome& o) const {
+        return name == o.name && surname == o.surname && given == o.given && log == o.log && name1 == o.name1 &&
+               name2 == o.name2;
+    }
+};
+
+Outcome compared(Scoring& s, const Name& a, const Name& b, bool explain) {
+    CompareData d;
+    s.compare(a, b, L"", explain, d);
+    return {d.nameScore,
+            d.surnameScore,
+            d.givenNameScore,
+            explain ? d.log : std::wstring(),
+            d.name1.surname + L"|" + d.name1.givenName + L"|" + std::to_wstring(d.name1.surnameCulture),
+            d.name2.surname + L"|" + d.name2.givenName + L"|" + std::to_wstring(d.name2.givenNameCulture)};
+}
+
+}  // namespace
+
+TEST(ComparisonCaches, ScoresStayWhenNamesAreCachedAndWhenTheyAreForgotten) {
+    Scoring& s = freshService();
+    // Persons of several scripts against Latin spellings (the sound
+    // comparison), spellings under other cultures, and titles folded in.
+    const std::vector<std::pair<Name, Name>> pairs = {
+        {s.createName(L"Иван Соколов"), s.createName(L"Ivan Sokolov")},
+        {s.createName(L"Γιώργος Παππάς"), s.createName(L"Giorgos Pappas")},
+        {s.createName(L"김민수"), s.createName(L"Kim Min-su")},
+        {s.createName(L"Hsu", L"Chih-ming", 3, 3), s.createName(L"Xu", L"Zhiming", 1, 1)},
+        {s.createName(L"Dr. Omar Haddad"), s.createName(L"Omar Hadad")},
+        {s.createName(L"Maria Lopez"), s.createName(L"Lopez Maria")},
+    };
+    std::vector<Outcome> first;
+    for (bool explain : {false, true})
+        for (const auto& p : pairs) first.push_back(compared(s, p.first, p.second, explain));
+
+    // Again from the caches, and in the other order of calls.
+    for (bool explain : {true, false})
+        for (size_t k = pairs.size(); k-- > 0;) {
+            const size_t at = (explain ? pairs.size() : 0) + k;
+            EXPECT_EQ(compared(s, pairs[k].first, pairs[k].second, explain), first[at]) << "pair " << k;
+        }
+
+    // More names than the caches hold push the pairs' names out.
+    for (int n = 0; n < 5000; ++n) {
+        std::wstring surname = L"SMI";
+        for (int v = n; v > 0; v /= 26) surname += static_cast<wchar_t>(L'A' + v % 26);
+        CompareData d;
+        s.compare(s.createName(surname, L"ANNA", 1, 1), s.createName(surname + L"E", L"ANNE", 1, 1), L"", false, d);
+    }
+    for (size_t k = 0; k < pairs.size(); ++k)
+        EXPECT_EQ(compared(s, pairs[k].first, pairs[k].second, false), first[k]) << "pair " << k;
+
+    // The sample service, whose caches saw other names, answers alike.
+    for (size_t k = 0; k < pairs.size(); ++k)
+        EXPECT_EQ(compared(svcfix::sampleService(), pairs[k].first, pairs[k].second, true), first[pairs.size() + k])
+            << "pair " << k;
+}
+
+TEST(ComparisonCaches, ANameRefusedStaysRefused) {
+    Scoring& s = freshService();
+    const Name blank(L"", L"", L"", L"", NOSCRIPT, -1, -1, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    const Name good = s.createName(L"Jane Doe");
+    for (int round = 0; round < 2; ++round) {
+        CompareData d;
+        try {
+            s.compare(good, blank, L"", false, d);
+            ADD_FAILURE() << "a blank name was compared";
+        } catch (const PxException& e) {
+            EXPECT_NE(std::string(e.what()).find("blank name"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(s.compare(good, good, L"no such strategy", false, d), PxException);
+    }
+}
