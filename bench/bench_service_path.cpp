@@ -320,9 +320,9 @@ void fixedIterations(benchmark::internal::Benchmark* b) {
     if (n && std::atol(n) > 0) b->Iterations(std::atol(n));
 }
 
-void BM_Compare(benchmark::State& state) {
-    const std::vector<std::pair<Name, Name>> pairs = personPairs(state.range(0) != 0);
-    Scoring& s = scoring();
+// One comparison an iteration, the pairs in turn; the sum of the name
+// scores.
+long comparePairs(benchmark::State& state, Scoring& s, const std::vector<std::pair<Name, Name>>& pairs) {
     CompareData d;
     size_t i = 0;
     long sum = 0;
@@ -333,6 +333,13 @@ void BM_Compare(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
+    return sum;
+}
+
+void BM_Compare(benchmark::State& state) {
+    const std::vector<std::pair<Name, Name>> pairs = personPairs(state.range(0) != 0);
+    Scoring& s = scoring();
+    comparePairs(state, s, pairs);
 }
 BENCHMARK(BM_Compare)->Arg(1)->Arg(0)->ArgName("cultures_given")->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
 
@@ -417,16 +424,7 @@ void BM_CompareScripts(benchmark::State& state) {
         return;
     }
     state.SetLabel(ScriptNames[script]);
-    CompareData d;
-    size_t i = 0;
-    long sum = 0;
-    for (auto _ : state) {
-        const auto& p = pairs[i++ % pairs.size()];
-        s.compare(p.first, p.second, L"", false, d);
-        sum += d.nameScore;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    const long sum = comparePairs(state, s, pairs);
     state.counters["pairs"] = double(pairs.size());
     state.counters["mean_score"] = double(sum) / double(state.iterations());
 }

@@ -124,7 +124,8 @@ ScoreInfo Questor::compare(const PreprocessedName& query, const PreprocessedName
 // A logged call (the explanation) takes a comparer of its own, with a fresh
 // log, and drops it after; an unlogged one takes a kept comparer, whose log
 // stays off and empty.
-ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn) {
+template <class N>
+ScoreInfo Questor::scoreOf(const N& query, const N& data, CompParms* gn, CompParms* sn) {
     const bool logging = impl_->scoreLogging();
     std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();
     if (logging) comparer->loggingOn();
@@ -137,7 +138,8 @@ ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn,
     return result;
 }
 
-ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn, std::string& json) {
+template <class N>
+ScoreInfo Questor::scoreOf(const N& query, const N& data, CompParms* gn, CompParms* sn, std::string& json) {
     Comparer comparer(*impl_);
     comparer.loggingOn();
     setParms(gn, sn, query.gnCulture, query.snCulture, comparer);
@@ -146,7 +148,8 @@ ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn,
     return result;
 }
 
-bool Questor::namesakes(const Name& query, const Name& data, CompParms* gn, CompParms* sn) {
+template <class N>
+bool Questor::namesakesOf(const N& query, const N& data, CompParms* gn, CompParms* sn) {
     std::unique_ptr<Comparer> comparer = comparers_->take();
     setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
     const bool result = comparer->namesakes(query, data);
@@ -154,12 +157,20 @@ bool Questor::namesakes(const Name& query, const Name& data, CompParms* gn, Comp
     return result;
 }
 
+ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn) {
+    return scoreOf(query, data, gn, sn);
+}
+
+ScoreInfo Questor::nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn, std::string& json) {
+    return scoreOf(query, data, gn, sn, json);
+}
+
+bool Questor::namesakes(const Name& query, const Name& data, CompParms* gn, CompParms* sn) {
+    return namesakesOf(query, data, gn, sn);
+}
+
 bool Questor::namesakes(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn) {
-    std::unique_ptr<Comparer> comparer = comparers_->take();
-    setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
-    const bool result = comparer->namesakes(query, data);
-    comparers_->giveBack(std::move(comparer));
-    return result;
+    return namesakesOf(query, data, gn, sn);
 }
 
 NameForms Questor::nameForms(const Name& name) const {
@@ -169,26 +180,12 @@ NameForms Questor::nameForms(const Name& name) const {
 }
 
 ScoreInfo Questor::nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn) {
-    const bool logging = impl_->scoreLogging();
-    std::unique_ptr<Comparer> comparer = logging ? std::unique_ptr<Comparer>(new Comparer(*impl_)) : comparers_->take();
-    if (logging) comparer->loggingOn();
-    setParms(gn, sn, query.gnCulture, query.snCulture, *comparer);
-    const ScoreInfo result = comparer->score(query, data);
-    if (logging)
-        impl_->storeLog(comparer->json(), comparer->logString());
-    else
-        comparers_->giveBack(std::move(comparer));
-    return result;
+    return scoreOf(query, data, gn, sn);
 }
 
 ScoreInfo Questor::nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn,
                              std::string& json) {
-    Comparer comparer(*impl_);
-    comparer.loggingOn();
-    setParms(gn, sn, query.gnCulture, query.snCulture, comparer);
-    const ScoreInfo result = comparer.score(query, data);
-    json = comparer.json();
-    return result;
+    return scoreOf(query, data, gn, sn, json);
 }
 
 bool Questor::nameMatch(const Name& query, const Name& data, CompParms* gn, CompParms* sn, ScoreInfo* info) {

@@ -134,6 +134,14 @@ public:
     const QuestorImpl& engine() const { return *impl_; }
 
 private:
+    // The bodies shared by the calls above on names and on their forms.
+    template <class N>
+    ScoreInfo scoreOf(const N& query, const N& data, CompParms* gn, CompParms* sn);
+    template <class N>
+    ScoreInfo scoreOf(const N& query, const N& data, CompParms* gn, CompParms* sn, std::string& json);
+    template <class N>
+    bool namesakesOf(const N& query, const N& data, CompParms* gn, CompParms* sn);
+
     std::unique_ptr<QuestorImpl> impl_;
     // Comparers kept for the next calls; released before the engine.
     std::unique_ptr<ComparerPool> comparers_;
