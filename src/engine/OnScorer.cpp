@@ -39,25 +39,25 @@ const double LightWeight = 0.25;
 // lacks.
 const double PairFloor = 0.55;
 // Two words the same but for the spellings romanizations give one sound
-// (QODS and GHODS, HARAMAIN and HARAMAYN; see folded) are alike as their
+// (QARVEN and GHARVEN, ZERVAIN and ZERVAYN; see folded) are alike as their
 // folded forms are, a little less: the spellings differ.
 const double FoldedFactor = 0.95;
 // The shortest words compared folded: shorter ones are too alike folded.
 const size_t FoldedLength = 4;
-// A word written as several (SILVERSTAR and SILVER STAR) pairs with them
+// A word written as several (BLUEHARBOR and BLUE HARBOR) pairs with them
 // where it is at least this alike to them joined; a run of at most
 // MaxJoined words.
 const double JoinFloor = 0.85;
 const unsigned MaxJoined = 4;
 // An abbreviation against the words it is made of: their first letters
-// (PTC: PRINTING TRADE CENTER), or their first syllables (FREXCO: FRUTAS
-// EXOTICAS COLOMBIANAS), which say a little less. Abbreviations of
+// (NRC: NORTH RIVER CARRIERS), or their first syllables (BRELCO: BRAMOR
+// ELVINA COSTERA), which say a little less. Abbreviations of
 // syllables are at least AbbreviationLength letters long.
 const double InitialsValue = 0.9;
 const double SyllablesValue = 0.85;
 const size_t AbbreviationLength = 4;
 // The distinctive words left unpaired or paired loosely, joined on each
-// side, against each other (SAINT PETERSBURG and SANKT PETERBURG): at least
+// side, against each other (SAINT MAURITZBURG and SANKT MAURIZBURG): at least
 // this alike, they are the same words written apart in other ways.
 const double LeftoverFloor = 0.8;
 // A word written with the Arabic article joined to it (ALNAHLA) against the
@@ -336,7 +336,7 @@ struct Candidates {
 bool joinable(const Word& w) { return w.kind == Distinctive || w.kind == Descriptive; }
 
 // One word of `one` against runs of two to MaxJoined words of `other`
-// written apart (SILVERSTAR and SILVER STAR, IAC and I A C).
+// written apart (BLUEHARBOR and BLUE HARBOR, KDM and K D M).
 void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const Word* other, unsigned nOther,
                       bool swapped, Candidates& out) {
     char buf[FieldScorer::MaxCompressed];
@@ -421,9 +421,9 @@ bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned 
 
 // An abbreviation in `one` (a word of letters, or a run of single letters
 // written apart: C A D) against the words of `other` it is made of: their
-// first letters (PTC: PRINTING TRADE CENTER, where a legal form may give a
-// letter too: PCC, PETROCHEMICAL COMMERCIAL COMPANY) or their first
-// syllables (FREXCO: FRUTAS EXOTICAS COLOMBIANAS), light words left out
+// first letters (NRC: NORTH RIVER CARRIERS, where a legal form may give a
+// letter too: VTC, VELMORA TANKERS COMPANY) or their first syllables
+// (BRELCO: BRAMOR ELVINA COSTERA), light words left out
 // where the abbreviation leaves them out. It stands for two words or more
 // that are no light words.
 void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& otherName, const Word* other,
@@ -522,7 +522,7 @@ size_t joinedDistinctive(const Word* words, unsigned n, bool leftoverOnly, char*
 }
 
 // Distinctive words written apart in other ways than one word for several
-// (SAINT PETERSBURG and SANKT PETERBURG, each word too far from its
+// (SAINT MAURITZBURG and SANKT MAURIZBURG, each word too far from its
 // partner to pair): where the distinctive words of the two names, joined,
 // are at least LeftoverFloor alike, and those of them not fully paired are
 // alike too (so that two names the same but for one different word, which
@@ -619,8 +619,8 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     // Every way a word or a run of words of one name can stand for words of
     // the other: one word for one (articles with articles, a conjunction
     // with a conjunction it can stand for), one word for several written
-    // apart (SILVERSTAR, SILVER STAR; IAC, I A C), and an abbreviation for
-    // the words it is made of (PTC, PRINTING TRADE CENTER).
+    // apart (BLUEHARBOR, BLUE HARBOR; KDM, K D M), and an abbreviation for
+    // the words it is made of (NRC, NORTH RIVER CARRIERS).
     Candidates candidates;
     for (unsigned i = 0; i < nq; ++i) {
         for (unsigned j = 0; j < nd; ++j) {

@@ -28,10 +28,10 @@ class Terms;
 // one, and names that share only descriptive words stay apart; where each
 // name lacks a word of the other, a descriptive word counts its term weight
 // (two countries name two bodies). Besides one word for one, a word pairs
-// with several the other name writes apart (SILVERSTAR, SILVER STAR), an
-// abbreviation with the words it is made of (PTC, PRINTING TRADE CENTER;
-// FREXCO, FRUTAS EXOTICAS COLOMBIANAS), and two words the same but for the
-// spellings romanizations give one sound (QODS, GHODS) pair as such. Legal
+// with several the other name writes apart (BLUEHARBOR, BLUE HARBOR), an
+// abbreviation with the words it is made of (NRC, NORTH RIVER CARRIERS;
+// BRELCO, BRAMOR ELVINA COSTERA), and two words the same but for the
+// spellings romanizations give one sound (QARVEN, GHARVEN) pair as such. Legal
 // forms are compared as the field scorer compares them (their factors, one
 // form in another language a variant).
 class ONOMIX_API OnScorer : public NameScorer {

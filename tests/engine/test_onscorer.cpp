@@ -263,8 +263,8 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         {"PRAXA TELLUR CORVINA TRADING", "PTC TRADING", 0.85, 0.95},
         {"PRAXA TELLUR CORVINA TRADING", "P T C TRADING", 0.85, 0.95},
         {"ISLE OF SUNDA AND LEVANT", "ISL", 0.85, 0.95},
-        {"FRUMAX EXOLTA COLVERA", "FREXCO", 0.8, 0.9},
-        {"OCCIDENTAL DE PAPELERA", "OCCIPAPEL", 0.8, 0.9},
+        {"BRAMOR ELVINA COSTERA", "BRELCO", 0.8, 0.9},
+        {"MERIDIANA DE TEXTILES", "MERITEX", 0.8, 0.9},
         // An abbreviation stands for two words or more that are no light
         // words, in their order, and all of its letters count.
         {"WELKIN AND UNITY", "WA", 0.0, 0.5},
@@ -273,15 +273,15 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         {"TELLUR", "TELLURIAN", 0.0, 0.85},
         // A word written as several.
         {"BLUEHARBOR TRADING", "BLUE HARBOR TRADING", 0.95, 1.0},
-        {"IAC TRADING", "I A C TRADING", 0.95, 1.0},
+        {"KDM TRADING", "K D M TRADING", 0.95, 1.0},
         // The spellings romanizations give one word.
-        {"QODSAR AVIATION", "GHODSAR AVIATION", 0.9, 0.99},
-        {"HARAMAIN RELIEF", "HARAMAYN RELIEF", 0.9, 0.99},
-        {"DUNYA MEDIA", "DOUNIA MEDIA", 0.8, 0.99},
-        {"SELSELAT NUR", "SILSILET NUR", 0.85, 0.99},
+        {"QARVENTA AVIATION", "GHARVENTA AVIATION", 0.9, 0.99},
+        {"ZERVAIN RELIEF", "ZERVAYN RELIEF", 0.9, 0.99},
+        {"MURYA MEDIA", "MOURIA MEDIA", 0.8, 0.99},
+        {"VELTELAM NUR", "VILTILEM NUR", 0.85, 0.99},
         // Distinctive words written apart in other ways, and two names
         // alike as wholes whose one differing word stays a difference.
-        {"GRAVSTROY SAINT PETERSBURG", "GRAVSTROY SANKT PETERBURG", 0.85, 0.99},
+        {"GRAVSTROY SAINT MAURITZBURG", "GRAVSTROY SANKT MAURIZBURG", 0.85, 0.99},
         {"NOBEX EXPORTACIONES ZAFIRA", "NOBEX EXPORTACIONES LOMBARDA", 0.0, 0.7},
         // Kinds of body or trade that differ say little; places that
         // differ, or a place against a distinctive word, say much.
