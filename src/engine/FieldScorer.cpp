@@ -80,22 +80,6 @@ void FieldScorer::loggingOff() { log_.disable(); }
 // ---------------------------------------------------------------------------
 // Packed-name access
 
-const unsigned char* FieldScorer::fieldOf(const PackedName& name) const { return name.field(fieldType_); }
-
-const unsigned char* FieldScorer::tokenOf(const PackedName& name, unsigned index) const {
-    return name.token(fieldType_, index);
-}
-
-BufString FieldScorer::tokenText(const PackedName& name, unsigned index) const {
-    const unsigned char* t = tokenOf(name, index);
-    return BufString(name.text(t[PackedName::tokenTextBeg]), name.text(t[PackedName::tokenTextEnd]));
-}
-
-BufString FieldScorer::fieldText(const PackedName& name) const {
-    const unsigned char* f = fieldOf(name);
-    return BufString(name.text(f[PackedName::fieldTextBeg]), name.text(f[PackedName::fieldTextEnd]));
-}
-
 BufString FieldScorer::compress(const PackedName& name, char* buf) const {
     const unsigned char* f = fieldOf(name);
     const char* p = name.text(f[PackedName::fieldCompTextBeg]);
@@ -110,23 +94,6 @@ BufString FieldScorer::compress(const PackedName& name, char* buf) const {
 
 // ---------------------------------------------------------------------------
 // Token similarity
-
-int FieldScorer::digraphSlot(std::uint16_t digraph, bool insert) {
-    // At most 127 digraphs go into 256 slots, so a free slot always ends
-    // the probe.
-    unsigned slot = (static_cast<std::uint32_t>(digraph) * 2654435761u) >> 24;
-    for (;;) {
-        if (slotGeneration_[slot] != digraphGeneration_) {
-            if (!insert) return -1;
-            slotGeneration_[slot] = digraphGeneration_;
-            slotDigraph_[slot] = digraph;
-            slotFirstFree_[slot] = -1;
-            return static_cast<int>(slot);
-        }
-        if (slotDigraph_[slot] == digraph) return static_cast<int>(slot);
-        slot = (slot + 1) % DigraphSlots;
-    }
-}
 
 double FieldScorer::similarity(const BufString& query, const BufString& data) {
     bool jaroWinkler = parms_.scoreType == ScoreTypeJW;
@@ -422,7 +389,7 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
 
     // Equal texts are a match unless an initial hides in them: J SMITH and
     // J SMITH must still pay for the initial.
-    if (!containsInitial(qText) && !containsInitial(dText) && qText == dText) {
+    if (qText == dText && !containsInitial(qText)) {
         score = 1.0;
         if (log_.enabled()) log_.log(WhyExactMatchId, LogPair(WhyScore, score));
         return finalScore(query, data, score, regularized);

@@ -152,11 +152,20 @@ private:
     // Jaro-Winkler or digraph measure, as the score type, the short-names
     // switch and the text lengths select.
     double similarity(const BufString& query, const BufString& data);
-    // Field record and token entry of a packed name for this scorer's field.
-    const unsigned char* fieldOf(const PackedName& name) const;
-    const unsigned char* tokenOf(const PackedName& name, unsigned index) const;
-    BufString tokenText(const PackedName& name, unsigned index) const;
-    BufString fieldText(const PackedName& name) const;
+    // Field record and token entry of a packed name for this scorer's field
+    // (read for every word pair: inline).
+    const unsigned char* fieldOf(const PackedName& name) const { return name.field(fieldType_); }
+    const unsigned char* tokenOf(const PackedName& name, unsigned index) const {
+        return name.token(fieldType_, index);
+    }
+    BufString tokenText(const PackedName& name, unsigned index) const {
+        const unsigned char* t = tokenOf(name, index);
+        return BufString(name.text(t[PackedName::tokenTextBeg]), name.text(t[PackedName::tokenTextEnd]));
+    }
+    BufString fieldText(const PackedName& name) const {
+        const unsigned char* f = fieldOf(name);
+        return BufString(name.text(f[PackedName::fieldTextBeg]), name.text(f[PackedName::fieldTextEnd]));
+    }
     // Multiplies the score by the unpaired factor of every TAQ of the field
     // that is still available (all of them without an availability array).
     void chargeUnpairedTaqs(const PackedName& name, int side, const unsigned char* available, double& score);
@@ -165,7 +174,22 @@ private:
     BufString compress(const PackedName& name, char* buf) const;
     // Slot of a digraph in the digraph index; with insert, an empty slot is
     // claimed for it. -1 when it is absent and not inserted.
-    int digraphSlot(std::uint16_t digraph, bool insert);
+    int digraphSlot(std::uint16_t digraph, bool insert) {
+        // At most 127 digraphs go into 256 slots, so a free slot always ends
+        // the probe.
+        unsigned slot = (static_cast<std::uint32_t>(digraph) * 2654435761u) >> 24;
+        for (;;) {
+            if (slotGeneration_[slot] != digraphGeneration_) {
+                if (!insert) return -1;
+                slotGeneration_[slot] = digraphGeneration_;
+                slotDigraph_[slot] = digraph;
+                slotFirstFree_[slot] = -1;
+                return static_cast<int>(slot);
+            }
+            if (slotDigraph_[slot] == digraph) return static_cast<int>(slot);
+            slot = (slot + 1) % DigraphSlots;
+        }
+    }
 
     NameFieldType fieldType_;
     const Variants& variants_;

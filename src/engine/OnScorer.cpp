@@ -605,7 +605,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     if (onScorer_.unknownScore(qf[PackedName::fieldState], df[PackedName::fieldState], score))
         return onScorer_.finalScore(q, d, score, regularized);
     // Equal texts are a match unless an initial hides in them.
-    if (!FieldScorer::containsInitial(qText) && !FieldScorer::containsInitial(dText) && qText == dText) {
+    if (qText == dText && !FieldScorer::containsInitial(qText)) {
         score = 1.0;
         if (log.enabled()) log.log(WhyExactMatchId, LogPair(WhyScore, score));
         return onScorer_.finalScore(q, d, score, regularized);

@@ -319,33 +319,6 @@ void PackedName::packStored(const unsigned char* bytes) {
     attach(bytes, fields + 3 * FieldRecordSize + TokenEntrySize * tokens, false);
 }
 
-const unsigned char* PackedName::field(NameFieldType type) const {
-    if (!bytes_) return nullptr;
-    switch (type) {
-    case 1:
-        return bytes_ + gnField_;
-    case 2:
-        return bytes_ + snField_;
-    case 3:
-        return bytes_ + nameField_;
-    default:
-        return nullptr;
-    }
-}
-
-const unsigned char* PackedName::tokens(NameFieldType type) const {
-    if (!bytes_) return nullptr;
-    switch (type) {
-    case 1:
-    case 3:
-        return bytes_ + gnTokens_;
-    case 2:
-        return bytes_ + snTokens_;
-    default:
-        return nullptr;
-    }
-}
-
 std::string PackedName::nameText() const {
     if (!bytes_) return std::string();
     return std::string(text(bytes_[nameTextBeg]), bytes_[nameTextEnd] - bytes_[nameTextBeg]);

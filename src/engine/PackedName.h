@@ -115,8 +115,9 @@ public:
     // Attaches to a record that must lie within the first `available` bytes.
     void pack(const unsigned char* bytes, size_t available);
     // Attaches to a record the list search checked when it stored it in its
-    // arenas, without checking it again: its length is read from its header.
-    // Nothing else may come this way.
+    // arenas, or that its caller has just checked (check) within the bytes
+    // it lies in, without checking it again: its length is read from its
+    // header. Nothing else may come this way.
     void packStored(const unsigned char* bytes);
 
     size_t size() const override { return size_; }
@@ -131,8 +132,32 @@ public:
     // 3 whole name. The whole name has no token array of its own: its
     // tokens are the given-name tokens followed by the surname tokens.
     int nameCategory() const { return bytes_[category]; }
-    const unsigned char* field(NameFieldType type) const;
-    const unsigned char* tokens(NameFieldType type) const;
+    // Read for every word of every pair scored: kept inline.
+    const unsigned char* field(NameFieldType type) const {
+        if (!bytes_) return nullptr;
+        switch (type) {
+        case 1:
+            return bytes_ + gnField_;
+        case 2:
+            return bytes_ + snField_;
+        case 3:
+            return bytes_ + nameField_;
+        default:
+            return nullptr;
+        }
+    }
+    const unsigned char* tokens(NameFieldType type) const {
+        if (!bytes_) return nullptr;
+        switch (type) {
+        case 1:
+        case 3:
+            return bytes_ + gnTokens_;
+        case 2:
+            return bytes_ + snTokens_;
+        default:
+            return nullptr;
+        }
+    }
     unsigned fieldByte(NameFieldType type, FieldByte which) const { return field(type)[which]; }
     unsigned numTokens(NameFieldType type) const { return fieldByte(type, fieldNumTokens); }
     const unsigned char* token(NameFieldType type, unsigned index) const {

@@ -92,50 +92,61 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
 
 void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsigned* moving, const unsigned* places,
                           unsigned count, std::string& gn, std::string& sn) const {
-    // The words of both fields as token texts (titles and affixes stay where
-    // they stand), the moving stems taken out of their field.
-    std::vector<std::string> fromWords, toWords, moved;
-    std::vector<bool> toStem;
+    // The words of both fields as views of the token texts (titles and
+    // affixes stay where they stand), the moving stems taken out of their
+    // field; no word is copied before the two texts are joined.
+    struct Word {
+        const char* text;
+        size_t size;
+        bool stem;
+    };
+    const auto wordOf = [&name](NameFieldType field, unsigned t) {
+        const unsigned char* token = name.token(field, t);
+        const char* begin = name.text(token[PackedName::tokenTextBeg]);
+        return Word{begin, static_cast<size_t>(name.text(token[PackedName::tokenTextEnd]) - begin),
+                    token[PackedName::tokenType] == 1};
+    };
+    Word fromWords[PackedName::MaxTokens], moved[PackedName::MaxTokens], toWords[2 * PackedName::MaxTokens];
+    unsigned nFrom = 0, nMoved = 0, nTo = 0;
     unsigned stem = 0, k = 0;
-    const unsigned fromTokens = name.numTokens(from);
+    const unsigned fromTokens = std::min<unsigned>(name.numTokens(from), PackedName::MaxTokens);
     for (unsigned t = 0; t < fromTokens; ++t) {
-        const bool isStem = name.token(from, t)[PackedName::tokenType] == 1;
-        if (isStem && k < count && moving[k] == stem) {
-            moved.push_back(name.tokenText(from, t));
+        const Word w = wordOf(from, t);
+        if (w.stem && k < count && moving[k] == stem) {
+            moved[nMoved++] = w;
             ++k;
         } else {
-            fromWords.push_back(name.tokenText(from, t));
+            fromWords[nFrom++] = w;
         }
-        if (isStem) ++stem;
+        if (w.stem) ++stem;
     }
     const NameFieldType to = otherField(from);
-    const unsigned toTokens = name.numTokens(to);
-    for (unsigned t = 0; t < toTokens; ++t) {
-        toWords.push_back(name.tokenText(to, t));
-        toStem.push_back(name.token(to, t)[PackedName::tokenType] == 1);
-    }
+    const unsigned toTokens = std::min<unsigned>(name.numTokens(to), PackedName::MaxTokens);
+    for (unsigned t = 0; t < toTokens; ++t) toWords[nTo++] = wordOf(to, t);
     // Each moved word becomes the stem at its place, the places taken in
     // ascending order.
-    for (unsigned i = 0; i < moved.size(); ++i) {
-        unsigned seen = 0;
-        size_t at = toWords.size();
-        for (size_t w = 0; w < toWords.size(); ++w) {
-            if (!toStem[w]) continue;
+    for (unsigned i = 0; i < nMoved; ++i) {
+        unsigned seen = 0, at = nTo;
+        for (unsigned w = 0; w < nTo; ++w) {
+            if (!toWords[w].stem) continue;
             if (seen++ == places[i]) {
                 at = w;
                 break;
             }
         }
-        toWords.insert(toWords.begin() + static_cast<std::ptrdiff_t>(at), moved[i]);
-        toStem.insert(toStem.begin() + static_cast<std::ptrdiff_t>(at), true);
+        for (unsigned w = nTo; w > at; --w) toWords[w] = toWords[w - 1];
+        toWords[at] = Word{moved[i].text, moved[i].size, true};
+        ++nTo;
     }
-    const auto join = [](const std::vector<std::string>& words) {
-        std::string text;
-        for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
-        return text;
+    const auto join = [](const Word* words, unsigned n, std::string& text) {
+        text.clear();
+        for (unsigned w = 0; w < n; ++w) {
+            if (!text.empty()) text += ' ';
+            text.append(words[w].text, words[w].size);
+        }
     };
-    (from == GivenName ? gn : sn) = join(fromWords);
-    (to == GivenName ? gn : sn) = join(toWords);
+    join(fromWords, nFrom, from == GivenName ? gn : sn);
+    join(toWords, nTo, to == GivenName ? gn : sn);
 }
 
 void PnScorer::fieldScores(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,

@@ -118,10 +118,12 @@ void PreprocessedName::attach(const unsigned char* bytes, size_t length, PackedN
     Layout at;
     const std::string why = locate(bytes, length, at);
     if (!why.empty()) refuseBlob(why);
-    // Everything is checked, so the attaches below cannot fail half-way.
-    packed.pack(bytes + at.packedAt, at.packedSize);
+    // Everything is checked, so the attaches below cannot fail half-way;
+    // the packed records were checked against their lengths by locate and
+    // are not checked again.
+    packed.packStored(bytes + at.packedAt);
     hasReg = at.regSize > 0;
-    if (hasReg) regularized.pack(bytes + at.regAt, at.regSize);
+    if (hasReg) regularized.packStored(bytes + at.regAt);
     hasOrig = at.hasOrig;
     if (hasOrig) original.pack(bytes + at.origAt, at.origSize);
 }

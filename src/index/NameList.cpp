@@ -140,6 +140,23 @@ uint32_t NameList::add(const PackedName* name, const PackedName* regName, const 
     return slot;
 }
 
+void NameList::prefetchInfo(uint32_t location) const {
+    if (const NameLocationInfo* info = locations_.find(location)) __builtin_prefetch(info);
+}
+
+void NameList::prefetchRecords(uint32_t location) const {
+    const NameLocationInfo* info = locations_.find(location);
+    if (!info || info->deleted) return;
+    // A packed person is some 60 to 150 bytes long: its first two lines.
+    const auto record = [](const unsigned char* bytes) {
+        if (!bytes) return;
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+    };
+    record(names_.find(info->nameOffset));
+    if (info->hasReg) record(regNames_.find(info->regNameOffset));
+}
+
 void NameList::getPackedName(const NameLocationInfo& info, PackedName& name) const {
     name.packStored(names_.get(info.nameOffset));
 }

@@ -92,6 +92,15 @@ public:
     NameLocationInfo& getInfo(uint32_t location) { return locations_.get(location); }
     const NameLocationInfo& getInfo(uint32_t location) const { return locations_.get(location); }
 
+    // Asks the processor for an entry's location record, or for the name
+    // records it points to, ahead of their use: a search reads the records
+    // of hundreds of candidates scattered over the arenas, and waiting on
+    // each in turn is much of what reading them costs. Reads nothing that
+    // is not stored; the records must be asked for after the location
+    // record has had time to arrive.
+    void prefetchInfo(uint32_t location) const;
+    void prefetchRecords(uint32_t location) const;
+
     // Views attached to the stored bytes, no copy.
     void getPackedName(const NameLocationInfo& info, PackedName& name) const;
     bool getPackedRegName(const NameLocationInfo& info, PackedName& name) const;

@@ -23,11 +23,16 @@ NameLocationInfo& NameLocationList::get(uint32_t slot) {
 }
 
 const NameLocationInfo& NameLocationList::get(uint32_t slot) const {
+    const NameLocationInfo* record = find(slot);
+    if (!record) throw std::out_of_range("NameLocationList::get: slot " + std::to_string(slot) + " not in use");
+    return *record;
+}
+
+const NameLocationInfo* NameLocationList::find(uint32_t slot) const {
     const size_t chunk = slot / chunkSize_;
     const size_t pos = slot % chunkSize_;
-    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size())
-        throw std::out_of_range("NameLocationList::get: slot " + std::to_string(slot) + " not in use");
-    return chunks_[chunk][pos];
+    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size()) return nullptr;
+    return &chunks_[chunk][pos];
 }
 
 bool NameLocationList::canGrow() const {

@@ -47,6 +47,8 @@ public:
     // std::out_of_range for a slot beyond the records of its chunk.
     NameLocationInfo& get(uint32_t slot);
     const NameLocationInfo& get(uint32_t slot) const;
+    // The record of a slot in use, or null: never throws.
+    const NameLocationInfo* find(uint32_t slot) const;
 
     // Stores the record (its deleted flag cleared) and returns its slot;
     // QLMH070E, with nothing changed, when no slot is left in range.

@@ -34,10 +34,16 @@ unsigned char* PackedList::get(uint32_t offset) {
 }
 
 const unsigned char* PackedList::get(uint32_t offset) const {
+    const unsigned char* bytes = find(offset);
+    if (!bytes)
+        throw std::out_of_range("PackedList::get: offset " + std::to_string(offset) + " beyond the stored records");
+    return bytes;
+}
+
+const unsigned char* PackedList::find(uint32_t offset) const {
     const size_t chunk = offset / chunkSize_;
     const size_t pos = offset % chunkSize_;
-    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size())
-        throw std::out_of_range("PackedList::get: offset " + std::to_string(offset) + " beyond the stored records");
+    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size()) return nullptr;
     return chunks_[chunk].data() + pos;
 }
 

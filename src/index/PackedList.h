@@ -38,6 +38,8 @@ public:
     // lies beyond the filled part of its chunk.
     unsigned char* get(uint32_t offset);
     const unsigned char* get(uint32_t offset) const;
+    // The bytes at an offset, or null where get would throw.
+    const unsigned char* find(uint32_t offset) const;
     // Filled bytes from offset to the end of its chunk (the most a record
     // stored there can span); out of range as get.
     size_t available(uint32_t offset) const;

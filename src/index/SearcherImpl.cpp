@@ -170,6 +170,8 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
 
     // The lists are sorted and may repeat a location: one pass over them
     // takes each location once, with the readings that retrieved it.
+    std::vector<Candidate>& candidates = candidates_;
+    candidates.clear();
     size_t i = 0, j = 0, k = 0;
     while (i < straight.size() || j < crossed.size() || k < aligned.size()) {
         unsigned location = none;
@@ -180,6 +182,18 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
         for (; i < straight.size() && straight[i] == location; ++i) readings |= PnScorer::Straight;
         for (; j < crossed.size() && crossed[j] == location; ++j) readings |= PnScorer::Crossed;
         for (; k < aligned.size() && aligned[k] == location; ++k) readings |= PnScorer::Aligned;
+        candidates.push_back(Candidate{location, readings});
+    }
+    // The candidates lie scattered over a large list: each one's location
+    // record is asked for well ahead, its name records once that has come.
+    const size_t count = candidates.size();
+    for (size_t c = 0; c < std::min(count, InfoAhead); ++c) names.prefetchInfo(candidates[c].location);
+    for (size_t c = 0; c < std::min(count, RecordsAhead); ++c) names.prefetchRecords(candidates[c].location);
+    for (size_t c = 0; c < count; ++c) {
+        if (c + InfoAhead < count) names.prefetchInfo(candidates[c + InfoAhead].location);
+        if (c + RecordsAhead < count) names.prefetchRecords(candidates[c + RecordsAhead].location);
+        const unsigned location = candidates[c].location;
+        int readings = candidates[c].readings;
         const NameLocationInfo& info = names.getInfo(location);
         if (info.deleted) continue;
         if (readings & PnScorer::Straight)

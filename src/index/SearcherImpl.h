@@ -132,6 +132,16 @@ private:
     PackedName otherQuery_, otherReg_;
     bool otherHasReg_ = false, otherReady_ = false;
     std::vector<unsigned> alignedIds_;
+    // The locations one search scores, each with the readings that found it.
+    struct Candidate {
+        unsigned location;
+        int readings;
+    };
+    std::vector<Candidate> candidates_;
+    // How far ahead of the one scored a candidate's location record, and
+    // its name records, are asked for.
+    static constexpr size_t InfoAhead = 16;
+    static constexpr size_t RecordsAhead = 8;
     bool alignedLookup_;
     unsigned long maxResults_;
     double altScoreFactor_;

@@ -145,6 +145,11 @@ TEST(PackedList, GetOutsideTheRecords) {
     EXPECT_NO_THROW(list.get(3));
     EXPECT_THROW(list.get(4), std::out_of_range);   // past the filled part
     EXPECT_THROW(list.get(16), std::out_of_range);  // a chunk that does not exist
+    // find answers where get would throw, and nowhere else
+    EXPECT_EQ(list.get(0), list.find(0));
+    EXPECT_EQ(list.get(3), list.find(3));
+    EXPECT_EQ(nullptr, list.find(4));
+    EXPECT_EQ(nullptr, list.find(16));
     EXPECT_EQ(4u, list.available(0));
     EXPECT_EQ(1u, list.available(3));
 }
@@ -246,6 +251,9 @@ TEST(NameLocationList, SlotsAndFirstInFirstOutReuse) {
 
     EXPECT_THROW(list.get(9), std::out_of_range);
     EXPECT_THROW(list.get(12), std::out_of_range);
+    EXPECT_EQ(&list.get(8), list.find(8));
+    EXPECT_EQ(nullptr, list.find(9));   // past the records of its chunk
+    EXPECT_EQ(nullptr, list.find(12));  // a chunk that does not exist
 
     list.clear();
     EXPECT_EQ(0u, list.size());
@@ -529,6 +537,24 @@ TEST_F(NameListTest, RemoveFreesRecordsAndSlots) {
     EXPECT_EQ(8u * 54u, list.getInfo(next).nameOffset);
     EXPECT_EQ(0u, stats.removedCount(qsName));
     EXPECT_EQ(2u, stats.removedCount(regName));  // nothing reused those
+}
+
+TEST_F(NameListTest, AskingAheadForRecordsChangesNothing) {
+    for (int i = 0; i < 4; ++i) list.add(&john, i % 2 ? &jon : nullptr, "P" + std::to_string(i), 0, false, "", "", false);
+    list.remove(list.getInfo(2), 2);
+    // live, removed and never used locations alike, and far beyond the list
+    for (uint32_t location : {0u, 1u, 2u, 3u, 4u, 1000u, 0xFFFFFFFFu}) {
+        list.prefetchInfo(location);
+        list.prefetchRecords(location);
+    }
+    EXPECT_EQ(4u, list.size());
+    EXPECT_TRUE(list.getInfo(2).deleted);
+    PackedName name, reg;
+    list.getPackedName(list.getInfo(1), name);
+    EXPECT_EQ(john.nameText(), name.nameText());
+    EXPECT_TRUE(list.getPackedRegName(list.getInfo(1), reg));
+    EXPECT_EQ(jon.nameText(), reg.nameText());
+    EXPECT_FALSE(list.getPackedRegName(list.getInfo(0), reg));
 }
 
 TEST_F(NameListTest, DumpSkipsRemovedEntries) {
