@@ -149,24 +149,6 @@ void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsi
     join(toWords, nTo, to == GivenName ? gn : sn);
 }
 
-void PnScorer::fieldScores(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                           bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg) {
-    const auto best = [&](FieldScorer& scorer) {
-        double score = scorer.fieldScore(q, d, false);
-        if (hasReg && !qReg.empty() && !dReg.empty()) {
-            const double reg = scorer.fieldScore(qReg, dReg, true);
-            if (reg > score) {
-                score = reg;
-                usedReg = true;
-            }
-        }
-        return score;
-    };
-    info.snScore = best(snScorer_) * snFactor;
-    info.gnScore = best(gnScorer_) * gnFactor;
-    scoreFullName(q, d, info);
-}
-
 const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
                                                const unsigned* places, unsigned count, bool needReg) {
     movedKey_.assign(reinterpret_cast<const char*>(name.store()), name.size());
@@ -211,7 +193,7 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
 
 void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg,
                                    const PackedName& dReg, bool hasReg, double gnFactor, double snFactor,
-                                   ScoreInfo& info, bool& usedReg) {
+                                   ScoreInfo& info, bool& usedReg, bool matchOnly) {
     ScoreLog& log = *scoreLog_;
     const bool logging = log.enabled();
     if (logging) log.disable();
@@ -226,35 +208,45 @@ void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     const unsigned nd = weakestStems(d, false, q, dataMore, count, dataWords);
     const unsigned n = std::min(nq, nd);
 
-    ScoreInfo best;
-    bool bestReg = false, found = false, queryMoved = false;
-    for (int side = 0; side < 2; ++side) {
-        // The query's words moved into the field of the data's, at their
-        // places; then the data's into the field of the query's.
-        const bool query = side == 0;
-        // Packed once for each name and reading (movedName).
-        // Its regularized form only where the pair reads those (fieldScores).
-        const MovedName& m = query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg)
-                                   : movedName(d, dataMore, dataWords, queryWords, n, hasReg);
-        const PackedName* movedName = &m.name;
-        const PackedName* movedReg = &m.reg;
-        const bool movedHasReg = m.hasReg;
-        // A moved name without a regularized form of its own stands as its
-        // own, as the name it came from stood beside the other's.
-        const PackedName& reg = movedHasReg ? *movedReg : *movedName;
-        ScoreInfo x;
-        bool xReg = false;
-        if (query)
-            fieldScores(*movedName, d, reg, dReg, hasReg, gnFactor, snFactor, x, xReg);
-        else
-            fieldScores(q, *movedName, qReg, reg, hasReg, gnFactor, snFactor, x, xReg);
-        if (!found || x.nmScore > best.nmScore) {
-            best = x;
-            bestReg = xReg;
-            found = true;
-            queryMoved = query;
-        }
+    // The query's words moved into the field of the data's, at their places
+    // (side 0); then the data's into the field of the query's (side 1).
+    // Packed once for each name and reading (movedName), the regularized
+    // form only where the pair reads those; a reference movedName returns
+    // holds until its next call, so a side's name is asked for again where
+    // it is read again.
+    const auto moved = [&](bool query) -> const MovedName& {
+        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg)
+                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg);
+    };
+    // One field of the pair as a side reads it. A moved name without a
+    // regularized form of its own stands as its own, as the name it came
+    // from stood beside the other's.
+    const auto field = [&](FieldScorer& scorer, bool query, const MovedName& m, double factor, bool& reg) {
+        const PackedName& movedReg = m.hasReg ? m.reg : m.name;
+        return factor * (query ? bestFieldScore(scorer, m.name, d, movedReg, dReg, hasReg, reg)
+                               : bestFieldScore(scorer, q, m.name, qReg, movedReg, hasReg, reg));
+    };
+    ScoreInfo x[2];
+    bool xReg[2] = {false, false};
+    // Both surnames first.
+    x[0].snScore = field(snScorer_, true, moved(true), snFactor, xReg[0]);
+    const MovedName& dataMoved = moved(false);
+    x[1].snScore = field(snScorer_, false, dataMoved, snFactor, xReg[1]);
+    if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
+        // Whichever side scores higher fails on its surname.
+        info.snScore = std::max(x[0].snScore, x[1].snScore);
+        info.gnScore = 0.0;
+        return;
     }
+    x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
+    scoreFullName(q, dataMoved.name, x[1]);
+    const MovedName& queryMovedName = moved(true);
+    x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
+    scoreFullName(queryMovedName.name, d, x[0]);
+    // The query's side unless the data's scores higher.
+    const int chosen = x[1].nmScore > x[0].nmScore ? 1 : 0;
+    const ScoreInfo best = x[chosen];
+    const bool bestReg = xReg[chosen], queryMoved = chosen == 0;
     if (logging) log.enable();
     info.gnScore = best.gnScore;
     info.snScore = best.snScore;

@@ -3,6 +3,7 @@
 #ifndef ONOMIX_ENGINE_PNFIELDS_H
 #define ONOMIX_ENGINE_PNFIELDS_H
 
+#include "engine/FieldScorer.h"
 #include "engine/NameInfo.h"
 #include "engine/PackedName.h"
 
@@ -19,6 +20,21 @@ inline int fieldState(const PackedName& name, NameFieldType type) {
 
 // Whether the field holds a text of its own.
 inline bool known(const PackedName& name, NameFieldType type) { return fieldState(name, type) == FIELD_KNOWN; }
+
+// The field's score, from the regularized names where the pair has both and
+// they score higher; usedReg is set when they do and left alone otherwise.
+inline double bestFieldScore(FieldScorer& scorer, const PackedName& q, const PackedName& d, const PackedName& qReg,
+                             const PackedName& dReg, bool hasReg, bool& usedReg) {
+    double score = scorer.fieldScore(q, d, false);
+    if (hasReg && !qReg.empty() && !dReg.empty()) {
+        const double reg = scorer.fieldScore(qReg, dReg, true);
+        if (reg > score) {
+            score = reg;
+            usedReg = true;
+        }
+    }
+    return score;
+}
 
 }  // namespace pnfields
 }  // namespace questor

@@ -25,21 +25,6 @@ BufString fieldView(const PackedName& name, NameFieldType type) {
                      name.text(name.fieldByte(type, PackedName::fieldTextEnd)));
 }
 
-// The field's score, from the regularized names where they score higher;
-// usedReg is set when they do and left alone otherwise.
-double bestFieldScore(FieldScorer& scorer, const PackedName& q, const PackedName& d, const PackedName& qReg,
-                      const PackedName& dReg, bool hasReg, bool& usedReg) {
-    double score = scorer.fieldScore(q, d, false);
-    if (hasReg) {
-        const double reg = scorer.fieldScore(qReg, dReg, true);
-        if (reg > score) {
-            score = reg;
-            usedReg = true;
-        }
-    }
-    return score;
-}
-
 std::string trimmed(const std::string& text) {
     ustring t(text);
     t.trim(" \t\r\n");
@@ -310,7 +295,8 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
         return info.snScore >= snParms_->threshold && info.gnScore >= gnParms_->threshold;
     }
     if (contradicts(q, d)) {
-        contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg);
+        // Only a reading whose fields both reach their thresholds counts.
+        contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, true);
         return !(info.snScore < snParms_->threshold) && !(info.gnScore < gnParms_->threshold);
     }
     // The surname first: a candidate that fails on it costs no given-name

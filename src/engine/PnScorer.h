@@ -173,13 +173,13 @@ private:
     // culture and stands among other words of its field.
     bool titleLike(const PackedName& name, NameFieldType field, unsigned token) const;
     // Field scores of a pair that contradicts (see above), each times its
-    // factor, with the whole-name score; no threshold is tested.
+    // factor, with the whole-name score; no threshold is tested. With
+    // matchOnly the caller wants them only where both fields reach their
+    // thresholds: where the surname of neither moved reading does, the
+    // given names are not scored, and the scores are not the reading's.
     void contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                             bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
-    // Both field scores of the pair (the regularized forms where they score
-    // higher), each times its factor, and the whole-name score.
-    void fieldScores(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                     bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
+                             bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
+                             bool matchOnly = false);
     // The `count` stems (indexes among the field's stems, ascending) of
     // `from`'s field that find the weakest partners among `to`'s stems of
     // the same field; their number.
