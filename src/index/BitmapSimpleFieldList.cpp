@@ -43,8 +43,13 @@ void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id) {
         if (variants_->hasVariants(t, fieldType_)) {
             variants_->groups(t, fieldType_, AnyVariantCulture, groups);
             for (int g : groups) {
+                // Another stem of this name may have filed the id under the
+                // group already, and then last: an id is filed only by its
+                // name's own add (its remove takes it out again), so the
+                // last place is the only one to look at, where a search of
+                // the whole group made every add cost the group's size.
                 std::vector<uint32_t>& ids = keys_.variants[g];
-                if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                if (ids.empty() || ids.back() != id) {
                     if (ids.size() == ids.capacity())
                         ids.reserve(BitmapKeyFiler::nextIdCapacity(ids.capacity(), sizeof(uint32_t)));
                     ids.push_back(id);
