@@ -159,24 +159,6 @@ void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSe
     }
 }
 
-void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
-    // Every query key meets thousands of stored keys: it is made ready for
-    // them once.
-    std::vector<uint32_t>& out = search.ids;
-    for (const BitmapKeyInfo& q : search.queryKeys) {
-        const KeyMatchBound bound = array_.termKeyBound(q, search);
-        for (const BitmapSimpleKey& k : keys_.stems) {
-            if (bound.matches(k)) out.insert(out.end(), k.ids.begin(), k.ids.end());
-        }
-    }
-    if (search.compressedKey.signature != 0) {
-        const KeyMatchBound bound = array_.compressedKeyBound(search.compressedKey, search);
-        for (const BitmapSimpleKey& c : keys_.compressed) {
-            if (bound.matches(c)) out.insert(out.end(), c.ids.begin(), c.ids.end());
-        }
-    }
-}
-
 namespace {
 
 // The query keys of one search made ready for the walk.
@@ -222,6 +204,130 @@ struct AlignedBounds {
 
 }  // namespace
 
+namespace {
+
+// Bits set in both signatures: the two ways to count them. The walk below
+// counts them for every stored key against every query key, most of a
+// search's work; the library is built for any x86-64, whose first models
+// lack a bit-count instruction, so the walk is made twice and the one the
+// processor can run is chosen once (see walkKeys).
+struct PortableBits {
+    static int common(uint64_t a, uint64_t b) { return KeyMatchBound::commonBits(a, b); }
+};
+struct HardwareBits {
+    // Expanded to the instruction only inside the walk made for it.
+    [[gnu::always_inline]] static inline int common(uint64_t a, uint64_t b) { return __builtin_popcountll(a & b); }
+};
+
+template <typename Bits>
+[[gnu::always_inline]] inline bool passes(const KeyMatchBound& bound, const BitmapKeyInfo& stored) {
+    return Bits::common(bound.signature, stored.signature) >= bound.need[stored.bitCount];
+}
+
+// What one walk over a list's keys reads and writes for the two searches.
+struct KeyWalk {
+    const std::vector<BitmapSimpleKey>& stems;
+    const std::vector<BitmapSimpleKey>& compressed;
+    const std::vector<KeyMatchBound>& bounds1;
+    const std::vector<KeyMatchBound>& bounds2;
+    const AlignedBounds& aligned1;
+    const AlignedBounds& aligned2;
+    const KeyMatchBound& compressed1;
+    const KeyMatchBound& compressed2;
+    bool withCompressed;
+    BitmapFieldSearch& first;
+    BitmapFieldSearch& second;
+};
+
+template <typename Bits>
+[[gnu::always_inline]] inline void walk(const KeyWalk& w) {
+    std::vector<uint32_t>& out1 = w.first.ids;
+    std::vector<uint32_t>& out2 = w.second.ids;
+    for (const BitmapSimpleKey& k : w.stems) {
+        // A stored key that passes an aligned bound passes the plain one
+        // (its threshold is not lower): they are tested only then.
+        for (const KeyMatchBound& b : w.bounds1) {
+            if (!passes<Bits>(b, k)) continue;
+            const size_t from = out1.size();
+            out1.insert(out1.end(), k.ids.begin(), k.ids.end());
+            w.aligned1.note(k, static_cast<size_t>(&b - w.bounds1.data()), from, w.first);
+        }
+        for (const KeyMatchBound& b : w.bounds2) {
+            if (!passes<Bits>(b, k)) continue;
+            const size_t from = out2.size();
+            out2.insert(out2.end(), k.ids.begin(), k.ids.end());
+            w.aligned2.note(k, static_cast<size_t>(&b - w.bounds2.data()), from, w.second);
+        }
+    }
+    if (!w.withCompressed) return;
+    for (const BitmapSimpleKey& c : w.compressed) {
+        if (passes<Bits>(w.compressed1, c)) out1.insert(out1.end(), c.ids.begin(), c.ids.end());
+        if (passes<Bits>(w.compressed2, c)) out2.insert(out2.end(), c.ids.begin(), c.ids.end());
+    }
+}
+
+// One search alone: each query key's stored keys in turn, then the
+// compressed ones.
+struct OneWalk {
+    const std::vector<BitmapSimpleKey>& stems;
+    const std::vector<BitmapSimpleKey>& compressed;
+    const std::vector<KeyMatchBound>& bounds;
+    const KeyMatchBound* compressedBound;  // none without a compressed key
+    std::vector<uint32_t>& out;
+};
+
+template <typename Bits>
+[[gnu::always_inline]] inline void walk(const OneWalk& w) {
+    for (const KeyMatchBound& bound : w.bounds) {
+        for (const BitmapSimpleKey& k : w.stems) {
+            if (passes<Bits>(bound, k)) w.out.insert(w.out.end(), k.ids.begin(), k.ids.end());
+        }
+    }
+    if (!w.compressedBound) return;
+    for (const BitmapSimpleKey& c : w.compressed) {
+        if (passes<Bits>(*w.compressedBound, c)) w.out.insert(w.out.end(), c.ids.begin(), c.ids.end());
+    }
+}
+
+template <typename Walk>
+void walkPortable(const Walk& w) {
+    walk<PortableBits>(w);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <typename Walk>
+[[gnu::target("popcnt")]] void walkHardware(const Walk& w) {
+    walk<HardwareBits>(w);
+}
+
+template <typename Walk>
+void walkKeys(const Walk& w) {
+    static const bool hardware = __builtin_cpu_supports("popcnt");
+    if (hardware)
+        walkHardware(w);
+    else
+        walkPortable(w);
+}
+#else
+template <typename Walk>
+void walkKeys(const Walk& w) {
+    walkPortable(w);
+}
+#endif
+
+}  // namespace
+
+void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
+    // Every query key meets thousands of stored keys: it is made ready for
+    // them once.
+    std::vector<KeyMatchBound> bounds;
+    termBounds(array_, search, bounds);
+    KeyMatchBound compressed;
+    const bool withCompressed = search.compressedKey.signature != 0;
+    if (withCompressed) compressed = array_.compressedKeyBound(search.compressedKey, search);
+    walkKeys(OneWalk{keys_.stems, keys_.compressed, bounds, withCompressed ? &compressed : nullptr, search.ids});
+}
+
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSearch& second) const {
     // The stored keys outnumber the query keys by thousands: reading each
     // stored key once for both searches halves the walk through the lists,
@@ -230,26 +336,7 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSear
     termBounds(array_, first, bounds1);
     termBounds(array_, second, bounds2);
     const AlignedBounds aligned1(array_, first), aligned2(array_, second);
-    std::vector<uint32_t>& out1 = first.ids;
-    std::vector<uint32_t>& out2 = second.ids;
-    for (const BitmapSimpleKey& k : keys_.stems) {
-        // A stored key that passes an aligned bound passes the plain one
-        // (its threshold is not lower): they are tested only then.
-        for (const KeyMatchBound& b : bounds1) {
-            if (!b.matches(k)) continue;
-            const size_t from = out1.size();
-            out1.insert(out1.end(), k.ids.begin(), k.ids.end());
-            aligned1.note(k, static_cast<size_t>(&b - bounds1.data()), from, first);
-        }
-        for (const KeyMatchBound& b : bounds2) {
-            if (!b.matches(k)) continue;
-            const size_t from = out2.size();
-            out2.insert(out2.end(), k.ids.begin(), k.ids.end());
-            aligned2.note(k, static_cast<size_t>(&b - bounds2.data()), from, second);
-        }
-    }
     const bool compressed1 = first.compressedKey.signature != 0, compressed2 = second.compressedKey.signature != 0;
-    if (!compressed1 && !compressed2) return;
     // A search without a compressed key matches nothing with it: a bound of
     // 65 common bits everywhere.
     KeyMatchBound none;
@@ -257,10 +344,8 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSear
     for (uint8_t& n : none.need) n = 65;
     const KeyMatchBound c1 = compressed1 ? array_.compressedKeyBound(first.compressedKey, first) : none;
     const KeyMatchBound c2 = compressed2 ? array_.compressedKeyBound(second.compressedKey, second) : none;
-    for (const BitmapSimpleKey& c : keys_.compressed) {
-        if (c1.matches(c)) out1.insert(out1.end(), c.ids.begin(), c.ids.end());
-        if (c2.matches(c)) out2.insert(out2.end(), c.ids.begin(), c.ids.end());
-    }
+    walkKeys(KeyWalk{keys_.stems, keys_.compressed, bounds1, bounds2, aligned1, aligned2, c1, c2,
+                     compressed1 || compressed2, first, second});
 }
 
 void BitmapSimpleFieldList::reserve(size_t n) { keys_.reserve(n); }
