@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "index/IndexErrors.h"
+#include "index/KeyWalk.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -206,26 +207,8 @@ struct AlignedBounds {
 
 namespace {
 
-// Bits set in both signatures: the two ways to count them. The walk below
-// counts them for every stored key against every query key, most of a
-// search's work; the library is built for any x86-64, whose first models
-// lack a bit-count instruction, so the walk is made twice and the one the
-// processor can run is chosen once (see walkKeys).
-struct PortableBits {
-    static int common(uint64_t a, uint64_t b) { return KeyMatchBound::commonBits(a, b); }
-};
-struct HardwareBits {
-    // Expanded to the instruction only inside the walk made for it.
-    [[gnu::always_inline]] static inline int common(uint64_t a, uint64_t b) { return __builtin_popcountll(a & b); }
-};
-
-template <typename Bits>
-[[gnu::always_inline]] inline bool passes(const KeyMatchBound& bound, const BitmapKeyInfo& stored) {
-    return Bits::common(bound.signature, stored.signature) >= bound.need[stored.bitCount];
-}
-
-// What one walk over a list's keys reads and writes for the two searches.
-struct KeyWalk {
+// One walk over a list's keys for the two searches.
+struct TwoWalk {
     const std::vector<BitmapSimpleKey>& stems;
     const std::vector<BitmapSimpleKey>& compressed;
     const std::vector<KeyMatchBound>& bounds1;
@@ -237,34 +220,34 @@ struct KeyWalk {
     bool withCompressed;
     BitmapFieldSearch& first;
     BitmapFieldSearch& second;
-};
 
-template <typename Bits>
-[[gnu::always_inline]] inline void walk(const KeyWalk& w) {
-    std::vector<uint32_t>& out1 = w.first.ids;
-    std::vector<uint32_t>& out2 = w.second.ids;
-    for (const BitmapSimpleKey& k : w.stems) {
-        // A stored key that passes an aligned bound passes the plain one
-        // (its threshold is not lower): they are tested only then.
-        for (const KeyMatchBound& b : w.bounds1) {
-            if (!passes<Bits>(b, k)) continue;
-            const size_t from = out1.size();
-            out1.insert(out1.end(), k.ids.begin(), k.ids.end());
-            w.aligned1.note(k, static_cast<size_t>(&b - w.bounds1.data()), from, w.first);
+    template <typename Bits>
+    [[gnu::always_inline]] inline void run() const {
+        std::vector<uint32_t>& out1 = first.ids;
+        std::vector<uint32_t>& out2 = second.ids;
+        for (const BitmapSimpleKey& k : stems) {
+            // A stored key that passes an aligned bound passes the plain one
+            // (its threshold is not lower): they are tested only then.
+            for (const KeyMatchBound& b : bounds1) {
+                if (!passes<Bits>(b, k)) continue;
+                const size_t from = out1.size();
+                out1.insert(out1.end(), k.ids.begin(), k.ids.end());
+                aligned1.note(k, static_cast<size_t>(&b - bounds1.data()), from, first);
+            }
+            for (const KeyMatchBound& b : bounds2) {
+                if (!passes<Bits>(b, k)) continue;
+                const size_t from = out2.size();
+                out2.insert(out2.end(), k.ids.begin(), k.ids.end());
+                aligned2.note(k, static_cast<size_t>(&b - bounds2.data()), from, second);
+            }
         }
-        for (const KeyMatchBound& b : w.bounds2) {
-            if (!passes<Bits>(b, k)) continue;
-            const size_t from = out2.size();
-            out2.insert(out2.end(), k.ids.begin(), k.ids.end());
-            w.aligned2.note(k, static_cast<size_t>(&b - w.bounds2.data()), from, w.second);
+        if (!withCompressed) return;
+        for (const BitmapSimpleKey& c : compressed) {
+            if (passes<Bits>(compressed1, c)) out1.insert(out1.end(), c.ids.begin(), c.ids.end());
+            if (passes<Bits>(compressed2, c)) out2.insert(out2.end(), c.ids.begin(), c.ids.end());
         }
     }
-    if (!w.withCompressed) return;
-    for (const BitmapSimpleKey& c : w.compressed) {
-        if (passes<Bits>(w.compressed1, c)) out1.insert(out1.end(), c.ids.begin(), c.ids.end());
-        if (passes<Bits>(w.compressed2, c)) out2.insert(out2.end(), c.ids.begin(), c.ids.end());
-    }
-}
+};
 
 // One search alone: each query key's stored keys in turn, then the
 // compressed ones.
@@ -274,46 +257,20 @@ struct OneWalk {
     const std::vector<KeyMatchBound>& bounds;
     const KeyMatchBound* compressedBound;  // none without a compressed key
     std::vector<uint32_t>& out;
-};
 
-template <typename Bits>
-[[gnu::always_inline]] inline void walk(const OneWalk& w) {
-    for (const KeyMatchBound& bound : w.bounds) {
-        for (const BitmapSimpleKey& k : w.stems) {
-            if (passes<Bits>(bound, k)) w.out.insert(w.out.end(), k.ids.begin(), k.ids.end());
+    template <typename Bits>
+    [[gnu::always_inline]] inline void run() const {
+        for (const KeyMatchBound& bound : bounds) {
+            for (const BitmapSimpleKey& k : stems) {
+                if (passes<Bits>(bound, k)) out.insert(out.end(), k.ids.begin(), k.ids.end());
+            }
+        }
+        if (!compressedBound) return;
+        for (const BitmapSimpleKey& c : compressed) {
+            if (passes<Bits>(*compressedBound, c)) out.insert(out.end(), c.ids.begin(), c.ids.end());
         }
     }
-    if (!w.compressedBound) return;
-    for (const BitmapSimpleKey& c : w.compressed) {
-        if (passes<Bits>(*w.compressedBound, c)) w.out.insert(w.out.end(), c.ids.begin(), c.ids.end());
-    }
-}
-
-template <typename Walk>
-void walkPortable(const Walk& w) {
-    walk<PortableBits>(w);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-template <typename Walk>
-[[gnu::target("popcnt")]] void walkHardware(const Walk& w) {
-    walk<HardwareBits>(w);
-}
-
-template <typename Walk>
-void walkKeys(const Walk& w) {
-    static const bool hardware = __builtin_cpu_supports("popcnt");
-    if (hardware)
-        walkHardware(w);
-    else
-        walkPortable(w);
-}
-#else
-template <typename Walk>
-void walkKeys(const Walk& w) {
-    walkPortable(w);
-}
-#endif
+};
 
 }  // namespace
 
@@ -325,7 +282,7 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
     KeyMatchBound compressed;
     const bool withCompressed = search.compressedKey.signature != 0;
     if (withCompressed) compressed = array_.compressedKeyBound(search.compressedKey, search);
-    walkKeys(OneWalk{keys_.stems, keys_.compressed, bounds, withCompressed ? &compressed : nullptr, search.ids});
+    runKeyWalk(OneWalk{keys_.stems, keys_.compressed, bounds, withCompressed ? &compressed : nullptr, search.ids});
 }
 
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSearch& second) const {
@@ -344,8 +301,8 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSear
     for (uint8_t& n : none.need) n = 65;
     const KeyMatchBound c1 = compressed1 ? array_.compressedKeyBound(first.compressedKey, first) : none;
     const KeyMatchBound c2 = compressed2 ? array_.compressedKeyBound(second.compressedKey, second) : none;
-    walkKeys(KeyWalk{keys_.stems, keys_.compressed, bounds1, bounds2, aligned1, aligned2, c1, c2,
-                     compressed1 || compressed2, first, second});
+    runKeyWalk(TwoWalk{keys_.stems, keys_.compressed, bounds1, bounds2, aligned1, aligned2, c1, c2,
+                       compressed1 || compressed2, first, second});
 }
 
 void BitmapSimpleFieldList::reserve(size_t n) { keys_.reserve(n); }
