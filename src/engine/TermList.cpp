@@ -6,16 +6,24 @@ namespace questor {
 bool TermList::add(const std::string& cleanedText, double weight) {
     BufString key(cleanedText);
     auto it = terms_.find(key);
-    if (it == terms_.end())
+    if (it == terms_.end()) {
         terms_.emplace(BufString::copyOf(cleanedText), TermInfo(key.str(), weight));
-    else
+        if (filter_.full(terms_.size())) {
+            filter_.reset(terms_.size());
+            for (const auto& entry : terms_) filter_.add(BufStringHash()(entry.first));
+        } else {
+            filter_.add(BufStringHash()(key));
+        }
+    } else {
         it->second = TermInfo(key.str(), weight);
+    }
     return true;
 }
 
 void TermList::remove(const std::string& cleanedText) { terms_.erase(BufString(cleanedText)); }
 
 bool TermList::weight(const BufString& text, double& weight) const {
+    if (!filter_.mayHold(BufStringHash()(text))) return false;
     auto it = terms_.find(text);
     if (it == terms_.end()) return false;
     weight = it->second.weight;
@@ -24,7 +32,9 @@ bool TermList::weight(const BufString& text, double& weight) const {
 
 bool TermList::weight(const std::string& text, double& weight) const { return this->weight(BufString(text), weight); }
 
-bool TermList::isTerm(const BufString& text) const { return terms_.find(text) != terms_.end(); }
+bool TermList::isTerm(const BufString& text) const {
+    return filter_.mayHold(BufStringHash()(text)) && terms_.find(text) != terms_.end();
+}
 
 bool TermList::isTerm(const std::string& text) const { return isTerm(BufString(text)); }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/BufString.h"
+#include "engine/TextFilter.h"
 #include "runtime/export.h"
 
 namespace onomix {
@@ -38,6 +39,7 @@ public:
 
 private:
     std::unordered_map<BufString, TermInfo, BufStringHash> terms_;
+    TextFilter filter_;  // every stored term's bits, and perhaps removed ones'
 };
 
 }  // namespace questor

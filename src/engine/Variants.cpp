@@ -57,7 +57,15 @@ bool Variants::add(const std::vector<std::string>& names, NameFieldType fieldTyp
     for (const std::string& n : names) {
         BufString view(n);
         auto it = names_.find(view);
-        if (it == names_.end()) it = names_.emplace(BufString::copyOf(n), std::set<int>()).first;
+        if (it == names_.end()) {
+            it = names_.emplace(BufString::copyOf(n), std::set<int>()).first;
+            if (filter_.full(names_.size())) {
+                filter_.reset(names_.size());
+                for (const auto& entry : names_) filter_.add(BufStringHash()(entry.first));
+            } else {
+                filter_.add(BufStringHash()(view));
+            }
+        }
         it->second.insert(mGroupCount);
     }
     groups_.push_back(VariantInfo{fieldType, set, score});
@@ -80,6 +88,7 @@ bool Variants::remove(const std::string& name1, const std::string& name2, NameFi
 }
 
 const std::set<int>* Variants::groupsOf(const BufString& name) const {
+    if (!filter_.mayHold(BufStringHash()(name))) return nullptr;
     auto it = names_.find(name);
     return it == names_.end() ? nullptr : &it->second;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/BufString.h"
 #include "engine/EngineErrors.h"
+#include "engine/TextFilter.h"
 #include "engine/qsMisc.h"
 #include "runtime/export.h"
 
@@ -78,6 +79,7 @@ private:
     int mGroupCount;
     std::vector<VariantInfo> groups_;
     std::unordered_map<BufString, std::set<int>, BufStringHash> names_;
+    TextFilter filter_;  // every name's bits
     std::string errorMessage_;
     MessageId error_;
 };

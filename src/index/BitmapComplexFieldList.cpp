@@ -1,8 +1,10 @@
 #include "index/BitmapComplexFieldList.h"
 
 #include <utility>
+#include <vector>
 
 #include "index/BitmapSimpleFieldList.h"
+#include "index/KeyWalk.h"
 
 namespace onomix {
 namespace questor {
@@ -92,20 +94,42 @@ void BitmapComplexFieldList::addSearchKeys(const PackedName& query, BitmapFieldS
     appendVariantMatches(field, *variants_, fieldType_, keys_.variants, search.idInfos);
 }
 
-void BitmapComplexFieldList::getMatches(BitmapFieldSearch& search) const {
-    std::vector<BitmapIdInfo>& infos = search.idInfos;
-    for (const BitmapComplexKey& k : keys_.stems) {
-        for (const BitmapKeyInfo& q : search.queryKeys) {
-            if (array_.termKeyMatch(q, k, search)) infos.insert(infos.end(), k.ids.begin(), k.ids.end());
+namespace {
+
+// The walk of one search over the list's keys: each stored key against
+// every query key, then the compressed keys.
+struct ComplexWalk {
+    const std::vector<BitmapComplexKey>& stems;
+    const std::vector<BitmapSimpleKey>& compressed;
+    const std::vector<KeyMatchBound>& bounds;
+    const KeyMatchBound& compressedBound;
+    std::vector<BitmapIdInfo>& infos;
+    std::vector<uint32_t>& ids;
+
+    template <typename Bits>
+    [[gnu::always_inline]] inline void run() const {
+        for (const BitmapComplexKey& k : stems) {
+            for (const KeyMatchBound& b : bounds) {
+                if (passes<Bits>(b, k)) infos.insert(infos.end(), k.ids.begin(), k.ids.end());
+            }
+        }
+        for (const BitmapSimpleKey& c : compressed) {
+            if (passes<Bits>(compressedBound, c)) ids.insert(ids.end(), c.ids.begin(), c.ids.end());
         }
     }
+};
+
+}  // namespace
+
+void BitmapComplexFieldList::getMatches(BitmapFieldSearch& search) const {
+    // Every query key meets thousands of stored keys: it is made ready for
+    // them once.
+    std::vector<KeyMatchBound> bounds;
+    for (const BitmapKeyInfo& q : search.queryKeys) bounds.push_back(array_.termKeyBound(q, search));
     // No test for a missing compressed query key: signature 0 scores 0
     // against every stored key and so finds nothing above a positive threshold.
-    std::vector<uint32_t>& ids = search.ids;
-    for (const BitmapSimpleKey& c : keys_.compressed) {
-        if (array_.compressedKeyMatch(search.compressedKey, c, search))
-            ids.insert(ids.end(), c.ids.begin(), c.ids.end());
-    }
+    const KeyMatchBound compressed = array_.compressedKeyBound(search.compressedKey, search);
+    runKeyWalk(ComplexWalk{keys_.stems, keys_.compressed, bounds, compressed, search.idInfos, search.ids});
 }
 
 void BitmapComplexFieldList::reserve(size_t n) { keys_.reserve(n); }

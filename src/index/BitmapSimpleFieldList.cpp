@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "index/IndexErrors.h"
+#include "index/KeyWalk.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -43,8 +44,13 @@ void BitmapSimpleFieldList::add(const PackedName& name, uint32_t id) {
         if (variants_->hasVariants(t, fieldType_)) {
             variants_->groups(t, fieldType_, AnyVariantCulture, groups);
             for (int g : groups) {
+                // Another stem of this name may have filed the id under the
+                // group already, and then last: an id is filed only by its
+                // name's own add (its remove takes it out again), so the
+                // last place is the only one to look at, where a search of
+                // the whole group made every add cost the group's size.
                 std::vector<uint32_t>& ids = keys_.variants[g];
-                if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                if (ids.empty() || ids.back() != id) {
                     if (ids.size() == ids.capacity())
                         ids.reserve(BitmapKeyFiler::nextIdCapacity(ids.capacity(), sizeof(uint32_t)));
                     ids.push_back(id);
@@ -154,24 +160,6 @@ void BitmapSimpleFieldList::addSearchKeys(const PackedName& query, BitmapFieldSe
     }
 }
 
-void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
-    // Every query key meets thousands of stored keys: it is made ready for
-    // them once.
-    std::vector<uint32_t>& out = search.ids;
-    for (const BitmapKeyInfo& q : search.queryKeys) {
-        const KeyMatchBound bound = array_.termKeyBound(q, search);
-        for (const BitmapSimpleKey& k : keys_.stems) {
-            if (bound.matches(k)) out.insert(out.end(), k.ids.begin(), k.ids.end());
-        }
-    }
-    if (search.compressedKey.signature != 0) {
-        const KeyMatchBound bound = array_.compressedKeyBound(search.compressedKey, search);
-        for (const BitmapSimpleKey& c : keys_.compressed) {
-            if (bound.matches(c)) out.insert(out.end(), c.ids.begin(), c.ids.end());
-        }
-    }
-}
-
 namespace {
 
 // The query keys of one search made ready for the walk.
@@ -217,6 +205,86 @@ struct AlignedBounds {
 
 }  // namespace
 
+namespace {
+
+// One walk over a list's keys for the two searches.
+struct TwoWalk {
+    const std::vector<BitmapSimpleKey>& stems;
+    const std::vector<BitmapSimpleKey>& compressed;
+    const std::vector<KeyMatchBound>& bounds1;
+    const std::vector<KeyMatchBound>& bounds2;
+    const AlignedBounds& aligned1;
+    const AlignedBounds& aligned2;
+    const KeyMatchBound& compressed1;
+    const KeyMatchBound& compressed2;
+    bool withCompressed;
+    BitmapFieldSearch& first;
+    BitmapFieldSearch& second;
+
+    template <typename Bits>
+    [[gnu::always_inline]] inline void run() const {
+        std::vector<uint32_t>& out1 = first.ids;
+        std::vector<uint32_t>& out2 = second.ids;
+        for (const BitmapSimpleKey& k : stems) {
+            // A stored key that passes an aligned bound passes the plain one
+            // (its threshold is not lower): they are tested only then.
+            for (const KeyMatchBound& b : bounds1) {
+                if (!passes<Bits>(b, k)) continue;
+                const size_t from = out1.size();
+                out1.insert(out1.end(), k.ids.begin(), k.ids.end());
+                aligned1.note(k, static_cast<size_t>(&b - bounds1.data()), from, first);
+            }
+            for (const KeyMatchBound& b : bounds2) {
+                if (!passes<Bits>(b, k)) continue;
+                const size_t from = out2.size();
+                out2.insert(out2.end(), k.ids.begin(), k.ids.end());
+                aligned2.note(k, static_cast<size_t>(&b - bounds2.data()), from, second);
+            }
+        }
+        if (!withCompressed) return;
+        for (const BitmapSimpleKey& c : compressed) {
+            if (passes<Bits>(compressed1, c)) out1.insert(out1.end(), c.ids.begin(), c.ids.end());
+            if (passes<Bits>(compressed2, c)) out2.insert(out2.end(), c.ids.begin(), c.ids.end());
+        }
+    }
+};
+
+// One search alone: each query key's stored keys in turn, then the
+// compressed ones.
+struct OneWalk {
+    const std::vector<BitmapSimpleKey>& stems;
+    const std::vector<BitmapSimpleKey>& compressed;
+    const std::vector<KeyMatchBound>& bounds;
+    const KeyMatchBound* compressedBound;  // none without a compressed key
+    std::vector<uint32_t>& out;
+
+    template <typename Bits>
+    [[gnu::always_inline]] inline void run() const {
+        for (const KeyMatchBound& bound : bounds) {
+            for (const BitmapSimpleKey& k : stems) {
+                if (passes<Bits>(bound, k)) out.insert(out.end(), k.ids.begin(), k.ids.end());
+            }
+        }
+        if (!compressedBound) return;
+        for (const BitmapSimpleKey& c : compressed) {
+            if (passes<Bits>(*compressedBound, c)) out.insert(out.end(), c.ids.begin(), c.ids.end());
+        }
+    }
+};
+
+}  // namespace
+
+void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& search) const {
+    // Every query key meets thousands of stored keys: it is made ready for
+    // them once.
+    std::vector<KeyMatchBound> bounds;
+    termBounds(array_, search, bounds);
+    KeyMatchBound compressed;
+    const bool withCompressed = search.compressedKey.signature != 0;
+    if (withCompressed) compressed = array_.compressedKeyBound(search.compressedKey, search);
+    runKeyWalk(OneWalk{keys_.stems, keys_.compressed, bounds, withCompressed ? &compressed : nullptr, search.ids});
+}
+
 void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSearch& second) const {
     // The stored keys outnumber the query keys by thousands: reading each
     // stored key once for both searches halves the walk through the lists,
@@ -225,26 +293,7 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSear
     termBounds(array_, first, bounds1);
     termBounds(array_, second, bounds2);
     const AlignedBounds aligned1(array_, first), aligned2(array_, second);
-    std::vector<uint32_t>& out1 = first.ids;
-    std::vector<uint32_t>& out2 = second.ids;
-    for (const BitmapSimpleKey& k : keys_.stems) {
-        // A stored key that passes an aligned bound passes the plain one
-        // (its threshold is not lower): they are tested only then.
-        for (const KeyMatchBound& b : bounds1) {
-            if (!b.matches(k)) continue;
-            const size_t from = out1.size();
-            out1.insert(out1.end(), k.ids.begin(), k.ids.end());
-            aligned1.note(k, static_cast<size_t>(&b - bounds1.data()), from, first);
-        }
-        for (const KeyMatchBound& b : bounds2) {
-            if (!b.matches(k)) continue;
-            const size_t from = out2.size();
-            out2.insert(out2.end(), k.ids.begin(), k.ids.end());
-            aligned2.note(k, static_cast<size_t>(&b - bounds2.data()), from, second);
-        }
-    }
     const bool compressed1 = first.compressedKey.signature != 0, compressed2 = second.compressedKey.signature != 0;
-    if (!compressed1 && !compressed2) return;
     // A search without a compressed key matches nothing with it: a bound of
     // 65 common bits everywhere.
     KeyMatchBound none;
@@ -252,10 +301,8 @@ void BitmapSimpleFieldList::getMatches(BitmapFieldSearch& first, BitmapFieldSear
     for (uint8_t& n : none.need) n = 65;
     const KeyMatchBound c1 = compressed1 ? array_.compressedKeyBound(first.compressedKey, first) : none;
     const KeyMatchBound c2 = compressed2 ? array_.compressedKeyBound(second.compressedKey, second) : none;
-    for (const BitmapSimpleKey& c : keys_.compressed) {
-        if (c1.matches(c)) out1.insert(out1.end(), c.ids.begin(), c.ids.end());
-        if (c2.matches(c)) out2.insert(out2.end(), c.ids.begin(), c.ids.end());
-    }
+    runKeyWalk(TwoWalk{keys_.stems, keys_.compressed, bounds1, bounds2, aligned1, aligned2, c1, c2,
+                       compressed1 || compressed2, first, second});
 }
 
 void BitmapSimpleFieldList::reserve(size_t n) { keys_.reserve(n); }

@@ -28,13 +28,6 @@ const NameLocationInfo& NameLocationList::get(uint32_t slot) const {
     return *record;
 }
 
-const NameLocationInfo* NameLocationList::find(uint32_t slot) const {
-    const size_t chunk = slot / chunkSize_;
-    const size_t pos = slot % chunkSize_;
-    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size()) return nullptr;
-    return &chunks_[chunk][pos];
-}
-
 bool NameLocationList::canGrow() const {
     // The slot count, not only the slot numbers, must stay below the range.
     return (static_cast<uint64_t>(chunks_.size()) + 1) * chunkSize_ < slotRange_;

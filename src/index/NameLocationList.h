@@ -81,6 +81,14 @@ private:
     uint64_t slotRange_;
 };
 
+// Read on every lookup of a search and every add, so inline.
+inline const NameLocationInfo* NameLocationList::find(uint32_t slot) const {
+    const size_t chunk = slot / chunkSize_;
+    const size_t pos = slot % chunkSize_;
+    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size()) return nullptr;
+    return &chunks_[chunk][pos];
+}
+
 }  // namespace questor
 }  // namespace onomix
 

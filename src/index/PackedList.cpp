@@ -40,13 +40,6 @@ const unsigned char* PackedList::get(uint32_t offset) const {
     return bytes;
 }
 
-const unsigned char* PackedList::find(uint32_t offset) const {
-    const size_t chunk = offset / chunkSize_;
-    const size_t pos = offset % chunkSize_;
-    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size()) return nullptr;
-    return chunks_[chunk].data() + pos;
-}
-
 size_t PackedList::available(uint32_t offset) const {
     get(offset);
     return chunks_[offset / chunkSize_].size() - offset % chunkSize_;

@@ -82,6 +82,14 @@ private:
     uint64_t addressRange_;
 };
 
+// Read on every lookup of a search and every add, so inline.
+inline const unsigned char* PackedList::find(uint32_t offset) const {
+    const size_t chunk = offset / chunkSize_;
+    const size_t pos = offset % chunkSize_;
+    if (chunk >= chunks_.size() || pos >= chunks_[chunk].size()) return nullptr;
+    return chunks_[chunk].data() + pos;
+}
+
 }  // namespace questor
 }  // namespace onomix
 

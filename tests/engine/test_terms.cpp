@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -181,4 +182,42 @@ TEST(TermListTest, InsertOverwriteRemove) {
     EXPECT_FALSE(l.isTerm(std::string("ABC")));
     EXPECT_FALSE(l.weight(std::string("ABC"), w));
     EXPECT_EQ(w, 0.7);
+}
+
+// The list answers through a filter that grows with it and keeps the bits of
+// removed terms: every answer must still be the table's own, across the
+// filter's regrowths, removals and terms added back.
+TEST(TermListTest, AnswersMatchTheStoredTermsThroughGrowthAndRemoval) {
+    TermList l;
+    std::set<std::string> stored;
+    auto word = [](int i) { return "W" + std::to_string(i * 7919 % 100003) + (i % 3 == 0 ? " CO" : ""); };
+    auto agree = [&](int upTo) {
+        for (int i = 0; i < upTo; ++i) {
+            const std::string w = word(i);
+            const bool held = stored.count(w) > 0;
+            double weight = -1;
+            ASSERT_EQ(l.isTerm(w), held) << w;
+            ASSERT_EQ(l.weight(w, weight), held) << w;
+            if (held) {
+                EXPECT_EQ(weight, 0.25 + (i % 4) * 0.125) << w;
+            }
+        }
+    };
+    for (int i = 0; i < 3000; i += 2) {  // the odd words stay absent throughout
+        l.add(word(i), 0.25 + (i % 4) * 0.125);
+        stored.insert(word(i));
+        if (i == 0 || i == 62 || i == 1000) agree(3000);  // before and after regrowths
+    }
+    agree(3000);
+    for (int i = 0; i < 3000; i += 4) {
+        l.remove(word(i));
+        stored.erase(word(i));
+    }
+    agree(3000);
+    for (int i = 0; i < 3000; i += 8) {
+        l.add(word(i), 0.25 + (i % 4) * 0.125);
+        stored.insert(word(i));
+    }
+    agree(3000);
+    EXPECT_EQ(l.size(), stored.size());
 }

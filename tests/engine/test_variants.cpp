@@ -192,6 +192,26 @@ TEST(VariantsGroups, CultureFilterAndAnyCulture) {
     EXPECT_TRUE(v.hasVariants(BufString(std::string("ABD")), 1));
 }
 
+// Lookups pass a filter that grows with the table: every name added, before
+// and after each regrowth, keeps its groups, and names never added have none.
+TEST(VariantsGroups, EveryNameFoundThroughTheTablesGrowth) {
+    Variants v;
+    auto name = [](int i) { return "N" + std::to_string(i * 7919 % 100003); };
+    for (int i = 0; i < 4000; i += 2) {  // the odd names are never added
+        ASSERT_TRUE(v.add(name(i), name(i + 2), 1, 6, 0.9));
+        if (i == 0 || i == 40 || i == 1000 || i == 3998) {
+            for (int k = 0; k < 4002; ++k) {
+                const bool added = k % 2 == 0 && k <= i + 2;
+                ASSERT_EQ(v.hasVariants(name(k), 1), added) << name(k) << " after " << i;
+            }
+        }
+    }
+    // Group k/2 - 1 and k/2 hold an inner name.
+    EXPECT_EQ(groupsOf(v, name(1000), 1, 6), (std::vector<int>{499, 500}));
+    EXPECT_EQ(v.score(name(1000), name(1002), 1, 6), 0.9);
+    EXPECT_EQ(v.score(name(1001), name(1002), 1, 6), 0.0);
+}
+
 TEST(VariantsDump, RelationsThenGroups) {
     Variants v;
     ASSERT_TRUE(v.add("B", "A", 1, 2, 0.5));

@@ -335,6 +335,27 @@ TEST_F(SimpleList, VariantGroupKeepsItsOtherLocationsOnRemoval) {
     EXPECT_EQ(Ids({2, 3, 3}), find(gn, person("WILLIAM", "Q", 41)));  // group 2, 3; stem 3
 }
 
+// A name whose stems fall in a group more than once, between stems of
+// another group, is filed once in each, after the names filed before it.
+TEST_F(SimpleList, VariantGroupFilesANameOnceAfterTheNamesBeforeIt) {
+    ASSERT_TRUE(variants.add(std::vector<std::string>{"BILL", "WILLIAM", "WILL"}, 1, {41}, 0.9));
+    ASSERT_TRUE(variants.add("JON", "JOHN", 1, 41, 0.9));
+    BitmapSimpleFieldList gn = make(1, false, false, true);
+    gn.add(person("BILL", "X"), 3);
+    gn.add(person("JOHN", "X"), 4);
+    gn.add(person("WILL", "X"), 5);
+    gn.add(person("WILLIAM JOHN WILL JON", "X"), 8);
+    std::vector<Ids> groups;
+    for (const auto& key : gn.variantKeys()) groups.push_back(key.second);
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ((std::vector<Ids>{{3, 5, 8}, {4, 8}}), groups);
+    gn.remove(8, person("WILLIAM JOHN WILL JON", "X"));
+    groups.clear();
+    for (const auto& key : gn.variantKeys()) groups.push_back(sorted(key.second));
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ((std::vector<Ids>{{3, 5}, {4}}), groups);
+}
+
 TEST_F(SimpleList, InvalidDigraphFailsAndKeepsEarlierFilings) {
     BitmapSimpleFieldList gn = make(1, false, false, true);
     try {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/ShortNames.h"
+#include "index/KeyWalk.h"
 #include "runtime/pxexcept.h"
 
 using namespace onomix;
@@ -401,6 +403,67 @@ TEST(DigraphMatch, BoundsDecideAsTheKeyTests) {
     // Both answers came up often.
     EXPECT_GT(matches * 5, tests);
     EXPECT_LT(matches * 5, tests * 4);
+}
+
+namespace {
+
+// Which of a table of stored keys pass which bounds, as a key walk sees them.
+struct PassWalk {
+    const std::vector<KeyMatchBound>& bounds;
+    const std::vector<BitmapSimpleKey>& keys;
+    std::vector<bool>& passed;
+
+    template <typename Bits>
+    void run() const {
+        for (const KeyMatchBound& b : bounds)
+            for (const BitmapSimpleKey& k : keys) passed.push_back(passes<Bits>(b, k));
+    }
+};
+
+}  // namespace
+
+// Both ways a key walk counts common bits, the portable one and the one for
+// processors with a bit-count instruction (which is then the one walks run),
+// pass exactly the keys the bound's own test passes.
+TEST(DigraphMatch, KeyWalksPassWhatTheBoundsPass) {
+    DigraphBitmapArray gn(1, false);
+    uint64_t state = 7;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state;
+    };
+    std::vector<BitmapSimpleKey> keys;
+    for (int i = 0; i < 400; ++i) {
+        // Sparse and dense keys alike, with the top bit and none.
+        const uint64_t k = i == 0 ? 0 : i == 1 ? ~uint64_t(0) : (next() & next()) | (i % 2 ? uint64_t(1) << 63 : 0);
+        keys.emplace_back(k, DigraphBitmapArray::bitCount(k));
+    }
+    std::vector<KeyMatchBound> bounds;
+    for (double t : {0.0, 0.3, 0.5, 0.8, 1.0})
+        for (int i = 0; i < 4; ++i) {
+            const uint64_t q = next() & next();
+            const BitmapFieldSearch s = search(t);
+            bounds.push_back(gn.termKeyBound(BitmapQueryKey(q, DigraphBitmapArray::bitCount(q)), s));
+        }
+    std::vector<bool> expected;
+    for (const KeyMatchBound& b : bounds)
+        for (const BitmapSimpleKey& k : keys) expected.push_back(b.matches(k));
+    std::vector<bool> portable, chosen;
+    keywalk::portable(PassWalk{bounds, keys, portable});
+    runKeyWalk(PassWalk{bounds, keys, chosen});
+    EXPECT_EQ(expected, portable);
+    EXPECT_EQ(expected, chosen);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (keywalk::hasBitCount()) {
+        std::vector<bool> hardware;
+        keywalk::hardware(PassWalk{bounds, keys, hardware});
+        EXPECT_EQ(expected, hardware);
+    }
+#endif
+    // Both answers came up.
+    const auto passing = std::count(expected.begin(), expected.end(), true);
+    EXPECT_GT(passing, 0);
+    EXPECT_LT(static_cast<size_t>(passing), expected.size());
 }
 
 TEST(DigraphSignature, PrettyKey) {
