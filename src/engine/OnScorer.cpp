@@ -82,12 +82,12 @@ struct Word {
     unsigned token;  // index among the field's tokens
     Kind kind;
     double mass;
-    double weight;  // a term's weight, 1 for a distinctive word
-    int partner;    // index of the word paired with it on the other side, -1 for none
-    double value;   // similarity of the pair
-    bool stripped;  // paired by its form without a joined article
-    bool consumed;  // an article counted with the joined article of its partner's partner
-    bool leftover;  // paired with the other name's leftover words (see leftoverWords)
+    double weight;    // a term's weight, 1 for a distinctive word
+    int partner;      // index of the word paired with it on the other side, -1 for none
+    double value;     // similarity of the pair
+    bool stripped;    // paired by its form without a joined article
+    bool consumed;    // an article counted with the joined article of its partner's partner
+    bool leftover;    // paired with the other name's leftover words (see leftoverWords)
     char folded[32];  // the word folded (see folded); none for a short word
     size_t foldedLength;
 };
@@ -221,6 +221,7 @@ bool joinedArticle(const BufString& text, BufString& rest) {
 
 unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, bool arabic, Word* words) {
     const unsigned tokens = std::min<unsigned>(name.field(WholeName)[PackedName::fieldNumTokens], MaxWords);
+    const TermList* termList = terms.list(WholeName, culture);
     unsigned n = 0;
     for (unsigned t = 0; t < tokens; ++t) {
         if (name.token(WholeName, t)[PackedName::tokenType] != 1) continue;
@@ -236,7 +237,7 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
         double weight = 1.0;
         // A word that is a TAQ elsewhere (THE) is no term to the parser;
         // as a word it is looked up all the same.
-        if (terms.weight(w.text, WholeName, culture, weight))
+        if (termList && termList->weight(w.text, weight))
             w.kind = weight <= LightWeight ? Light : Descriptive;
         else
             w.kind = Distinctive;
@@ -288,7 +289,6 @@ size_t lackedShortWords(const Word* words, unsigned n, char* out) {
     }
     return length;
 }
-
 
 typedef std::uint32_t WordSet;
 WordSet bit(unsigned k) { return WordSet(1) << k; }
@@ -554,10 +554,45 @@ void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, unsigne
 
 }  // namespace
 
+// A search scores one query against thousands of candidates: the query's
+// words, their kinds and term weights are collected once, for the name's
+// bytes, the culture, whether the pair is read as Arabic and the term lists
+// as they stood.
+struct OnScorer::QueryWords {
+    std::string bytes;
+    Culture culture = 0;
+    bool arabic = false;
+    std::uint64_t termChanges = 0;
+    bool made = false;
+    unsigned n = 0;
+    Word words[MaxWords];
+
+    unsigned collect(const PackedName& q, const Terms& terms, Culture c, bool a, Word* out) {
+        const char* store = reinterpret_cast<const char*>(q.store());
+        if (!made || c != culture || a != arabic || terms.changes() != termChanges || bytes.size() != q.size() ||
+            std::memcmp(bytes.data(), store, q.size()) != 0) {
+            made = false;
+            n = collectWords(q, terms, c, a, words);
+            bytes.assign(store, q.size());
+            culture = c;
+            arabic = a;
+            termChanges = terms.changes();
+            made = true;
+        }
+        // The texts read the name at hand, which may be another copy of
+        // the same bytes.
+        for (unsigned k = 0; k < n; ++k) {
+            out[k] = words[k];
+            out[k].text = tokenText(q, words[k].token);
+        }
+        return n;
+    }
+};
+
 OnScorer::OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log)
     : onParms_(&on), onScorer_(WholeName, engine, on, log), scoreLog_(&log), storageStats_(),
       bitmapList_(&engine.variants(), engine.compressedBitsig(), storageStats_, onIndexKey, onIndexId),
-      terms_(engine.terms()) {}
+      terms_(engine.terms()), queryWords_(new QueryWords) {}
 
 OnScorer::~OnScorer() {}
 
@@ -613,7 +648,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
 
     const bool arabic = articleShown(q) || articleShown(d);
     Word qw[MaxWords], dw[MaxWords];
-    const unsigned nq = collectWords(q, terms_, parms.culture, arabic, qw);
+    const unsigned nq = queryWords_->collect(q, terms_, parms.culture, arabic, qw);
     const unsigned nd = collectWords(d, terms_, parms.culture, arabic, dw);
 
     // Every way a word or a run of words of one name can stand for words of
@@ -655,9 +690,11 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                     }
                 }
             }
-            if (s < 1.0 && !differentPlaces(a, b) && a.foldedLength > 0 && b.foldedLength > 0 && a.folded[0] == b.folded[0]) {
-                const double f = FoldedFactor * onScorer_.textSimilarity(BufString(a.folded, a.folded + a.foldedLength),
-                                                                         BufString(b.folded, b.folded + b.foldedLength));
+            if (s < 1.0 && !differentPlaces(a, b) && a.foldedLength > 0 && b.foldedLength > 0 &&
+                a.folded[0] == b.folded[0]) {
+                const double f =
+                    FoldedFactor * onScorer_.textSimilarity(BufString(a.folded, a.folded + a.foldedLength),
+                                                            BufString(b.folded, b.folded + b.foldedLength));
                 if (f > s) s = f;
             }
             // Two words alike enough to pair are one word spelled two ways:

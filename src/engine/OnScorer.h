@@ -1,6 +1,8 @@
 #ifndef ONOMIX_ENGINE_ONSCORER_H
 #define ONOMIX_ENGINE_ONSCORER_H
 
+#include <memory>
+
 #include "engine/CompParms.h"
 #include "engine/FieldScorer.h"
 #include "engine/NameScorer.h"
@@ -70,6 +72,10 @@ private:
     StorageStats storageStats_;
     OnBitmapList bitmapList_;
     const Terms& terms_;
+    // The words of the last query scored, kept while it is scored against
+    // candidate after candidate (see organisationScore).
+    struct QueryWords;
+    std::unique_ptr<QueryWords> queryWords_;
 };
 
 }  // namespace questor

@@ -35,6 +35,7 @@ bool Terms::add(const std::string& text, NameFieldType fieldType, Culture cultur
     std::string cleaned = clean(text, categoryOf(fieldType));
     if (!validateEntry(cleaned, fieldType, culture, weight)) return false;
     lists_[TermKey{fieldType, culture}].add(cleaned, weight);
+    ++changes_;
     addGroup(cleaned, fieldType, culture, weight);
     return true;
 }
@@ -46,13 +47,17 @@ void Terms::addGroup(const std::string& cleanedText, NameFieldType fieldType, Cu
                     : (bit & common::EuropeanSet)     ? 19
                     : (bit & common::HanSet)          ? 20
                                                       : -1;
-    if (group >= 0) lists_[TermKey{fieldType, group}].add(cleanedText, weight);
+    if (group >= 0) {
+        lists_[TermKey{fieldType, group}].add(cleanedText, weight);
+        ++changes_;
+    }
 }
 
 void Terms::remove(const std::string& text, NameFieldType fieldType, Culture culture) {
     if (!isValidCulture(culture)) throw Exception(CultureRefused, text + ",0," + std::to_string(culture));
     auto it = lists_.find(TermKey{fieldType, culture});
     if (it != lists_.end()) it->second.remove(clean(text, categoryOf(fieldType)));
+    ++changes_;
 }
 
 const TermList* Terms::list(NameFieldType fieldType, Culture culture) const {

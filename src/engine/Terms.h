@@ -1,6 +1,7 @@
 #ifndef ONOMIX_ENGINE_TERMS_H
 #define ONOMIX_ENGINE_TERMS_H
 
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -60,8 +61,13 @@ public:
     // callers that look up many texts in one list.
     const TermList* list(NameFieldType fieldType, Culture culture) const;
 
+    // Counts the changes to the lists, so that a caller keeping what it read
+    // from them knows when to read again.
+    std::uint64_t changes() const { return changes_; }
+
 private:
     std::map<TermKey, TermList> lists_;
+    std::uint64_t changes_ = 0;
     std::string errorMessage_;
     MessageId error_;
 };

@@ -316,3 +316,51 @@ TEST_F(OnScorerTest, WordsPairedAsAGroupExplainThemselves) {
     }
     EXPECT_TRUE(found);
 }
+
+// A scorer keeps the words of the query it last scored: against candidate
+// after candidate, from another copy of the same name, around a candidate
+// that shows the Arabic article and after the term lists change, it scores
+// as a scorer that never saw the query.
+TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
+    const char* candidates[] = {"ORION", "AL ORION GROUP", "VEGA GROUP", "ORION GROUP", "ORION AL GROUP", "ORION"};
+    const auto fresh = [&](const PackedName& q, const PackedName& d) {
+        OnScorer other(engine, on, log);
+        return other.organisationScore(q, d, false);
+    };
+    std::vector<double> before;
+    {
+        const PackedName q = org("ORION GROUP");
+        for (const char* c : candidates) {
+            const PackedName d = org(c);
+            before.push_back(scorer.organisationScore(q, d, false));
+            EXPECT_EQ(fresh(q, d), before.back()) << c;
+        }
+    }
+    // Another copy of the query's bytes, the first one gone.
+    const PackedName q = org("ORION GROUP");
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(before[k], scorer.organisationScore(q, org(candidates[k]), false));
+    // GROUP becomes a descriptive word: the kept words are read again.
+    ASSERT_TRUE(engine.terms().add("GROUP", 3, 0, 0.5));
+    bool changed = false;
+    for (size_t k = 0; k < before.size(); ++k) {
+        const PackedName d = org(candidates[k]);
+        const double now = scorer.organisationScore(q, d, false);
+        EXPECT_EQ(fresh(q, d), now) << candidates[k];
+        changed = changed || now != before[k];
+    }
+    EXPECT_TRUE(changed);
+    engine.terms().remove("GROUP", 3, 0);
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(before[k], scorer.organisationScore(q, org(candidates[k]), false));
+    // EL is the article only beside a name that shows AL.
+    const PackedName beit = org("BEIT EL MAL");
+    double shown = 0, apart = 0;
+    for (const char* c : {"BEIT AL MAL", "BEIT UL MAL", "BEIT AL MAL", "BEIT UL MAL"}) {
+        const PackedName d = org(c);
+        const double s = scorer.organisationScore(beit, d, false);
+        EXPECT_EQ(fresh(beit, d), s) << c;
+        (c[5] == 'A' ? shown : apart) = s;
+    }
+    EXPECT_GT(shown, apart);
+}
