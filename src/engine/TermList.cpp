@@ -8,12 +8,7 @@ bool TermList::add(const std::string& cleanedText, double weight) {
     auto it = terms_.find(key);
     if (it == terms_.end()) {
         terms_.emplace(BufString::copyOf(cleanedText), TermInfo(key.str(), weight));
-        if (filter_.full(terms_.size())) {
-            filter_.reset(terms_.size());
-            for (const auto& entry : terms_) filter_.add(BufStringHash()(entry.first));
-        } else {
-            filter_.add(BufStringHash()(key));
-        }
+        filter_.added(BufStringHash()(key), terms_, BufStringHash());
     } else {
         it->second = TermInfo(key.str(), weight);
     }

@@ -18,33 +18,38 @@ namespace questor {
 // bits.
 class TextFilter {
 public:
-    bool mayHold(size_t hash) const {
-        const size_t mask = words_.size() * 64 - 1;
+    bool mayHold(std::uint64_t hash) const {
+        const std::uint64_t mask = words_.size() * 64 - 1;
         return bit(hash & mask) && bit((hash >> 32) & mask);
     }
 
-    void add(size_t hash) {
-        const size_t mask = words_.size() * 64 - 1;
+    // After a text of this hash was added to a table keyed by its texts
+    // (an unordered map with the same hash): a table grown past the
+    // filter's size gets a larger filter of all its keys.
+    template <typename Table, typename Hash>
+    void added(std::uint64_t hash, const Table& table, const Hash& hashOf) {
+        if (table.size() * BitsPerText <= words_.size() * 64) {
+            add(hash);
+            return;
+        }
+        size_t words = MinWords;
+        while (words * 64 < table.size() * BitsPerText) words *= 2;
+        words_.assign(words, 0);
+        for (const auto& entry : table) add(hashOf(entry.first));
+    }
+
+private:
+    void add(std::uint64_t hash) {
+        const std::uint64_t mask = words_.size() * 64 - 1;
         set(hash & mask);
         set((hash >> 32) & mask);
     }
 
-    // True when a table of count texts wants a larger filter: then reset it
-    // for that count and add every text again.
-    bool full(size_t count) const { return count * BitsPerText > words_.size() * 64; }
-
-    void reset(size_t count) {
-        size_t words = MinWords;
-        while (words * 64 < count * BitsPerText) words *= 2;
-        words_.assign(words, 0);
-    }
-
-private:
     static constexpr size_t BitsPerText = 16;
     static constexpr size_t MinWords = 8;  // a power of two
 
-    bool bit(size_t b) const { return (words_[b >> 6] >> (b & 63)) & 1; }
-    void set(size_t b) { words_[b >> 6] |= std::uint64_t(1) << (b & 63); }
+    bool bit(std::uint64_t b) const { return (words_[b >> 6] >> (b & 63)) & 1; }
+    void set(std::uint64_t b) { words_[b >> 6] |= std::uint64_t(1) << (b & 63); }
 
     std::vector<std::uint64_t> words_ = std::vector<std::uint64_t>(MinWords);
 };

@@ -59,12 +59,7 @@ bool Variants::add(const std::vector<std::string>& names, NameFieldType fieldTyp
         auto it = names_.find(view);
         if (it == names_.end()) {
             it = names_.emplace(BufString::copyOf(n), std::set<int>()).first;
-            if (filter_.full(names_.size())) {
-                filter_.reset(names_.size());
-                for (const auto& entry : names_) filter_.add(BufStringHash()(entry.first));
-            } else {
-                filter_.add(BufStringHash()(view));
-            }
+            filter_.added(BufStringHash()(view), names_, BufStringHash());
         }
         it->second.insert(mGroupCount);
     }
