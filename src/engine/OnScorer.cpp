@@ -341,8 +341,14 @@ void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const
                       bool swapped, Candidates& out) {
     char buf[FieldScorer::MaxCompressed];
     for (unsigned i = 0; i < nOne; ++i) {
-        if (!joinable(one[i])) continue;
+        if (!joinable(one[i]) || one[i].text.empty()) continue;
+        const char first = *one[i].text.begin();
         for (unsigned b = 0; b < nOther; ++b) {
+            // A run starts as its first word does: one that starts with
+            // another letter is not copied out run by run to be refused.
+            const char* c0 = other[b].text.begin();
+            while (c0 != other[b].text.end() && *c0 == ' ') ++c0;
+            if (c0 != other[b].text.end() && *c0 != first) continue;
             size_t length = 0;
             WordSet run = 0;
             for (unsigned e = b; e < nOther && e < b + MaxJoined; ++e) {
@@ -366,10 +372,15 @@ void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const
 // legal form may hold several), the word it belongs to (-1 for a legal form
 // or other TAQ), and whether an abbreviation may leave it out (a light
 // word, a conjunction, the article).
+// A plain view of its text rather than a BufString, so that the array a
+// call holds for every piece a name may have costs nothing to make and
+// drop where it is used for a few.
 struct Piece {
-    BufString text;
+    const char* begin;
+    const char* end;
     int word;
     bool light;
+    size_t size() const { return static_cast<size_t>(end - begin); }
 };
 
 unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece* out, unsigned max) {
@@ -385,7 +396,7 @@ unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece
             while (p < text.end() && *p == ' ') ++p;
             const char* b = p;
             while (p < text.end() && *p != ' ') ++p;
-            if (p > b) out[count++] = {BufString(b, p), word, light};
+            if (p > b) out[count++] = {b, p, word, light};
         }
     }
     return count;
@@ -406,9 +417,9 @@ bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned 
     if (at == end) return true;
     if (p == n) return false;
     const Piece& piece = pieces[p];
-    const size_t most = syllables ? std::min<size_t>(piece.text.size(), static_cast<size_t>(end - at)) : 1;
+    const size_t most = syllables ? std::min<size_t>(piece.size(), static_cast<size_t>(end - at)) : 1;
     for (size_t k = most; k >= 1; --k) {
-        if (std::memcmp(piece.text.begin(), at, k) != 0) continue;
+        if (std::memcmp(piece.begin, at, k) != 0) continue;
         WordSet u = used;
         if (piece.word >= 0 && !piece.light) u |= bit(static_cast<unsigned>(piece.word));
         if (abbreviates(at + k, end, pieces, p + 1, n, syllables, u)) {
@@ -428,8 +439,16 @@ bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned 
 // that are no light words.
 void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& otherName, const Word* other,
                             unsigned nOther, bool swapped, Candidates& out) {
+    // Only the pieces of words that are no light words count towards the
+    // two an abbreviation stands for: a name with fewer such words has
+    // none, and its pieces are not worth cutting out (most candidates of a
+    // search are met that way, in both directions).
+    unsigned words = 0;
+    for (unsigned k = 0; k < nOther && words < 2; ++k) words += joinable(other[k]);
+    if (words < 2) return;
     Piece pieces[2 * MaxWords];
-    const unsigned np = namePieces(otherName, other, nOther, pieces, 2 * MaxWords);
+    unsigned np = 0;
+    bool cut = false;  // the pieces are cut out at the first word that may abbreviate
     char buf[MaxWords];
     const auto letter = [&](unsigned k) {
         return k < nOne && one[k].kind == Distinctive && one[k].text.size() == 1 && allLetters(one[k].text);
@@ -452,8 +471,12 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
             length = one[i].text.size();
             source = bit(i);
         }
+        if (!cut) {
+            np = namePieces(otherName, other, nOther, pieces, 2 * MaxWords);
+            cut = true;
+        }
         for (unsigned start = 0; start < np; ++start) {
-            if (pieces[start].light || *pieces[start].text.begin() != buf[0]) continue;
+            if (pieces[start].light || *pieces[start].begin != buf[0]) continue;
             for (const bool syllables : {false, true}) {
                 if (syllables && length < AbbreviationLength) continue;
                 WordSet used = 0;
@@ -589,10 +612,17 @@ struct OnScorer::QueryWords {
     }
 };
 
+// Each name may have MaxWords words, and most have a few: arrays made and
+// dropped by every call cost more, word by word, than filling the few.
+// Only the words a call collects are read.
+struct OnScorer::PairWords {
+    Word query[MaxWords], data[MaxWords];
+};
+
 OnScorer::OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log)
     : onParms_(&on), onScorer_(WholeName, engine, on, log), scoreLog_(&log), storageStats_(),
       bitmapList_(&engine.variants(), engine.compressedBitsig(), storageStats_, onIndexKey, onIndexId),
-      terms_(engine.terms()), queryWords_(new QueryWords) {}
+      terms_(engine.terms()), queryWords_(new QueryWords), pairWords_(new PairWords) {}
 
 OnScorer::~OnScorer() {}
 
@@ -647,7 +677,8 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     }
 
     const bool arabic = articleShown(q) || articleShown(d);
-    Word qw[MaxWords], dw[MaxWords];
+    Word* qw = pairWords_->query;
+    Word* dw = pairWords_->data;
     const unsigned nq = queryWords_->collect(q, terms_, parms.culture, arabic, qw);
     const unsigned nd = collectWords(d, terms_, parms.culture, arabic, dw);
 

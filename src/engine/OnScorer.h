@@ -76,6 +76,10 @@ private:
     // candidate after candidate (see organisationScore).
     struct QueryWords;
     std::unique_ptr<QueryWords> queryWords_;
+    // Room for the words of the two names of a pair, kept from call to call
+    // (see organisationScore).
+    struct PairWords;
+    std::unique_ptr<PairWords> pairWords_;
 };
 
 }  // namespace questor
