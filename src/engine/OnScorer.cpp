@@ -371,10 +371,9 @@ void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const
 // A piece of a name for abbreviations: a word of a token (a term or a
 // legal form may hold several), the word it belongs to (-1 for a legal form
 // or other TAQ), and whether an abbreviation may leave it out (a light
-// word, a conjunction, the article).
-// A plain view of its text rather than a BufString, so that the array a
-// call holds for every piece a name may have costs nothing to make and
-// drop where it is used for a few.
+// word, a conjunction, the article). Its text is a plain view rather than a
+// BufString, so that the array a call holds for every piece a name may have
+// costs nothing to make and drop where it is used for a few.
 struct Piece {
     const char* begin;
     const char* end;

@@ -203,10 +203,6 @@ struct AlignedBounds {
     }
 };
 
-}  // namespace
-
-namespace {
-
 // One walk over a list's keys for the two searches.
 struct TwoWalk {
     const std::vector<BitmapSimpleKey>& stems;
