@@ -220,7 +220,7 @@ std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier
     // second (MARTIN JUDGE is no title JUDGE of MARTIN). In a name of three
     // words or more the written order stands unless more than one word
     // speaks for the second reading (or the first reading's surname is an
-    // initial): one word's counts do not turn HASSAN ALI MAHMOUD around. Such
+    // initial): one word's counts do not turn KHALID OMAR YOUSSEF around. Such
     // a reading is still offered, marked as an alternative, for searches to
     // try beside the written order.
     if (titleCount(*fresh) > titleCount(name)) return nullptr;
