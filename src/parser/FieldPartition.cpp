@@ -54,7 +54,7 @@ namespace {
 // A middle phrase of a name written given names first stays a given name
 // unless the name data give strong evidence that it is a surname (ten times
 // as often a surname as a given name): the written order stands. A word the
-// data do not know is a middle name (TOM ALEX KOWAL), except in a Hispanic
+// data do not know is a middle name (NORA QUILLAN BRENNER), except in a Hispanic
 // name, which carries two surnames; a particle group (DE LA CRUZ) opens the
 // surname, and a title or qualifier is no given name.
 bool staysMiddleName(const Namephrase& p, bool hispanic, bool unknownStays = true) {

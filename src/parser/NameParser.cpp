@@ -90,7 +90,7 @@ int wordsForSecondReading(const ParsedName& first, const ParsedName& second) {
     return evidence;
 }
 
-// A surname of initials only (SWANSON PETER A read given names first) is
+// A surname of initials only (BRENNAN PETER A read given names first) is
 // evidence enough against a reading on its own.
 bool surnameIsInitials(const ParsedName& name) {
     if (!name.hasField(FT_SURNAME)) return false;
@@ -217,10 +217,10 @@ std::unique_ptr<ParsedName> NameParser::reparseWith(ParsedName& name, classifier
     // often a surname, as the unknown PETTIGREW would have to be the given
     // name. Both tests only ever keep the order as written.
     // A word the first reading took for a name is not made a title by the
-    // second (MARTIN JUDGE is no title JUDGE of MARTIN). In a name of three
+    // second (OWEN JUDGE is no title JUDGE of OWEN). In a name of three
     // words or more the written order stands unless more than one word
     // speaks for the second reading (or the first reading's surname is an
-    // initial): one word's counts do not turn HASSAN ALI MAHMOUD around. Such
+    // initial): one word's counts do not turn KHALID OMAR YOUSSEF around. Such
     // a reading is still offered, marked as an alternative, for searches to
     // try beside the written order.
     if (titleCount(*fresh) > titleCount(name)) return nullptr;

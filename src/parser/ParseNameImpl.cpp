@@ -46,7 +46,7 @@ bool onlyParticles(const NamephrasePtr& p) {
 }
 
 // A qualifier written where no qualifier stands that is also a word of
-// names (DO in "SEO, Do Yun", the numeral V of "Peter V. Johnson") is that
+// names (DO in "SEO, Do Yun", the numeral V of "Walter V. Brandt") is that
 // word: a single letter an initial, another word a name word. A qualifier
 // the name data do not know (PHD) stays a qualifier wherever it stands.
 void readAsNameWord(NamephrasePtr& p) {
@@ -199,7 +199,7 @@ void ParseNameImpl::placeQualifiers(NamephraseVector& phrases) {
     for (const NamephrasePtr& p : phrases) qualifiers += stemIs(p, TT_QUALIFIER);
     if (qualifiers == 0) return;
     // Qualifiers stand at the end of the name, in a run that commas may part
-    // ("KELLER, ANN, MBA, CFA"), and after the surname before the comma of
+    // ("BRENNER, NORA, MBA, CFA"), and after the surname before the comma of
     // "SURNAME III, Given Names".
     size_t closing = n;
     while (closing > 0 && (stemIs(phrases[closing - 1], TT_QUALIFIER) || stemIs(phrases[closing - 1], TT_COMMA)))
@@ -230,7 +230,7 @@ bool ParseNameImpl::handleCommas(NamephraseVector& phrases, bool rotate) {
         // The comma between a surname and the given names: not after a title
         // that can be nothing else ("DR, JOHN SMITH"), not last, not before
         // a qualifier ("SMITH, PHD"), and not a slip after a middle initial
-        // with one word after it ("MARTA L, HALE": a surname as written does
+        // with one word after it ("GRETA M, VOSS": a surname as written does
         // not end in an initial).
         size_t p = n;
         for (size_t i = start + 1; i + 1 < n; ++i) {

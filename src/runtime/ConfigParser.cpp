@@ -1,6 +1,7 @@
 #include "runtime/ConfigParser.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,9 +96,24 @@ int readCulture(const CfgReader& reader, const ustring& section, const ustring& 
     return c;
 }
 
-void readStrategies(const CfgReader& reader, const std::vector<ustring>& names, Configuration& cfg) {
+// A second section for a name already defined. The names compare as the
+// service looks them up, decoded, so two spellings that decode alike are one
+// name; the message quotes the name as the second header writes it.
+// A name the caller's record held before this file (firstLine 0) has no
+// line to point to.
+[[noreturn]] void failDuplicate(const char* path, const char* kind, const ustring& written, unsigned line,
+                                unsigned firstLine) {
+    std::string text = shownText(std::string(path ? path : "")) + ": line " + std::to_string(line) + ": " + kind + " " +
+                       shownName(written) + " is defined already";
+    if (firstLine) text += " at line " + std::to_string(firstLine);
+    fail(PX_DUPLICATE_NAME, text);
+}
+
+void readStrategies(const CfgReader& reader, const std::vector<ustring>& names, const char* path, Configuration& cfg) {
     static const char* const prefix = "Strategy:";
-    for (const ustring& section : names) {
+    std::map<std::wstring, unsigned> firstLines;
+    for (size_t index = 0; index < names.size(); ++index) {
+        const ustring& section = names[index];
         if (!startsWithNocase(section, prefix)) continue;
         const ustring rest(section.substr(9));
         std::wstring name = wide(rest);
@@ -123,7 +139,9 @@ void readStrategies(const CfgReader& reader, const std::vector<ustring>& names, 
             for (const CfgReader::Entry& e : entries) (*maps[i])[wide(e.name)] = wide(e.value);
         }
 
-        if (cfg.strategies.count(name)) fail(PX_DUPLICATE_NAME, std::string());
+        const unsigned line = reader.sectionLine(index);
+        if (cfg.strategies.count(name)) failDuplicate(path, "strategy", rest, line, firstLines[name]);
+        firstLines[name] = line;
         cfg.strategies[name] = s;
     }
 }
@@ -171,9 +189,11 @@ void readEmbedded(CfgReader& reader, const ustring& section, const ustring& name
     }
 }
 
-void readDatalists(CfgReader& reader, const std::vector<ustring>& names, Configuration& cfg) {
+void readDatalists(CfgReader& reader, const std::vector<ustring>& names, const char* path, Configuration& cfg) {
     static const char* const prefix = "Datalist:";
-    for (const ustring& section : names) {
+    std::map<std::wstring, unsigned> firstLines;
+    for (size_t index = 0; index < names.size(); ++index) {
+        const ustring& section = names[index];
         if (!startsWithNocase(section, prefix)) continue;
         ustring name(section.substr(9));
 
@@ -195,7 +215,9 @@ void readDatalists(CfgReader& reader, const std::vector<ustring>& names, Configu
             readServers(reader, section, name, d);
 
         std::wstring key = wide(name);
-        if (cfg.datalists.count(key)) fail(PX_DUPLICATE_NAME, std::string());
+        const unsigned line = reader.sectionLine(index);
+        if (cfg.datalists.count(key)) failDuplicate(path, "datalist", name, line, firstLines[key]);
+        firstLines[key] = line;
         cfg.datalists[key] = d;
     }
 }
@@ -420,8 +442,8 @@ void Util::parseConfig(Configuration& target, const char* path, std::vector<CfgR
 
     std::vector<ustring> names;
     reader.sectionNames(names);
-    readStrategies(reader, names, cfg);
-    readDatalists(reader, names, cfg);
+    readStrategies(reader, names, path, cfg);
+    readDatalists(reader, names, path, cfg);
 
     target = cfg;
 }

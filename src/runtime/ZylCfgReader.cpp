@@ -243,6 +243,19 @@ void CfgReader::findBytesNotText(const char* text, const char* end) {
                 remarked = line;
             }
             n = 1;
+        } else if (n >= 3 && remarked != line) {
+            // A non-character is well-formed UTF-8, but the library's texts
+            // cannot hold one: it would come back as '?', so that a name
+            // written with it turns into another name (or into a second
+            // spelling of one already there).
+            char32_t c = n == 3 ? (p[0] & 0x0Fu) : (p[0] & 0x07u);
+            for (size_t i = 1; i < n; ++i) c = (c << 6) | (p[i] & 0x3Fu);
+            if (!isTextCharacter(c)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                remarks_.push_back(Remark{line, code, "a non-character, which no text may hold"});
+                remarked = line;
+            }
         }
         if (*p == '\n') ++line;
         p += n;

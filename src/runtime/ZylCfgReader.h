@@ -26,7 +26,8 @@ namespace onomix {
 //
 // The reader never raises: a file that cannot be read leaves `loaded` false
 // and every lookup answers with its default. A file it cannot read whole
-// (remarks(): a NUL byte, bytes that are not UTF-8 text, a section header
+// (remarks(): a NUL byte, bytes that are not UTF-8 text, a non-character
+// (U+FDD0 to U+FDEF, the last two code points of a plane), a section header
 // without ']', a line that is neither header, key line nor comment, a line
 // above every header) is read as far as it goes; its callers refuse such a
 // file with faultText(), which names the file and the line.
@@ -87,6 +88,7 @@ public:
     // The lines of the file that are remarked on, in file order: a byte
     // that is not text (a control character other than tab, line feed and
     // carriage return, or malformed UTF-8: `text` is the byte, "0x01"), a
+    // non-character (`text` is its code point, "U+FFFE"), a
     // section header without its closing ']' (read as an entry line), an
     // entry line without '=', a line above the first section header, and the
     // place of a NUL byte, which ends the text.

@@ -566,9 +566,9 @@ TEST_F(FieldScorerTest, AnUnmatchedPairKeepsItsOwnWeight) {
     CompParms parms = gnParms;
     parms.doCompressedScore = false;
     FieldScorer fs(1, engine, parms, log);
-    const PackedName q = givenName(field(1, 0, "AL MUJAHIDIN BRIGADES", {stem(false, true), stem(), stem()}));
-    const PackedName d = givenName(field(1, 0, "AL ASHTAR BRIGADES", {stem(false, true), stem(), stem()}));
-    // AL/AL 1 x 0.2 (weight 0.2), BRIGADES 1 (weight 1), MUJAHIDIN/ASHTAR
+    const PackedName q = givenName(field(1, 0, "AL ZUHRAAN BRIGADES", {stem(false, true), stem(), stem()}));
+    const PackedName d = givenName(field(1, 0, "AL KETBOLI BRIGADES", {stem(false, true), stem(), stem()}));
+    // AL/AL 1 x 0.2 (weight 0.2), BRIGADES 1 (weight 1), ZUHRAAN/KETBOLI
     // nothing (weight 1).
     EXPECT_NEAR(1.2 / 2.2, fs.fieldScore(q, d, false), 1e-12);
     auto avg = entries(log, "using_score_mode_average");

@@ -56,7 +56,7 @@ TEST_F(Namesakes, WhatTheNamesShareTellsNamesakesFromOnePerson) {
         {"", "JUN", "", "JUN JIE", true},
         // One person: a short form, one own name left out, a spelling.
         {"ABDUL WAHID", "NOORI", "ABDUL", "WAHID", false},
-        {"GABRIEL", "JOK RIAK", "JOK", "RIAK", false},
+        {"GABRIEL", "TOVEL RASK", "TOVEL", "RASK", false},
         {"JOHN", "SMITH", "JON", "SMITH", false},
         {"HADI SAMIR", "FAROUK", "HADY SAMIR", "FAROUK", false},
         // One word in common where each field holds one: the spelled

@@ -539,8 +539,9 @@ TEST_F(NameListTest, RemoveFreesRecordsAndSlots) {
     EXPECT_EQ(2u, stats.removedCount(regName));  // nothing reused those
 }
 
-TEST_F(NameListTest, AskingAheadForRecordsChangesNothing) {
-    for (int i = 0; i < 4; ++i) list.add(&john, i % 2 ? &jon : nullptr, "P" + std::to_string(i), 0, false, "", "", false);
+TEST_F(NameListTest, AskingAheadForAnyLocationNeverThrows) {
+    for (int i = 0; i < 4; ++i)
+        list.add(&john, i % 2 ? &jon : nullptr, "P" + std::to_string(i), 0, false, "", "", false);
     list.remove(list.getInfo(2), 2);
     // Live, removed and never used locations alike, and far beyond the
     // list: a search asks ahead for whatever its index lists hold, and
@@ -551,6 +552,59 @@ TEST_F(NameListTest, AskingAheadForRecordsChangesNothing) {
     }
     EXPECT_THROW(list.getInfo(4), std::out_of_range);
     EXPECT_EQ(4u, list.size());
+}
+
+// What a location reads back as: its record's fields, and for a live one its
+// name, regularised name and id.
+std::string readBack(NameList& list, uint32_t location) {
+    const NameLocationInfo& info = list.getInfo(location);
+    std::string out = std::to_string(info.nameOffset) + "/" + std::to_string(info.regNameOffset) + "/" +
+                      std::to_string(info.origNameOffset) + "/" + std::to_string(info.idOffset) + "/" +
+                      std::to_string(info.scriptType) + (info.altParse ? "a" : "-") + (info.deleted ? "d" : "-") +
+                      (info.hasOrig ? "o" : "-") + (info.hasReg ? "r" : "-") + (info.chineseOrig ? "c" : "-");
+    if (info.deleted) return out;
+    PackedName name, reg;
+    list.getPackedName(info, name);
+    out += " " + name.nameText();
+    out += list.getPackedRegName(info, reg) ? " reg " + reg.nameText() : " no reg";
+    PackedId id;
+    list.getPackedId(info, id);
+    out += " id " + std::string(id.text());
+    return out;
+}
+
+TEST_F(NameListTest, ListReadsBackUnchangedAfterAskingAhead) {
+    for (int i = 0; i < 4; ++i)
+        list.add(&john, i % 2 ? &jon : nullptr, "P" + std::to_string(i), 0, false, "", "", false);
+    list.add(&acme, nullptr, "O4", 3, true, "", "", false);
+    list.remove(list.getInfo(2), 2);
+    std::vector<std::string> before;
+    for (uint32_t location = 0; location < list.size(); ++location) before.push_back(readBack(list, location));
+
+    for (uint32_t location : {0u, 1u, 2u, 3u, 4u, 5u, 1000u, 0xFFFFFFFFu}) {
+        list.prefetchInfo(location);
+        list.prefetchRecords(location);
+    }
+
+    ASSERT_EQ(5u, list.size());
+    for (uint32_t location = 0; location < list.size(); ++location)
+        EXPECT_EQ(before[location], readBack(list, location)) << location;
+    // And what they read back is the list as it was written.
+    EXPECT_TRUE(list.getInfo(2).deleted);
+    EXPECT_FALSE(list.getInfo(3).deleted);
+    PackedName name, reg;
+    list.getPackedName(list.getInfo(1), name);
+    EXPECT_EQ(john.nameText(), name.nameText());
+    EXPECT_TRUE(list.getPackedRegName(list.getInfo(1), reg));
+    EXPECT_EQ(jon.nameText(), reg.nameText());
+    EXPECT_FALSE(list.getPackedRegName(list.getInfo(0), reg));
+    list.getPackedName(list.getInfo(4), name);
+    EXPECT_EQ(acme.nameText(), name.nameText());
+    EXPECT_TRUE(list.getInfo(4).altParse);
+    EXPECT_EQ(3, list.getInfo(4).scriptType);
+    PackedId id;
+    list.getPackedId(list.getInfo(3), id);
+    EXPECT_STREQ("P3", id.text());
 }
 
 TEST_F(NameListTest, DumpSkipsRemovedEntries) {

@@ -681,11 +681,11 @@ TEST_F(NameParserTest, CommaAfterAMiddleInitialIsASlip) {
         const char* text;
         const char* fields;
     } cases[] = {
-        {"MARTA L, HALE", "G:MARTA L | S:HALE"},
-        {"MARTA L., HALE", "G:MARTA L | S:HALE"},
-        {"HALE, MARTA L", "G:MARTA L | S:HALE"},
-        {"HALE L, MARTA ANN", "G:MARTA ANN | S:HALE L"},
-        {"HALE, L", "G:L | S:HALE"},
+        {"GRETA M, VOSS", "G:GRETA M | S:VOSS"},
+        {"GRETA M., VOSS", "G:GRETA M | S:VOSS"},
+        {"VOSS, GRETA M", "G:GRETA M | S:VOSS"},
+        {"VOSS M, GRETA ANN", "G:GRETA ANN | S:VOSS M"},
+        {"VOSS, M", "G:M | S:VOSS"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<ParsedNames> names = parser->parseName(c.text, true, false);

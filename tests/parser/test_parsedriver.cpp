@@ -294,7 +294,7 @@ TEST_F(ParseDriverTest, NicknamesAreNoField) {
          "ANNA   MEIER", true},
         // Apostrophes inside words open and close nothing.
         {"JOHN O'BRIEN", "JOHN O'BRIEN", true},
-        {"'AZIZ, SA'UD ABU", "'AZIZ, SA'UD ABU", true},
+        {"'ADIM, MA'MUN ABU", "'ADIM, MA'MUN ABU", true},
         {"D'ANGELO 'DEE' O'NEIL", "D'ANGELO   O'NEIL", true},
         // Unclosed marks and a text that is only a nickname stay.
         {"JOHN (JACK SMITH", "JOHN (JACK SMITH", true},
@@ -359,13 +359,13 @@ TEST_F(ParseDriverTest, QualifiersThatAreNameWordsStandOnlyWhereQualifiersStand)
         {"WEBBER DO, CARL", "G:CARL | S:WEBBER | Q:DO"},
         // Closing numerals after the surname; an initial elsewhere, and
         // after the given names of a comma form.
-        {"PETER JOHNSON V", "G:PETER | S:JOHNSON | Q:V"},
-        {"PETER JOHNSON I", "G:PETER | S:JOHNSON | Q:I"},
-        {"PETER V JOHNSON", "G:PETER V | S:JOHNSON"},
-        {"V PETER JOHNSON", "G:V PETER | S:JOHNSON"},
-        {"JOHNSON, PETER V", "G:PETER V | S:JOHNSON"},
-        {"JOHNSON, PETER, V", "G:PETER | S:JOHNSON | Q:V"},
-        {"JOHNSON V, PETER", "G:PETER | S:JOHNSON | Q:V"},
+        {"WALTER BRANDT V", "G:WALTER | S:BRANDT | Q:V"},
+        {"WALTER BRANDT I", "G:WALTER | S:BRANDT | Q:I"},
+        {"WALTER V BRANDT", "G:WALTER V | S:BRANDT"},
+        {"V WALTER BRANDT", "G:V WALTER | S:BRANDT"},
+        {"BRANDT, WALTER V", "G:WALTER V | S:BRANDT"},
+        {"BRANDT, WALTER, V", "G:WALTER | S:BRANDT | Q:V"},
+        {"BRANDT V, WALTER", "G:WALTER | S:BRANDT | Q:V"},
         // A title word inside the surname a comma states stays in it; one
         // that can be nothing but a title leaves it.
         {"CORONEL BASTIDAS, IGNACIO", "G:IGNACIO | S:CORONEL BASTIDAS"},

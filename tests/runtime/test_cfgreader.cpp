@@ -229,6 +229,7 @@ TEST_F(CfgReaderTest, LinesThatCannotBeReadAreRemarkedOn) {
     const std::string above = "stands above every section header and is not read";
     const std::string open = "a section header without its closing ']'";
     const std::string byte = "a byte that is not text";
+    const std::string nonChar = "a non-character, which no text may hold";
     struct Remark {
         unsigned line;
         std::string text;
@@ -252,6 +253,18 @@ TEST_F(CfgReaderTest, LinesThatCannotBeReadAreRemarkedOn) {
         {"[S]\n\x01\xFF\n", {{2, "0x01", byte}, {2, "\x01\xFF", noKey}}},
         {"[S]\nk=v\x7F\x02\nm=\xC3\x28\nn=\xED\xA0\x80\no=\xF4\x90\x80\x80\np=\xC0\xAF\n",
          {{2, "0x7F", byte}, {3, "0xC3", byte}, {4, "0xED", byte}, {5, "0xF4", byte}, {6, "0xC0", byte}}},
+        // Non-characters are well-formed UTF-8 but no text: the first one
+        // of each line, by its code point, in a comment too; the characters
+        // beside them (U+FDCF, U+FDF0, U+FFFD, U+1FFFD) are text.
+        {"[Strategy:Fast\xEF\xBF\xBE]\n", {{1, "U+FFFE", nonChar}}},
+        {"[S]\nk=\xEF\xBF\xBF\xEF\xB7\x90\nm=\xEF\xB7\xAF\nn=\xF0\x9F\xBF\xBE\no=\xF4\x8F\xBF\xBF # \xEF\xB7\x90\n"
+         "p=v # \xF3\xBF\xBF\xBF\n",
+         {{2, "U+FFFF", nonChar},
+          {3, "U+FDEF", nonChar},
+          {4, "U+1FFFE", nonChar},
+          {5, "U+10FFFF", nonChar},
+          {6, "U+FFFFF", nonChar}}},
+        {"[S]\nk=\xEF\xB7\x8F\xEF\xB7\xB0\xEF\xBF\xBD\xF0\x9F\xBF\xBD\n", {}},
         // Text: UTF-8 of every length, tabs, both line ends, form-feed-free.
         {"[S]\r\nk=\tcaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\n", {}},
     };

@@ -495,8 +495,10 @@ TEST_F(ConfigurationTest, Refusals) {
         {"[Strategy:S]\nGNCulture=61\n", 31, "QLMW031E: strategy S: GNCulture=61"},
         {"[Strategy:S]\nONCulture=-2\n", 31, "QLMW031E: strategy S: ONCulture=-2"},
         {"[Strategy:S]\nSNCulture=4294967297\n", 31, "QLMW031E: SNCulture=4294967297"},
-        {"[Strategy:Fast]\n[Strategy:Fast]\n", 40, "QLMW040E"},
-        {"[Strategy:Fast]\n[strategy:Fast]\n", 40, "QLMW040E"},
+        {"[Strategy:Fast]\n[Strategy:Fast]\n", 40,
+         "QLMW040E: {path}: line 2: strategy Fast is defined already at line 1"},
+        {"[Strategy:Fast]\n[strategy:Fast]\n", 40,
+         "QLMW040E: {path}: line 2: strategy Fast is defined already at line 1"},
         {"[Datalist:D]\nType=1\n", 22, "QLMW022E: Missing Server Tag"},
         {"[Datalist:D]\nType=2\nServer\n", 1,
          "QLMW001E: {path}: line 3: neither a section header, a key line nor a comment: Server"},
@@ -514,7 +516,7 @@ TEST_F(ConfigurationTest, Refusals) {
         {"[Datalist:D]\nServer=h|4294967377|x\n", 31, "QLMW031E: Server=h|4294967377|x"},
         {"[Datalist:D]\nCompressedBitSig=2\n", 31, "QLMW031E: CompressedBitSig=2"},
         {"[Datalist:D]\nNativeVar=x\n", 31, "QLMW031E: NativeVar=x"},
-        {"[Datalist:D]\n[DATALIST:D]\n", 40, "QLMW040E"},
+        {"[Datalist:D]\n[DATALIST:D]\n", 40, "QLMW040E: {path}: line 2: datalist D is defined already at line 1"},
         {"[Comparison Files]\nNativeVar=file.txt\n", 31, "QLMW031E: NativeVar=file.txt"},
         {"[Comparison Files]\nNativeVar=file.txt,Japanese\n", 31, "QLMW031E: NativeVar=file.txt,Japanese"},
         {"[Comparison Files]\nNativeVar=a, Chinese,b\n", 31, "QLMW031E: NativeVar=a, Chinese,b"},
@@ -541,10 +543,70 @@ TEST_F(ConfigurationTest, FirstProblemInParseOrderWins) {
         // Strategies before datalists.
         {"[Datalist:D]\nType=3\n[Strategy:S]\nSearchOpt=9\n", "QLMW031E: SearchOpt=9"},
         // A strategy's keys before its duplicate check.
-        {"[Strategy:S]\n[Strategy:S]\nMinScore=x\n", "QLMW040E"},
+        {"[Strategy:S]\n[Strategy:S]\nMinScore=x\n",
+         "QLMW040E: {path}: line 2: strategy S is defined already at line 1"},
         {"[Strategy:S]\nMinScore=x\n[Strategy:S]\n", "QLMW031E: MinScore=x"},
     };
     for (const auto& row : rows) EXPECT_EQ(parseError(row.text), row.what) << row.text;
+}
+
+// A name defined twice is refused with the place of both sections and the
+// name as the second writes it, whether the two are written alike or only
+// read alike; a non-character, which would be read as '?', is refused where
+// it stands.
+TEST_F(ConfigurationTest, NamesDefinedTwiceAreRefusedWithTheirPlace) {
+    const std::string fffe = "\xEF\xBF\xBE", ffff = "\xEF\xBF\xBF";
+    // U+F0000 and U+F0001: characters the library's texts read as '?'.
+    const std::string f0000 = "\xF3\xB0\x80\x80", f0001 = "\xF3\xB0\x80\x81";
+    struct {
+        std::string text;
+        int code;
+        std::string what;
+    } rows[] = {
+        {"[Strategy:Fast]\nMinScore=80\n[General]\nMaxThreads=2\n[Strategy:Fast]\nMinScore=70\n", 40,
+         "QLMW040E: {path}: line 5: strategy Fast is defined already at line 1"},
+        {"[Strategy:A]\n[Strategy:Slow]\n# x\n[STRATEGY:Slow]\n", 40,
+         "QLMW040E: {path}: line 4: strategy Slow is defined already at line 2"},
+        {"[Strategy:]\n[Strategy:]\n", 40, "QLMW040E: {path}: line 2: strategy  is defined already at line 1"},
+        {"[Strategy:Fast" + f0000 + "]\nMinScore=1\n[Strategy:Fast" + f0001 + "]\n", 40,
+         "QLMW040E: {path}: line 3: strategy Fast" + f0001 + " is defined already at line 1"},
+        {"[Strategy:Fast?]\n[Strategy:Fast" + f0000 + "]\n", 40,
+         "QLMW040E: {path}: line 2: strategy Fast" + f0000 + " is defined already at line 1"},
+        // U+FFFD, the replacement character, is read as '?' too.
+        {"[Strategy:Fast\xEF\xBF\xBD]\n[Strategy:Fast?]\n", 40,
+         "QLMW040E: {path}: line 2: strategy Fast? is defined already at line 1"},
+        {"[Datalist:people]\n[Strategy:people]\n[Datalist:people]\n", 40,
+         "QLMW040E: {path}: line 3: datalist people is defined already at line 1"},
+        {"[Datalist:p" + f0000 + "]\n[Datalist:p" + f0001 + "]\n", 40,
+         "QLMW040E: {path}: line 2: datalist p" + f0001 + " is defined already at line 1"},
+        // A name longer than an error quotes is cut, the place kept.
+        {"[Strategy:" + std::string(60, 'n') + "]\n[Strategy:" + std::string(60, 'n') + "]\n", 40,
+         "QLMW040E: {path}: line 2: strategy " + std::string(40, 'n') + "...(cut) is defined already at line 1"},
+        // Non-characters, in a name or anywhere else, before any section is read.
+        {"[Strategy:Fast" + fffe + "]\n", 1,
+         "QLMW001E: {path}: line 1: a non-character, which no text may hold: U+FFFE"},
+        {"[Strategy:Fast" + fffe + "]\n[Strategy:Fast" + ffff + "]\n", 1,
+         "QLMW001E: {path}: line 1: a non-character, which no text may hold: U+FFFE"},
+        {"[Strategy:Fast]\n[Strategy:Fast" + ffff + "]\n", 1,
+         "QLMW001E: {path}: line 2: a non-character, which no text may hold: U+FFFF"},
+        {"[Transliteration Modules]\nModule=a\xEF\xB7\x90.rules\n", 1,
+         "QLMW001E: {path}: line 2: a non-character, which no text may hold: U+FDD0"},
+        {"[General]\nMaxThreads=2 # \xF4\x8F\xBF\xBF\n", 1,
+         "QLMW001E: {path}: line 2: a non-character, which no text may hold: U+10FFFF"},
+    };
+    for (const auto& row : rows) {
+        int code = -1;
+        EXPECT_EQ(parseError(row.text, &code), row.what) << row.text;
+        EXPECT_EQ(code, row.code) << row.text;
+    }
+
+    // Names that only look alike stay apart, each with its own keys.
+    const Configuration c = parse("[Strategy:Fast]\nMinScore=80\n[Strategy:Fest]\nMinScore=70\n[Strategy:Fast" + f0000 +
+                                  "]\nMinScore=60\n");
+    ASSERT_EQ(c.strategies.size(), 3u);
+    EXPECT_EQ(c.strategies.at(L"Fast").minScore, 80);
+    EXPECT_EQ(c.strategies.at(L"Fest").minScore, 70);
+    EXPECT_EQ(c.strategies.at(L"Fast?").minScore, 60);
 }
 
 TEST_F(ConfigurationTest, RecordChangesOnlyWhenTheWholeFileIsAccepted) {
@@ -563,7 +625,13 @@ TEST_F(ConfigurationTest, RecordChangesOnlyWhenTheWholeFileIsAccepted) {
                  PxException);
     EXPECT_EQ(dump(c), before);
     // A strategy the record already holds counts as defined twice.
-    EXPECT_THROW(Util::parseConfig(c, write("[Strategy:Kept]\n").c_str()), PxException);
+    const std::string kept = write("\n[Strategy:Kept]\n");
+    try {
+        Util::parseConfig(c, kept.c_str());
+        ADD_FAILURE() << "a strategy the record holds was taken again";
+    } catch (const PxException& e) {
+        EXPECT_EQ(std::string(e.what()), "QLMW040E: " + kept + ": line 2: strategy Kept is defined already");
+    }
     EXPECT_EQ(dump(c), before);
 }
 

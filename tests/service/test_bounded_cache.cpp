@@ -125,7 +125,7 @@ TEST(ComparisonCaches, ScoresStayWhenNamesAreCachedAndWhenTheyAreForgotten) {
         {s.createName(L"Γιώργος Παππάς"), s.createName(L"Giorgos Pappas")},
         {s.createName(L"김민수"), s.createName(L"Kim Min-su")},
         {s.createName(L"Hsu", L"Chih-ming", 3, 3), s.createName(L"Xu", L"Zhiming", 1, 1)},
-        {s.createName(L"Dr. Omar Haddad"), s.createName(L"Omar Hadad")},
+        {s.createName(L"Dr. Samir Tannous"), s.createName(L"Samir Tanous")},
         {s.createName(L"Maria Lopez"), s.createName(L"Lopez Maria")},
     };
     std::vector<Outcome> first;

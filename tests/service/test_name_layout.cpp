@@ -53,7 +53,7 @@ TEST(NameLayout, TheReadingIsFoundFromTheFieldsAndTheText) {
         // MAHMOOD, of AHMED MAHMOOD HASSAN.
         {L"AHMED MAHMOOD HASSAN", L"HASSAN AHMED", L"MAHMOOD", true, 2, 2, NameLayout::Turned, false},
         {L"PARK, JI UN", L"JI UN", L"PARK", true, 1, 2, NameLayout::SurnameFirst, true},
-        {L"AL-HASSANI WALID", L"WALID", L"AL HASSANI", true, 2, 1, NameLayout::SurnameFirst, false},
+        {L"AL-KARRADI WALID", L"WALID", L"AL KARRADI", true, 2, 1, NameLayout::SurnameFirst, false},
         // A word of the text in neither field (a nickname), a field empty,
         // words in another order: no reading.
         {L"DANIEL 'DANNY' WHITCOMBE", L"DANIEL", L"WHITCOMBE", false, 0, 0, NameLayout::GivenFirst, false},

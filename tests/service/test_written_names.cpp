@@ -314,15 +314,15 @@ TEST(WrittenNames, TableOfWrittenForms) {
 }
 
 TEST(WrittenNames, AlternativeReadingIsSearchedButDoesNotReplaceTheWrittenOrder) {
-    // One word alone speaks for reading MAHMOUD HASSAN / ALI: the name keeps
+    // One word alone speaks for reading YOUSSEF KHALID / OMAR: the name keeps
     // the order as written, and a search tries the other reading after it.
-    const Name n = sampleService().createName(PERSONALSET, L"Hassan Ali Mahmoud");
-    EXPECT_EQ(L"HASSAN ALI", n.givenName);
-    EXPECT_EQ(L"MAHMOUD", n.surname);
+    const Name n = sampleService().createName(PERSONALSET, L"Khalid Omar Youssef");
+    EXPECT_EQ(L"KHALID OMAR", n.givenName);
+    EXPECT_EQ(L"YOUSSEF", n.surname);
     std::vector<QueryName> readings;
-    sampleService().analyzeForSearch(L"Hassan Ali Mahmoud", 100, readings);
+    sampleService().analyzeForSearch(L"Khalid Omar Youssef", 100, readings);
     ASSERT_GE(readings.size(), 2u);
-    EXPECT_EQ(L"HASSAN ALI", readings[0].givenName);
-    EXPECT_EQ(L"MAHMOUD", readings[0].surname);
-    EXPECT_NE(L"MAHMOUD", readings[1].surname);
+    EXPECT_EQ(L"KHALID OMAR", readings[0].givenName);
+    EXPECT_EQ(L"YOUSSEF", readings[0].surname);
+    EXPECT_NE(L"YOUSSEF", readings[1].surname);
 }

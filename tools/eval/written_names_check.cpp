@@ -72,12 +72,12 @@ struct PairGoal {
     double floor;  // negative: reported only
 };
 const PairGoal PAIRS[] = {
-    {"Scott D. Horseman", "Scott Horseman", 85, 90},
-    {"TABBARA, Musa", "TABBARA, Moussa", 85, 85},
-    {"FERREIRO PARDO, Ugo de Jesus", "FERREIRO PARDO, Hugo de Jesus", 85, 90},
-    {"AL-HASSANI, Walid", "AL-HASANI, Walid", 85, 90},
+    {"Dalton R. Wexmoor", "Dalton Wexmoor", 85, 90},
+    {"QUENNARI, Musa", "QUENNARI, Moussa", 85, 85},
+    {"VALDERRIN OSTA, Ugo de Jesus", "VALDERRIN OSTA, Hugo de Jesus", 85, 90},
+    {"AL-KARRADI, Walid", "AL-KARADI, Walid", 85, 90},
     {"Thomas Brown", "Tom Brown", 85, 90},
-    {"JANG, Do Hyun", "JANG, To-Hyun", 85, 85},
+    {"YEOM, Dae Sung", "YEOM, Tae-Sung", 85, 85},
 };
 
 // A share of rows met, with the misses kept for printing.
