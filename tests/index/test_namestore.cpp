@@ -540,7 +540,8 @@ TEST_F(NameListTest, RemoveFreesRecordsAndSlots) {
 }
 
 TEST_F(NameListTest, AskingAheadForRecordsChangesNothing) {
-    for (int i = 0; i < 4; ++i) list.add(&john, i % 2 ? &jon : nullptr, "P" + std::to_string(i), 0, false, "", "", false);
+    for (int i = 0; i < 4; ++i)
+        list.add(&john, i % 2 ? &jon : nullptr, "P" + std::to_string(i), 0, false, "", "", false);
     list.remove(list.getInfo(2), 2);
     // Live, removed and never used locations alike, and far beyond the
     // list: a search asks ahead for whatever its index lists hold, and
@@ -569,7 +570,7 @@ TEST_F(NameListTest, RefusesAnOversizedIdBeforeStoringAnything) {
     addPlain(john, "P1");
     const StorageStats before = stats;
     const std::string huge(NameList::ArenaChunkSize, 'I');  // 1,000,001 bytes with its NUL
-    EXPECT_EQ("QLMH069E record too large for the origId store: 1000001 bytes, at most 999999",
+    EXPECT_EQ("QLMH069E id: too long to store: 1000000 bytes, at most 999998",
               errorText([&] { list.add(&jon, &john, huge, 0, false, "约翰", "", false); }));
     EXPECT_EQ(1u, list.size());
     for (int t = 0; t < StorageTypeCount; ++t) {
