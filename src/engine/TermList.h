@@ -2,6 +2,7 @@
 #define ONOMIX_ENGINE_TERMLIST_H
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -21,9 +22,14 @@ struct ONOMIX_API TermInfo {
     double weight;
 };
 
-// The terms of one field type and culture, by cleaned text.
+// The terms of one field type and culture, by cleaned text. A copy shares
+// the table with the list it was made from until either of them changes:
+// a file that gives every culture the same terms is held once, however many
+// cultures, engines and datalists read it.
 class ONOMIX_API TermList {
 public:
+    TermList();
+
     // Inserts or overwrites; always true.
     bool add(const std::string& cleanedText, double weight);
     void remove(const std::string& cleanedText);
@@ -34,12 +40,23 @@ public:
     bool isTerm(const BufString& text) const;
     // "text,weight" per entry.
     void dump(std::ostream& out) const;
-
-    size_t size() const { return terms_.size(); }
+    size_t size() const { return table_->terms.size(); }
+    // Whether the two lists read one table.
+    bool sharesTableWith(const TermList& other) const { return table_ == other.table_; }
 
 private:
-    std::unordered_map<BufString, TermInfo, BufStringHash> terms_;
-    TextFilter filter_;  // every stored term's bits, and perhaps removed ones'
+    friend class Terms;
+    struct Table {
+        std::unordered_map<BufString, TermInfo, BufStringHash> terms;
+        TextFilter filter;  // every stored term's bits, and perhaps removed ones'
+        void add(const std::string& cleanedText, double weight);
+    };
+    // The table to change: a shared one is copied first.
+    Table& own();
+    // The table of every list that has had no term yet.
+    static const std::shared_ptr<Table>& emptyTable();
+
+    std::shared_ptr<Table> table_;  // never null; not changed while shared
 };
 
 }  // namespace questor

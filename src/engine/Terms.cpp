@@ -1,5 +1,9 @@
 #include "engine/Terms.h"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -40,13 +44,14 @@ bool Terms::add(const std::string& text, NameFieldType fieldType, Culture cultur
     return true;
 }
 
-void Terms::addGroup(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight) {
-    if (culture < 0 || culture > 20) return;
+Culture Terms::groupOf(Culture culture) {
+    if (culture < 0 || culture > 20) return -1;
     CultureBits bit = cultureBit(culture);
-    Culture group = (bit & common::SouthwestAsianSet) ? 18
-                    : (bit & common::EuropeanSet)     ? 19
-                    : (bit & common::HanSet)          ? 20
-                                                      : -1;
+    return (bit & common::SouthwestAsianSet) ? 18 : (bit & common::EuropeanSet) ? 19 : (bit & common::HanSet) ? 20 : -1;
+}
+
+void Terms::addGroup(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight) {
+    const Culture group = groupOf(culture);
     if (group >= 0) {
         lists_[TermKey{fieldType, group}].add(cleanedText, weight);
         ++changes_;
@@ -83,7 +88,117 @@ bool Terms::isTerm(const std::string& text, NameFieldType fieldType, Culture cul
     return isTerm(BufString(text), fieldType, culture);
 }
 
+void Terms::changeTogether(const std::vector<TermList*>& lists, const std::function<void(TermList::Table&)>& change) {
+    std::vector<std::pair<TermList::Table*, std::vector<TermList*>>> byTable;
+    for (TermList* l : lists) {
+        auto at = std::find_if(
+            byTable.begin(), byTable.end(),
+            [&](const std::pair<TermList::Table*, std::vector<TermList*>>& g) { return g.first == l->table_.get(); });
+        if (at == byTable.end()) {
+            byTable.push_back({l->table_.get(), {l}});
+        } else {
+            at->second.push_back(l);
+        }
+    }
+    for (auto& group : byTable) {
+        std::shared_ptr<TermList::Table>& table = group.second.front()->table_;
+        if (table.use_count() == static_cast<long>(group.second.size())) {
+            change(*table);
+            continue;
+        }
+        const std::shared_ptr<TermList::Table> copy = std::make_shared<TermList::Table>(*table);
+        change(*copy);
+        for (TermList* l : group.second) l->table_ = copy;
+    }
+}
+
+void Terms::addToAll(const std::string& cleanedText, NameFieldType fieldType, const std::vector<Culture>& cultures,
+                     double weight) {
+    std::vector<TermList*> receivers;
+    const auto take = [&](Culture c) {
+        TermList* l = &lists_[TermKey{fieldType, c}];
+        if (std::find(receivers.begin(), receivers.end(), l) == receivers.end()) receivers.push_back(l);
+    };
+    for (Culture c : cultures) {
+        take(c);
+        const Culture group = groupOf(c);
+        if (group >= 0) take(group);
+    }
+    changeTogether(receivers, [&](TermList::Table& t) { t.add(cleanedText, weight); });
+    changes_ += receivers.size();
+}
+
+void Terms::removeFromAll(const std::string& cleanedText, NameFieldType fieldType,
+                          const std::vector<Culture>& cultures) {
+    std::vector<TermList*> holders;
+    for (Culture c : cultures) {
+        auto it = lists_.find(TermKey{fieldType, c});
+        if (it == lists_.end() || !it->second.isTerm(cleanedText)) continue;
+        if (std::find(holders.begin(), holders.end(), &it->second) == holders.end()) holders.push_back(&it->second);
+    }
+    changeTogether(holders, [&](TermList::Table& t) { t.terms.erase(BufString(cleanedText)); });
+    changes_ += cultures.size();
+}
+
+namespace {
+
+// The term files read so far: their field type and bytes, and the terms
+// they gave while some engine still holds them.
+struct LoadedFile {
+    NameFieldType fieldType;
+    std::string bytes;
+    std::weak_ptr<const Terms> terms;
+};
+
+std::mutex loadedMutex;
+std::vector<LoadedFile>& loadedFiles() {
+    static std::vector<LoadedFile>* files = new std::vector<LoadedFile>;  // outlives every engine
+    return *files;
+}
+
+bool readBytes(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return false;
+    bytes = all.str();
+    return true;
+}
+
+}  // namespace
+
 void Terms::load(const std::string& path, NameFieldType fieldType) {
+    std::string bytes;
+    if (!lists_.empty() || !readBytes(path, bytes)) {
+        loadFile(path, fieldType);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(loadedMutex);
+        std::vector<LoadedFile>& files = loadedFiles();
+        files.erase(std::remove_if(files.begin(), files.end(), [](const LoadedFile& f) { return f.terms.expired(); }),
+                    files.end());
+        for (const LoadedFile& f : files) {
+            if (f.fieldType != fieldType || f.bytes != bytes) continue;
+            if (std::shared_ptr<const Terms> shared = f.terms.lock()) {
+                const std::uint64_t changes = changes_;
+                *this = *shared;
+                origin_ = shared;
+                changes_ = changes + 1;
+                return;
+            }
+        }
+    }
+    loadFile(path, fieldType);
+    // Only a whole file is shared: a failing one has thrown above.
+    std::shared_ptr<const Terms> loaded = std::make_shared<const Terms>(*this);
+    origin_ = loaded;
+    std::lock_guard<std::mutex> lock(loadedMutex);
+    loadedFiles().push_back(LoadedFile{fieldType, std::move(bytes), loaded});
+}
+
+void Terms::loadFile(const std::string& path, NameFieldType fieldType) {
     RefFile file;
     if (!file.open(path)) throw Exception(FileUnreadable, path);
     std::string line, term, weightField, rest, piece;
@@ -119,12 +234,13 @@ void Terms::load(const std::string& path, NameFieldType fieldType) {
                 } while (getToken(rest, cpos, piece, ':'));
             }
 
-            for (Culture c : cultures) {
-                if (w > 0.0) {
-                    if (!add(term, fieldType, c, w)) throw Exception(error_, errorMessage_);
-                } else {
-                    remove(term, fieldType, c);
-                }
+            const std::string cleaned = clean(term, categoryOf(fieldType));
+            if (w > 0.0) {
+                for (Culture c : cultures)
+                    if (!validateEntry(cleaned, fieldType, c, w)) throw Exception(error_, errorMessage_);
+                addToAll(cleaned, fieldType, cultures, w);
+            } else {
+                removeFromAll(cleaned, fieldType, cultures);
             }
         }
     } catch (const Exception& e) {

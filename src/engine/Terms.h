@@ -2,9 +2,12 @@
 #define ONOMIX_ENGINE_TERMS_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/BufString.h"
 #include "engine/EngineErrors.h"
@@ -48,6 +51,10 @@ public:
 
     // Reads the "[terms]" section ("term,weight,c1:c2:..." lines; weight 0
     // deletes) into lists of the field type. Throws at the first bad line.
+    // The cultures of one line share one table until one of them changes
+    // alone. Into terms that hold nothing yet, a file whose bytes another
+    // Terms of the process read for the same field type (and still holds)
+    // is not read again: its tables are shared.
     void load(const std::string& path, NameFieldType fieldType);
     void dump(std::ostream& out) const;
     bool validateEntry(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight);
@@ -66,7 +73,24 @@ public:
     std::uint64_t changes() const { return changes_; }
 
 private:
+    void loadFile(const std::string& path, NameFieldType fieldType);
+    // The group culture (18, 19 or 20) a culture of 0-20 belongs to; -1 for
+    // none.
+    static Culture groupOf(Culture culture);
+    // Adds one cleaned, validated term to the cultures and their groups,
+    // once for each table they share.
+    void addToAll(const std::string& cleanedText, NameFieldType fieldType, const std::vector<Culture>& cultures,
+                  double weight);
+    // Removes one cleaned term from the lists of the cultures that exist.
+    void removeFromAll(const std::string& cleanedText, NameFieldType fieldType, const std::vector<Culture>& cultures);
+    // Applies one change to the lists, once per table they read: a table
+    // only they hold changes in place; one others hold too is copied once
+    // for them.
+    static void changeTogether(const std::vector<TermList*>& lists,
+                               const std::function<void(TermList::Table&)>& change);
+
     std::map<TermKey, TermList> lists_;
+    std::shared_ptr<const Terms> origin_;  // the terms a shared load copied, kept for the next one
     std::uint64_t changes_ = 0;
     std::string errorMessage_;
     MessageId error_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "index/IndexErrors.h"
 #include "runtime/pxexcept.h"
 
 namespace onomix {
@@ -117,7 +118,15 @@ uint32_t NameList::add(const PackedName* name, const PackedName* regName, const 
     names_.checkAdd(name->size());
     if (regName) regNames_.checkAdd(regName->size());
     if (storeOrig) origNames_.checkAdd(orig.size());
-    ids_.checkAdd(idRecord.size());
+    try {
+        ids_.checkAdd(idRecord.size());
+    } catch (const Exception& e) {
+        // Said of the id as its caller knows it, not of the store.
+        if (!e.is(StoreRecordTooLarge)) throw;
+        const size_t most = ArenaChunkSize - 1 - (idRecord.size() - id.size());
+        throw Exception(StoreRecordTooLarge, "id: too long to store: " + std::to_string(id.size()) +
+                                                 " bytes, at most " + std::to_string(most));
+    }
     locations_.checkAdd();
 
     NameLocationInfo info = {};

@@ -18,6 +18,12 @@ bool SearchList::remove(const std::string& id) { return impl_->remove(id); }
 
 bool SearchList::remove(const char* id) { return impl_->remove(id); }
 
+std::vector<uint32_t> SearchList::entries(const std::string& id) const { return impl_->entries(id); }
+
+bool SearchList::removeEntries(const std::string& id, const std::vector<uint32_t>& entries) {
+    return impl_->removeEntries(id, entries);
+}
+
 unsigned SearchList::size() const { return static_cast<unsigned>(impl_->size()); }
 
 void SearchList::clear() { impl_->clear(); }

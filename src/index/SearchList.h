@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/NameInfo.h"
 #include "index/StorageStats.h"
@@ -38,12 +39,21 @@ public:
     // Removes every entry stored under id; false when there was none.
     bool remove(const std::string& id);
     bool remove(const char* id);
+    // The entries stored under id now. A replacement reads them before it
+    // adds the new name (which may carry the same id) and takes out only
+    // these afterwards, so that a refused addition leaves the old ones.
+    std::vector<uint32_t> entries(const std::string& id) const;
+    // Removes those of the given entries that are still stored under id;
+    // false when none was. Other entries of the id stay.
+    bool removeEntries(const std::string& id, const std::vector<uint32_t>& entries);
     // Location slots used so far (a removed entry's slot counts until reused).
     unsigned size() const;
     void clear();
     // One line per live entry.
     void dump(std::ostream& os);
-    // Code and message of the last refused name, empty after a successful add.
+    // Code and message of the last refused name, empty after a successful
+    // add. After a failure raised as QLMH007E the message is the failure's
+    // own text (which store or index refused, and why).
     std::string errMsg() const;
     std::string errCode();
     // Memory held by the list's store and indexes.

@@ -1,5 +1,6 @@
 #include "index/SearchListImpl.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -100,8 +101,16 @@ bool SearchListImpl::addCommon(const PackedName& name, const PackedName& regName
             pnIndex_.add(name, regName, withReg, location);
             if (pnAsOn_) pnAsOnIndex_.add(name, regName, false, location);
         }
+    } catch (const std::exception& e) {
+        if (stored) undoAdd(location, name, regName, withReg, organisation);
+        const Exception* own = dynamic_cast<const Exception*>(&e);
+        errCode_ = Exception::identifier(ListAddFailed);
+        errMsg_ = own && !own->message().empty() ? own->message() : e.what();
+        throw Exception(ListAddFailed, "", detailCount(added_));
     } catch (...) {
         if (stored) undoAdd(location, name, regName, withReg, organisation);
+        errCode_ = Exception::identifier(ListAddFailed);
+        errMsg_.clear();
         throw Exception(ListAddFailed, "", detailCount(added_));
     }
 
@@ -164,12 +173,26 @@ void SearchListImpl::refileId(const std::string& id, uint32_t except) {
     }
 }
 
-bool SearchListImpl::remove(const std::string& id) {
+bool SearchListImpl::remove(const std::string& id) { return removeEntries(id, entries(id)); }
+
+std::vector<uint32_t> SearchListImpl::entries(const std::string& id) const {
     std::vector<uint32_t> locations;
     names_.deleteMap().get(id.c_str(), locations);
+    std::vector<uint32_t> live;
+    for (uint32_t location : locations)
+        if (!names_.getInfo(location).deleted) live.push_back(location);
+    return live;
+}
+
+bool SearchListImpl::removeEntries(const std::string& id, const std::vector<uint32_t>& locations) {
+    std::vector<uint32_t> filed;
+    names_.deleteMap().get(id.c_str(), filed);
     bool removed = false;
     try {
         for (uint32_t location : locations) {
+            // Only an entry of this id that is still stored: the caller's
+            // locations may be older than the last change of the list.
+            if (std::find(filed.begin(), filed.end(), location) == filed.end()) continue;
             NameLocationInfo& info = names_.getInfo(location);
             if (info.deleted) continue;
             PackedName name, regName;
@@ -185,7 +208,7 @@ bool SearchListImpl::remove(const std::string& id) {
         refileId(id, UINT32_MAX);
         throw;
     }
-    names_.deleteMap().remove(id.c_str());
+    if (!filed.empty()) refileId(id, UINT32_MAX);
     return removed;
 }
 

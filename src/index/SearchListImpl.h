@@ -44,7 +44,7 @@ public:
     // QLMH008E, for a name whose packed text is blank. A failure while the
     // entry is stored or filed is raised as QLMH007E (detail: the count of
     // names added before it) after what was stored for it is taken out
-    // again. Failures of the engine parser pass through unchanged.
+    // again; errMsg then holds the failure's own text. Failures of the engine parser pass through unchanged.
     // An organisation is packed in the form its regularization rules write;
     // its original text (or, without one, its name as given) is kept when it
     // differs from that form, so that its matches show what was stored.
@@ -69,6 +69,11 @@ public:
     // one.
     bool remove(const std::string& id);
     bool remove(const char* id);
+    // The live locations filed under exactly this id.
+    std::vector<uint32_t> entries(const std::string& id) const;
+    // Removes those of the given locations that are live and filed under
+    // exactly this id; true when one was. The id's other entries stay filed.
+    bool removeEntries(const std::string& id, const std::vector<uint32_t>& locations);
 
     // Location slots used so far, removed ones included until an add reuses
     // them.

@@ -5,9 +5,11 @@
 #include "service/EmbeddedDatalist.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 
+#include "index/IndexErrors.h"
 #include "index/Searcher.h"
 #include "runtime/TextCharacters.h"
 #include "runtime/ZylCfgReader.h"
@@ -204,11 +206,53 @@ void EmbeddedDatalist::loadDefaultCompParms(const ustring& path) {
     }
 }
 
+namespace {
+
+const char* const ADD_REFUSED = "Datalist add: ";
+
+PxException addRefused(const std::string& why) { return PxException(PX_DATALIST_ADD, ADD_REFUSED + why); }
+
+// Why the engine list did not take a name: it refuses one that leaves
+// nothing to store once read (a person's digits and marks are dropped), and
+// says which store or index failed otherwise.
+std::string whyRefused(const questor::SearchList& list, const questor::Name& name, bool added,
+                       const std::exception_ptr& failure) {
+    if (!failure) {
+        if (added) return std::string();
+        // Persons keep letters only, organisations their digits as well.
+        return name.category == 2 ? "name: nothing to store" : "surname and given name: no letter to store";
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& e) {
+        if (e.is(questor::ListAddFailed) && !list.errMsg().empty()) return list.errMsg();
+        return e.what();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "the list failed";
+}
+
+}  // namespace
+
 EmbeddedDatalist::NameList* EmbeddedDatalist::findAddList() const {
     if (lists.size() == 1 && lists[0]) return lists[0].get();
     for (const std::unique_ptr<NameList>& l : lists)
         if (l && l->addable) return l.get();
-    throw PxException(PX_DATALIST_ADD, nullptr);
+    throw addRefused("no list of the datalist takes additions");
+}
+
+void EmbeddedDatalist::addOrRefuse(NameList& list, const questor::Name& name, const ustring& id, int scriptType,
+                                   bool altParse) {
+    bool added = false;
+    std::exception_ptr failure;
+    try {
+        added = list.list.add(name, id, scriptType, altParse);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!added) throw addRefused(whyRefused(list.list, name, added, failure));
 }
 
 bool EmbeddedDatalist::coreAddName(NameList* list, const questor::Name& name, const ustring& id, int scriptType,
@@ -244,25 +288,32 @@ questor::Name EmbeddedDatalist::personEntry(const std::string& surname, const st
 }
 
 void EmbeddedDatalist::addName(const ustring& id, const ustring& name, const ustring& originalName) {
+    NameList* list = findAddList();
     try {
-        NameList* list = findAddList();
-        if (coreAddName(list, organisationEntry(name, originalName), id, 0, false)) return;
-    } catch (...) {
+        WritePass pass(*list);
+        addOrRefuse(*list, organisationEntry(name, originalName), id, 0, false);
+    } catch (const PxException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw addRefused(e.what());
     }
-    throw PxException(PX_DATALIST_ADD, nullptr);
 }
 
 void EmbeddedDatalist::addName(const ustring& id, const ustring& surname, const ustring& givenName,
                                Culture surnameCulture, Culture givenNameCulture, const ustring& originalSurname,
                                const ustring& originalGivenName, ScriptType scriptType, bool altParse) {
+    NameList* list = findAddList();
     try {
-        NameList* list = findAddList();
-        const questor::Name n = personEntry(surname, givenName, surnameCulture, givenNameCulture, originalSurname,
-                                            originalGivenName, scriptType);
-        if (coreAddName(list, n, id, scriptType, altParse)) return;
-    } catch (...) {
+        WritePass pass(*list);
+        addOrRefuse(*list,
+                    personEntry(surname, givenName, surnameCulture, givenNameCulture, originalSurname,
+                                originalGivenName, scriptType),
+                    id, scriptType, altParse);
+    } catch (const PxException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw addRefused(e.what());
     }
-    throw PxException(PX_DATALIST_ADD, nullptr);
 }
 
 void EmbeddedDatalist::deleteName(const ustring& id) {
@@ -292,7 +343,11 @@ void EmbeddedDatalist::replaceName(const ustring& recordId, const questor::Name&
             if (gate) owner.searchGate.endReplace();
         }
     } held{*this, false, {}};
-    bool removed = false;
+    // The old entries are noted first and taken out only once the new one is
+    // in: an addition the list refuses leaves the record as it was.
+    std::vector<std::vector<uint32_t>> old;
+    std::vector<uint32_t> targetBefore;
+    bool stored = false;
     try {
         searchGate.beginReplace();
         held.gate = true;
@@ -300,20 +355,35 @@ void EmbeddedDatalist::replaceName(const ustring& recordId, const questor::Name&
             if (!l) continue;
             l->beginWrite();
             held.lists.push_back(l.get());
+            old.push_back(l->list.entries(recordId));
+            stored = stored || !old.back().empty();
         }
-        for (NameList* l : held.lists) removed = l->list.remove(recordId) || removed;
+        targetBefore = target->list.entries(id);
     } catch (...) {
         throw PxException(PX_DATALIST_DELETE, shownText(recordId));
     }
     // An update replaces a record; one that is not there is refused with
     // nothing changed rather than added as new.
-    if (!removed) throw PxException(PX_DATALIST_UPDATE, shownText(recordId));
-    bool added = false;
+    if (!stored) throw PxException(PX_DATALIST_UPDATE, shownText(recordId));
+    addOrRefuse(*target, name, id, scriptType, altParse);
     try {
-        added = target->list.add(name, id, scriptType, altParse);
+        for (size_t i = 0; i < held.lists.size(); ++i) held.lists[i]->list.removeEntries(recordId, old[i]);
     } catch (...) {
+        // The new entry goes again; what the failing removal took out is
+        // lost either way, as with a failing deletion.
+        try {
+            std::vector<uint32_t> added = target->list.entries(id);
+            added.erase(std::remove_if(added.begin(), added.end(),
+                                       [&](uint32_t e) {
+                                           return std::find(targetBefore.begin(), targetBefore.end(), e) !=
+                                                  targetBefore.end();
+                                       }),
+                        added.end());
+            target->list.removeEntries(id, added);
+        } catch (...) {
+        }
+        throw PxException(PX_DATALIST_DELETE, shownText(recordId));
     }
-    if (!added) throw PxException(PX_DATALIST_ADD, nullptr);
 }
 
 void EmbeddedDatalist::search(const ustring& datalistName, unsigned listIndex, const CompParmsOverrides& overrides,

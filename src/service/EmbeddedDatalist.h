@@ -181,14 +181,19 @@ public:
     // ---- names ----
 
     // The list that receives additions: the only list whatever its flag,
-    // else the first addable one; PxException 27 when there is none.
+    // else the first addable one; PxException 27 "Datalist add: no list of
+    // the datalist takes additions" when there is none.
     NameList* findAddList() const;
     // Adds under the writer side of the gate; false when the engine refuses
     // the name (a blank one). Engine failures pass.
     bool coreAddName(NameList* list, const questor::Name& name, const ustring& id, int scriptType, bool altParse);
-    // An organisation. Any failure is PxException 27 "Datalist add".
+    // An organisation. A refusal is PxException 27 "Datalist add: " and why:
+    // the field and what is wrong with it ("name: nothing to store", "id:
+    // too long to store: 1000000 bytes, at most 999998"), or the failure's
+    // text.
     void addName(const ustring& id, const ustring& name, const ustring& originalName);
-    // A person. Any failure is PxException 27 "Datalist add".
+    // A person. Refused as an organisation is ("surname and given name: no
+    // letter to store").
     void addName(const ustring& id, const ustring& surname, const ustring& givenName, Culture surnameCulture,
                  Culture givenNameCulture, const ustring& originalSurname, const ustring& originalGivenName,
                  ScriptType scriptType, bool altParse);
@@ -196,10 +201,11 @@ public:
     // no error. A failure is PxException 29 with the id.
     void deleteName(const ustring& id);
     // Replaces every entry of recordId with the name under id, in one step
-    // (see above): no list to add to is PxException 27 before anything
-    // changes; a failing removal 29 with recordId; a recordId stored in no
-    // list 28 with recordId, nothing changed; an addition the engine
-    // refuses or that fails, 27 "Datalist add" with the old entries gone.
+    // (see above), all or nothing: no list to add to is PxException 27, a
+    // recordId stored in no list 28 with recordId, and an addition the
+    // engine refuses or that fails 27 as addName words it, each with nothing
+    // changed; a failing removal is 29 with recordId, the new entry taken
+    // out again.
     void replaceName(const ustring& recordId, const questor::Name& name, const ustring& id, int scriptType,
                      bool altParse);
     // The engine's entries of an organisation and of a person, as addName
@@ -241,6 +247,10 @@ public:
     SearchGate searchGate;  // the service's searches of the datalist, and replacements
 
 private:
+    // Adds to a list whose writer side the caller holds; a refusal is
+    // PxException 27 with its reason (see addName).
+    static void addOrRefuse(NameList& list, const questor::Name& name, const ustring& id, int scriptType,
+                            bool altParse);
     void load(NameList& list, const ustring& path, bool multiLine, ISShared& shared);
 };
 

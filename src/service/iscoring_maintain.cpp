@@ -12,6 +12,8 @@ namespace onomix {
 
 namespace {
 
+const char* const NO_NAMES_OF_ITS_OWN = "Datalist add: the datalist holds no names of its own";
+
 // The texts of a validated name as a datalist stores them: with the
 // datalist's flag the title part goes before the given name and the affix
 // part after the surname.
@@ -54,7 +56,7 @@ EmbeddedDatalist* embedded(Datalist& d) { return dynamic_cast<EmbeddedDatalist*>
 void addEmbedded(Datalist& d, const Name& validated, const ExternalDatalist::NameTexts& texts,
                  const std::wstring& nameId, bool altParse) {
     EmbeddedDatalist* e = embedded(d);
-    if (!e) throw PxException(PX_DATALIST_ADD, nullptr);
+    if (!e) throw PxException(PX_DATALIST_ADD, std::string(NO_NAMES_OF_ITS_OWN));
     if (validated.category & PERSONALSET)
         e->addName(ustring(nameId), texts.surname, texts.givenName, validated.surnameCulture,
                    validated.givenNameCulture, texts.originalSurname, texts.originalGivenName, validated.scriptType,
@@ -64,15 +66,15 @@ void addEmbedded(Datalist& d, const Name& validated, const ExternalDatalist::Nam
 }
 
 // Whatever the addition would refuse is refused before the old record goes:
-// no list to add to (27), no text for the form the addition uses (31). The
-// old record goes and the new one comes in one step (see replaceName).
+// no list to add to (27), no text for the form the addition uses (31), and
+// a name or id the list refuses (27, see replaceName).
 void updateEmbedded(Datalist& d, const std::string& recordId, const Name& validated,
                     const ExternalDatalist::NameTexts& texts, const std::wstring& nameId, bool altParse) {
     const bool personal = (validated.category & PERSONALSET) != 0;
     const bool blank = personal ? texts.surname.empty() && texts.givenName.empty() : texts.fullName.empty();
     if (blank) throw PxException(PX_INVALID_PARAMETER, std::string("blank name"));
     EmbeddedDatalist* e = embedded(d);
-    if (!e) throw PxException(PX_DATALIST_ADD, nullptr);
+    if (!e) throw PxException(PX_DATALIST_ADD, std::string(NO_NAMES_OF_ITS_OWN));
     if (personal)
         e->replaceName(recordId,
                        EmbeddedDatalist::personEntry(texts.surname, texts.givenName, validated.surnameCulture,

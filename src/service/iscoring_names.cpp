@@ -88,11 +88,19 @@ void requireText(const std::string& first, const std::string& second) {
         throw PxException(PX_INVALID_PARAMETER, std::string(BLANK_NAME));
 }
 
+// A part of a name as the name holds it: one without a letter or digit
+// (blanks, say) is no part, so that the other part keeps its place.
+std::wstring partText(const std::wstring& part) {
+    std::wstring text = ISShared::admit(part);
+    if (!ISShared::hasLetterOrDigit(text)) text.clear();
+    return text;
+}
+
 }  // namespace
 
 Name IScoring::createName(const std::wstring& surname, const std::wstring& givenName, const std::wstring& givenNameTaq,
                           const std::wstring& surnameTaq, Culture surnameCulture, Culture givenNameCulture) {
-    const std::wstring surnameText = ISShared::admit(surname), givenNameText = ISShared::admit(givenName),
+    const std::wstring surnameText = partText(surname), givenNameText = partText(givenName),
                        givenNameTaqText = ISShared::admit(givenNameTaq), surnameTaqText = ISShared::admit(surnameTaq);
     // Scratch of this thread, as below: the Latin texts are needed only
     // until the name holds them.

@@ -65,9 +65,13 @@ void splitAtGrave(const std::string& text, std::string& first, std::string& seco
 
 // ---- custom-culture files ----
 
-[[noreturn]] void refuseEntry(const CfgReader::Entry& entry) {
-    throw PxException(PX_INVALID_PARAMETER, shownKeyValue(entry.name, entry.value));
+// The entry as the file holds it, then what is wrong with it.
+[[noreturn]] void refuseEntry(const CfgReader::Entry& entry, const std::string& why) {
+    throw PxException(PX_INVALID_PARAMETER, shownKeyValue(entry.name, entry.value) + ": " + why);
 }
+
+const char* const NO_FIELD = "the key does not start with B, G or S";
+const char* const BAD_CULTURES = "cultures: not numbers 0-20 or 41-60 joined by ':'";
 
 // Field of an entry by the first character of its key: 0 both, else the
 // NameFieldType; -1 for anything else (an empty key included).
@@ -126,36 +130,41 @@ bool isCountryCode(const ustring& code) {
 
 void applyOverride(cc::NC_COA& decision, const CfgReader::Entry& entry) {
     const int field = entryField(entry);
-    if (field < 0) refuseEntry(entry);
+    if (field < 0) refuseEntry(entry, NO_FIELD);
     std::vector<ustring> parts;
     entry.value.split(parts, ",", false, false);
+    if (parts.size() != 2) refuseEntry(entry, "not NAME,CULTURES");
     CultureSet cultures;
-    if (parts.size() != 2 || !readCultures(parts[1], cultures)) refuseEntry(entry);
+    if (!readCultures(parts[1], cultures)) refuseEntry(entry, BAD_CULTURES);
     if (field == 0 || field == 1) decision.setOverride(parts[0], 1, cultures);
     if (field == 0 || field == 2) decision.setOverride(parts[0], 2, cultures);
 }
 
 void applyRule(cc::NC_COA& decision, const CfgReader::Entry& entry) {
     const int field = entryField(entry);
-    if (field < 0) refuseEntry(entry);
+    if (field < 0) refuseEntry(entry, NO_FIELD);
     std::vector<ustring> parts;
     entry.value.split(parts, ",", false, false);
-    if (parts.size() != 4 && parts.size() != 5) refuseEntry(entry);
+    if (parts.size() != 4 && parts.size() != 5)
+        refuseEntry(entry, "not COUNTRIES,CULTURES,SIGNIFICANCE,FREQUENCY[,MARGINAL_PERCENT]");
 
+    const char* const badCountry = "countries: not two-letter upper-case codes joined by ':'";
     std::vector<ustring> codes;
     parts[0].split(codes, ":", false, false);
     std::vector<std::string> countries;
     for (const ustring& code : codes) {
-        if (!isCountryCode(code)) refuseEntry(entry);
+        if (!isCountryCode(code)) refuseEntry(entry, badCountry);
         countries.push_back(code);
     }
     CultureSet cultures;
-    if (!readCultures(parts[1], cultures)) refuseEntry(entry);
+    if (!readCultures(parts[1], cultures)) refuseEntry(entry, BAD_CULTURES);
     long long significance, frequency, marginal = -1;
-    if (!readNumber(parts[2], false, significance) || significance < 1 || significance > 100) refuseEntry(entry);
-    if (!readNumber(parts[3], false, frequency) || frequency < 1 || frequency > 100) refuseEntry(entry);
+    if (!readNumber(parts[2], false, significance) || significance < 1 || significance > 100)
+        refuseEntry(entry, "significance: not a number from 1 to 100");
+    if (!readNumber(parts[3], false, frequency) || frequency < 1 || frequency > 100)
+        refuseEntry(entry, "frequency: not a number from 1 to 100");
     if (parts.size() == 5 && (!readNumber(parts[4], true, marginal) || marginal < -1 || marginal > 10000))
-        refuseEntry(entry);
+        refuseEntry(entry, "marginal percent: not a number from -1 to 10000");
 
     try {
         for (NameFieldType f = 1; f <= 2; ++f)
@@ -165,7 +174,7 @@ void applyRule(cc::NC_COA& decision, const CfgReader::Entry& entry) {
     } catch (const Exception& e) {
         // The decision knows upper-case country codes only; any other code
         // is a bad entry of the file.
-        if (e.module() == 'A' && e.code() == 67) refuseEntry(entry);
+        if (e.module() == 'A' && e.code() == 67) refuseEntry(entry, badCountry);
         throw;
     }
 }

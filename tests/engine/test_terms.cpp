@@ -221,3 +221,102 @@ TEST(TermListTest, AnswersMatchTheStoredTermsThroughGrowthAndRemoval) {
     agree(3000);
     EXPECT_EQ(l.size(), stored.size());
 }
+
+// ---- shared tables ----
+
+namespace {
+
+const char* const EVERY_CULTURE = "AND,0.2,A\nTRADING,0.3,A\nBANK,0.3,A\n";
+
+bool sameTable(const Terms& a, int cultureA, const Terms& b, int cultureB) {
+    const TermList* x = a.list(3, cultureA);
+    const TermList* y = b.list(3, cultureB);
+    return x && y && x->sharesTableWith(*y);
+}
+
+}  // namespace
+
+TEST(TermsSharing, TheCulturesOfOneLineShareOneTableUntilOneChanges) {
+    Terms t;
+    t.load(termsFile(std::string(EVERY_CULTURE) + "AND,0,1\nHOLDING,0.4,A\nSHIPPING,0.5,2\n"), 3);
+    // What each culture reads, whether or not its table is shared.
+    struct Case {
+        const char* term;
+        int culture;
+        double weight;
+    };
+    const Case cases[] = {
+        {"AND", 0, 0.2},       {"AND", 1, -1},       {"AND", 19, 0.2},     {"AND", 60, 0.2},
+        {"HOLDING", 1, 0.4},   {"HOLDING", 41, 0.4}, {"TRADING", 1, 0.3},  {"SHIPPING", 2, 0.5},
+        {"SHIPPING", 18, 0.5}, {"SHIPPING", 0, -1},  {"SHIPPING", 19, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(weightOf(t, c.term, 3, c.culture), c.weight) << c.term << " " << c.culture;
+    // Cultures that never changed alone read one table; those that did
+    // read tables of their own.
+    EXPECT_TRUE(sameTable(t, 0, t, 60));
+    EXPECT_TRUE(sameTable(t, 0, t, 19));
+    EXPECT_FALSE(sameTable(t, 0, t, 1));
+    EXPECT_FALSE(sameTable(t, 0, t, 2));
+    EXPECT_FALSE(sameTable(t, 0, t, 18));
+
+    // An addition to one culture (and its group) leaves the others alone.
+    ASSERT_TRUE(t.add("ZZWORD", 3, 5, 0.6));
+    EXPECT_EQ(weightOf(t, "ZZWORD", 3, 5), 0.6);
+    EXPECT_EQ(weightOf(t, "ZZWORD", 3, 20), 0.6);
+    EXPECT_EQ(weightOf(t, "ZZWORD", 3, 0), -1);
+    EXPECT_EQ(weightOf(t, "ZZWORD", 3, 6), -1);
+    EXPECT_TRUE(sameTable(t, 0, t, 6));
+    t.remove("TRADING", 3, 6);
+    EXPECT_EQ(weightOf(t, "TRADING", 3, 6), -1);
+    EXPECT_EQ(weightOf(t, "TRADING", 3, 0), 0.3);
+}
+
+TEST(TermsSharing, AFileReadOnceIsSharedAndEachTermsChangesOnlyItself) {
+    const std::string path = reftest::writeFile("every.txt", std::string("[version]\n1\n[terms]\n") + EVERY_CULTURE);
+    const std::string samePlace = reftest::writeFile("copy.txt", reftest::readFile(path));
+    const std::string other = reftest::writeFile("other.txt", std::string("[version]\n1\n[terms]\n") + "AND,0.25,A\n");
+    Terms first, second, third, fourth;
+    first.load(path, 3);
+    second.load(samePlace, 3);  // the same bytes elsewhere
+    third.load(other, 3);
+    fourth.load(path, 1);  // another field type
+    EXPECT_TRUE(sameTable(first, 0, second, 0));
+    EXPECT_TRUE(sameTable(first, 0, second, 41));
+    EXPECT_FALSE(sameTable(first, 0, third, 0));
+    EXPECT_EQ(weightOf(third, "AND", 3, 0), 0.25);
+    EXPECT_EQ(weightOf(fourth, "AND", 1, 0), 0.2);
+    EXPECT_EQ(fourth.list(3, 0), nullptr);
+
+    // Changes through one stay in it.
+    ASSERT_TRUE(second.add("ZZWORD", 3, 0, 0.7));
+    second.remove("BANK", 3, 41);
+    EXPECT_EQ(weightOf(second, "ZZWORD", 3, 0), 0.7);
+    EXPECT_EQ(weightOf(first, "ZZWORD", 3, 0), -1);
+    EXPECT_EQ(weightOf(second, "BANK", 3, 41), -1);
+    EXPECT_EQ(weightOf(first, "BANK", 3, 41), 0.3);
+    EXPECT_TRUE(sameTable(first, 0, first, 41));
+
+    // A file read into terms that hold some already is read as such.
+    Terms added;
+    ASSERT_TRUE(added.add("ZZOWN", 3, 2, 0.9));
+    added.load(path, 3);
+    EXPECT_EQ(weightOf(added, "ZZOWN", 3, 2), 0.9);
+    EXPECT_EQ(weightOf(added, "TRADING", 3, 2), 0.3);
+
+    // A later reader gets the file's tables, not another reader's changes.
+    Terms later;
+    later.load(path, 3);
+    EXPECT_TRUE(sameTable(first, 0, later, 0));
+    EXPECT_EQ(weightOf(later, "ZZWORD", 3, 0), -1);
+}
+
+TEST(TermsSharing, AFailingFileIsReadAgainAndKeepsItsEarlierLines) {
+    const std::string bad = termsFile("AND,0.2,A\nABC,1.5,1\nLAST,0.5,A\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Terms t;
+        EXPECT_EQ(reftest::errorOf([&] { t.load(bad, 3); }), "QLMH012E ABC,1.5,1");
+        EXPECT_EQ(weightOf(t, "AND", 3, 7), 0.2);
+        EXPECT_EQ(weightOf(t, "LAST", 3, 7), -1);
+    }
+}

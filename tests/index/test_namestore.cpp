@@ -623,7 +623,7 @@ TEST_F(NameListTest, RefusesAnOversizedIdBeforeStoringAnything) {
     addPlain(john, "P1");
     const StorageStats before = stats;
     const std::string huge(NameList::ArenaChunkSize, 'I');  // 1,000,001 bytes with its NUL
-    EXPECT_EQ("QLMH069E record too large for the origId store: 1000001 bytes, at most 999999",
+    EXPECT_EQ("QLMH069E id: too long to store: 1000000 bytes, at most 999998",
               errorText([&] { list.add(&jon, &john, huge, 0, false, "约翰", "", false); }));
     EXPECT_EQ(1u, list.size());
     for (int t = 0; t < StorageTypeCount; ++t) {

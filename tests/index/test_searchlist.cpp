@@ -193,6 +193,59 @@ TEST_F(SearchListTest, RemoveTakesEveryEntryOfTheIdAndOnlyThose) {
     EXPECT_EQ(list.stats().activeCount(qsName), 1u);
 }
 
+// What a replacement relies on: the entries of an id read before a new one
+// under the same id is added, and then only those taken out.
+TEST_F(SearchListTest, RemoveEntriesTakesOnlyTheEntriesNamed) {
+    SearchList list(&engine);
+    SearchListImpl& impl = *list.impl();
+    ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "X", 0, false));
+    ASSERT_TRUE(list.add(person("JON", "SMYTH"), "X", 0, false));
+    ASSERT_TRUE(list.add(person("MARY", "JONES"), "Y", 0, false));
+    const auto sorted = [](std::vector<uint32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(list.entries("X")), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(list.entries("Y"), std::vector<uint32_t>{2});
+    EXPECT_TRUE(list.entries("x").empty());
+
+    // Y's entry named under X, and an entry no longer stored, are left alone.
+    EXPECT_FALSE(list.removeEntries("X", {2}));
+    EXPECT_EQ(locationsOf(impl, "Y"), std::vector<uint32_t>{2});
+    EXPECT_TRUE(list.removeEntries("X", {0}));
+    EXPECT_EQ(locationsOf(impl, "X"), std::vector<uint32_t>{1});
+    EXPECT_EQ(list.entries("X"), std::vector<uint32_t>{1});
+    EXPECT_FALSE(list.removeEntries("X", {0}));
+
+    // A new entry of X in the freed slot outlives the removal of the old one.
+    ASSERT_TRUE(list.add(person("ANNA", "BERG"), "X", 0, false));
+    const std::vector<uint32_t> old = {1};
+    EXPECT_EQ(sorted(list.entries("X")), (std::vector<uint32_t>{0, 1}));
+    EXPECT_TRUE(list.removeEntries("X", old));
+    EXPECT_EQ(list.entries("X"), std::vector<uint32_t>{0});
+    EXPECT_EQ(distinct(personFilings(impl)), (std::set<uint32_t>{0, 2}));
+    // The delete map still finds it: a plain removal takes it out.
+    EXPECT_TRUE(list.remove("X"));
+    EXPECT_TRUE(list.entries("X").empty());
+    EXPECT_EQ(distinct(personFilings(impl)), std::set<uint32_t>{2});
+    EXPECT_EQ(list.stats().activeCount(qsName), 1u);
+}
+
+TEST_F(SearchListTest, AnIdTooLongForItsStoreIsRefusedWithTheStoresReason) {
+    SearchList list(&engine);
+    ASSERT_TRUE(list.add(person("JOHN", "SMITH"), "K1", 0, false));
+    const std::string id(NameList::ArenaChunkSize, 'K');
+    EXPECT_EQ(errorOf([&] { list.add(person("MARY", "JONES"), id, 0, false); }), "QLMH007E 1");
+    EXPECT_EQ(list.errCode(), "QLMH007E");
+    EXPECT_EQ(list.errMsg(), "id: too long to store: 1000000 bytes, at most 999998");
+    EXPECT_TRUE(list.entries(id).empty());
+    EXPECT_EQ(list.stats().activeCount(qsName), 1u);
+    EXPECT_EQ(distinct(personFilings(*list.impl())), std::set<uint32_t>{0});
+    ASSERT_TRUE(list.add(person("MARY", "JONES"), "K2", 0, false));
+    EXPECT_EQ(list.errMsg(), "");
+    EXPECT_EQ(list.entries("K2"), std::vector<uint32_t>{1});
+}
+
 TEST_F(SearchListTest, OriginalTextIsKeptOnlyWhenItDiffersFromTheName) {
     struct Case {
         const char* what;

@@ -185,16 +185,18 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.customCultures.push_back(toWstring(p));
              return p;
          },
-         "QLMW031E: {path}: line 3: S-x=X,99",
-         {"Culture overrides failed: {path}: line 3: QLMW031E: S-x=X,99"}},
+         "QLMW031E: {path}: line 3: S-x=X,99: cultures: not numbers 0-20 or 41-60 joined by ':'",
+         {"Culture overrides failed: {path}: line 3: QLMW031E: S-x=X,99: cultures: not numbers 0-20 or 41-60 joined by "
+          "':'"}},
         {"custom-culture file with a bad rule",
          [](scratch::Files& f, Configuration& c) {
              const std::string p = f.write("[Overrides]\nS-kim=KIM,5\n\n[Rules]\nG-alpine=CH:AT,41,0,10\n");
              c.customCultures.push_back(toWstring(p));
              return p;
          },
-         "QLMW031E: {path}: line 5: G-alpine=CH:AT,41,0,10",
-         {"Culture overrides failed: {path}: line 5: QLMW031E: G-alpine=CH:AT,41,0,10"}},
+         "QLMW031E: {path}: line 5: G-alpine=CH:AT,41,0,10: significance: not a number from 1 to 100",
+         {"Culture overrides failed: {path}: line 5: QLMW031E: G-alpine=CH:AT,41,0,10: significance: not a number "
+          "from 1 to 100"}},
         {"comparison-parameter defaults file that cannot be read",
          [&](scratch::Files&, Configuration& c) {
              c.compParmsDefaults = toWstring(missing + ".ini");

@@ -95,10 +95,11 @@ TEST(DatalistEmbedded, NewDatalistHasNoListsAndNoDefaults) {
 }
 
 TEST(DatalistEmbedded, TheListForAdditions) {
+    const char* const NO_LIST = "QLMW027E: Datalist add: no list of the datalist takes additions";
     // No list at all.
     EmbeddedDatalist none(0, true);
-    EXPECT_EQ(errorText([&] { none.findAddList(); }), "QLMW027E: Datalist add");
-    EXPECT_EQ(errorText([&] { addPerson(none, "1", "SMITH", "JOHN"); }), "QLMW027E: Datalist add");
+    EXPECT_EQ(errorText([&] { none.findAddList(); }), NO_LIST);
+    EXPECT_EQ(errorText([&] { addPerson(none, "1", "SMITH", "JOHN"); }), NO_LIST);
 
     // One list takes additions whatever its flag.
     EmbeddedDatalist one(0, true);
@@ -112,8 +113,8 @@ TEST(DatalistEmbedded, TheListForAdditions) {
     two.reserveLists(2);
     two.lists[0].reset(new EmbeddedDatalist::NameList(two.engine, false));
     two.lists[1].reset(new EmbeddedDatalist::NameList(two.engine, false));
-    EXPECT_EQ(errorText([&] { addPerson(two, "1", "SMITH", "JOHN"); }), "QLMW027E: Datalist add");
-    EXPECT_EQ(errorText([&] { two.addName("2", "ACME", "Acme"); }), "QLMW027E: Datalist add");
+    EXPECT_EQ(errorText([&] { addPerson(two, "1", "SMITH", "JOHN"); }), NO_LIST);
+    EXPECT_EQ(errorText([&] { two.addName("2", "ACME", "Acme"); }), NO_LIST);
 
     // The first addable one of several.
     EmbeddedDatalist three(0, true);
@@ -143,8 +144,9 @@ TEST(DatalistEmbedded, AddListWithoutFileAppendsAnEmptyAddableList) {
 TEST(DatalistEmbedded, BlankNameFailsAndLeavesTheListWritable) {
     EmbeddedDatalist d(0, true);
     d.addList();
-    EXPECT_EQ(errorText([&] { addPerson(d, "1", "", ""); }), "QLMW027E: Datalist add");
-    EXPECT_EQ(errorText([&] { d.addName("2", "", ""); }), "QLMW027E: Datalist add");
+    EXPECT_EQ(errorText([&] { addPerson(d, "1", "", ""); }),
+              "QLMW027E: Datalist add: surname and given name: no letter to store");
+    EXPECT_EQ(errorText([&] { d.addName("2", "", ""); }), "QLMW027E: Datalist add: name: nothing to store");
     EXPECT_FALSE(d.lists[0]->writing);
     EXPECT_EQ(d.lists[0]->readers, 0);
     addPerson(d, "3", "SMITH", "JOHN");

@@ -409,39 +409,51 @@ TEST(CustomCultures, RuleWithFourOrFiveValues) {
     for (int c : {42, 43, 44}) EXPECT_NE(defined & (int64_t(1) << c), 0) << c;
 }
 
-TEST(CustomCultures, MalformedEntriesAreRefusedWithTheirText) {
-    const char* entries[] = {
-        "[Overrides]\n=ZZLEE,3\n",             // empty key
-        "[Overrides]\nX1=ZZLEE,3\n",           // no field letter
-        "[Overrides]\nB1=ZZLEE\n",             // no culture list
-        "[Overrides]\nB1=ZZLEE,3,4\n",         // three parts
-        "[Overrides]\nB1=ZZLEE,21\n",          // unassigned culture
-        "[Overrides]\nB1=ZZLEE,61\n",          // beyond the custom cultures
-        "[Overrides]\nB1=ZZLEE,3::4\n",        // empty culture
-        "[Overrides]\nB1=ZZLEE,-3\n",          // sign
-        "[Overrides]\nB1=ZZLEE,4294967299\n",  // wraps to 3 in 32 bits
-        "[Rules]\nG1=DE,42,50\n",              // three values
-        "[Rules]\nG1=DE,42,50,10,5,6\n",       // six values
-        "[Rules]\nG1=DEU,42,50,10\n",          // three letters
-        "[Rules]\nG1=D1,42,50,10\n",           // not a letter
-        "[Rules]\nG1=de,42,50,10\n",           // lower case: unknown to the decision
-        "[Rules]\nG1=DE:,42,50,10\n",          // empty country
-        "[Rules]\nG1=DE,42,0,10\n",            // significance 0
-        "[Rules]\nG1=DE,42,50,101\n",          // frequency 101
-        "[Rules]\nG1=DE,42,4294967346,10\n",   // 50 after wrapping
-        "[Rules]\nG1=DE,42,50,10,-2\n",        // marginal percent below -1
-        "[Rules]\nG1=DE,42,50,10,10001\n",     // above 10000
-        "[Rules]\nG1=DE,42,50,10,x\n",         // not a number
-        "[Rules]\nG1=DE,25,50,10\n",           // unassigned culture
+TEST(CustomCultures, MalformedEntriesAreRefusedWithTheirTextAndWhy) {
+    const std::string field = "the key does not start with B, G or S";
+    const std::string cultures = "cultures: not numbers 0-20 or 41-60 joined by ':'";
+    const std::string countries = "countries: not two-letter upper-case codes joined by ':'";
+    const std::string ruleForm = "not COUNTRIES,CULTURES,SIGNIFICANCE,FREQUENCY[,MARGINAL_PERCENT]";
+    const std::string significance = "significance: not a number from 1 to 100";
+    const std::string frequency = "frequency: not a number from 1 to 100";
+    const std::string marginal = "marginal percent: not a number from -1 to 10000";
+    struct Case {
+        const char* text;
+        std::string why;
     };
-    for (const char* text : entries) {
+    const Case cases[] = {
+        {"[Overrides]\n=ZZLEE,3\n", field},                    // empty key
+        {"[Overrides]\nX1=ZZLEE,3\n", field},                  // no field letter
+        {"[Overrides]\nB1=ZZLEE\n", "not NAME,CULTURES"},      // no culture list
+        {"[Overrides]\nB1=ZZLEE,3,4\n", "not NAME,CULTURES"},  // three parts
+        {"[Overrides]\nB1=ZZLEE,21\n", cultures},              // unassigned culture
+        {"[Overrides]\nB1=ZZLEE,61\n", cultures},              // beyond the custom cultures
+        {"[Overrides]\nB1=ZZLEE,3::4\n", cultures},            // empty culture
+        {"[Overrides]\nB1=ZZLEE,-3\n", cultures},              // sign
+        {"[Overrides]\nB1=ZZLEE,4294967299\n", cultures},      // wraps to 3 in 32 bits
+        {"[Rules]\nX1=DE,42,50,10\n", field},                  // no field letter
+        {"[Rules]\nG1=DE,42,50\n", ruleForm},                  // three values
+        {"[Rules]\nG1=DE,42,50,10,5,6\n", ruleForm},           // six values
+        {"[Rules]\nG1=DEU,42,50,10\n", countries},             // three letters
+        {"[Rules]\nG1=D1,42,50,10\n", countries},              // not a letter
+        {"[Rules]\nG1=de,42,50,10\n", countries},              // lower case: unknown to the decision
+        {"[Rules]\nG1=DE:,42,50,10\n", countries},             // empty country
+        {"[Rules]\nG1=DE,42,0,10\n", significance},            // significance 0
+        {"[Rules]\nG1=DE,42,50,101\n", frequency},             // frequency 101
+        {"[Rules]\nG1=DE,42,4294967346,10\n", significance},   // 50 after wrapping
+        {"[Rules]\nG1=DE,42,50,10,-2\n", marginal},            // marginal percent below -1
+        {"[Rules]\nG1=DE,42,50,10,10001\n", marginal},         // above 10000
+        {"[Rules]\nG1=DE,42,50,10,x\n", marginal},             // not a number
+        {"[Rules]\nG1=DE,25,50,10\n", cultures},               // unassigned culture
+    };
+    for (const Case& k : cases) {
         scratch::Files files("cc_bad_", ".ini");
-        const std::string body(text);
+        const std::string body(k.text);
         const std::string entry = body.substr(body.find('\n') + 1, body.size() - body.find('\n') - 2);
-        const Configuration c = withCultureFile(files, text);
-        // The file and the entry's line, then the entry.
-        EXPECT_EQ(errorText([&] { ISShared s(c); }),
-                  "QLMW031E: " + std::string(onomix::ustring(c.customCultures[0])) + ": line 2: " + entry)
+        const Configuration c = withCultureFile(files, k.text);
+        // The file and the entry's line, then the entry and why it is refused.
+        EXPECT_EQ(errorText([&] { ISShared s(c); }), "QLMW031E: " + std::string(onomix::ustring(c.customCultures[0])) +
+                                                         ": line 2: " + entry + ": " + k.why)
             << entry;
     }
 }

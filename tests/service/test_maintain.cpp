@@ -402,10 +402,9 @@ TEST(MaintainEmbedded, UpdateRefusesBeforeTheOldRecordGoes) {
     scoring().addName(L"local", person(L"Smith", L"John"), L"1", false);
     d.lists[0]->addable = false;
     d.lists[1]->addable = false;
-    EXPECT_EQ(errorText([] { scoring().addName(L"local", person(L"Jones", L"Mary"), L"2", false); }),
-              "QLMW027E: Datalist add");
-    EXPECT_EQ(errorText([] { scoring().updateName(L"local", L"1", person(L"Jones", L"Mary"), L"2", false); }),
-              "QLMW027E: Datalist add");
+    const char* const noList = "QLMW027E: Datalist add: no list of the datalist takes additions";
+    EXPECT_EQ(errorText([] { scoring().addName(L"local", person(L"Jones", L"Mary"), L"2", false); }), noList);
+    EXPECT_EQ(errorText([] { scoring().updateName(L"local", L"1", person(L"Jones", L"Mary"), L"2", false); }), noList);
     EXPECT_EQ(ids(stored(d, "SMITH", "JOHN")), std::vector<std::string>{"1"});
 
     // No text for the form the addition would use.
@@ -426,4 +425,51 @@ TEST(MaintainEmbedded, UpdateRefusesBeforeTheOldRecordGoes) {
     scoring().updateName(L"local", L"1", fullNameOnly, L"2", false);
     EXPECT_TRUE(stored(d, "SMITH", "JOHN").empty());
     EXPECT_EQ(ids(stored(d, "ACME TRADING", nullptr)), std::vector<std::string>{"2"});
+}
+
+// The list refuses the new name or id only when it is asked to store it:
+// the old record must still be there afterwards, in every list that held it.
+TEST(MaintainEmbedded, AnUpdateTheListRefusesLeavesTheRecord) {
+    EmbeddedDatalist& d = enterEmbedded(L"local", 2, 1);
+    scoring().addName(L"local", person(L"Smith", L"John"), L"1", false);
+    ASSERT_TRUE(d.lists[1]->list.add(questor::Name{"JON", "SMITH", 1, 1, 1, "", "", 0}, "1", 0, false));
+    const std::wstring longId(999999, L'k');
+    const std::string tooLong = "QLMW027E: Datalist add: id: too long to store: 999999 bytes, at most 999998";
+    struct Case {
+        const char* what;
+        Name name;
+        std::wstring id;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a person of digits", person(L"1", L"2"), L"2",
+         "QLMW027E: Datalist add: surname and given name: no letter to store"},
+        {"a person of digits under the old id", person(L"1", L"2"), L"1",
+         "QLMW027E: Datalist add: surname and given name: no letter to store"},
+        {"a new id too long to store", person(L"Jones", L"Mary"), longId, tooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = errorText([&] { scoring().updateName(L"local", L"1", c.name, c.id, false); });
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(d.lists[0]->list.entries("1").size(), 1u);
+        EXPECT_EQ(d.lists[1]->list.entries("1").size(), 1u);
+        EXPECT_EQ(ids(stored(d, "SMITH", "JOHN")), std::vector<std::string>{"1"});
+        EXPECT_TRUE(d.lists[0]->list.entries("2").empty());
+        EXPECT_FALSE(d.lists[0]->writing);
+        EXPECT_FALSE(d.lists[1]->writing);
+    }
+    // Adding refuses the same names with the same reasons.
+    EXPECT_EQ(errorText([] { scoring().addName(L"local", person(L"1", L"2"), L"2", false); }),
+              "QLMW027E: Datalist add: surname and given name: no letter to store");
+    EXPECT_EQ(errorText([&] { scoring().addName(L"local", person(L"Jones", L"Mary"), longId, false); }), tooLong);
+
+    // An update under the old id then replaces both entries with one.
+    scoring().updateName(L"local", L"1", person(L"Jones", L"Mary"), L"1", false);
+    EXPECT_TRUE(stored(d, "SMITH", "JOHN").empty());
+    EXPECT_EQ(ids(stored(d, "JONES", "MARY")), std::vector<std::string>{"1"});
+    EXPECT_EQ(d.lists[0]->list.entries("1").size(), 1u);
+    EXPECT_TRUE(d.lists[1]->list.entries("1").empty());
+    scoring().deleteName(L"local", L"1");
+    EXPECT_TRUE(stored(d, "JONES", "MARY").empty());
 }

@@ -597,3 +597,37 @@ TEST(Categorize, FilterChineseScriptAndNoRules) {
     EXPECT_EQ(d.rule, L"no rules");
     EXPECT_EQ(d.score, 100);
 }
+
+// A part without a letter or digit (blanks, a dash) is no part: the name
+// reads as the one without it, whichever side it stands on.
+TEST(CreateName, BlankPartsReadAsEmptyOnes) {
+    struct Case {
+        const wchar_t* surname;
+        const wchar_t* givenName;
+        const wchar_t* emptySurname;
+        const wchar_t* emptyGivenName;
+    };
+    const Case cases[] = {
+        {L" ", L"JOHN", L"", L"JOHN"},      {L"\t  ", L"John", L"", L"John"}, {L"\u00a0", L"JOHN", L"", L"JOHN"},
+        {L"\u3000", L"JOHN", L"", L"JOHN"}, {L"SMITH", L" ", L"SMITH", L""},  {L"Smith", L"\u2003", L"Smith", L""},
+        {L"-", L"JOHN", L"", L"JOHN"},      {L" . ", L"John", L"", L"John"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ustring(std::wstring(c.surname) + L"|" + c.givenName)));
+        const Name blank = service().createName(c.surname, c.givenName, -1, -1);
+        const Name empty = service().createName(c.emptySurname, c.emptyGivenName, -1, -1);
+        EXPECT_EQ(std::string(ustring(blank.surname)), std::string(ustring(empty.surname)));
+        EXPECT_EQ(std::string(ustring(blank.givenName)), std::string(ustring(empty.givenName)));
+        EXPECT_EQ(std::string(ustring(blank.fullName)), std::string(ustring(empty.fullName)));
+        EXPECT_EQ(std::string(ustring(blank.originalSurname)), std::string(ustring(empty.originalSurname)));
+        EXPECT_EQ(std::string(ustring(blank.originalGivenName)), std::string(ustring(empty.originalGivenName)));
+        // Compared, it is the name without the part.
+        const Name other = service().createName(L"", L"JOHNNY", -1, -1);
+        CompareData withBlank, withEmpty;
+        service().compare(blank, other, CompParmsOverrides(), false, withBlank);
+        service().compare(empty, other, CompParmsOverrides(), false, withEmpty);
+        EXPECT_EQ(withBlank.nameScore, withEmpty.nameScore);
+        EXPECT_EQ(withBlank.givenNameScore, withEmpty.givenNameScore);
+        EXPECT_EQ(withBlank.surnameScore, withEmpty.surnameScore);
+    }
+}

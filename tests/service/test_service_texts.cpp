@@ -245,7 +245,8 @@ TEST(ServiceTexts, NamesWithoutALetterOrDigitAreRefused) {
         for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i)
             EXPECT_EQ(errorText(refused[i]), BLANK) << "operation " << i;
         // Adding keeps its own refusal.
-        EXPECT_EQ(errorText([&] { service().addName(L"names", person(t, t), L"b", false); }), "QLMW027E: Datalist add");
+        EXPECT_EQ(errorText([&] { service().addName(L"names", person(t, t), L"b", false); }),
+                  "QLMW027E: Datalist add: surname and given name: no letter to store");
     }
     // A name of one letter or of digits is no blank: it compares with what
     // its fields give.

@@ -211,6 +211,41 @@ public final class BadInputTests {
             d.delete();
         });
 
+        test("an update the list refuses leaves the record it would replace, saying why", () -> {
+            DefaultScoringDirector d = new DefaultScoringDirector();
+            initialize(d, list);
+            String before = stored(d);
+            Name digits = d.createName("1", "2", "", "", -1, -1);
+            Name good = d.createName("Erik Brandt");
+            String longId = "k".repeat(999_999);
+            String noLetter = "QLMW027E: Datalist add: surname and given name: no letter to store";
+            List<Entry> entries = List.of(
+                    new Entry("a person of digits", () -> d.updateName("people", "1", digits, "3", false), noLetter),
+                    new Entry("a person of digits, same id", () -> d.updateName("people", "1", digits, "1", false),
+                            noLetter),
+                    new Entry("a new id too long to store", () -> d.updateName("people", "1", good, longId, false),
+                            "QLMW027E: Datalist add: id: too long to store: 999999 bytes, at most 999998"));
+            for (Entry e : entries) {
+                try {
+                    RuntimeException thrown = null;
+                    try {
+                        e.call().run();
+                    } catch (RuntimeException r) {
+                        thrown = r;
+                    }
+                    isTrue(thrown != null, "refused");
+                    eq(e.error(), thrown.getMessage(), "the refusal");
+                    eq(before, stored(d), "what the datalist holds");
+                } catch (Throwable failure) {
+                    throw new AssertionError(e.name() + ": " + failure.getMessage());
+                }
+            }
+            d.updateName("people", "1", Name.person("BRANDT", "ERICH"), "1", false);
+            String after = stored(d);
+            isTrue(after.contains("1:BRANDT,ERICH;") && !after.contains("1:BRANDT,ERIK;"), "replaced: " + after);
+            d.delete();
+        });
+
         test("characters beyond the first plane stay accepted in ids", () -> {
             DefaultScoringDirector d = new DefaultScoringDirector();
             initialize(d, list);
