@@ -151,6 +151,11 @@ void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsi
 
 const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
                                                const unsigned* places, unsigned count, bool needReg) {
+    const std::uint64_t tables = engine_->tableChanges();
+    if (tables != movedTables_) {
+        movedNames_.clear();
+        movedTables_ = tables;
+    }
     movedKey_.assign(reinterpret_cast<const char*>(name.store()), name.size());
     auto found = movedNames_.find(movedKey_);
     if (found == movedNames_.end()) {

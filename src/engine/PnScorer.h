@@ -251,9 +251,12 @@ private:
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
     // The moved names of movedName by the bytes of the name they came from;
-    // past MovedNamesKept names it starts again, so that it stays small.
+    // past MovedNamesKept names it starts again, so that it stays small. A
+    // moved name is parsed with the engine's tables: it is made again once
+    // they change (movedTables_, the engine's count of changes then).
     static constexpr size_t MovedNamesKept = 2048;
     std::unordered_map<std::string, std::vector<MovedName>> movedNames_;
+    std::uint64_t movedTables_ = 0;
     std::string movedKey_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
