@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BufString.h"
 #include "engine/PnFields.h"
 #include "engine/PnScorer.h"
 #include "engine/QuestorImpl.h"
@@ -46,13 +47,66 @@ unsigned stemTokens(const PackedName& name, NameFieldType type, unsigned* out) {
 
 }  // namespace
 
+namespace {
+
+// The texts of the stems of the known fields, given names first.
+unsigned stemTexts(const PackedName& name, BufString* out, unsigned* givenCount) {
+    unsigned n = 0;
+    *givenCount = 0;
+    for (NameFieldType f : {GivenName, Surname}) {
+        if (!known(name, f)) continue;
+        const unsigned tokens = name.numTokens(f);
+        for (unsigned t = 0; t < tokens && n < 2 * PackedName::MaxTokens; ++t) {
+            const unsigned char* token = name.token(f, t);
+            if (token[PackedName::tokenType] != 1) continue;
+            out[n++] =
+                BufString(name.text(token[PackedName::tokenTextBeg]), name.text(token[PackedName::tokenTextEnd]));
+        }
+        if (f == GivenName) *givenCount = n;
+    }
+    return n;
+}
+
+// Whether two neighbouring words of `apart` written together are a word of
+// `joined`: neighbours in one field, or the last word of one field and the
+// first of the other (the two ends where a name's fields meet, whichever
+// way round it was written).
+bool writtenApart(const PackedName& apart, const PackedName& joined) {
+    BufString a[2 * PackedName::MaxTokens], j[2 * PackedName::MaxTokens];
+    unsigned aGiven = 0, jGiven = 0;
+    const unsigned na = stemTexts(apart, a, &aGiven);
+    const unsigned nj = stemTexts(joined, j, &jGiven);
+    const auto isWordOfJoined = [&](const BufString& first, const BufString& second) {
+        for (unsigned k = 0; k < nj; ++k) {
+            const BufString& w = j[k];
+            if (w.size() != first.size() + second.size()) continue;
+            if (std::memcmp(w.begin(), first.begin(), first.size()) == 0 &&
+                std::memcmp(w.begin() + first.size(), second.begin(), second.size()) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (unsigned i = 0; i + 1 < na; ++i)
+        if (isWordOfJoined(a[i], a[i + 1])) return true;
+    // The surname's last word before the first given name (SURNAME, GIVEN).
+    if (aGiven > 0 && aGiven < na && isWordOfJoined(a[na - 1], a[0])) return true;
+    return false;
+}
+
+}  // namespace
+
 bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
     if (q.empty() || d.empty()) return false;
     for (NameFieldType f : {GivenName, Surname})
         if (!knownWithStems(q, f) || !knownWithStems(d, f)) return false;
     const int gn = static_cast<int>(stemCount(q, GivenName)) - static_cast<int>(stemCount(d, GivenName));
     const int sn = static_cast<int>(stemCount(q, Surname)) - static_cast<int>(stemCount(d, Surname));
-    return (gn > 0 && sn < 0) || (gn < 0 && sn > 0);
+    if (!((gn > 0 && sn < 0) || (gn < 0 && sn > 0))) return false;
+    // A word one name writes joined and the other apart (KARIMIPOUR and
+    // KARIMI POUR, HAMIDREZA and HAMID REZA) is one word: the word it
+    // leaves over is no word of its own, and the fields are scored as they
+    // stand, where the field scorer reads the words written together.
+    return !writtenApart(q, d) && !writtenApart(d, q);
 }
 
 unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
@@ -151,6 +205,11 @@ void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsi
 
 const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
                                                const unsigned* places, unsigned count, bool needReg) {
+    const std::uint64_t tables = engine_->tableChanges();
+    if (tables != movedTables_) {
+        movedNames_.clear();
+        movedTables_ = tables;
+    }
     movedKey_.assign(reinterpret_cast<const char*>(name.store()), name.size());
     auto found = movedNames_.find(movedKey_);
     if (found == movedNames_.end()) {

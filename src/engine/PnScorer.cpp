@@ -295,6 +295,7 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
         return info.snScore >= snParms_->threshold && info.gnScore >= gnParms_->threshold;
     }
     if (contradicts(q, d)) {
+        contradicted_ = true;
         // Only a reading whose fields both reach their thresholds counts.
         contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, true);
         return !(info.snScore < snParms_->threshold) && !(info.gnScore < gnParms_->threshold);
@@ -323,12 +324,16 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
     usedReg = false;
     kept = 0;
     bool matched = false;
+    // Whether a reading that counts read a word moved between the fields.
+    bool moved = false;
     if (readings & Straight) {
+        contradicted_ = false;
         matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg);
         if (matched) {
             scoreFullName(q, d, info);
             if (useFactor && factor != 1.0) info.nmScore *= factor;
             kept = Straight;
+            moved = contradicted_;
         }
     }
     if ((readings & Crossed) && crossable(q, d)) {
@@ -338,6 +343,7 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
         if (!matched || info.nmScore < bound) {
             ScoreInfo x;
             bool xReg = false;
+            contradicted_ = false;
             if (readingFields(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor, snParms_->crossFactor, x,
                               xReg)) {
                 scoreFullName(qCrossed, d, x);
@@ -347,25 +353,31 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
                     usedReg = xReg;
                     matched = true;
                     kept = Crossed;
+                    moved = contradicted_;
                 }
             }
         }
     }
     const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
-    if ((readings & Aligned) && !(matched && info.nmScore >= threshold)) {
-        // Tried only where the other readings do not match, and only where
-        // its best score could reach the threshold.
+    if ((readings & Aligned) && (!(matched && info.nmScore >= threshold) || moved)) {
+        // Tried only where the other readings do not match, or where the one
+        // that counts moved a word between the fields (which the aligned
+        // reading may find paired where it stands: a family word read into
+        // the given names), and only where its best score could reach the
+        // threshold and the score kept.
+        const double target = matched ? std::max(threshold, info.nmScore) : threshold;
         double bound = alignedReach(q, d, qReg, dReg, hasReg);
         if (useFactor && factor != 1.0) bound *= factor;
-        if (!(bound < threshold) && alignable(q, d)) {
+        if (!(bound < target) && alignable(q, d)) {
             ScoreInfo a;
             bool aReg = false;
             const double alt = useFactor && factor != 1.0 ? factor : 1.0;
-            alignedReading(q, d, qReg, dReg, hasReg, a, aReg, alt > 0.0 ? threshold / alt : 2.0);
+            alignedReading(q, d, qReg, dReg, hasReg, a, aReg, alt > 0.0 ? target / alt : 2.0);
             if (useFactor && factor != 1.0) a.nmScore *= factor;
             // A pair no reading matches keeps what the others left in info;
             // namesakes keep what the spelled readings gave them.
-            if (a.nmScore >= threshold && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
+            if (a.nmScore >= threshold && !(matched && !(a.nmScore > info.nmScore)) &&
+                !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
                 info = a;
                 usedReg = aReg;
                 matched = true;
@@ -380,6 +392,8 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
 ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                               bool hasReg) {
     ScoreInfo info;
+    // Whether the score kept read a word moved between the fields.
+    bool moved = false;
     ScoreLog& log = *scoreLog_;
     if (log.enabled())
         log.log(WhyComparingNamesId, LogPair(WhyQuerySn, q.fieldText(Surname)),
@@ -427,6 +441,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             // name without a partner moves them (PnContradiction.cpp).
             bool reg = false;
             contradictionFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, reg);
+            moved = true;
         }
     }
     scoreFullName(q, d, info);
@@ -438,12 +453,14 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         if (logging) log.disable();
         ScoreInfo x;
         bool xReg = false;
+        contradicted_ = false;
         const bool matched = readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
                                            gnParms_->crossFactor, snParms_->crossFactor, x, xReg);
         if (matched) scoreFullName(crossedQuery_, d, x);
         if (logging) log.enable();
         if (matched && x.nmScore > info.nmScore) {
             info = x;
+            moved = contradicted_;
             if (logging) {
                 // Each pair as it was scored: the query's surname against the
                 // data's given name, its given name against the surname.
@@ -456,7 +473,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             }
         }
     }
-    if (alignable(q, d) && info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold) &&
+    if (alignable(q, d) && (moved || info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold)) &&
         info.nmScore < alignedReach(q, d, qReg, dReg, hasReg)) {
         // As the crossed reading: explained only when it wins.
         const bool logging = log.enabled();

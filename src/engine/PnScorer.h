@@ -41,13 +41,18 @@ class ScoreLog;
 // A reading that leaves a word of each name without a partner, the two in
 // different fields (one name's middle word read into its surname, the
 // other's kept among its given names), scores them as two differing words
-// of one field, not as two missing ones: the fields are scored again with
+// of one field, not as two missing ones (unless one name writes apart a
+// word the other writes joined: KARIMI POUR and KARIMIPOUR are one word,
+// and the word left over is none): the fields are scored again with
 // one name's word moved into the field where the other name's word stands,
 // at that word's place, and the better of the two ways counts
 // (contradicts, contradictionFields).
 //
 // Where the straight and crossed readings both stay under the name
-// threshold, a third one is tried: the aligned reading, which pairs the
+// threshold, or where the one that counts moved a word between the fields
+// (a reading that contradicts: the word may stand paired elsewhere, a family
+// word one name reads among its given names), a third one is tried: the
+// aligned reading, which pairs the
 // words of the two names whatever field they stand in (the stems of both
 // fields of each name, each word at most once, the pairing whose scores add
 // up to the most; WordAlignment). A pair is scored by the field scorer of
@@ -165,7 +170,9 @@ public:
 
     // Whether each name has more words than the other in one field, the two
     // fields differing: all four fields known with words, the query ahead in
-    // one field and the data in the other.
+    // one field and the data in the other, and no two neighbouring words of
+    // either name (in one field, or where its fields meet) written together
+    // a word of the other.
     static bool contradicts(const PackedName& q, const PackedName& d);
 
 private:
@@ -239,6 +246,9 @@ private:
     // that won (alignedWords is run again on it).
     void explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info);
 
+    // Set by readingFields where the pair read contradicts (a word moved
+    // between the fields); the aligned reading is then also tried.
+    bool contradicted_ = false;
     QuestorImpl* engine_;
     CompParms* gnParms_;
     CompParms* snParms_;
@@ -251,9 +261,12 @@ private:
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
     // The moved names of movedName by the bytes of the name they came from;
-    // past MovedNamesKept names it starts again, so that it stays small.
+    // past MovedNamesKept names it starts again, so that it stays small. A
+    // moved name is parsed with the engine's tables: it is made again once
+    // they change (movedTables_, the engine's count of changes then).
     static constexpr size_t MovedNamesKept = 2048;
     std::unordered_map<std::string, std::vector<MovedName>> movedNames_;
+    std::uint64_t movedTables_ = 0;
     std::string movedKey_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {

@@ -35,6 +35,9 @@ void QuestorImpl::loadVariants(const std::string& path, NameFieldType fieldType)
 void QuestorImpl::loadTerms(const std::string& path, NameFieldType fieldType) { terms_.load(path, fieldType); }
 
 int QuestorImpl::loadRegRules(const std::string& path, Culture culture, NameCategory category) {
+    // Counted before the load: a load that fails part way may have
+    // replaced rules already.
+    ++regRuleLoads_;
     regularizer_.loadRegRules(path, category, culture);
     return 0;
 }

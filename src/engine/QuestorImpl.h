@@ -1,6 +1,7 @@
 #ifndef ONOMIX_ENGINE_QUESTORIMPL_H
 #define ONOMIX_ENGINE_QUESTORIMPL_H
 
+#include <cstdint>
 #include <string>
 
 #include "engine/NameInfo.h"
@@ -101,6 +102,14 @@ public:
                     double score);
     bool addTerm(const std::string& text, NameFieldType fieldType, Culture culture, double weight);
 
+    // Counts the changes to the tables a parse or a score reads (TAQs, terms,
+    // name and TAQ variants, regularization rules): what is kept from call
+    // to call for a name holds only while this stays the same.
+    std::uint64_t tableChanges() const {
+        return taqs_.changes() + terms_.changes() + static_cast<std::uint64_t>(variants_.groupCount()) +
+               static_cast<std::uint64_t>(taqVariants_.groupCount()) + regRuleLoads_;
+    }
+
     std::string taqError() const { return taqs_.errorText(); }
     std::string taqVariantError() const { return taqVariants_.errorText(); }
     std::string variantError() const { return variants_.errorText(); }
@@ -133,6 +142,7 @@ private:
     bool onToPNListSearch_;
     bool mapBlanksToUnknown_;
     bool scoreLogging_;
+    std::uint64_t regRuleLoads_ = 0;
 
     std::string logJson_;
     std::string logText_;

@@ -31,6 +31,7 @@ void Taqs::addOne(const std::string& cleanedText, Culture culture, TokenType typ
     auto it = lists_.find(key);
     if (it == lists_.end()) it = lists_.emplace(key, TaqList(culture)).first;
     it->second.add(cleanedText, type, position);
+    ++changes_;
 }
 
 bool Taqs::add(const std::string& text, Culture culture, TokenType type, TokenPosition position) {
@@ -59,6 +60,7 @@ bool Taqs::add(const std::string& text, Culture culture, TokenType type, TokenPo
 void Taqs::remove(const std::string& text, Culture culture, NameCategory category) {
     auto it = lists_.find(TaqKey{category, culture});
     if (it != lists_.end()) it->second.remove(clean(text, category));
+    ++changes_;
 }
 
 const TaqList* Taqs::list(NameCategory category, Culture culture) const {

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_ENGINE_TAQS_H
 #define ONOMIX_ENGINE_TAQS_H
 
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -67,10 +68,15 @@ public:
     // callers that look up many texts in one list.
     const TaqList* list(NameCategory category, Culture culture) const;
 
+    // Counts the changes to the lists, so that a caller keeping what it read
+    // from them knows when to read again.
+    std::uint64_t changes() const { return changes_; }
+
 private:
     void addOne(const std::string& cleanedText, Culture culture, TokenType type, TokenPosition position);
 
     std::map<TaqKey, TaqList> lists_;
+    std::uint64_t changes_ = 0;
     std::string errorMessage_;
     MessageId error_;
 };

@@ -56,6 +56,19 @@ TEST(ContradictingWordsRule, EachNameAheadInAnotherField) {
         {"OMAR", "HAMIDI", "SAMI", "FARUQ", false},
         // A field without a word takes no part.
         {"", "FARUQ HAMIDI", "OMAR SAMI", "HAMIDI", false},
+        // One name writes apart a word the other writes joined: in its
+        // surname and in the other's given name, in one field only, or
+        // where its fields meet (the surname's last word and the first
+        // given name).
+        {"MOHSENALI", "KORAMI ZADEH", "MOHSEN ALI", "KORAMIZADEH", false},
+        {"MOHSEN ALI", "KORAMIZADEH", "MOHSENALI", "KORAMI ZADEH", false},
+        {"OMAR SAMI", "HAMIDI", "OMARSAMI", "FARUQ HAMIDI", false},
+        {"OMAR", "FARUQ HAMIDI", "OMAR SAMI", "FARUQHAMIDI", false},
+        {"OMAR SAMI", "FARUQ", "OMAR", "FARUQOMAR HAMIDI", false},
+        {"OMAR SAMI", "FARUQ", "OMAR", "SAMIFARUQ HAMIDI", false},
+        // Joined words that are not the two words side by side.
+        {"MOHSENALI", "KORAMI ZADEH", "MOHSEN TAQI", "ZADEHKORAMI", true},
+        {"MOHSEN", "KORAMI ZADEH", "MOHSEN ALI", "KORAMIZADE", true},
         {"OMAR SAMI", "", "OMAR", "HAMIDI", false},
     };
     for (const Case& c : cases) {
@@ -154,4 +167,44 @@ TEST_F(ContradictingWords, TheExplanationNamesTheWordsAndTheFieldTheyWereScoredI
     size_t comparing = 0;
     for (const ScoreLog::Entry& x : log.entries()) comparing += x.key() == WhyComparingFieldsId;
     EXPECT_GE(comparing, 2u);
+}
+
+TEST_F(ContradictingWords, AWordWrittenJoinedAndApartScoresAsTheFieldsStand) {
+    // Each name has a word more in another field, but the words are one
+    // name's joined words written apart: no word is moved, and the fields
+    // score as they stand (the field scorer reads the words written
+    // together), well above two differing words.
+    const PackedName q = pack("MOHSENALI", "KORAMI ZADEH"), d = pack("MOHSEN ALI", "KORAMIZADEH");
+    ASSERT_FALSE(PnScorer::contradicts(q, d));
+    log.clear();
+    log.enable();
+    const ScoreInfo got = score(q, d);
+    log.disable();
+    EXPECT_EQ(entry(WhyContradictingWordsId), nullptr);
+    const ScoreInfo gnAlone = plain.nameScore(pack("MOHSENALI", "KORAMIZADEH"), d, q, d, false);
+    const ScoreInfo snAlone = plain.nameScore(pack("MOHSEN ALI", "KORAMI ZADEH"), d, q, d, false);
+    EXPECT_DOUBLE_EQ(got.gnScore, gnAlone.gnScore);
+    EXPECT_DOUBLE_EQ(got.snScore, snAlone.snScore);
+    EXPECT_GE(got.nmScore, 0.9);
+}
+
+TEST_F(ContradictingWords, TheAlignedReadingStillCountsWhereTheMovedWordMeetsItsPartner) {
+    // KHAN stands among the query's given names and as the data's surname:
+    // read with words moved the pair is two differing surnames, but paired
+    // wherever they stand every word of the data meets its own.
+    const PackedName q = pack("NABIL ZAHIR WALI KHAN", "DORANI"), d = pack("NABIL ZAHIR WALI", "KHAN");
+    const ScoreInfo got = score(q, d);
+    ScoreInfo aligned;
+    bool usedReg = false;
+    ASSERT_TRUE(plain.alignedReading(q, d, q, d, false, aligned, usedReg));
+    EXPECT_GE(got.nmScore, aligned.nmScore);
+    EXPECT_GE(got.nmScore, 0.8);
+    ScoreInfo m;
+    EXPECT_TRUE(scorer.nameMatch(q, d, q, d, false, 1.0, false, m, usedReg));
+    EXPECT_DOUBLE_EQ(m.nmScore, got.nmScore);
+    // Another word where the partner stood stays apart: the aligned reading
+    // finds no partner for it and the score stays that of the other
+    // readings.
+    const PackedName other = pack("NABIL ZAHIR WALI", "SAMADI");
+    EXPECT_LT(score(q, other).nmScore, 0.7);
 }

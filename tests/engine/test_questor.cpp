@@ -594,3 +594,43 @@ TEST(QuestorThreads, KeptComparersScoreAsFreshOnes) {
     for (std::thread& t : pool) t.join();
     for (size_t t = 0; t < threads; ++t) EXPECT_EQ(std::vector<std::string>(), failures[t]) << "thread " << t;
 }
+
+// A kept comparer remembers the names it re-read for a pair (a word moved
+// between the fields): a change to the tables the engine reads them with
+// must reach the next call, logged or not, as it reaches a new engine.
+TEST(QuestorTables, AChangeReachesThePairScoredBefore) {
+    struct Change {
+        const char* what;
+        std::function<void(Questor&)> apply;
+    };
+    // Each entry is one the moved word meets only where it stands among the
+    // given names (a given-name variant or term, a title as the last given
+    // name), so the names' own packed forms stay as they were.
+    const std::vector<Change> changes = {
+        {"given-name variant", [](Questor& e) { EXPECT_TRUE(e.addVariant("ZOKAI", "ZOKEI", 1, 0, 1.0)); }},
+        {"given-name term", [](Questor& e) { EXPECT_TRUE(e.addTerm("ZOKAI", 1, 0, 0.1)); }},
+        {"title", [](Questor& e) { EXPECT_TRUE(e.addTaq("ZOKAI", 0, 3, 'L')); }},
+    };
+    // The query's middle word read into its surname, the data's kept among
+    // its given names: the pair is read with the word moved.
+    const Name q = person("HALVOR", "ZOKAI BRENNIK");
+    const Name d = person("HALVOR ZOKEI", "BRENNIK");
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Questor kept;
+        const ScoreInfo before = kept.nameScore(q, d, nullptr, nullptr);
+        c.apply(kept);
+        Questor fresh;
+        c.apply(fresh);
+        const ScoreInfo expected = fresh.nameScore(q, d, nullptr, nullptr);
+        expectSameScores(kept.nameScore(q, d, nullptr, nullptr), expected, "kept engine, no explanation");
+        std::string json;
+        expectSameScores(kept.nameScore(q, d, nullptr, nullptr, json), expected, "kept engine, explained");
+        kept.scoreLoggingOn();
+        expectSameScores(kept.nameScore(q, d, nullptr, nullptr), expected, "kept engine, logging on");
+        kept.scoreLoggingOff();
+        EXPECT_EQ(kept.nameMatch(q, d, nullptr, nullptr, nullptr), fresh.nameMatch(q, d, nullptr, nullptr, nullptr));
+        // The change is one the pair's score sees.
+        EXPECT_NE(before.nmScore, expected.nmScore);
+    }
+}

@@ -381,6 +381,19 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Cross-Platform Quenwick", ORGANIZATION},
             {"Zorblat Quenwick GmbH", ORGANIZATION},
             {"Zorblat & Quenwick", ORGANIZATION},
+            // A surname before the comma, whatever its word (a trade's word
+            // included), and a given name or initials after it.
+            {"Copper, Mary", PERSON},
+            {"Lumber, Zorvan", PERSON},
+            {"Lumber, Zorvan B.", PERSON},
+            {"Lumber, Zorvan Mary", PERSON},
+            // With a legal form, a second trade's word or an organisation
+            // word it is a business.
+            {"Granite Works, Inc.", ORGANIZATION},
+            {"Lumber, Granite Works", ORGANIZATION},
+            {"Lumber Linen, Zorvan", ORGANIZATION},
+            {"Copper Linen Traders", ORGANIZATION},
+            {"Zorvan Lumber", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
