@@ -17,6 +17,7 @@ namespace questor {
 class QuestorImpl;
 class ScoreLog;
 class Terms;
+class Variants;
 
 // Scorer of organisation names, on their whole-name fields. A personal name
 // compared with an organisation is scored here too. Only nmScore is filled.
@@ -72,6 +73,7 @@ private:
     StorageStats storageStats_;
     OnBitmapList bitmapList_;
     const Terms& terms_;
+    const Variants& names_;
     // The words of the last query scored, kept while it is scored against
     // candidate after candidate (see organisationScore).
     struct QueryWords;
