@@ -731,6 +731,11 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     // apart (BLUEHARBOR, BLUE HARBOR; KDM, K D M), and an abbreviation for
     // the words it is made of (NRC, NORTH RIVER CARRIERS).
     const bool oneWord = joinableWords(qw, nq) == 1 && joinableWords(dw, nd) == 1;
+    // A place and its adjective (FRANCE, FRENCH) are one place: the
+    // organisation variants say so.
+    const auto onePlace = [&](const Word& a, const Word& b) {
+        return names_.score(a.text, b.text, WholeName, parms.culture) > 0.0;
+    };
     Candidates candidates;
     for (unsigned i = 0; i < nq; ++i) {
         for (unsigned j = 0; j < nd; ++j) {
@@ -744,7 +749,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                 s = conjunctionWord(a.text) || conjunctionWord(b.text) || a.text == b.text ? 1.0 : 0.0;
             } else if (a.kind == Conjunction || b.kind == Conjunction) {
                 s = a.text == b.text ? 1.0 : 0.0;
-            } else if (differentPlaces(a, b)) {
+            } else if (differentPlaces(a, b) && !onePlace(a, b)) {
                 s = 0.0;
             } else {
                 s = onScorer_.wordSimilarity(q, WholeName, a.token, d, WholeName, b.token);
@@ -765,7 +770,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                     }
                 }
             }
-            if (s < 1.0 && !differentPlaces(a, b) && a.foldedLength > 0 && b.foldedLength > 0 &&
+            if (s < 1.0 && (!differentPlaces(a, b) || onePlace(a, b)) && a.foldedLength > 0 && b.foldedLength > 0 &&
                 a.folded[0] == b.folded[0]) {
                 const double f =
                     FoldedFactor * onScorer_.textSimilarity(BufString(a.folded, a.folded + a.foldedLength),
