@@ -10,6 +10,7 @@
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
 #include "engine/Terms.h"
+#include "engine/Variants.h"
 
 namespace onomix {
 namespace questor {
@@ -310,7 +311,8 @@ unsigned lowest(WordSet s) {
 struct Candidate {
     double value;
     WordSet query, data;
-    bool stripped;  // one word for one, paired by its form without a joined article
+    bool stripped;      // one word for one, paired by its form without a joined article
+    bool abbreviation;  // an abbreviation for the words it is made of
 };
 
 // Every pair of words, and for each word (or run of single letters) runs
@@ -319,21 +321,27 @@ struct Candidates {
     static const unsigned Max = MaxWords * MaxWords + 16 * MaxWords;
     Candidate items[Max];
     unsigned n = 0;
-    void add(double value, WordSet query, WordSet data, bool stripped = false) {
-        if (n < Max) items[n++] = {value, query, data, stripped};
+    void add(double value, WordSet query, WordSet data, bool stripped = false, bool abbreviation = false) {
+        if (n < Max) items[n++] = {value, query, data, stripped, abbreviation};
     }
     // With the words of `one` on the query side unless `swapped`.
-    void add(double value, WordSet one, WordSet other, bool swapped, bool) {
+    void addFrom(double value, WordSet one, WordSet other, bool swapped, bool abbreviation) {
         if (swapped)
-            add(value, other, one);
+            add(value, other, one, false, abbreviation);
         else
-            add(value, one, other);
+            add(value, one, other, false, abbreviation);
     }
 };
 
 // A word that may stand in a run joined or be joined itself: no article or
 // conjunction.
 bool joinable(const Word& w) { return w.kind == Distinctive || w.kind == Descriptive; }
+
+unsigned joinableWords(const Word* words, unsigned n) {
+    unsigned k = 0;
+    for (unsigned i = 0; i < n; ++i) k += joinable(words[i]);
+    return k;
+}
 
 // One word of `one` against runs of two to MaxJoined words of `other`
 // written apart (BLUEHARBOR and BLUE HARBOR, KDM and K D M).
@@ -362,7 +370,7 @@ void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const
                 if (*buf != *one[i].text.begin() || length * 4 < one[i].text.size() * 3) continue;
                 if (length * 3 > one[i].text.size() * 4) break;
                 const double s = scorer.textSimilarity(one[i].text, BufString(buf, buf + length));
-                if (s >= JoinFloor) out.add(std::sqrt(s), bit(i), run, swapped, true);
+                if (s >= JoinFloor) out.addFrom(std::sqrt(s), bit(i), run, swapped, false);
             }
         }
     }
@@ -429,15 +437,25 @@ bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned 
     return piece.light && abbreviates(at, end, pieces, p + 1, n, syllables, used);
 }
 
+// Whether a word can be an abbreviation: a word of two letters or more that
+// the name data does not know as a given name or a surname (MA, LEE and
+// HANA are names before they are initials); the organisation terms are
+// descriptive words already. A run of single letters (dotted letters: M.A.)
+// can always be one.
+bool mayAbbreviate(const Word& w, const Variants& names) {
+    return w.kind == Distinctive && !names.hasVariants(w.text, 1) && !names.hasVariants(w.text, 2);
+}
+
 // An abbreviation in `one` (a word of letters, or a run of single letters
 // written apart: C A D) against the words of `other` it is made of: their
 // first letters (NRC: NORTH RIVER CARRIERS, where a legal form may give a
 // letter too: VTC, VELMORA TANKERS COMPANY) or their first syllables
 // (BRELCO: BRAMOR ELVINA COSTERA), light words left out
 // where the abbreviation leaves them out. It stands for two words or more
-// that are no light words.
+// that are no light words, never for a person's given name and surname.
 void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& otherName, const Word* other,
-                            unsigned nOther, bool swapped, Candidates& out) {
+                            unsigned nOther, bool swapped, const Variants& names, Candidates& out) {
+    if (otherName.nameCategory() == 1) return;
     // Only the pieces of words that are no light words count towards the
     // two an abbreviation stands for: a name with fewer such words has
     // none, and its pieces are not worth cutting out (most candidates of a
@@ -465,7 +483,7 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
             }
             if (length < 2) continue;
         } else {
-            if (one[i].text.size() > sizeof buf) continue;
+            if (one[i].text.size() > sizeof buf || !mayAbbreviate(one[i], names)) continue;
             std::memcpy(buf, one[i].text.begin(), one[i].text.size());
             length = one[i].text.size();
             source = bit(i);
@@ -480,7 +498,7 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
                 if (syllables && length < AbbreviationLength) continue;
                 WordSet used = 0;
                 if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
-                out.add(syllables ? SyllablesValue : InitialsValue, source, used, swapped, true);
+                out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped, true);
                 break;
             }
         }
@@ -491,13 +509,27 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
 // of more words, then the earlier), each where none of its words is taken;
 // every word of a candidate taken gets its value and, as its partner, the
 // first word of the other side's.
-void pairWords(const Candidates& c, Word* qw, Word* dw, ScoreLog& log) {
+// Without `abbreviations`, candidates of abbreviations are passed over;
+// without `log`, nothing is explained. Returns whether an abbreviation was
+// taken.
+bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd, bool abbreviations, ScoreLog* log) {
+    for (unsigned k = 0; k < nq; ++k) {
+        qw[k].partner = -1;
+        qw[k].value = 0.0;
+        qw[k].stripped = false;
+    }
+    for (unsigned k = 0; k < nd; ++k) {
+        dw[k].partner = -1;
+        dw[k].value = 0.0;
+        dw[k].stripped = false;
+    }
+    bool abbreviated = false;
     WordSet qTaken = 0, dTaken = 0;
     for (;;) {
         const Candidate* best = nullptr;
         for (unsigned k = 0; k < c.n; ++k) {
             const Candidate& a = c.items[k];
-            if ((a.query & qTaken) || (a.data & dTaken)) continue;
+            if ((a.query & qTaken) || (a.data & dTaken) || (a.abbreviation && !abbreviations)) continue;
             if (!best || a.value > best->value ||
                 (a.value == best->value && count(a.query) + count(a.data) > count(best->query) + count(best->data)))
                 best = &a;
@@ -506,6 +538,7 @@ void pairWords(const Candidates& c, Word* qw, Word* dw, ScoreLog& log) {
         const Candidate& m = *best;
         qTaken |= m.query;
         dTaken |= m.data;
+        abbreviated |= m.abbreviation;
         const int qFirst = static_cast<int>(lowest(m.query));
         const int dFirst = static_cast<int>(lowest(m.data));
         std::string qText, dText;
@@ -514,18 +547,29 @@ void pairWords(const Candidates& c, Word* qw, Word* dw, ScoreLog& log) {
                 qw[k].partner = dFirst;
                 qw[k].value = m.value;
                 qw[k].stripped = m.stripped;
-                if (log.enabled()) qText += (qText.empty() ? "" : " ") + qw[k].text.str();
+                if (log) qText += (qText.empty() ? "" : " ") + qw[k].text.str();
             }
             if (m.data & bit(k)) {
                 dw[k].partner = qFirst;
                 dw[k].value = m.value;
                 dw[k].stripped = m.stripped;
-                if (log.enabled()) dText += (dText.empty() ? "" : " ") + dw[k].text.str();
+                if (log) dText += (dText.empty() ? "" : " ") + dw[k].text.str();
             }
         }
-        if (log.enabled() && count(m.query) + count(m.data) > 2)
-            log.log(WhyOrgWordsPairedId, LogPair(WhyQuery, qText), LogPair(WhyData, dText), LogPair(WhyScore, m.value));
+        if (log && count(m.query) + count(m.data) > 2)
+            log->log(WhyOrgWordsPairedId, LogPair(WhyQuery, qText), LogPair(WhyData, dText),
+                     LogPair(WhyScore, m.value));
     }
+    return abbreviated;
+}
+
+// Whether a distinctive word of either name found no partner.
+bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigned nd) {
+    for (unsigned k = 0; k < nq; ++k)
+        if (qw[k].kind == Distinctive && qw[k].partner < 0) return true;
+    for (unsigned k = 0; k < nd; ++k)
+        if (dw[k].kind == Distinctive && dw[k].partner < 0) return true;
+    return false;
 }
 
 bool fullyPaired(const Word& w) { return w.partner >= 0 && w.value >= 1.0; }
@@ -621,7 +665,7 @@ struct OnScorer::PairWords {
 OnScorer::OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log)
     : onParms_(&on), onScorer_(WholeName, engine, on, log), scoreLog_(&log), storageStats_(),
       bitmapList_(&engine.variants(), engine.compressedBitsig(), storageStats_, onIndexKey, onIndexId),
-      terms_(engine.terms()), queryWords_(new QueryWords), pairWords_(new PairWords) {}
+      terms_(engine.terms()), names_(engine.variants()), queryWords_(new QueryWords), pairWords_(new PairWords) {}
 
 OnScorer::~OnScorer() {}
 
@@ -686,6 +730,12 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     // with a conjunction it can stand for), one word for several written
     // apart (BLUEHARBOR, BLUE HARBOR; KDM, K D M), and an abbreviation for
     // the words it is made of (NRC, NORTH RIVER CARRIERS).
+    const bool oneWord = joinableWords(qw, nq) == 1 && joinableWords(dw, nd) == 1;
+    // A place and its adjective (FRANCE, FRENCH) are one place: the
+    // organisation variants say so.
+    const auto onePlace = [&](const Word& a, const Word& b) {
+        return names_.score(a.text, b.text, WholeName, parms.culture) > 0.0;
+    };
     Candidates candidates;
     for (unsigned i = 0; i < nq; ++i) {
         for (unsigned j = 0; j < nd; ++j) {
@@ -699,7 +749,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                 s = conjunctionWord(a.text) || conjunctionWord(b.text) || a.text == b.text ? 1.0 : 0.0;
             } else if (a.kind == Conjunction || b.kind == Conjunction) {
                 s = a.text == b.text ? 1.0 : 0.0;
-            } else if (differentPlaces(a, b)) {
+            } else if (differentPlaces(a, b) && !onePlace(a, b)) {
                 s = 0.0;
             } else {
                 s = onScorer_.wordSimilarity(q, WholeName, a.token, d, WholeName, b.token);
@@ -720,7 +770,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                     }
                 }
             }
-            if (s < 1.0 && !differentPlaces(a, b) && a.foldedLength > 0 && b.foldedLength > 0 &&
+            if (s < 1.0 && (!differentPlaces(a, b) || onePlace(a, b)) && a.foldedLength > 0 && b.foldedLength > 0 &&
                 a.folded[0] == b.folded[0]) {
                 const double f =
                     FoldedFactor * onScorer_.textSimilarity(BufString(a.folded, a.folded + a.foldedLength),
@@ -729,15 +779,23 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
             }
             // Two words alike enough to pair are one word spelled two ways:
             // how far apart the spellings are counts for less than the
-            // similarity says.
-            if (s >= PairFloor) candidates.add(std::sqrt(s), bit(i), bit(j), strip);
+            // similarity says. Not where each name is that one word: then
+            // nothing else tells the two bodies apart, and the word counts
+            // as a surname alone does.
+            if (s >= PairFloor) candidates.add(oneWord ? s : std::sqrt(s), bit(i), bit(j), strip);
         }
     }
     joinedCandidates(onScorer_, qw, nq, dw, nd, false, candidates);
     joinedCandidates(onScorer_, dw, nd, qw, nq, true, candidates);
-    abbreviationCandidates(qw, nq, d, dw, nd, false, candidates);
-    abbreviationCandidates(dw, nd, q, qw, nq, true, candidates);
-    pairWords(candidates, qw, dw, log);
+    abbreviationCandidates(qw, nq, d, dw, nd, false, names_, candidates);
+    abbreviationCandidates(dw, nd, q, qw, nq, true, names_, candidates);
+    // A few letters stand for some words of almost any name: an
+    // abbreviation counts only where, with all else the names pair, no
+    // distinctive word of either name is left without a partner (MA & CHOE
+    // is not MILAD AKBARI).
+    ScoreLog* explain = log.enabled() ? &log : nullptr;
+    const bool abbreviated = pairWords(candidates, qw, nq, dw, nd, true, nullptr);
+    pairWords(candidates, qw, nq, dw, nd, !abbreviated || !distinctiveLeft(qw, nq, dw, nd), explain);
 
     leftoverWords(onScorer_, qw, nq, dw, nd, log);
 

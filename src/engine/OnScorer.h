@@ -17,6 +17,7 @@ namespace questor {
 class QuestorImpl;
 class ScoreLog;
 class Terms;
+class Variants;
 
 // Scorer of organisation names, on their whole-name fields. A personal name
 // compared with an organisation is scored here too. Only nmScore is filled.
@@ -33,9 +34,15 @@ class Terms;
 // with several the other name writes apart (BLUEHARBOR, BLUE HARBOR), an
 // abbreviation with the words it is made of (NRC, NORTH RIVER CARRIERS;
 // BRELCO, BRAMOR ELVINA COSTERA), and two words the same but for the
-// spellings romanizations give one sound (QARVEN, GHARVEN) pair as such. Legal
-// forms are compared as the field scorer compares them (their factors, one
-// form in another language a variant).
+// spellings romanizations give one sound (QARVEN, GHARVEN) pair as such. An
+// abbreviation counts only where, with all else the names pair, no
+// distinctive word of either name is left without a partner, never for a
+// person's given name and surname, and a word the name data knows as a name
+// is no abbreviation (letters written apart are). Two names of one word each
+// pair on the plain similarity of the two words. A place and its adjective
+// (FRANCE, FRENCH: the organisation variants) are one place. Legal forms are
+// compared as the field scorer compares them (their factors, one form in
+// another language a variant).
 class ONOMIX_API OnScorer : public NameScorer {
 public:
     OnScorer(QuestorImpl& engine, CompParms& on, ScoreLog& log);
@@ -72,6 +79,7 @@ private:
     StorageStats storageStats_;
     OnBitmapList bitmapList_;
     const Terms& terms_;
+    const Variants& names_;
     // The words of the last query scored, kept while it is scored against
     // candidate after candidate (see organisationScore).
     struct QueryWords;

@@ -9,6 +9,7 @@
 #include "engine/PackedName.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
+#include "engine/Variants.h"
 
 using namespace onomix::questor;
 
@@ -299,6 +300,70 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
     for (const char* place : {"KENYA", "UGANDA", "IRAN", "IRAQ", "KOREA", "KOREAN"})
         ASSERT_TRUE(engine.terms().add(place, 3, 0, 1.0));
+    for (const Bound& c : cases) expectWithin(c);
+}
+
+// Letters stand for words only where they can be an abbreviation and leave
+// nothing unexplained: a short word beside other words matches almost any
+// name of two words by their first letters, so an abbreviation counts only
+// where, with what else the names pair, no distinctive word of either name
+// is left without a partner; a word the name data knows as a name is a name
+// rather than initials, while letters written apart stay initials; and a
+// person's given name and surname are never what an abbreviation stands
+// for. Terms: TRADING and HOLDINGS kinds of trade (0.3). Each case is held
+// to its least or its most score, either way round.
+TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
+    const Bound cases[] = {
+        // The other words of the abbreviating name find no partner.
+        {"KV AND DRELLOW CO", "KASPAR VOLNEY", 0.0, 0.6},
+        {"ZT POWERED LOGISTRA", "ZENDRIK TOLVAN", 0.0, 0.6},
+        {"DVR MELKOR", "DORVAL VENTIK ROSSEN", 0.0, 0.6},
+        {"DVR", "DORVAL VENTIK ROSSEN QUARN", 0.0, 0.6},
+        // The whole of both names explained: one body.
+        {"DVR", "DORVAL VENTIK ROSSEN", 0.85, 0.95},
+        {"DVR TRADING", "DORVAL VENTIK ROSSEN TRADING", 0.85, 0.95},
+        {"DVR HOLDINGS", "DORVAL VENTIK ROSSEN TRADING", 0.7, 0.95},
+        {"KIRO", "KILMAR ROSTEK", 0.8, 0.9},
+        // A known name is no abbreviation; the same letters written apart are.
+        {"MA TRADING", "MORVEN ALTISKA TRADING", 0.0, 0.6},
+        {"KIRA", "KILMAR RADEVO", 0.0, 0.6},
+        {"M A TRADING", "MORVEN ALTISKA TRADING", 0.85, 0.95},
+    };
+    ASSERT_TRUE(engine.terms().add("AND", 3, 0, 0.2));
+    for (const char* kind : {"TRADING", "HOLDINGS"}) ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    ASSERT_TRUE(engine.variants().add(std::vector<std::string>{"KIRA", "KYRA"}, 1, std::vector<Culture>{0}, 0.9));
+    ASSERT_TRUE(engine.variants().add(std::vector<std::string>{"MA", "MAH"}, 2, std::vector<Culture>{0}, 0.9));
+    for (const Bound& c : cases) expectWithin(c);
+
+    // The same letters against a person's given name and surname, and
+    // against the same words as an organisation's.
+    PackedName person, regularized;
+    bool hasReg = false;
+    engine.parser().createPn("KASPAR", "VOLNEY", person, regularized, hasReg, 0, 0);
+    const PackedName kv = org("KV"), firm = org("KASPAR VOLNEY");
+    EXPECT_LT(scorer.nameScore(kv, person, kv, person, false).nmScore, 0.6);
+    EXPECT_LT(scorer.nameScore(person, kv, person, kv, false).nmScore, 0.6);
+    EXPECT_GE(scorer.nameScore(kv, firm, kv, firm, false).nmScore, 0.85);
+}
+
+// Two names of one word each (legal forms aside) have nothing else to tell
+// the bodies apart: the word counts as a surname alone does, where words of
+// longer names that are spelled two ways count for more than their
+// similarity. The legal form LLC is a TAQ here.
+TEST_F(OnScorerTest, OneWordNamesNeedOneWord) {
+    const Bound cases[] = {
+        {"KASPERINO", "KASPARI", 0.0, 0.7},
+        {"KASPERINO", "KASPARI LLC", 0.0, 0.7},
+        {"TRESKOVAN", "TRESKI", 0.0, 0.7},
+        {"STOCKVELL", "STOCKI LLC", 0.0, 0.7},
+        {"BRONDELLO", "BRONDA", 0.0, 0.7},
+        {"KASPERINO", "KASPERINNO", 0.85, 1.0},
+        {"VOSKERAN", "VOSKERRAN LLC", 0.85, 1.0},
+        // Beside a word the names share, one spelled two ways pairs as it
+        // does in any longer name.
+        {"KASPERINO MALTEK", "KASPARI MALTEK", 0.85, 0.95},
+    };
+    ASSERT_TRUE(engine.addTaq("LLC", 0, 10, 'L'));
     for (const Bound& c : cases) expectWithin(c);
 }
 

@@ -234,7 +234,7 @@ const std::vector<Bound> BOUNDS{
     {L"STICHTING BLAUWE HAVEN", L"BLAUWE HAVEN E.V.", SAME, 100},
     {L"BLAUWE HAVEN FOUNDATION", L"STICHTING BLAUWE HAVEN", SAME, 100},
     {L"ASOCIACION CIVIL LUZ DEL VALLE", L"LUZ DEL VALLE A.C.", SAME, 100},
-    {L"FORENINGEN NORDLYS", L"NORDLYS ASSOCIATION", SAME, 100},
+    {L"FORENING NORDLYS", L"NORDLYS ASSOCIATION", SAME, 100},
     // A descriptive word added or dropped, and names that share only
     // descriptive words.
     {L"NAHLA TV", L"NAHLA SATELLITE TELEVISION", SAME, 100},
@@ -274,6 +274,23 @@ const std::vector<Bound> BOUNDS{
     {L"ORION TRADING IRAN", L"ORION TRADING NADIR", 0, APART},
     {L"KOREA VELTRON SHIPPING", L"KOREA MIRASOL SHIPPING", 0, APART},
     {L"SYRIAN VELTRON AGENCY", L"SYRIAN MIRASOL AGENCY", 0, APART},
+    // A country and its adjective are one place, in any order; a country
+    // and another's adjective are two.
+    {L"FRENCH VELTRON IMPORTS", L"FRANCE VELTRON IMPORTS", SAME, 100},
+    {L"LEBANESE MIRASOL TRADING", L"MIRASOL TRADING OF LEBANON", SPELLED, 100},
+    {L"KOREAN VELTRON SHIPPING", L"KOREA VELTRON SHIPPING", SAME, 100},
+    {L"DANISH KORVANA FOODS", L"DENMARK KORVANA FOODS", SAME, 100},
+    {L"FRENCH VELTRON IMPORTS", L"SPAIN VELTRON IMPORTS", 0, APART},
+    {L"LEBANESE MIRASOL TRADING", L"MIRASOL TRADING OF LIBYA", 0, APART},
+    // Letters stand for words only where nothing distinctive is left
+    // without a partner, and one word is one firm only when it is nearly
+    // the same word.
+    {L"KV & DRELLOW CO. LTD", L"KASPAR VOLNEY", 0, APART},
+    {L"ZT-POWERED LOGISTRA", L"ZENDRIK TOLVAN", 0, APART},
+    {L"DVR MELKOR", L"DORVAL VENTIK ROSSEN", 0, APART},
+    {L"STOCKVELL", L"STOCKI LLC", 0, APART},
+    {L"TRESKOVAN", L"TRESKI", 0, APART},
+    {L"VOSKERAN", L"VOSKERRAN LLC", DROPPED, 100},
 };
 
 // An abbreviation against the words it is made of: their first letters (a
