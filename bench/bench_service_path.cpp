@@ -474,9 +474,9 @@ BENCHMARK(BM_CompareScripts)
 // Full texts of persons of a script, each one new: given names and
 // surnames of the script (for Latin those of the corpus of BM_Compare, in
 // capitals and in title case by turns) paired every way, then again with
-// a letter of the surname, and then of the given name too, changed to
-// another letter the words of the script hold, until there are `count`
-// texts, or fewer where the words do not give as many.
+// letters of the surname and the given name changed to other letters the
+// words of the script hold, until there are `count` texts, or fewer where
+// the words do not give as many.
 std::vector<std::wstring> streamTexts(int script, size_t count) {
     std::vector<std::wstring> given, surnames;
     if (script == LATIN_S) {
@@ -492,25 +492,25 @@ std::vector<std::wstring> streamTexts(int script, size_t count) {
     std::vector<std::wstring> out;
     if (given.empty() || surnames.empty()) return out;
     std::vector<wchar_t> letters;
-    {
-        std::unordered_set<wchar_t> seen;
-        for (const auto* list : {&given, &surnames})
-            for (const std::wstring& w : *list)
-                for (wchar_t c : w)
-                    if (c != L' ' && c != L'-' && seen.insert(c).second) letters.push_back(c);
-    }
+    std::map<wchar_t, size_t> letterIndex;
+    for (const auto* list : {&given, &surnames})
+        for (const std::wstring& w : *list)
+            for (wchar_t c : w)
+                if (c != L' ' && c != L'-' && letterIndex.emplace(c, letters.size()).second) letters.push_back(c);
     std::unordered_set<std::wstring> seen;
     const size_t combinations = given.size() * surnames.size();
     for (size_t n = 0; out.size() < count && n < count * 50; ++n) {
         std::wstring g = given[n % given.size()], f = surnames[(n / given.size()) % surnames.size()];
-        if (const size_t round = n / combinations) {
-            // A letter of the surname changed, then of the given name too
-            // once the surname's changes are spent.
-            const size_t v = round - 1, surnameChanges = f.size() * letters.size();
-            f[v % f.size()] = letters[(v / f.size()) % letters.size()];
-            if (const size_t w = v / surnameChanges)
-                g[(w - 1) % g.size()] = letters[((w - 1) / g.size()) % letters.size()];
-        }
+        // Round r moves letters on in the script's letters as the digits
+        // of r in base (letters) say, a digit a letter of the given name,
+        // then of the surname: two texts that differed still differ.
+        size_t digits = n / combinations;
+        for (std::wstring* w : {&g, &f})
+            for (size_t at = 0; at < w->size() && digits > 0; ++at, digits /= letters.size()) {
+                const auto letter = letterIndex.find((*w)[at]);
+                if (letter != letterIndex.end())
+                    (*w)[at] = letters[(letter->second + digits % letters.size()) % letters.size()];
+            }
         std::wstring text = writtenName(script, g, f);
         if (script == LATIN_S && n % 2) {
             bool start = true;
@@ -525,7 +525,8 @@ std::vector<std::wstring> streamTexts(int script, size_t count) {
 }
 
 // The texts of the cold and warm streams of a script: the first
-// ColdNames for the cold one, the WarmNames after them for the warm one.
+// ColdNames for the cold one, the WarmNames after them for the warm one
+// (the last WarmNames of fewer).
 const size_t ColdNames = 100000, WarmNames = 4000;
 const std::vector<std::wstring>& streamOf(int script) {
     static std::vector<std::wstring> texts[SCRIPT_COUNT];
@@ -580,8 +581,10 @@ void compareStream(benchmark::State& state, bool cold) {
     const int script = static_cast<int>(state.range(0));
     data();  // the corpus first: the service's start-up changes the working folder
     Scoring& s = scoring();
+    // The warm texts are the stream's last, however few it has.
+    const size_t warmFrom = streamOf(script).size() - std::min(streamOf(script).size(), WarmNames);
     const std::vector<std::pair<Name, Name>> pairs =
-        cold ? streamPairs(s, script, 0, ColdNames) : streamPairs(s, script, ColdNames, ColdNames + WarmNames);
+        cold ? streamPairs(s, script, 0, warmFrom) : streamPairs(s, script, warmFrom, warmFrom + WarmNames);
     if (pairs.empty()) {
         state.SkipWithError("no pairs");
         return;
