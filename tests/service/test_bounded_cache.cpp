@@ -28,7 +28,7 @@ std::shared_ptr<const int> valueOf(BoundedCache<int>& cache, const std::string& 
 }  // namespace
 
 TEST(BoundedCache, HoldsAtMostItsCapacityAndForgetsTheOldestFirst) {
-    BoundedCache<int> cache(16);  // one value in each of its 16 parts
+    BoundedCache<int> cache(16);  // 16 values, whichever of its 16 parts they fall in
     ASSERT_EQ(cache.capacity(), 16u);
     for (int i = 0; i < 200; ++i) cache.get("key" + std::to_string(i), [&] { return i; });
     EXPECT_LE(cache.size(), 16u);
