@@ -27,6 +27,9 @@
 //   aligned_candidates_per_query (candidates only the aligned lookup
 //   retrieved: two words of the query, one of them close, in whichever
 //   field).
+//   Both print on standard error the kinds of their slowest queries (the
+//   words of each field, stored or misspelt): the ten slowest, and how the
+//   slowest 5% divide among kinds beside the count of each kind in all.
 // BM_SearchPersonsThreads/threads:N: the person queries on N threads at once,
 //   each with a searcher of its own over the one list; items_per_second is
 //   queries per second over all threads (8 threads against 1: the scaling).
@@ -57,6 +60,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -320,6 +324,46 @@ double timedCandidates(SearcherImpl& searcher, SearchListImpl* list, const Name&
     return ms;
 }
 
+size_t wordCount(const std::string& text) {
+    size_t words = 0;
+    for (size_t i = 0; i < text.size(); ++i) words += text[i] != ' ' && (i == 0 || text[i - 1] == ' ');
+    return words;
+}
+
+std::string words(const std::string& text) {
+    const size_t n = wordCount(text);
+    return std::to_string(n) + (n == 1 ? " word" : " words");
+}
+
+// A query's kind: its fields' word counts, and whether it was misspelt.
+std::string kindOf(const Query& q, int mask) {
+    const std::string kind =
+        mask == 1 ? "given name " + words(q.name.gn) + ", surname " + words(q.name.sn) : words(q.name.gn);
+    return kind + (q.misspelt ? ", misspelt" : ", stored");
+}
+
+// The kinds of the slowest queries on standard error: the ten slowest each,
+// then how the slowest 5% divide among kinds against all queries.
+void printSlowestKinds(const char* what, const std::vector<Query>& queries, const std::vector<double>& ms, int mask) {
+    std::vector<size_t> order(ms.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ms[a] > ms[b]; });
+    std::fprintf(stderr, "%s: slowest queries\n", what);
+    for (size_t i = 0; i < std::min<size_t>(10, order.size()); ++i)
+        std::fprintf(stderr, "  %8.2f ms  %s\n", ms[order[i]], kindOf(queries[order[i]], mask).c_str());
+    std::map<std::string, std::pair<size_t, size_t>> kinds;  // slowest 5%, all
+    const size_t slow = std::max<size_t>(1, order.size() / 20);
+    for (size_t i = 0; i < order.size(); ++i) {
+        auto& counts = kinds[kindOf(queries[order[i]], mask)];
+        counts.first += i < slow;
+        ++counts.second;
+    }
+    std::fprintf(stderr, "%s: kinds of the slowest %zu queries (of all %zu)\n", what, slow, order.size());
+    for (const auto& k : kinds)
+        if (k.second.first > 0)
+            std::fprintf(stderr, "  %4zu of %4zu  %s\n", k.second.first, k.second.second, k.first.c_str());
+}
+
 void searchAll(benchmark::State& state, const std::vector<Query>& queries, int mask) {
     Fixture& f = fixture();
     SearcherImpl searcher(f.engine.engine());
@@ -345,6 +389,7 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     state.counters["p95_ms"] = percentile(ms, 0.95);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["candidates_per_query"] = double(stats.candidates) / double(queries.size());
+    printSlowestKinds(mask == 1 ? "persons" : "organisations", queries, ms, mask);
 
     // Where the time goes: the candidate step alone.
     Parser parser(f.engine.engine());

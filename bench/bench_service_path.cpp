@@ -22,6 +22,17 @@
 //   Greek, Arabic, Han and Hangul come from the popular-name lists; those
 //   of Hebrew, kana, Devanagari and Thai, which the lists hold too few of,
 //   from short lists of common names in this file.
+// BM_CompareScriptsCold/script:S: as BM_CompareScripts, but each pair new
+//   to the service: a stream of 100,000 texts of the script (given names
+//   and surnames of the script paired every way, then with a letter
+//   changed), 50,000 pairs, each name compared once; the iterations are
+//   one pass (ONOMIX_BENCH_ITERATIONS, when set, the first pairs of it).
+//   The caches' misses are all paid here.
+// BM_CompareScriptsWarm/script:S: 2,000 pairs of the next 4,000 texts of
+//   that stream (a working set of 4,000 names, the counter
+//   working_set_names), compared once before the timing and then cycled.
+//   BM_CompareScripts's working set is its pairs counter twice over, 78 to
+//   436 names.
 // BM_ComparePreprocessed: Scoring::compare (default strategy) of the
 //   preprocessed names (createPreprocessedName) of BM_Compare's pairs with
 //   cultures given; one comparison an iteration.
@@ -56,6 +67,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "bench_lists.h"
@@ -253,29 +265,54 @@ std::vector<std::wstring> words(const wchar_t* text) {
     return out;
 }
 
+struct ScriptWords {
+    std::vector<std::wstring> given[SCRIPT_COUNT], surnames[SCRIPT_COUNT];
+};
+
+// The given names and surnames of each script but Latin: the native
+// spellings of data/names and the lists above.
+const ScriptWords& scriptWords() {
+    static const ScriptWords all = [] {
+        ScriptWords w;
+        for (const svctables::Row& r : svctables::csvRows(svctables::rootFile("data/names/native_names.csv"))) {
+            const std::wstring native = toWstring(r.at("native"));
+            const int script = scriptOfText(native);
+            if (script == SCRIPT_COUNT || script == LATIN_S) continue;
+            (r.at("field") == "given" ? w.given : w.surnames)[script].push_back(native);
+        }
+        for (int s = 0; s < SCRIPT_COUNT; ++s) {
+            if (ExtraGiven[s])
+                for (const std::wstring& g : words(ExtraGiven[s])) w.given[s].push_back(g);
+            if (ExtraSurnames[s])
+                for (const std::wstring& f : words(ExtraSurnames[s])) w.surnames[s].push_back(f);
+        }
+        return w;
+    }();
+    return all;
+}
+
+// A person's full text as the script's countries write it (Han and Hangul
+// surname first without a blank, kana surname first).
+std::wstring writtenName(int script, const std::wstring& given, const std::wstring& surname) {
+    return script == HAN_S || script == HANGUL_S ? surname + given
+           : script == KANA_S                    ? surname + L" " + given
+                                                 : given + L" " + surname;
+}
+
 // Full texts of persons of each script but Latin: a given name and a
 // surname of the script, from the native spellings of data/names and the
 // lists above, written as the script's countries write them (Han and
 // Hangul surname first without a blank, kana surname first).
 void scriptTexts(std::vector<std::wstring> (&out)[SCRIPT_COUNT]) {
-    std::vector<std::wstring> given[SCRIPT_COUNT], surnames[SCRIPT_COUNT];
-    for (const svctables::Row& r : svctables::csvRows(svctables::rootFile("data/names/native_names.csv"))) {
-        const std::wstring native = toWstring(r.at("native"));
-        const int script = scriptOfText(native);
-        if (script == SCRIPT_COUNT || script == LATIN_S) continue;
-        (r.at("field") == "given" ? given : surnames)[script].push_back(native);
-    }
+    const auto& given = scriptWords().given;
+    const auto& surnames = scriptWords().surnames;
     for (int s = 0; s < SCRIPT_COUNT; ++s) {
-        if (ExtraGiven[s])
-            for (const std::wstring& w : words(ExtraGiven[s])) given[s].push_back(w);
-        if (ExtraSurnames[s])
-            for (const std::wstring& w : words(ExtraSurnames[s])) surnames[s].push_back(w);
         if (s == LATIN_S || given[s].empty() || surnames[s].empty()) continue;
         const size_t count = std::max<size_t>(40, std::max(given[s].size(), surnames[s].size()));
         for (size_t i = 0; i < count; ++i) {
             const std::wstring& g = given[s][i % given[s].size()];
             const std::wstring& f = surnames[s][(i * 7 + i / surnames[s].size()) % surnames[s].size()];
-            out[s].push_back(s == HAN_S || s == HANGUL_S ? f + g : s == KANA_S ? f + L" " + g : g + L" " + f);
+            out[s].push_back(writtenName(s, g, f));
         }
     }
 }
@@ -429,6 +466,150 @@ void BM_CompareScripts(benchmark::State& state) {
     state.counters["mean_score"] = double(sum) / double(state.iterations());
 }
 BENCHMARK(BM_CompareScripts)
+    ->DenseRange(0, SCRIPT_COUNT - 1)
+    ->ArgName("script")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(fixedIterations);
+
+// Full texts of persons of a script, each one new: given names and
+// surnames of the script (for Latin those of the corpus of BM_Compare, in
+// capitals and in title case by turns) paired every way, then again with
+// letters of the surname and the given name changed to other letters the
+// words of the script hold, until there are `count` texts, or fewer where
+// the words do not give as many.
+std::vector<std::wstring> streamTexts(int script, size_t count) {
+    std::vector<std::wstring> given, surnames;
+    if (script == LATIN_S) {
+        std::unordered_set<std::string> seenGiven, seenSurnames;
+        for (const Person& p : data().persons) {
+            if (seenGiven.insert(p.given).second) given.push_back(toWstring(p.given));
+            if (seenSurnames.insert(p.surname).second) surnames.push_back(toWstring(p.surname));
+        }
+    } else {
+        given = scriptWords().given[script];
+        surnames = scriptWords().surnames[script];
+    }
+    std::vector<std::wstring> out;
+    if (given.empty() || surnames.empty()) return out;
+    std::vector<wchar_t> letters;
+    std::map<wchar_t, size_t> letterIndex;
+    for (const auto* list : {&given, &surnames})
+        for (const std::wstring& w : *list)
+            for (wchar_t c : w)
+                if (c != L' ' && c != L'-' && letterIndex.emplace(c, letters.size()).second) letters.push_back(c);
+    std::unordered_set<std::wstring> seen;
+    const size_t combinations = given.size() * surnames.size();
+    for (size_t n = 0; out.size() < count && n < count * 50; ++n) {
+        std::wstring g = given[n % given.size()], f = surnames[(n / given.size()) % surnames.size()];
+        // Round r moves letters on in the script's letters as the digits
+        // of r in base (letters) say, a digit a letter of the given name,
+        // then of the surname: two texts that differed still differ.
+        size_t digits = n / combinations;
+        for (std::wstring* w : {&g, &f})
+            for (size_t at = 0; at < w->size() && digits > 0; ++at, digits /= letters.size()) {
+                const auto letter = letterIndex.find((*w)[at]);
+                if (letter != letterIndex.end())
+                    (*w)[at] = letters[(letter->second + digits % letters.size()) % letters.size()];
+            }
+        std::wstring text = writtenName(script, g, f);
+        if (script == LATIN_S && n % 2) {
+            bool start = true;
+            for (wchar_t& c : text) {
+                if (c >= L'A' && c <= L'Z' && !start) c = static_cast<wchar_t>(c - L'A' + L'a');
+                start = c == L' ' || c == L'-';
+            }
+        }
+        if (seen.insert(text).second) out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// The texts of the cold and warm streams of a script: the first
+// ColdNames for the cold one, the WarmNames after them for the warm one
+// (the last WarmNames of fewer).
+const size_t ColdNames = 100000, WarmNames = 4000;
+const std::vector<std::wstring>& streamOf(int script) {
+    static std::vector<std::wstring> texts[SCRIPT_COUNT];
+    if (texts[script].empty()) texts[script] = streamTexts(script, ColdNames + WarmNames);
+    return texts[script];
+}
+
+// Pairs of persons from texts [from, to) of a stream, each text in one pair
+// at most: pair k is the (2k)th name against the next one for odd k, and
+// against its own Latin spelling with two letters swapped for even k (made
+// from that text; for Latin the text with two letters swapped). Texts the
+// service refuses are left out.
+std::vector<std::pair<Name, Name>> streamPairs(Scoring& s, int script, size_t from, size_t to) {
+    const std::vector<std::wstring>& texts = streamOf(script);
+    to = std::min(to, texts.size());
+    std::vector<std::pair<Name, Name>> pairs;
+    for (size_t i = from, k = 0; i + 1 < to; i += 2, ++k) {
+        try {
+            const Name a = s.createName(texts[i]);
+            if (k % 2) {
+                pairs.emplace_back(a, s.createName(texts[i + 1]));
+                continue;
+            }
+            std::wstring latin = texts[i];
+            if (script != LATIN_S) {
+                latin = a.givenName;
+                if (!latin.empty() && !a.surname.empty()) latin += L" ";
+                latin += a.surname;
+            }
+            pairs.emplace_back(a, s.createName(swapped(latin)));
+        } catch (const PxException&) {
+        }
+    }
+    return pairs;
+}
+
+// ONOMIX_BENCH_ITERATIONS when set, else one pass over the cold pairs.
+void coldIterations(benchmark::internal::Benchmark* b) {
+    const char* n = std::getenv("ONOMIX_BENCH_ITERATIONS");
+    b->Iterations(n && std::atol(n) > 0 ? std::atol(n) : long(ColdNames / 2));
+}
+
+// BM_CompareScriptsCold/script:S: as BM_CompareScripts, but every pair of
+// names new to the service (a stream of 100,000 texts of the script, 50,000
+// pairs, each compared once): what a screening of names never seen before
+// pays, the caches' misses included. BM_CompareScriptsWarm/script:S: 2,000
+// pairs of the stream's next 4,000 texts (with their Latin spellings, a
+// working set of 4,000 names), cycled: a working set as large as the
+// service's cache of compared names holds, all of it found there once the
+// first round is done.
+void compareStream(benchmark::State& state, bool cold) {
+    const int script = static_cast<int>(state.range(0));
+    data();  // the corpus first: the service's start-up changes the working folder
+    Scoring& s = scoring();
+    // The warm texts are the stream's last, however few it has.
+    const size_t warmFrom = streamOf(script).size() - std::min(streamOf(script).size(), WarmNames);
+    const std::vector<std::pair<Name, Name>> pairs =
+        cold ? streamPairs(s, script, 0, warmFrom) : streamPairs(s, script, warmFrom, warmFrom + WarmNames);
+    if (pairs.empty()) {
+        state.SkipWithError("no pairs");
+        return;
+    }
+    if (!cold) {
+        CompareData d;
+        for (const auto& p : pairs) s.compare(p.first, p.second, L"", false, d);
+    }
+    state.SetLabel(ScriptNames[script]);
+    const long sum = comparePairs(state, s, pairs);
+    state.counters["pairs"] = double(pairs.size());
+    state.counters["working_set_names"] = double(2 * pairs.size());
+    state.counters["stream_texts"] = double(streamOf(script).size());
+    state.counters["mean_score"] = double(sum) / double(state.iterations());
+}
+
+void BM_CompareScriptsCold(benchmark::State& state) { compareStream(state, true); }
+BENCHMARK(BM_CompareScriptsCold)
+    ->DenseRange(0, SCRIPT_COUNT - 1)
+    ->ArgName("script")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(coldIterations);
+
+void BM_CompareScriptsWarm(benchmark::State& state) { compareStream(state, false); }
+BENCHMARK(BM_CompareScriptsWarm)
     ->DenseRange(0, SCRIPT_COUNT - 1)
     ->ArgName("script")
     ->Unit(benchmark::kMicrosecond)

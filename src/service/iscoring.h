@@ -304,10 +304,16 @@ private:
 
     // The caches of the comparisons (see comparedName). Their keys hold
     // every input the value depends on; the engine and the shared engines
-    // do not change once the service started, so a value stays true.
-    BoundedCache<ComparedName> comparedNames_{4096};
-    BoundedCache<questor::NameForms> nameForms_{8192};
-    BoundedCache<std::string> soundForms_{8192};
+    // do not change once the service started, so a value stays true. The
+    // byte bounds keep the three within a few MB whatever names come: a
+    // name near the longest text a name may have costs ten to twenty times
+    // a short one, which the entry bounds alone would let grow past 100 MB.
+    static size_t bytesOf(const ComparedName& name);
+    static size_t bytesOf(const questor::NameForms& forms);
+    static size_t bytesOf(const std::string& sound);
+    BoundedCache<ComparedName> comparedNames_{4096, size_t(8) << 20, bytesOf};
+    BoundedCache<questor::NameForms> nameForms_{8192, size_t(5) << 20, bytesOf};
+    BoundedCache<std::string> soundForms_{8192, size_t(3) << 20, bytesOf};
 
     void initialize();
     void loadComparisonFiles();

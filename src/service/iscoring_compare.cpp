@@ -190,6 +190,40 @@ void putText(std::string& key, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+size_t packedBytes(const questor::PackedName& p) { return p.owns() ? p.size() : 0; }
+
+size_t heldBy(const Name& n) {
+    size_t bytes = 0;
+    for (const std::wstring* t : {&n.fullName, &n.givenName, &n.surname, &n.givenNameTaq, &n.surnameTaq,
+                                  &n.originalSurname, &n.originalGivenName})
+        bytes += heapBytes(*t);
+    return bytes;
+}
+
+size_t heldBy(const questor::Name& n) {
+    return heapBytes(n.gn) + heapBytes(n.sn) + heapBytes(n.origGn) + heapBytes(n.origSn);
+}
+
+}  // namespace
+
+size_t IScoring::bytesOf(const questor::NameForms& forms) {
+    return sizeof forms + packedBytes(forms.packed) + packedBytes(forms.regularized) + heapBytes(forms.origGn) +
+           heapBytes(forms.origSn);
+}
+
+size_t IScoring::bytesOf(const std::string& sound) { return sizeof sound + heapBytes(sound); }
+
+size_t IScoring::bytesOf(const ComparedName& name) {
+    size_t bytes = sizeof name + heldBy(name.validated) + heldBy(name.engineName) + heapBytes(name.module) +
+                   name.layout.words.capacity() * sizeof(std::string);
+    for (const std::string& w : name.layout.words) bytes += heapBytes(w);
+    // The forms are the forms cache's too, but live as long as this name.
+    if (name.forms) bytes += BoundedCache<questor::NameForms>::EntryCost + bytesOf(*name.forms);
+    return bytes;
+}
+
 std::shared_ptr<const IScoring::ComparedName>
 IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture, bool includeTaqs) {
     thread_local std::string key;

@@ -1,5 +1,6 @@
-// The service's caches of what a comparison does for one name: a bounded
-// cache that forgets its oldest values, shared by threads, and comparisons
+// The service's caches of what a comparison does for one name: a cache
+// bounded in values and bytes that forgets the values used least recently,
+// shared by threads, and comparisons
 // that answer alike whether their names were cached, made afresh or
 // forgotten again.
 
@@ -27,7 +28,7 @@ std::shared_ptr<const int> valueOf(BoundedCache<int>& cache, const std::string& 
 }  // namespace
 
 TEST(BoundedCache, HoldsAtMostItsCapacityAndForgetsTheOldestFirst) {
-    BoundedCache<int> cache(16);  // one value in each of its 16 parts
+    BoundedCache<int> cache(16);  // 16 values, whichever of its 16 parts they fall in
     ASSERT_EQ(cache.capacity(), 16u);
     for (int i = 0; i < 200; ++i) cache.get("key" + std::to_string(i), [&] { return i; });
     EXPECT_LE(cache.size(), 16u);
@@ -77,6 +78,178 @@ TEST(BoundedCache, ThreadsSharingItSeeTheValueOfTheirKey) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_LE(cache.size(), cache.capacity());
+}
+
+namespace {
+
+// One step of a use of a cache: store a key ('+') or look it up ('?').
+struct Step {
+    char op;
+    const char* key;
+};
+
+struct OrderCase {
+    const char* what;
+    size_t capacity;
+    std::vector<Step> steps;
+    std::vector<const char*> kept, forgotten;
+};
+
+}  // namespace
+
+TEST(BoundedCache, ForgetsTheValueUsedLeastRecently) {
+    const std::vector<OrderCase> cases = {
+        {"nothing used again: the first stored goes",
+         3,
+         {{'+', "a"}, {'+', "b"}, {'+', "c"}, {'+', "d"}},
+         {"b", "c", "d"},
+         {"a"}},
+        {"a value found counts as used",
+         3,
+         {{'+', "a"}, {'+', "b"}, {'+', "c"}, {'?', "a"}, {'+', "d"}},
+         {"a", "c", "d"},
+         {"b"}},
+        {"a key stored again counts as used",
+         3,
+         {{'+', "a"}, {'+', "b"}, {'+', "c"}, {'+', "a"}, {'+', "d"}},
+         {"a", "c", "d"},
+         {"b"}},
+        {"a lookup that misses changes nothing",
+         2,
+         {{'+', "a"}, {'+', "b"}, {'?', "x"}, {'+', "c"}},
+         {"b", "c"},
+         {"a", "x"}},
+        {"each new key pushes out the next least used",
+         3,
+         {{'+', "a"}, {'+', "b"}, {'+', "c"}, {'?', "b"}, {'?', "a"}, {'+', "d"}, {'+', "e"}},
+         {"a", "d", "e"},
+         {"b", "c"}},
+        {"one place: the last stored", 1, {{'+', "a"}, {'?', "a"}, {'+', "b"}}, {"b"}, {"a"}},
+    };
+    for (const OrderCase& c : cases) {
+        // One part, so that the order is the whole cache's.
+        BoundedCache<std::string> cache(c.capacity, SIZE_MAX, nullptr, 1);
+        for (const Step& step : c.steps) {
+            if (step.op == '+')
+                cache.store(step.key, std::make_shared<const std::string>(step.key));
+            else
+                cache.find(step.key);
+        }
+        for (const char* k : c.kept) {
+            const std::shared_ptr<const std::string> v = cache.find(k);
+            EXPECT_TRUE(v && *v == k) << c.what << ": " << k << " was forgotten";
+        }
+        // Looked up only once every kept key was: the lookups reorder.
+        for (const char* k : c.forgotten) EXPECT_EQ(cache.find(k), nullptr) << c.what << ": " << k << " was kept";
+        EXPECT_EQ(cache.size(), c.kept.size()) << c.what;
+    }
+}
+
+TEST(BoundedCache, AWorkingSetThatFitsIsServedWholeWhateverPartsItFills) {
+    // Spread over 16 parts, 4,000 keys fill some parts past a sixteenth of
+    // 4,096; cycled, none of them is made twice.
+    BoundedCache<int> cache(4096);
+    int made = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 4000; ++i) EXPECT_EQ(*cache.get("name" + std::to_string(i), [&] { return ++made, i; }), i);
+    EXPECT_EQ(made, 4000);
+    EXPECT_EQ(cache.size(), 4000u);
+}
+
+TEST(BoundedCache, AKeyInUseOutlivesAStreamOfKeysSeenOnce) {
+    BoundedCache<int> cache(256);
+    int madeHot = 0;
+    for (int i = 0; i < 5000; ++i) {
+        cache.get("once" + std::to_string(i), [&] { return i; });
+        cache.get("hot", [&] { return ++madeHot; });
+    }
+    EXPECT_EQ(madeHot, 1);
+    EXPECT_LE(cache.size(), 256u);
+}
+
+namespace {
+
+size_t textLength(const std::string& s) { return s.size(); }
+
+// What the cache counts for a value of `length` bytes under a short key.
+size_t entryBytes(size_t length) { return BoundedCache<std::string>::EntryCost + length; }
+
+}  // namespace
+
+TEST(BoundedCache, HoldsNoMoreBytesThanItsBound) {
+    struct Case {
+        const char* what;
+        size_t valueLength, stored, entryBound, expectHeld;
+    };
+    const size_t bound = 10 * entryBytes(1000);
+    const std::vector<Case> cases = {
+        {"large values: the byte bound holds", 1000, 50, 1000, 10},
+        {"values of a third of the bound", bound / 3, 20, 1000, 2},
+        {"short values: the entry bound holds", 10, 500, 40, 40},
+        {"few values: all kept", 1000, 7, 1000, 7},
+    };
+    for (const Case& c : cases) {
+        for (size_t parts : {size_t(1), size_t(16)}) {
+            BoundedCache<std::string> cache(c.entryBound, bound, textLength, parts);
+            for (size_t i = 0; i < c.stored; ++i) {
+                const std::string key = "k" + std::to_string(i);
+                cache.get(key, [&] { return std::string(c.valueLength, char('a' + i % 26)); });
+                ASSERT_LE(cache.bytes(), bound) << c.what << ", after " << i;
+            }
+            EXPECT_EQ(cache.size(), c.expectHeld) << c.what << ", " << parts << " parts";
+            EXPECT_EQ(cache.bytes(), c.expectHeld * entryBytes(c.valueLength)) << c.what << ", " << parts << " parts";
+            // The last stored is one of them.
+            const std::string last = "k" + std::to_string(c.stored - 1);
+            ASSERT_NE(cache.find(last), nullptr) << c.what;
+            EXPECT_EQ(cache.find(last)->size(), c.valueLength) << c.what;
+        }
+    }
+}
+
+TEST(BoundedCache, AValueLargerThanTheBoundIsHandedBackUnstoredAndPushesNothingOut) {
+    const size_t bound = 4 * entryBytes(100);
+    BoundedCache<std::string> cache(100, bound, textLength);
+    for (int i = 0; i < 4; ++i) cache.get("small" + std::to_string(i), [] { return std::string(100, 's'); });
+    ASSERT_EQ(cache.size(), 4u);
+    int made = 0;
+    for (int round = 0; round < 2; ++round) {
+        const std::shared_ptr<const std::string> big =
+            cache.get("big", [&] { return ++made, std::string(bound, 'b'); });
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->size(), bound);
+    }
+    EXPECT_EQ(made, 2);  // made each time: never kept
+    EXPECT_EQ(cache.find("big"), nullptr);
+    EXPECT_EQ(cache.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(cache.find("small" + std::to_string(i)), nullptr) << i;
+    // A value stored again under its key at another size is counted anew.
+    cache.store("small0", std::make_shared<const std::string>(10, 't'));
+    EXPECT_EQ(cache.bytes(), 3 * entryBytes(100) + entryBytes(10));
+    EXPECT_EQ(*cache.find("small0"), std::string(10, 't'));
+}
+
+TEST(BoundedCache, ThreadsStoringValuesOfManySizesKeepTheBounds) {
+    const size_t bound = 64 * entryBytes(300);
+    BoundedCache<std::string> cache(200, bound, textLength);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 3000; ++i) {
+                // Keys shared by threads, some used again and again, with
+                // values from a few bytes to a tenth of the bound.
+                const int k = (i % 4 == 0) ? i % 16 : (i * 13 + t * 7) % 900;
+                const size_t length = k % 10 == 0 ? bound / 10 : size_t(k % 50) * 11;
+                const std::shared_ptr<const std::string> v =
+                    cache.get("key" + std::to_string(k), [&] { return std::string(length, char('a' + k % 26)); });
+                if (v->size() != length || (length > 0 && (*v)[0] != char('a' + k % 26))) ++wrong;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(cache.size(), cache.capacity());
+    EXPECT_LE(cache.bytes(), bound);
+    EXPECT_GT(cache.size(), 0u);
 }
 
 namespace {
