@@ -394,6 +394,27 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Lumber Linen, Zorvan", ORGANIZATION},
             {"Copper Linen Traders", ORGANIZATION},
             {"Zorvan Lumber", ORGANIZATION},
+            // A given name and one word of what a trade makes or sells,
+            // nothing after it: a surname, as many English surnames are.
+            {"Mary Lumber", PERSON},
+            {"John Granite", PERSON},
+            {"Ann Linen", PERSON},
+            {"JOHN TIMBER", PERSON},
+            {"Mary Wool", PERSON},
+            // What a business is (a shop, a church, a salon), a trade's word
+            // made with an ending (machinery), a second word of a trade, a
+            // legal form or a word after it keep it a business.
+            {"Mary Shop", ORGANIZATION},
+            {"John Church", ORGANIZATION},
+            {"Ann Salon", ORGANIZATION},
+            {"Mary Bakery", ORGANIZATION},
+            {"John Machinery", ORGANIZATION},
+            {"Mary Lumber Linen", ORGANIZATION},
+            {"John Granite Ltd", ORGANIZATION},
+            {"John Granite Quenwick", ORGANIZATION},
+            {"Mary Timber & Wool", ORGANIZATION},
+            {"Linen Mary", ORGANIZATION},
+            {"Zorvan Granite", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
