@@ -6,8 +6,8 @@
 
 #include <unicode/parseerr.h>
 #include <unicode/parsepos.h>
-#include <unicode/unimatch.h>
 #include <unicode/uchar.h>
+#include <unicode/unimatch.h>
 #include <unicode/uniset.h>
 #include <unicode/utf16.h>
 
@@ -375,9 +375,19 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
     int32_t loopCount = 0;
     int32_t loopLimit = pos.limit - pos.start;
     loopLimit = loopLimit >= 0x10000000 ? 0x7FFFFFFF : loopLimit << 4;
+    // Rules that copy what they matched back before the cursor double the
+    // text at each of those steps: the run stops once it passes the bound.
+    const int32_t bound = TranslitUtils::currentTextBound();
     while (pos.start < pos.limit && loopCount <= loopLimit &&
-           step(*rules_, functions_, applied_, text, pos, incremental != 0))
+           step(*rules_, functions_, applied_, text, pos, incremental != 0)) {
         ++loopCount;
+        if (text.length() > bound) {
+            if (!TranslitUtils::failurePending())
+                TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));
+            pos.start = pos.limit;
+            return;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -463,8 +473,7 @@ IcuRun::IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules)
 }
 
 IcuRun::IcuRun(const IcuRun& other)
-    : icu::Transliterator(other),
-      icu_(other.rules_ ? compile(other.getID(), *other.rules_) : other.icu_->clone()),
+    : icu::Transliterator(other), icu_(other.rules_ ? compile(other.getID(), *other.rules_) : other.icu_->clone()),
       rules_(other.rules_) {
     if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     icu_->adoptFilter(nullptr);
@@ -486,7 +495,16 @@ UClassID IcuRun::getStaticClassID() {
 UClassID IcuRun::getDynamicClassID() const { return getStaticClassID(); }
 
 void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const {
+    if (TranslitUtils::failurePending()) {
+        pos.start = pos.limit;
+        return;
+    }
     icu_->filteredTransliterate(text, pos, incremental);
+    // ICU gives up on rules that keep matching after sixteen steps a
+    // character; what the text grew to by then is held to the bound.
+    const int32_t bound = TranslitUtils::currentTextBound();
+    if (text.length() > bound && !TranslitUtils::failurePending())
+        TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));
 }
 
 // ---------------------------------------------------------------------------
