@@ -91,6 +91,7 @@ TEST(ModuleRefusals, CallsOnModulesThatLengthenTheirTextAreAnswered) {
         // result through the module again, and again.
         {"a segment copied behind the cursor", "(ᚠ*) { ᚠ > $1 ᚠ;\n", "QLMW004E: QLMT049E 0"},
         {"a segment copied twice before the cursor", "(ᚠ+) > | $1 $1;\n", grew},
+        {"the same in rules ICU runs itself", "(ᚠ+) ([ᚢ]*) $2 > | $1 $1;\n", grew},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -144,6 +144,7 @@ TEST(ModuleBounds, RulesWithinTheBoundsGiveIcusResults) {
         {"filter then a variable holding a function of a segment", "::[x] $v = &Any-Upper($1);\n", "ᚠᚢ"},
         {"filter then a rule", "::[x] (ᚠ) > &Any-Lower(F $1);\n", "ᚠᚢᚠ"},
         {"8 closed segments", repeated("(", 8) + "ᚠ" + repeated(")", 8) + " > F;\n", "ᚠᚢ"},
+        {"ICU's own run within the bound", "(ᚠ+) ([ᚢ]*) $2 > $1 ᚢ;\n", "ᚠᚠᚢᚢ ᚠ"},
         {"8 closed function calls", "ᚠ > " + repeated("&Any-Lower(", 8) + "F" + repeated(")", 8) + ";\n", "ᚠᚢ"},
         {"12 variables, each the one before twice", doublingVariables(12), "ᚢᚠ"},
         // A rule that lengthens its text within one run: the run ends.
@@ -183,6 +184,11 @@ TEST(ModuleBounds, ANameThatGrowsPastItsBoundIsRefusedNamingTheModule) {
         {"a segment copied twice before the cursor", "(ᚠ+) > | $1 $1;\n", "ᚠᚠᚠᚠᚠᚠ"},
         {"the copies through a function", "(ᚠ+) > | &Any-Lower($1 $1);\n", "ᚠᚠᚠ"},
         {"after a sound pass", "::Null;\n(ᚠ+) > | $1 $1;\n", "ᚢᚠ"},
+        // Rules of forms ICU runs itself (a segment referred to in the
+        // pattern, a quantified string), which once took a gigabyte and
+        // more than half a minute.
+        {"ICU's own run, a segment referred to in the pattern", "(ᚠ+) ([ᚢ]*) $2 > | $1 $1;\n", "ᚠᚠᚠ"},
+        {"ICU's own run, a quantified string", "(ᚠ+) 'xy'* > | $1 $1;\n", "ᚠᚠᚠ"},
     };
     int n = 0;
     for (const Case& c : cases) {
