@@ -113,14 +113,14 @@ void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UB
         return;
     }
     // ICU's rules may copy what they matched back before the cursor and so
-    // double the text at each step: they run over a copy of the context
-    // that cannot grow past the bound.
+    // double the text at each step: they run over a copy of the text that
+    // cannot grow past the bound. The whole text: a cursor placed past the
+    // output moves over what follows the context too.
     const int32_t bound = TranslitUtils::currentTextBound();
-    const int32_t offset = pos.contextStart;
-    icu::UnicodeString context;
-    text.extractBetween(pos.contextStart, pos.contextLimit, context);
-    UTransPosition within = {0, pos.contextLimit - offset, pos.start - offset, pos.limit - offset};
-    BoundedText bounded(context, bound - (text.length() - context.length()));
+    icu::UnicodeString copy;
+    text.extractBetween(0, text.length(), copy);
+    UTransPosition within = pos;
+    BoundedText bounded(copy, bound);
     icu_->filteredTransliterate(bounded, within, incremental);
     if (bounded.passed()) {
         if (!TranslitUtils::failurePending())
@@ -128,10 +128,11 @@ void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UB
         pos.start = pos.limit;
         return;
     }
-    text.handleReplaceBetween(pos.contextStart, pos.contextLimit, context);
-    pos.contextLimit = within.contextLimit + offset;
-    pos.start = within.start + offset;
-    pos.limit = within.limit + offset;
+    // ICU changes the context alone.
+    icu::UnicodeString changed;
+    copy.extractBetween(pos.contextStart, within.contextLimit, changed);
+    text.handleReplaceBetween(pos.contextStart, pos.contextLimit, changed);
+    pos = within;
 }
 
 }  // namespace xlit

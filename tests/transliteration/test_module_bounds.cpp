@@ -17,6 +17,7 @@
 
 #include "runtime/pxexcept.h"
 #include "transliteration/NameTransliterator.h"
+#include "transliteration/RuleRunner.h"
 #include "transliteration/TranslitUtils.h"
 #include "xlit_test_util.h"
 
@@ -213,4 +214,46 @@ TEST(ModuleBounds, ANameThatGrowsPastItsBoundIsRefusedNamingTheModule) {
         EXPECT_NO_THROW(t->transliterate(next));
         EXPECT_EQ("UU", next);
     }
+}
+
+// Rules ICU runs itself (a form the rule runner leaves to ICU) over a part of
+// a text, the rest its context: the same text and the same end of the range
+// as ICU's, wherever the part starts and ends, also where a cursor placed
+// past the output moves over what follows the context.
+TEST(ModuleBounds, RulesIcuRunsGiveIcusResultsOverAPartOfTheText) {
+    const char16_t* cases[] = {
+        // The rules of a fuzzer finding (its input is a seed of the rule
+        // runner's harness): the run once saw the context alone.
+        u"aa.ba > '' '' '';\naAaaaa > '' '' '';\naaaaxx* } ''* $ > |@;\n^''* {  } ''* $ > |@;\n"
+        u"^''* {  } ''* > '' '' '';\n\\U0001F600 'x'aa > '' x '';",
+        u"x '-' '-'+ > Q; a > @@@|;",
+        u"([ab]) x $1 > $1; c > @@|;",
+    };
+    const icu::UnicodeString texts[] = {u"\n  cacacaca", u"caca'' x--- axa c", u"axa bxb cc ab"};
+    for (const char16_t* rules : cases)
+        for (const icu::UnicodeString& text : texts)
+            for (int32_t start = 0; start <= text.length(); ++start)
+                for (int32_t limit = start; limit <= text.length(); ++limit) {
+                    // Fresh rules each time, run over the whole text first:
+                    // ICU writes a rule's output the long way the first time.
+                    UParseError error;
+                    UErrorCode status = U_ZERO_ERROR;
+                    std::unique_ptr<icu::Transliterator> byIcu(
+                        icu::Transliterator::createFromRules(u"BoundedPart", rules, UTRANS_FORWARD, error, status));
+                    ASSERT_TRUE(U_SUCCESS(status) && byIcu) << u_errorName(status);
+                    IcuRuleSets onIcu;
+                    std::unique_ptr<icu::Transliterator> own(lockFree(*byIcu, rules));
+                    ASSERT_FALSE(onIcu.collected().empty());  // the case is one ICU runs
+                    icu::UnicodeString a(text), b(text);
+                    byIcu->transliterate(a);
+                    own->transliterate(b);
+                    EXPECT_EQ(a, b);
+                    a = b = text;
+                    const int32_t icuLimit = byIcu->transliterate(a, start, limit);
+                    const int32_t ownLimit = own->transliterate(b, start, limit);
+                    std::string shown;
+                    text.toUTF8String(shown);
+                    EXPECT_EQ(a, b) << shown << " from " << start << " to " << limit;
+                    EXPECT_EQ(icuLimit, ownLimit) << shown << " from " << start << " to " << limit;
+                }
 }
