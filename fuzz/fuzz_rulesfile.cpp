@@ -5,6 +5,7 @@
 // own rule compiler, which is ICU's to fuzz (and loses memory on some
 // malformed rules), so they are only read here.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string>& texts = rules->getSectionTexts();
     FUZZ_CHECK(!names.empty() && names.size() == types.size() && names.size() == texts.size());
     FUZZ_CHECK(names.back() == rules->getTransliteratorId());
+    // Each line of a section's text has its line of the file, in order (an
+    // escaped line end adds to the text's line ends, not to the file's).
+    const std::vector<std::vector<int>>& lines = rules->getSectionLines();
+    FUZZ_CHECK(lines.size() == names.size());
+    int last = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        FUZZ_CHECK(lines[i].size() <= static_cast<size_t>(std::count(texts[i].begin(), texts[i].end(), '\n')));
+        FUZZ_CHECK(!lines[i].empty() || texts[i].empty());
+        for (int line : lines[i]) {
+            FUZZ_CHECK(line > last && line <= rules->getLineNumber());
+            last = line;
+        }
+    }
     for (size_t i = 0; i < names.size(); ++i) {
         const bool fuzzy = TransliteratorRulesFile::isType(types[i], "Fuzzy-Buckwalter-Lookup");
         if (!fuzzy && !TransliteratorRulesFile::isType(types[i], "Lookup")) continue;

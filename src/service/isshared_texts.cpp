@@ -12,6 +12,7 @@
 #include "runtime/pxexcept.h"
 #include "service/isshared.h"
 #include "service/scoring.h"
+#include "transliteration/LatinFastPath.h"
 
 namespace onomix {
 
@@ -149,17 +150,17 @@ void ISShared::removeFormatCharacters(std::string& utf8) {
 }
 
 void ISShared::checkLatin(const std::string& latin) {
-    if (firstNonAscii(latin) != std::string::npos) {
+    const size_t unread = firstNonAscii(latin);
+    if (unread != std::string::npos) {
         // A module leaves a character it tolerates but has no rule for as
-        // it was. Transliterating the result again (as validating the name
-        // for a comparison does) refuses it when no module reads it.
-        std::string again(latin);
-        transliterate(again);
-        // Read again, and still not Latin: no module turns it into Latin.
-        // Refused as the transliterator refuses a character no module
+        // it was. What a module made is never run through the modules again
+        // (rules that lengthen their own output would lengthen it at every
+        // run): only the built-in Latin table may still read it, as
+        // validating the name for a comparison does. Anything else is
+        // refused as the transliterator refuses a character no module
         // tolerates, at its place (in UTF-16 units: all before it is ASCII).
-        const size_t unread = firstNonAscii(again);
-        if (unread != std::string::npos)
+        thread_local std::string again;
+        if (!xlit::LatinFastPath::instance().transliterate(latin, again) || firstNonAscii(again) != std::string::npos)
             throw PxException(PX_TRANSLITERATION,
                               std::string(Exception(2, 'T', 49, "", static_cast<int>(unread)).what()));
     }

@@ -1,7 +1,11 @@
 #include "transliteration/FileBasedTransliteratorModule.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include "runtime/pxexcept.h"
 
 #include "transliteration/LatinFastPath.h"
 #include "transliteration/RuleRunner.h"
@@ -27,7 +31,25 @@ void registerCreated(icu::Transliterator* t) {
 
 }  // namespace
 
-FileBasedTransliteratorModule::FileBasedTransliteratorModule(const std::string& path) : rulesFile(path, false) {}
+FileBasedTransliteratorModule::FileBasedTransliteratorModule(const std::string& path)
+    : path(path), rulesFile(path, false) {}
+
+icu::Transliterator* FileBasedTransliteratorModule::compileSection(size_t i, const std::string& id) const {
+    const std::string& text = rulesFile.getSectionTexts()[i];
+    int32_t offset = -1;
+    try {
+        return TranslitUtils::createLockFreeFromRules(id, text, &offset);
+    } catch (const Exception& e) {
+        if (e.module() != 'T' || e.code() != 44) throw;
+        // The text is one unit per byte and one line of the file per line.
+        const std::vector<int>& lines = rulesFile.getSectionLines()[i];
+        size_t line = 0;
+        const size_t end = offset < 0 ? 0 : std::min(static_cast<size_t>(offset), text.size());
+        for (size_t k = 0; k < end; ++k)
+            if (text[k] == '\n') ++line;
+        throw FileError(e, path, lines.empty() ? 0 : lines[std::min(line, lines.size() - 1)]);
+    }
+}
 
 FileBasedTransliteratorModule::~FileBasedTransliteratorModule() = default;
 
@@ -37,8 +59,13 @@ icu::Transliterator* FileBasedTransliteratorModule::createMainTransliterator(con
     if (TransliteratorRulesFile::isType(type, "Alias")) return TranslitUtils::createTransliteratorFromID(text);
     if (isLookup(type)) return TranslitUtils::createTransliteratorFromLookupList(id, text, isFuzzy(type));
     // Rules that close with the built-in module's step take its table there.
-    if (icu::Transliterator* t = LatinTailTransliterator::create(id, text)) return t;
-    return TranslitUtils::createLockFreeFromRules(id, text);
+    try {
+        if (icu::Transliterator* t = LatinTailTransliterator::create(id, text)) return t;
+    } catch (const Exception& e) {
+        // Compiled again below, to name the line.
+        if (e.module() != 'T' || e.code() != 44) throw;
+    }
+    return compileSection(rulesFile.getSectionTexts().size() - 1, id);
 }
 
 std::string FileBasedTransliteratorModule::getLongID() const {
@@ -56,7 +83,7 @@ void FileBasedTransliteratorModule::installSubTransliterators() const {
         } else if (isLookup(types[i])) {
             registerCreated(TranslitUtils::createTransliteratorFromLookupList(names[i], texts[i], isFuzzy(types[i])));
         } else {
-            registerCreated(TranslitUtils::createLockFreeFromRules(names[i], texts[i]));
+            registerCreated(compileSection(i, names[i]));
         }
     }
 }

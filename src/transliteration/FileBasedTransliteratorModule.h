@@ -36,6 +36,11 @@ private:
     FileBasedTransliteratorModule(const FileBasedTransliteratorModule&) = delete;
     FileBasedTransliteratorModule& operator=(const FileBasedTransliteratorModule&) = delete;
 
+    // Rules of section `i` compiled (and rebuilt without ICU's lock); a
+    // failure to compile them names the file and the line.
+    icu::Transliterator* compileSection(size_t i, const std::string& id) const;
+
+    std::string path;
     TransliteratorRulesFile rulesFile;
 };
 

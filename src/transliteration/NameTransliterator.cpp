@@ -184,9 +184,8 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
         ModuleOnIcu record;
         record.module = name;
         for (const IcuRuleSet& r : onIcu.collected()) {
-            const bool seen = std::any_of(record.ruleSets.begin(), record.ruleSets.end(), [&](const IcuRuleSet& o) {
-                return o.id == r.id && o.form == r.form;
-            });
+            const bool seen = std::any_of(record.ruleSets.begin(), record.ruleSets.end(),
+                                          [&](const IcuRuleSet& o) { return o.id == r.id && o.form == r.form; });
             if (!seen) record.ruleSets.push_back(r);
         }
         modulesOnIcu().push_back(std::move(record));
@@ -263,10 +262,21 @@ void NameTransliterator::transliterate(std::string& text) {
     TranslitUtils::clearPendingFailure();
     std::string work(text);
     {
+        // UTF-8 bytes: at least as many as the text's UTF-16 units.
+        TranslitUtils::TextBound bound(static_cast<int32_t>(std::min<size_t>(text.size(), 0x7FFFFFF)));
         StdStringReplaceable replaceable(work);
         instance->transliterate(replaceable);
     }
-    TranslitUtils::rethrowPendingFailure();
+    try {
+        TranslitUtils::rethrowPendingFailure();
+    } catch (const TextBoundPassed& passed) {
+        // The module's rules, not the name, are at fault: named, with the
+        // bound they passed.
+        throw Exception(2, 'T', 49,
+                        "the rules of module " + lastTransliteratorIDUsed() + " made the name longer than " +
+                            std::to_string(passed.limit) + " characters",
+                        -1);
+    }
     if (work.find("__NOPINYIN__") != std::string::npos) throw Exception(2, 'T', 49, "NOPINYIN");
     text.swap(work);
 }
@@ -392,8 +402,10 @@ void StdStringReplaceable::handleReplaceBetween(int32_t start, int32_t limit, co
             pin(start, limit, getLength());
             // ASCII both ways: one byte a code unit, written in place.
             const int32_t n = text.length();
-            target->replace(static_cast<size_t>(start), static_cast<size_t>(limit - start), static_cast<size_t>(n), ' ');
-            for (int32_t i = 0; i < n; ++i) (*target)[static_cast<size_t>(start + i)] = static_cast<char>(text.charAt(i));
+            target->replace(static_cast<size_t>(start), static_cast<size_t>(limit - start), static_cast<size_t>(n),
+                            ' ');
+            for (int32_t i = 0; i < n; ++i)
+                (*target)[static_cast<size_t>(start + i)] = static_cast<char>(text.charAt(i));
             bytesChanged();
             return;
         }

@@ -9,8 +9,8 @@
 
 #include <unicode/parsepos.h>
 #include <unicode/symtable.h>
-#include <unicode/udata.h>
 #include <unicode/uchar.h>
+#include <unicode/udata.h>
 #include <unicode/uniset.h>
 #include <unicode/ures.h>
 #include <unicode/utf16.h>
@@ -125,7 +125,17 @@ std::string utf8(const icu::UnicodeString& s) {
 struct Found {
     std::string form;
     bool crashesIcu = false;
+    UErrorCode code = U_UNDEFINED_SEGMENT_REFERENCE;  // what the refusal reports, for crashesIcu
 };
+
+// ICU's compiler takes time that doubles with each level of segments or
+// function arguments nested in one another (seconds past twenty levels,
+// minutes past thirty), and memory and time that grow with the length of a
+// rule once its variables are put in (a variable defined as another twice,
+// twenty times over, is millions of characters): rules past these bounds
+// are refused before ICU sees them. No module of names comes near them.
+const int MAX_NESTING = 8;
+const size_t MAX_EXPANDED = 16384;
 
 class Scanner {
 public:
@@ -161,6 +171,7 @@ public:
         } catch (const Found& f) {
             read_.form = f.form;
             crashesIcu_ = f.crashesIcu;
+            code_ = f.code;
         }
         return read_;
     }
@@ -171,12 +182,13 @@ private:
         int32_t ante = -1, post = -1;
         bool anchorEnd = false;
         int32_t cursor = -1, cursorOffset = 0;
-        int segments = 0;      // "(" in its own text
-        std::vector<long> open;  // the numbers of the segments open where it is read
-        bool selfReference = false;  // refers to a segment from inside it
-        long maxReference = 0;  // the highest "$n" in its own text
+        int segments = 0;              // "(" in its own text
+        std::vector<long> open;        // the numbers of the segments open where it is read
+        bool selfReference = false;    // refers to a segment from inside it
+        long maxReference = 0;         // the highest "$n" in its own text
         bool variableSegment = false;  // names a variable holding a segment or a reference to one
-        const char* form = nullptr;  // the first form in it, should it be the pattern
+        size_t expanded = 0;           // units read into it, those of its variables' values included
+        const char* form = nullptr;    // the first form in it, should it be the pattern
         icu::UnicodeString undefined;
     };
 
@@ -208,8 +220,32 @@ private:
         return pp.getIndex();
     }
 
-    // "::" then an id or a filter, up to and past ";".
+    // "::" then an id or a filter, up to and past ";". As ICU's parser: a
+    // filter followed by neither ";" nor an id ("::[x] 1 > y;") is dropped
+    // and what follows it read as a rule; the position of that rule.
     int32_t idStatement(int32_t pos) {
+        int32_t p = skipBlanks(pos);
+        const bool parenthesized = p < limit_ && s_.charAt(p) == '(';
+        if (parenthesized) p = skipBlanks(p + 1);
+        if (p < limit_ && icu::UnicodeSet::resemblesPattern(s_, p)) {
+            p = skipBlanks(set(p, false));
+            if (parenthesized) {
+                if (p >= limit_ || s_.charAt(p) != ')') return ordinaryId(pos);
+                p = skipBlanks(p + 1);
+            }
+            if (p >= limit_) return p;
+            if (s_.charAt(p) == ';') return p + 1;
+            if (parenthesized || !u_isIDStart(s_.char32At(p))) return p;
+        }
+        return ordinaryId(pos);
+    }
+
+    int32_t skipBlanks(int32_t pos) const {
+        while (pos < limit_ && isBlank(s_.charAt(pos))) ++pos;
+        return pos;
+    }
+
+    int32_t ordinaryId(int32_t pos) {
         const int32_t start = pos;
         bool filterOnly = true;
         while (pos < limit_ && s_.charAt(pos) != ';') {
@@ -239,6 +275,14 @@ private:
         return end < 0 ? limit_ : end + 1;
     }
 
+    void grow(Half& h, size_t by, int32_t pos) const {
+        h.expanded += by;
+        if (h.expanded > MAX_EXPANDED)
+            throw Found{"a rule or variable of more than " + std::to_string(MAX_EXPANDED) +
+                            " characters once its variables are put in: " + excerpt(ruleStart_, pos),
+                        true, U_ILLEGAL_ARGUMENT_ERROR};
+    }
+
     static void note(Half& h, const char* form) {
         if (h.form == nullptr) h.form = form;
     }
@@ -246,7 +290,10 @@ private:
     // One section of a half, as ICU's parser reads it, into h.buf; returns
     // the position after the character that ended it.
     int32_t section(int32_t pos, Half& h, bool inSegment, int depth) {
-        if (depth > 64) cannotRead(pos);
+        if (depth > MAX_NESTING)
+            throw Found{"segments or function arguments nested more than " + std::to_string(MAX_NESTING) +
+                            " deep: " + excerpt(ruleStart_, pos + 24),
+                        true, U_ILLEGAL_ARGUMENT_ERROR};
         Units& buf = h.buf;
         const size_t bufStart = buf.size();
         long quoteStart = -1, quoteLimit = -1, varStart = -1, varLimit = -1;
@@ -258,6 +305,7 @@ private:
                 return pos;
             }
             if (h.anchorEnd) cannotRead(pos);
+            grow(h, 1, pos);
             if (icu::UnicodeSet::resemblesPattern(s_, pos - 1)) {
                 pos = set(pos - 1, true);
                 buf.push_back(standIn(Kind::SET));
@@ -294,6 +342,7 @@ private:
                             break;
                     }
                     quoteLimit = static_cast<long>(buf.size());
+                    grow(h, static_cast<size_t>(quoteLimit - quoteStart), pos);
                 }
                 continue;
             }
@@ -373,6 +422,7 @@ private:
                     h.undefined = name;
                     buf.push_back(literal(0));
                 } else {
+                    grow(h, expandedSizes_[name], pos);
                     if (holdsSegment(v->second)) h.variableSegment = true;
                     buf.insert(buf.end(), v->second.begin(), v->second.end());
                 }
@@ -466,6 +516,7 @@ private:
         if (op == '=') {
             if (left.undefined.isEmpty() || left.buf.size() != 1 || !right.undefined.isEmpty()) cannotRead(pos);
             variables_[left.undefined] = right.buf;
+            expandedSizes_[left.undefined] = right.expanded;
             return pos;
         }
         if (!left.undefined.isEmpty() || !right.undefined.isEmpty()) cannotRead(pos);
@@ -567,9 +618,12 @@ private:
     int32_t ruleStart_ = 0;
     bool inDefinition_ = false;  // reading the value of a variable's definition
     std::map<icu::UnicodeString, Units> variables_;
+    std::map<icu::UnicodeString, size_t> expandedSizes_;
 
 public:
+    int32_t ruleStart() const { return ruleStart_; }
     bool crashesIcu_ = false;
+    UErrorCode code_ = U_ZERO_ERROR;
 
 private:
     RuleForms read_;
@@ -639,15 +693,16 @@ icu::UnicodeString bareId(const icu::UnicodeString& id) {
 
 }  // namespace
 
-RuleForms readRuleForms(const icu::UnicodeString& rules, bool reverse) {
-    return Scanner(rules, reverse, true).run();
-}
+RuleForms readRuleForms(const icu::UnicodeString& rules, bool reverse) { return Scanner(rules, reverse, true).run(); }
 
-std::string refusedBeforeIcu(const icu::UnicodeString& rules) {
+std::string refusedBeforeIcu(const icu::UnicodeString& rules, UErrorCode* code, int32_t* at) {
     Scanner scan(rules, false, false);
     const RuleForms read = scan.run();
     // What the check cannot follow is left to ICU to judge.
-    return scan.crashesIcu_ ? read.form : std::string();
+    if (!scan.crashesIcu_) return std::string();
+    if (code != nullptr) *code = scan.code_;
+    if (at != nullptr) *at = scan.ruleStart();
+    return read.form;
 }
 
 void noteOwnAlias(const icu::UnicodeString& alias, const icu::UnicodeString& target) {

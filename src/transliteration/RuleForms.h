@@ -60,10 +60,15 @@ ONOMIX_API RuleForms readRuleForms(const icu::UnicodeString& rules, bool reverse
 // and memory that grow with the number of a segment a rule refers to
 // before it refuses a number the rule has no segment for ("$400000000":
 // minutes, gigabytes), so such a reference is refused as soon as it is
-// read. The first such rule (named), read before ICU sees the rules; empty
-// when there is none, or when the rules cannot be followed that far (ICU
-// then judges them).
-ONOMIX_API std::string refusedBeforeIcu(const icu::UnicodeString& rules);
+// read. Rules that nest segments or function arguments more than eight
+// deep, or hold a rule or variable of more than 16384 characters once
+// variables are put in, are refused too: ICU's time and memory for them
+// grow out of bounds. The first such rule (named), read before ICU sees the
+// rules, with the ICU code the refusal reports in `code` and where the rule
+// starts in `at`; empty when there is none, or when the rules cannot be
+// followed that far (ICU then judges them).
+ONOMIX_API std::string refusedBeforeIcu(const icu::UnicodeString& rules, UErrorCode* code = nullptr,
+                                        int32_t* at = nullptr);
 
 // Records an alias this library registered with ICU (an alias answers to its
 // own id, so the id alone does not lead to the rules behind it).

@@ -6,8 +6,8 @@
 
 #include <unicode/parseerr.h>
 #include <unicode/parsepos.h>
-#include <unicode/unimatch.h>
 #include <unicode/uchar.h>
+#include <unicode/unimatch.h>
 #include <unicode/uniset.h>
 #include <unicode/utf16.h>
 
@@ -375,9 +375,19 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
     int32_t loopCount = 0;
     int32_t loopLimit = pos.limit - pos.start;
     loopLimit = loopLimit >= 0x10000000 ? 0x7FFFFFFF : loopLimit << 4;
+    // Rules that copy what they matched back before the cursor double the
+    // text at each of those steps: the run stops once it passes the bound.
+    const int32_t bound = TranslitUtils::currentTextBound();
     while (pos.start < pos.limit && loopCount <= loopLimit &&
-           step(*rules_, functions_, applied_, text, pos, incremental != 0))
+           step(*rules_, functions_, applied_, text, pos, incremental != 0)) {
         ++loopCount;
+        if (text.length() > bound) {
+            if (!TranslitUtils::failurePending())
+                TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));
+            pos.start = pos.limit;
+            return;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -434,59 +444,6 @@ void Steps::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBo
     }
     compoundLimit += delta;
     pos.limit = compoundLimit;
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// A new transliterator of ICU from rules, as lockFree's callers compiled
-// them (forward).
-icu::Transliterator* compile(const icu::UnicodeString& id, const icu::UnicodeString& rules) {
-    UParseError error;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> t(
-        icu::Transliterator::createFromRules(id, rules, UTRANS_FORWARD, error, status));
-    TranslitUtils::checkStatus(status);
-    if (!t) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    return t.release();
-}
-
-}  // namespace
-
-IcuRun::IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules)
-    : icu::Transliterator(t.getID(), filterCopy(t)), icu_(rules != nullptr ? compile(t.getID(), *rules) : t.clone()) {
-    if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    if (rules != nullptr) rules_.reset(new icu::UnicodeString(*rules));
-    icu_->adoptFilter(nullptr);
-    setMaximumContextLength(t.getMaximumContextLength());
-}
-
-IcuRun::IcuRun(const IcuRun& other)
-    : icu::Transliterator(other),
-      icu_(other.rules_ ? compile(other.getID(), *other.rules_) : other.icu_->clone()),
-      rules_(other.rules_) {
-    if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    icu_->adoptFilter(nullptr);
-}
-
-IcuRun::~IcuRun() = default;
-
-IcuRun* IcuRun::clone() const { return new IcuRun(*this); }
-
-icu::UnicodeString& IcuRun::toRules(icu::UnicodeString& result, UBool escapeUnprintable) const {
-    return icu_->toRules(result, escapeUnprintable);
-}
-
-UClassID IcuRun::getStaticClassID() {
-    static char classId = 0;
-    return &classId;
-}
-
-UClassID IcuRun::getDynamicClassID() const { return getStaticClassID(); }
-
-void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const {
-    icu_->filteredTransliterate(text, pos, incremental);
 }
 
 // ---------------------------------------------------------------------------

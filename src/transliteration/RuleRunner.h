@@ -122,7 +122,9 @@ private:
 // segment that matched nothing hands out what it matched before, or, the
 // original deleted, freed memory. An IcuRun of such rules therefore compiles
 // them again for each copy; one of ICU's own transliterators (ICU's data,
-// shared by its copies) is copied.
+// shared by its copies) is copied. ICU runs over a copy of the text that
+// cannot grow past the bound of the name being transliterated
+// (TranslitUtils::TextBound), as a RuleRunner stops there.
 class ONOMIX_API IcuRun : public icu::Transliterator {
 public:
     // t, compiled by ICU from `rules` (forward) when they are given, else

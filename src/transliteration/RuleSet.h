@@ -86,6 +86,10 @@ struct RuleSet {
 // QLMT044E when the text holds a syntax the reader does not know.
 std::shared_ptr<RuleSet> readRules(const icu::Transliterator& compiled);
 
+// A new transliterator of ICU from rules, as lockFree's callers compiled
+// them (forward); QLMT044E when ICU refuses them (IcuRun.cpp).
+icu::Transliterator* compile(const icu::UnicodeString& id, const icu::UnicodeString& rules);
+
 }  // namespace xlit
 }  // namespace onomix
 

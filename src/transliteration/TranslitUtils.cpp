@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <unicode/parseerr.h>
+#include <unicode/utypes.h>
 
 #include "runtime/pxexcept.h"
 #include "transliteration/LookupListTransliterator.h"
@@ -18,6 +19,20 @@ namespace xlit {
 namespace {
 
 thread_local std::exception_ptr pendingFailure;
+thread_local int32_t textBound = 0;  // 0: no TextBound lives
+
+// The rule text around a place ICU names, with a bar at the place.
+std::string around(const UParseError& error) {
+    icu::UnicodeString text(error.preContext);
+    text.append(static_cast<char16_t>('|')).append(icu::UnicodeString(error.postContext));
+    // Line ends of the rules read as blanks in a one-line message.
+    text.findAndReplace(icu::UnicodeString(static_cast<char16_t>('\n')),
+                        icu::UnicodeString(static_cast<char16_t>(' ')));
+    text.trim();
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
 
 // Byte classes of the UTF-8 automaton.
 const int categoryTable[256] = {
@@ -59,25 +74,39 @@ void TranslitUtils::checkStatus(UErrorCode status) {
     if (U_FAILURE(status)) throw Exception(0, 'T', 44, "", static_cast<int>(status));
 }
 
-icu::Transliterator* TranslitUtils::createTransliteratorFromRules(const std::string& id, const std::string& rules) {
+icu::Transliterator* TranslitUtils::createTransliteratorFromRules(const std::string& id, const std::string& rules,
+                                                                  int32_t* errorOffset) {
+    if (errorOffset != nullptr) *errorOffset = -1;
     const icu::UnicodeString text = stdStringToUString(rules);
     // Rules ICU's compiler would crash or hang on, refused as ICU refuses a
     // reference to a missing segment where it survives it.
-    if (!refusedBeforeIcu(text).empty()) checkStatus(U_UNDEFINED_SEGMENT_REFERENCE);
+    UErrorCode refusal = U_ZERO_ERROR;
+    int32_t at = -1;
+    const std::string shape = refusedBeforeIcu(text, &refusal, &at);
+    if (!shape.empty()) {
+        if (errorOffset != nullptr) *errorOffset = at;
+        throw Exception(0, 'T', 44, shape, static_cast<int>(refusal));
+    }
     UParseError parseError;
+    parseError.offset = -1;
+    parseError.preContext[0] = parseError.postContext[0] = 0;
     UErrorCode status = U_ZERO_ERROR;
     icu::Transliterator* t =
         icu::Transliterator::createFromRules(stdStringToUString(id), text, UTRANS_FORWARD, parseError, status);
     if (U_FAILURE(status)) {
         delete t;
-        checkStatus(status);
+        std::string said = u_errorName(status);
+        if (parseError.preContext[0] != 0 || parseError.postContext[0] != 0) said += " at '" + around(parseError) + "'";
+        if (errorOffset != nullptr) *errorOffset = parseError.offset;
+        throw Exception(0, 'T', 44, said, static_cast<int>(status));
     }
     if (t == nullptr) checkStatus(U_MEMORY_ALLOCATION_ERROR);
     return t;
 }
 
-icu::Transliterator* TranslitUtils::createLockFreeFromRules(const std::string& id, const std::string& rules) {
-    std::unique_ptr<icu::Transliterator> compiled(createTransliteratorFromRules(id, rules));
+icu::Transliterator* TranslitUtils::createLockFreeFromRules(const std::string& id, const std::string& rules,
+                                                            int32_t* errorOffset) {
+    std::unique_ptr<icu::Transliterator> compiled(createTransliteratorFromRules(id, rules, errorOffset));
     return lockFree(*compiled, stdStringToUString(rules));
 }
 
@@ -143,6 +172,17 @@ void TranslitUtils::recordFailure(std::exception_ptr failure) {
 bool TranslitUtils::failurePending() { return static_cast<bool>(pendingFailure); }
 
 void TranslitUtils::clearPendingFailure() { pendingFailure = nullptr; }
+
+TranslitUtils::TextBound::TextBound(int32_t length) : outer_(textBound) { textBound = textBoundFor(length); }
+
+TranslitUtils::TextBound::~TextBound() { textBound = outer_; }
+
+int32_t TranslitUtils::textBoundFor(int32_t length) {
+    const int64_t bound = 16 * static_cast<int64_t>(length < 0 ? 0 : length) + 4096;
+    return bound > 0x7FFFFFF ? 0x7FFFFFF : static_cast<int32_t>(bound);
+}
+
+int32_t TranslitUtils::currentTextBound() { return textBound > 0 ? textBound : 1 << 22; }
 
 void TranslitUtils::rethrowPendingFailure() {
     if (!pendingFailure) return;

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_TRANSLITERATION_TRANSLITUTILS_H
 #define ONOMIX_TRANSLITERATION_TRANSLITUTILS_H
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -24,10 +25,18 @@ namespace xlit {
 // ICU failures raise QLMT044E (level 0) with the ICU error code as detail.
 class ONOMIX_API TranslitUtils {
 public:
-    static icu::Transliterator* createTransliteratorFromRules(const std::string& id, const std::string& rules);
+    // Rules ICU refuses raise QLMT044E with ICU's code as detail and, as
+    // message, the name of the code and the rule text around the place ICU
+    // stopped at ("U_MISSING_OPERATOR at 'ab|c;'"); `errorOffset`, when
+    // given, receives that place (a UTF-16 offset into the rules, -1 when ICU
+    // names none). Rules refused before ICU sees them (RuleForms.h) name the
+    // rule and what is wrong with it.
+    static icu::Transliterator* createTransliteratorFromRules(const std::string& id, const std::string& rules,
+                                                              int32_t* errorOffset = nullptr);
     // The same rules, compiled by ICU and rebuilt to run without ICU's lock
     // where they can (lockFree with the rules, RuleRunner.h).
-    static icu::Transliterator* createLockFreeFromRules(const std::string& id, const std::string& rules);
+    static icu::Transliterator* createLockFreeFromRules(const std::string& id, const std::string& rules,
+                                                        int32_t* errorOffset = nullptr);
     static icu::Transliterator* createTransliteratorFromID(const std::string& id);
     // Parses a lookup-list section (QLMT043E on a bad line) into a new
     // LookupListTransliterator; null only when ICU's allocator fails.
@@ -56,6 +65,37 @@ public:
     static void clearPendingFailure();
     // Throws the parked failure (and forgets it); returns when there is none.
     static void rethrowPendingFailure();
+
+    // How long a text may grow while one name is transliterated: a module's
+    // rules may double their text at each step or call functions within
+    // functions, so each run of rules stops once the text passes the bound
+    // and parks a TextBoundPassed. While a TextBound lives, the bound of this
+    // thread is that of a name of `length` UTF-16 units; without one (ICU's
+    // transliterate called directly), 4,194,304 units, so that the runs of
+    // rules that ICU would finish give ICU's results.
+    class ONOMIX_API TextBound {
+    public:
+        explicit TextBound(int32_t length);
+        ~TextBound();
+        TextBound(const TextBound&) = delete;
+        TextBound& operator=(const TextBound&) = delete;
+
+    private:
+        int32_t outer_;
+    };
+    // The bound for a text of `length` units: sixteen times it (what a
+    // script of syllables written in Latin letters comes to at most) and
+    // 4096 more.
+    static int32_t textBoundFor(int32_t length);
+    // The bound in force on this thread.
+    static int32_t currentTextBound();
+};
+
+// Parked by a run of rules whose text passed its bound (TextBound).
+struct ONOMIX_API TextBoundPassed : std::exception {
+    explicit TextBoundPassed(int32_t limit) : limit(limit) {}
+    const char* what() const noexcept override { return "transliteration past its bound"; }
+    int32_t limit;
 };
 
 // Table-driven check of well-formed UTF-8 (no overlong forms, surrogates or

@@ -242,18 +242,21 @@ void TransliteratorRulesFile::readRules(std::istream& in) {
         sectionNames.push_back(name);
         sectionTypes.push_back(type);
         sectionTexts.push_back(std::string());
+        sectionLines.emplace_back();
         readLine(in, line);
     } else if (sectionNames.empty()) {
         if (transliteratorId.empty()) fail(42);
         sectionNames.push_back(transliteratorId);
         sectionTypes.push_back("Rules");
         sectionTexts.push_back(std::string());
+        sectionLines.emplace_back();
     }
 
     std::string& text = sectionTexts.back();
     while (!line.empty()) {
         text += line;
         text += '\n';
+        sectionLines.back().push_back(lineNumber);
         if (in.eof() || in.fail()) break;
         readLine(in, line);
     }

@@ -29,6 +29,8 @@ public:
     const std::vector<std::string>& getSectionNames() const { return sectionNames; }
     // As written in the file (any letter case).
     const std::vector<std::string>& getSectionTypes() const { return sectionTypes; }
+    // For each section, the file line of each line of its text.
+    const std::vector<std::vector<int>>& getSectionLines() const { return sectionLines; }
     const std::string& getCharsHandled() const { return charsHandled; }
     const std::string& getCharsTolerated() const { return charsTolerated; }
     bool getAutoDetect() const { return autoDetect; }
@@ -63,6 +65,7 @@ private:
     std::vector<std::string> sectionTexts;
     std::vector<std::string> sectionNames;
     std::vector<std::string> sectionTypes;
+    std::vector<std::vector<int>> sectionLines;
     std::string charsHandled;
     std::string charsTolerated;
     bool autoDetect;

@@ -155,8 +155,8 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
              c.transliterationModules.push_back(toWstring(p));
              return p;
          },
-         "QLMW002E: {path}: QLMT044E 65547",
-         {"Xlit failed: {path}: QLMT044E 65547"}},
+         "QLMW002E: {path}: line 7: QLMT044E 65547:U_MISSING_OPERATOR at '|abc;'",
+         {"Xlit failed: {path}: line 7: QLMT044E 65547:U_MISSING_OPERATOR at '|abc;'"}},
         {"name-filter rule file with a bad category",
          [](scratch::Files& f, Configuration& c) {
              const std::string p = f.write("// names\n<titles> ==\nmr == MISTER,80\n");

@@ -1,0 +1,139 @@
+// Rule sets that ICU runs itself (IcuRun, RuleRunner.h): compiled anew for
+// each copy, and run over a copy of their text that cannot grow past the
+// bound of the name being transliterated.
+
+#include "transliteration/RuleRunner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+#include <unicode/parseerr.h>
+#include <unicode/rep.h>
+
+#include "transliteration/RuleSet.h"
+#include "transliteration/TranslitUtils.h"
+
+namespace onomix {
+namespace xlit {
+
+namespace {
+
+icu::UnicodeFilter* filterCopy(const icu::Transliterator& t) {
+    const icu::UnicodeFilter* f = t.getFilter();
+    return f == nullptr ? nullptr : f->clone();
+}
+
+// A text ICU's rules run over that grows no longer than a bound: a change
+// that would make it longer is left undone and remembered. ICU's count of
+// the text's length is then past its end, which every operation of a
+// UnicodeString takes (an offset past the end reads as the end), and ICU,
+// which gives up after sixteen steps a character, ends soon on a text of
+// bounded length.
+class BoundedText : public icu::Replaceable {
+public:
+    BoundedText(icu::UnicodeString& text, int32_t bound) : text_(text), bound_(bound) {}
+    bool passed() const { return passed_; }
+
+    void extractBetween(int32_t start, int32_t limit, icu::UnicodeString& target) const override {
+        text_.extractBetween(start, limit, target);
+    }
+    void handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) override {
+        if (!fits(text.length() - (std::min(limit, text_.length()) - std::min(start, limit)))) return;
+        text_.handleReplaceBetween(start, limit, text);
+    }
+    void copy(int32_t start, int32_t limit, int32_t dest) override {
+        if (!fits(limit - start)) return;
+        text_.copy(start, limit, dest);
+    }
+
+protected:
+    int32_t getLength() const override { return text_.length(); }
+    char16_t getCharAt(int32_t offset) const override { return text_.charAt(offset); }
+    UChar32 getChar32At(int32_t offset) const override { return text_.char32At(offset); }
+
+private:
+    bool fits(int32_t growth) {
+        if (!passed_ && (growth <= 0 || text_.length() <= bound_ - growth)) return true;
+        passed_ = true;
+        return false;
+    }
+
+    icu::UnicodeString& text_;
+    const int32_t bound_;
+    bool passed_ = false;
+};
+
+}  // namespace
+
+icu::Transliterator* compile(const icu::UnicodeString& id, const icu::UnicodeString& rules) {
+    UParseError error;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createFromRules(id, rules, UTRANS_FORWARD, error, status));
+    TranslitUtils::checkStatus(status);
+    if (!t) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    return t.release();
+}
+
+IcuRun::IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules)
+    : icu::Transliterator(t.getID(), filterCopy(t)), icu_(rules != nullptr ? compile(t.getID(), *rules) : t.clone()) {
+    if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    if (rules != nullptr) rules_.reset(new icu::UnicodeString(*rules));
+    icu_->adoptFilter(nullptr);
+    setMaximumContextLength(t.getMaximumContextLength());
+}
+
+IcuRun::IcuRun(const IcuRun& other)
+    : icu::Transliterator(other), icu_(other.rules_ ? compile(other.getID(), *other.rules_) : other.icu_->clone()),
+      rules_(other.rules_) {
+    if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    icu_->adoptFilter(nullptr);
+}
+
+IcuRun::~IcuRun() = default;
+
+IcuRun* IcuRun::clone() const { return new IcuRun(*this); }
+
+icu::UnicodeString& IcuRun::toRules(icu::UnicodeString& result, UBool escapeUnprintable) const {
+    return icu_->toRules(result, escapeUnprintable);
+}
+
+UClassID IcuRun::getStaticClassID() {
+    static char classId = 0;
+    return &classId;
+}
+
+UClassID IcuRun::getDynamicClassID() const { return getStaticClassID(); }
+
+void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const {
+    if (TranslitUtils::failurePending()) {
+        pos.start = pos.limit;
+        return;
+    }
+    // ICU's rules may copy what they matched back before the cursor and so
+    // double the text at each step: they run over a copy of the text that
+    // cannot grow past the bound. The whole text: a cursor placed past the
+    // output moves over what follows the context too.
+    const int32_t bound = TranslitUtils::currentTextBound();
+    icu::UnicodeString copy;
+    text.extractBetween(0, text.length(), copy);
+    UTransPosition within = pos;
+    BoundedText bounded(copy, bound);
+    icu_->filteredTransliterate(bounded, within, incremental);
+    if (bounded.passed()) {
+        if (!TranslitUtils::failurePending())
+            TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));
+        pos.start = pos.limit;
+        return;
+    }
+    // ICU changes the context alone.
+    icu::UnicodeString changed;
+    copy.extractBetween(pos.contextStart, within.contextLimit, changed);
+    text.handleReplaceBetween(pos.contextStart, pos.contextLimit, changed);
+    pos = within;
+}
+
+}  // namespace xlit
+}  // namespace onomix
