@@ -14,6 +14,7 @@
 #include "runtime/pxexcept.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
+#include "support/error_text.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -34,12 +35,7 @@ std::string module(const std::string& id, const std::string& rules) {
 }
 
 std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no failure)";
+    return testsupport::errorText<std::exception>(action, "(no failure)");
 }
 
 }  // namespace
