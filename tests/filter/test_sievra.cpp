@@ -415,6 +415,41 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Mary Timber & Wool", ORGANIZATION},
             {"Linen Mary", ORGANIZATION},
             {"Zorvan Granite", ORGANIZATION},
+            // The same surname after more given names or initials, beside
+            // a surname of the name data, joined to one by a hyphen, before
+            // a generational suffix, and as the family name of a couple.
+            {"Mary Ann Lumber", PERSON},
+            {"John J. Granite", PERSON},
+            {"Mary A B Linen", PERSON},
+            {"Mary Timber Smith", PERSON},
+            {"Ann Jones Timber", PERSON},
+            {"Mary Ann Wool Jones", PERSON},
+            {"John Granite-Smith", PERSON},
+            {"Mary Smith-Linen", PERSON},
+            {"John Granite Jr", PERSON},
+            {"John Granite Smith III", PERSON},
+            {"Mary Ann Lumber Jr.", PERSON},
+            {"John & Mary Granite", PERSON},
+            {"Mary and John Lumber Smith", PERSON},
+            {"Mr. and Mrs. John Linen", PERSON},
+            // Beside it a second business word, a legal form, a word that
+            // is no name or a second couple's trade word keeps it a
+            // business.
+            {"Mary Ann Lumber Linen", ORGANIZATION},
+            {"John Granite Smith Ltd", ORGANIZATION},
+            {"John J. Granite Inc.", ORGANIZATION},
+            {"Mary Timber Quenwick", ORGANIZATION},
+            {"Mary Smith-Bakery", ORGANIZATION},
+            {"John Granite Smith & Sons", ORGANIZATION},
+            {"John & Mary Granite Works", ORGANIZATION},
+            {"John Lumber & Mary Linen", ORGANIZATION},
+            {"Zorvan Quenwick Granite", ORGANIZATION},
+            // Two given names joined and two family names joined: one
+            // couple, each keeping a surname of their own.
+            {"John & Mary Zorblat & Quenwick", PERSON},
+            {"Mary and Ann Smith and Jones", PERSON},
+            {"Zorvan & Quenwick Zorblat & Dunmore", ORGANIZATION},
+            {"John & Mary Zorblat & Quenwick Ltd", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
