@@ -450,6 +450,26 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Mary and Ann Smith and Jones", PERSON},
             {"Zorvan & Quenwick Zorblat & Dunmore", ORGANIZATION},
             {"John & Mary Zorblat & Quenwick Ltd", ORGANIZATION},
+            // Two persons with given names first, and their family names,
+            // suffixes or initials; or the family name first, with or
+            // without a comma.
+            {"John Quenwick Sr & Mary Quenwick", PERSON},
+            {"John Smith III and Mary Smith", PERSON},
+            {"John A. & Mary B. Zorblat", PERSON},
+            {"John Ann & Mary Ann Quenwick", PERSON},
+            {"John Smith & Mary Jones-Smith", PERSON},
+            {"SMITH JOHN & MARY", PERSON},
+            {"Quenwick, John & Mary", PERSON},
+            {"Quenwick, John A & Mary B", PERSON},
+            // Without a given name at the head of each person, or with a
+            // legal form or an organisation word, it is an organisation.
+            {"Zorvan Quenwick & Mary Zorblat", ORGANIZATION},
+            {"John Quenwick & Zorvan Zorblat", ORGANIZATION},
+            {"Quenwick, Zorvan & Mary", ORGANIZATION},
+            {"Quenwick John & Mary", ORGANIZATION},
+            {"John Smith & Mary Jones Ltd", ORGANIZATION},
+            {"John Smith & Mary Jones Holdings", ORGANIZATION},
+            {"Smith & Jones, Zorvan & Dunmore", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
