@@ -387,11 +387,23 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Lumber, Zorvan", PERSON},
             {"Lumber, Zorvan B.", PERSON},
             {"Lumber, Zorvan Mary", PERSON},
+            {"Lumber, Z.", PERSON},
+            {"Lumber, Z. Q.", PERSON},
+            {"Lumber, Zorvan Jr", PERSON},
+            {"Lumber, Zorvan Q. III", PERSON},
+            {"Lumber Jr, Zorvan", PERSON},
+            {"Lumber Jr., Zorvan Q.", PERSON},
+            {"Lumber, Mary & John", PERSON},
+            {"Lumber, Mary Ann & John Q.", PERSON},
             // With a legal form, a second trade's word or an organisation
             // word it is a business.
             {"Granite Works, Inc.", ORGANIZATION},
             {"Lumber, Granite Works", ORGANIZATION},
             {"Lumber Linen, Zorvan", ORGANIZATION},
+            {"Lumber, Zorvan & Dunmore", ORGANIZATION},
+            {"Lumber, Granite Works Jr", ORGANIZATION},
+            {"Lumber, Z. Ltd", ORGANIZATION},
+            {"Lumber, Z.7Q.", ORGANIZATION},
             {"Copper Linen Traders", ORGANIZATION},
             {"Zorvan Lumber", ORGANIZATION},
             // A given name and one word of what a trade makes or sells,
@@ -415,6 +427,61 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Mary Timber & Wool", ORGANIZATION},
             {"Linen Mary", ORGANIZATION},
             {"Zorvan Granite", ORGANIZATION},
+            // The same surname after more given names or initials, beside
+            // a surname of the name data, joined to one by a hyphen, before
+            // a generational suffix, and as the family name of a couple.
+            {"Mary Ann Lumber", PERSON},
+            {"John J. Granite", PERSON},
+            {"Mary A B Linen", PERSON},
+            {"Mary Timber Smith", PERSON},
+            {"Ann Jones Timber", PERSON},
+            {"Mary Ann Wool Jones", PERSON},
+            {"John Granite-Smith", PERSON},
+            {"Mary Smith-Linen", PERSON},
+            {"John Granite Jr", PERSON},
+            {"John Granite Smith III", PERSON},
+            {"Mary Ann Lumber Jr.", PERSON},
+            {"John & Mary Granite", PERSON},
+            {"Mary and John Lumber Smith", PERSON},
+            {"Mr. and Mrs. John Linen", PERSON},
+            // Beside it a second business word, a legal form, a word that
+            // is no name or a second couple's trade word keeps it a
+            // business.
+            {"Mary Ann Lumber Linen", ORGANIZATION},
+            {"John Granite Smith Ltd", ORGANIZATION},
+            {"John J. Granite Inc.", ORGANIZATION},
+            {"Mary Timber Quenwick", ORGANIZATION},
+            {"Mary Smith-Bakery", ORGANIZATION},
+            {"John Granite Smith & Sons", ORGANIZATION},
+            {"John & Mary Granite Works", ORGANIZATION},
+            {"John Lumber & Mary Linen", ORGANIZATION},
+            {"Zorvan Quenwick Granite", ORGANIZATION},
+            // Two given names joined and two family names joined: one
+            // couple, each keeping a surname of their own.
+            {"John & Mary Zorblat & Quenwick", PERSON},
+            {"Mary and Ann Smith and Jones", PERSON},
+            {"Zorvan & Quenwick Zorblat & Dunmore", ORGANIZATION},
+            {"John & Mary Zorblat & Quenwick Ltd", ORGANIZATION},
+            // Two persons with given names first, and their family names,
+            // suffixes or initials; or the family name first, with or
+            // without a comma.
+            {"John Quenwick Sr & Mary Quenwick", PERSON},
+            {"John Smith III and Mary Smith", PERSON},
+            {"John A. & Mary B. Zorblat", PERSON},
+            {"John Ann & Mary Ann Quenwick", PERSON},
+            {"John Smith & Mary Jones-Smith", PERSON},
+            {"SMITH JOHN & MARY", PERSON},
+            {"Quenwick, John & Mary", PERSON},
+            {"Quenwick, John A & Mary B", PERSON},
+            // Without a given name at the head of each person, or with a
+            // legal form or an organisation word, it is an organisation.
+            {"Zorvan Quenwick & Mary Zorblat", ORGANIZATION},
+            {"John Quenwick & Zorvan Zorblat", ORGANIZATION},
+            {"Quenwick, Zorvan & Mary", ORGANIZATION},
+            {"Quenwick John & Mary", ORGANIZATION},
+            {"John Smith & Mary Jones Ltd", ORGANIZATION},
+            {"John Smith & Mary Jones Holdings", ORGANIZATION},
+            {"Smith & Jones, Zorvan & Dunmore", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
