@@ -92,8 +92,10 @@ double PnScorer::alignedFactor() const {
     return (gnParms_->weight * gnParms_->alignedFactor + snParms_->weight * snParms_->alignedFactor) / total;
 }
 
+double PnScorer::movedWordFactor() const { return (1.0 + alignedFactor()) / 2.0; }
+
 double PnScorer::alignedBound(unsigned nq, unsigned nd) const {
-    double bound = alignedFactor();
+    double bound = movedWordFactor();
     const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
     for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0; --n) bound *= missing;
     return bound;
@@ -114,7 +116,7 @@ bool PnScorer::alignedCanMatch() const {
 }
 
 double PnScorer::alignedPairThreshold() const {
-    const double factor = alignedFactor();
+    const double factor = movedWordFactor();
     if (!(factor > 0.0)) return 1.0;
     return std::min(gnParms_->nameThreshold, snParms_->nameThreshold) / factor;
 }
@@ -169,7 +171,9 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     const unsigned rows = alignment_.rows(), cols = alignment_.cols();
     // The least mean of the pairs that can still reach the target, the
     // words the counts leave unpaired costing the least they can.
-    double need = target;
+    const double factor = alignedFactor();
+    const double moved = factor > 0.0 ? movedWordFactor() / factor : 1.0;
+    double need = target / moved;
     const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
     for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0 && need > 0.0; --n)
         need = missing > 0.0 ? need / missing : 2.0;
@@ -213,11 +217,14 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     // Every word left without a partner costs the missing-stem factor of
     // the field it stands in, as a stem one field has more than the other.
     bool dataPaired[WordAlignment::MaxWords] = {};
+    unsigned paired = 0, across = 0;
     for (unsigned r = 0; r < nq; ++r) {
         const int c = r < rows ? alignment_.partnerOfRow(r) : -1;
-        if (c >= 0)
+        if (c >= 0) {
             dataPaired[c] = true;
-        else
+            ++paired;
+            if (queryWords_[r].field != dataWords_[c].field) ++across;
+        } else
             score *= (queryWords_[r].field == GivenName ? gnParms_ : snParms_)->missingStemFactor;
     }
     for (unsigned c = 0; c < nd; ++c) {
@@ -229,6 +236,10 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     // reading its words across the fields.
     gnScorer_.scoreTaqs(q, d, score);
     snScorer_.scoreTaqs(q, d, score);
+    // One word read in the other field, every other pair where it stands
+    // (a family word among the given names): the reading holds to the
+    // fields but for that word, and its factor counts half.
+    if (across == 1 && paired >= 3) score *= moved;
     if (regularized) score = std::min(score, std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax));
     return score;
 }

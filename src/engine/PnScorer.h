@@ -226,6 +226,10 @@ private:
     // The factor of the aligned reading: the weighted mean of the two
     // alignedFactors.
     double alignedFactor() const;
+    // The factor of an aligned reading that reads one word in the other
+    // field and pairs every other where it stands: halfway between the
+    // aligned factor and 1. The highest an aligned reading takes.
+    double movedWordFactor() const;
     // The most the aligned reading of names of nq and nd words can score:
     // its factor times the missing-word factors the difference in words
     // costs at the least.

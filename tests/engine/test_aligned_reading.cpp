@@ -28,6 +28,8 @@ namespace {
 // Culture 0: given names weigh 0.8, surnames 1; a given name left without a
 // partner costs 0.99, a surname 0.98.
 const double Factor = 0.85;
+// One word read in the other field, every other pair where it stands.
+const double MovedFactor = (1.0 + Factor) / 2;
 const double GnMissing = 0.99;
 const double SnMissing = 0.98;
 
@@ -209,14 +211,46 @@ TEST_F(AlignedReading, AnInitialCountsWhereTheDataWordsFieldTakesInitials) {
     EXPECT_EQ(aligned(q, d), 0.0);
     sn.matchInitials = true;
     sn.initialOnTokenScore = 0.9;
-    EXPECT_DOUBLE_EQ(aligned(q, d), Factor * (1.0 + 1.0 + 0.9) / 3);
+    // WAHID is the one word read in the other field.
+    EXPECT_DOUBLE_EQ(aligned(q, d), MovedFactor * (1.0 + 1.0 + 0.9) / 3);
     // Facing a given name, the given names' rules count.
     const PackedName q2 = pack("A", "WAHID NOORI"), d2 = pack("ABDUL WAHID", "NOORI");
-    EXPECT_DOUBLE_EQ(aligned(q2, d2), Factor * (gn.initialOnTokenScore + 1.0 + 1.0) / 3);
+    EXPECT_DOUBLE_EQ(aligned(q2, d2), MovedFactor * (gn.initialOnTokenScore + 1.0 + 1.0) / 3);
     // A name of one word is not read aligned at all.
     ScoreInfo info;
     bool usedReg = false;
     EXPECT_FALSE(scorer.alignedReading(pack("", "NOORI"), d2, q, d, false, info, usedReg));
+}
+
+TEST_F(AlignedReading, OneWordReadInTheOtherFieldAmongPairsWhereTheyStandCostsHalfTheFactor) {
+    // The reading on its own, both ways round.
+    const auto aligned = [&](const PackedName& q, const PackedName& d) {
+        ScoreInfo info;
+        bool usedReg = true;
+        EXPECT_TRUE(scorer.alignedReading(q, d, q, d, false, info, usedReg));
+        return info.nmScore;
+    };
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        double nm;
+    };
+    const std::vector<Case> cases{
+        // A family word among the given names of one and as the surname of
+        // the other, the other words where they stand.
+        {"MIRVAN TALIB OSMAR KHAN", "ZUBEK", "MIRVAN TALIB OSMAR", "KHAN", MovedFactor * SnMissing},
+        {"MIRVAN TALIB KHAN", "ZUBEK", "MIRVAN TALIB", "KHAN", MovedFactor * SnMissing},
+        // Two words read in the other field: the factor in full.
+        {"MIRVAN TALIB", "OSMAR KHAN", "MIRVAN TALIB OSMAR KHAN", "ZUBEK", Factor * SnMissing},
+        // One moved word and a single pair where it stands: too little of
+        // the fields is held to, the factor in full.
+        {"MIRVAN KHAN", "ZUBEK", "MIRVAN", "KHAN", Factor * SnMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        EXPECT_DOUBLE_EQ(aligned(q, d), c.nm);
+        EXPECT_DOUBLE_EQ(aligned(d, q), c.nm);
+    }
 }
 
 TEST_F(AlignedReading, TheFactorIsTheWeightedMeanOfTheTwoRecordsAndCanTurnTheReadingOff) {
@@ -226,8 +260,11 @@ TEST_F(AlignedReading, TheFactorIsTheWeightedMeanOfTheTwoRecordsAndCanTurnTheRea
     const double factor = (gn.weight * 0.9 + sn.weight * 0.6) / (gn.weight + sn.weight);
     EXPECT_DOUBLE_EQ(score(q, d).nmScore, factor * SnMissing);
     gn.nameThreshold = sn.nameThreshold = 0.6;
-    EXPECT_DOUBLE_EQ(scorer.alignedPairThreshold(), 0.6 / factor);
-    EXPECT_DOUBLE_EQ(scorer.alignedSecondPairThreshold(), 2 * 0.6 / factor - 1);
+    // The index's bounds hold for the highest factor a reading takes, that
+    // of one word moved.
+    const double highest = (1.0 + factor) / 2;
+    EXPECT_DOUBLE_EQ(scorer.alignedPairThreshold(), 0.6 / highest);
+    EXPECT_DOUBLE_EQ(scorer.alignedSecondPairThreshold(), 2 * 0.6 / highest - 1);
     EXPECT_TRUE(scorer.alignedCanMatch());
     gn.alignedFactor = sn.alignedFactor = 0.0;
     EXPECT_FALSE(scorer.alignedCanMatch());
@@ -325,9 +362,9 @@ TEST(AlignedReadingReference, QualifiersThatDifferKeepTheirFactor) {
     bool usedReg = false;
     ASSERT_TRUE(scorer.alignedReading(plainQ, plainD, plainQ, plainD, false, plain, usedReg));
     ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, taqs, usedReg));
-    // JOHN, PAUL and SMITH pair up either way; JR against SR costs the
-    // qualifiers' factor.
-    EXPECT_DOUBLE_EQ(plain.nmScore, Factor);
+    // JOHN, PAUL and SMITH pair up either way, PAUL read in the other
+    // field; JR against SR costs the qualifiers' factor.
+    EXPECT_DOUBLE_EQ(plain.nmScore, MovedFactor);
     EXPECT_LT(taqs.nmScore, plain.nmScore);
     EXPECT_GT(taqs.nmScore, 0.0);
 }

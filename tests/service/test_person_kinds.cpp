@@ -56,14 +56,18 @@ TEST(PersonKinds, AWordWrittenJoinedAndApartIsOneWord) {
 TEST(PersonKinds, AFamilyWordReadAmongTheGivenNamesStillMeetsItsPartner) {
     expectScores({
         // KHAN stands among the given names of one and as the surname of the
-        // other. The reading that pairs the words wherever they stand gives
-        // 83 (its factor and the word left over); the goal of 85 is not
-        // reached by it.
-        {L"DARVISHI, Mulla Abdul Basir Khan", L"KHAN, Mulla Abdul Basir", 83, 100},
-        {L"NOORZAD, Haji Gul Rahim Khan", L"KHAN, Haji Gul Rahim", 83, 100},
+        // other, every other word where it stands: the reading that pairs
+        // the words wherever they stand counts half its factor.
+        {L"DARVISHI, Mulla Abdul Basir Khan", L"KHAN, Mulla Abdul Basir", 85, 100},
+        {L"NOORZAD, Haji Gul Rahim Khan", L"KHAN, Haji Gul Rahim", 85, 100},
+        {L"Mirvan Talib Osmar Khan Zubek", L"Mirvan Talib Osmar Khan", 85, 100},
+        {L"ZUBEK, Mirvan Talib Osmar Khan", L"KHAN, Mirvan Talib Osmar", 85, 100},
         // Another last given name is another person.
         {L"DARVISHI, Mulla Abdul Basir Khan", L"KHAN, Mulla Abdul Hamid", 0, 69},
         {L"NOORZAD, Haji Gul Rahim Khan", L"KHAN, Haji Gul Nabi", 0, 69},
+        {L"ZUBEK, Mirvan Talib Osmar Khan", L"KHAN, Mirvan Talib Idris", 0, 69},
+        // Another family word that moved is another person.
+        {L"ZUBEK, Mirvan Talib Osmar Khan", L"BEG, Mirvan Talib Osmar", 0, 69},
     });
     // The readings keep apart what they mended: another middle word scores
     // under the same names with it left out.
