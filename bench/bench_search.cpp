@@ -28,8 +28,10 @@
 //   retrieved: two words of the query, one of them close, in whichever
 //   field).
 //   Both print on standard error the kinds of their slowest queries (the
-//   words of each field, stored or misspelt): the ten slowest, and how the
-//   slowest 5% divide among kinds beside the count of each kind in all.
+//   words of each field, stored or misspelt): the ten slowest, each with the
+//   candidates each lookup brought and its matches (with
+//   ONOMIX_SEARCH_SHOW_NAMES=1 also the query's text), and how the slowest
+//   5% divide among kinds beside the count of each kind in all.
 // BM_SearchPersonsThreads/threads:N: the person queries on N threads at once,
 //   each with a searcher of its own over the one list; items_per_second is
 //   queries per second over all threads (8 threads against 1: the scaling).
@@ -47,6 +49,10 @@
 //   search returned, over all matches of the subset), brute_matches,
 //   missed_matches, queries_missing (queries with at least one miss);
 //   ONOMIX_BRUTE_SHOW_MISSES=1 lists the missed pairs on standard error.
+//
+// ONOMIX_SEARCH_GIVEN_WORDS=N keeps only the person queries whose given name
+// has N words (BM_SearchPersons and BM_SearchPersonsThreads), so that one
+// kind of query can be measured alone, under callgrind for instance.
 //
 // Corpus and sample folders: ONOMIX_NAMES_DIR, ONOMIX_SAMPLE_DIR (defaults
 // beside this source). ONOMIX_SEARCH_PERSONS / ONOMIX_SEARCH_ORGANISATIONS
@@ -344,13 +350,21 @@ std::string kindOf(const Query& q, int mask) {
 
 // The kinds of the slowest queries on standard error: the ten slowest each,
 // then how the slowest 5% divide among kinds against all queries.
-void printSlowestKinds(const char* what, const std::vector<Query>& queries, const std::vector<double>& ms, int mask) {
+void printSlowestKinds(const char* what, const std::vector<Query>& queries, const std::vector<double>& ms, int mask,
+                       const std::vector<SearchStats>& each) {
     std::vector<size_t> order(ms.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ms[a] > ms[b]; });
     std::fprintf(stderr, "%s: slowest queries\n", what);
-    for (size_t i = 0; i < std::min<size_t>(10, order.size()); ++i)
-        std::fprintf(stderr, "  %8.2f ms  %s\n", ms[order[i]], kindOf(queries[order[i]], mask).c_str());
+    for (size_t i = 0; i < std::min<size_t>(10, order.size()); ++i) {
+        const SearchStats& s = each[order[i]];
+        std::fprintf(stderr, "  %8.2f ms  %s; candidates %d straight, %d crossed, %d aligned; %d matches\n",
+                     ms[order[i]], kindOf(queries[order[i]], mask).c_str(), s.candidates, s.crossedCandidates,
+                     s.alignedCandidates, s.returned);
+        if (std::getenv("ONOMIX_SEARCH_SHOW_NAMES"))
+            std::fprintf(stderr, "             [%s|%s]\n", queries[order[i]].name.gn.c_str(),
+                         queries[order[i]].name.sn.c_str());
+    }
     std::map<std::string, std::pair<size_t, size_t>> kinds;  // slowest 5%, all
     const size_t slow = std::max<size_t>(1, order.size() / 20);
     for (size_t i = 0; i < order.size(); ++i) {
@@ -369,15 +383,24 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     SearcherImpl searcher(f.engine.engine());
     setThresholds(searcher);
     std::vector<double> ms;
+    std::vector<SearchStats> each;  // one a query
     SearchStats stats;
     for (auto _ : state) {
         ms.clear();
+        each.clear();
         stats = SearchStats();
         double total = 0;
         for (const Query& q : queries) {
             SearchMatchList matches;  // fresh, as the scoring service hands one in
-            ms.push_back(timedSearch(searcher, f.list->impl(), q.name, mask, matches, &stats));
+            SearchStats one;
+            ms.push_back(timedSearch(searcher, f.list->impl(), q.name, mask, matches, &one));
             total += ms.back();
+            each.push_back(one);
+            stats.candidates += one.candidates;
+            stats.crossedCandidates += one.crossedCandidates;
+            stats.alignedCandidates += one.alignedCandidates;
+            stats.matched += one.matched;
+            stats.returned += one.returned;
         }
         state.SetIterationTime(total / 1000.0);
     }
@@ -389,7 +412,7 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     state.counters["p95_ms"] = percentile(ms, 0.95);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["candidates_per_query"] = double(stats.candidates) / double(queries.size());
-    printSlowestKinds(mask == 1 ? "persons" : "organisations", queries, ms, mask);
+    printSlowestKinds(mask == 1 ? "persons" : "organisations", queries, ms, mask, each);
 
     // Where the time goes: the candidate step alone.
     Parser parser(f.engine.engine());
@@ -415,7 +438,28 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     state.counters["matches_per_query"] = double(stats.returned) / double(queries.size());
 }
 
-void BM_SearchPersons(benchmark::State& state) { searchAll(state, fixture().personQueries, 1); }
+// The person queries, or those of the kind ONOMIX_SEARCH_GIVEN_WORDS asks
+// for.
+const std::vector<Query>& personQueries() {
+    static const std::vector<Query> chosen = [] {
+        const std::vector<Query>& all = fixture().personQueries;
+        const size_t words = envCount("ONOMIX_SEARCH_GIVEN_WORDS", 0);
+        if (words == 0) return all;
+        std::vector<Query> kept;
+        for (const Query& q : all)
+            if (wordCount(q.name.gn) == words) kept.push_back(q);
+        return kept;
+    }();
+    return chosen;
+}
+
+void BM_SearchPersons(benchmark::State& state) {
+    if (personQueries().empty()) {
+        state.SkipWithError("no person query of the kind asked for");
+        return;
+    }
+    searchAll(state, personQueries(), 1);
+}
 
 void BM_SearchOrganisations(benchmark::State& state) { searchAll(state, fixture().organisationQueries, 2); }
 
@@ -423,7 +467,11 @@ void BM_SearchPersonsThreads(benchmark::State& state) {
     Fixture& f = fixture();
     SearcherImpl searcher(f.engine.engine());
     setThresholds(searcher);
-    const std::vector<Query>& queries = f.personQueries;
+    const std::vector<Query>& queries = personQueries();
+    if (queries.empty()) {
+        state.SkipWithError("no person query of the kind asked for");
+        return;
+    }
     size_t i = static_cast<size_t>(state.thread_index()) * 97;
     for (auto _ : state) {
         SearchMatchList matches;

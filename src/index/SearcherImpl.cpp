@@ -210,9 +210,10 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
             // read with one of them moved (PnScorer::contradicts), which
             // the field-by-field lookups need not find: the aligned lookup
             // found its words, so the straight and crossed readings are
-            // scored as well.
-            if (PnScorer::contradicts(query, entry)) readings |= PnScorer::Straight;
-            if (PnScorer::contradicts(crossedQuery_, entry)) readings |= PnScorer::Crossed;
+            // scored as well (asked only where no lookup asked for them).
+            if (!(readings & PnScorer::Straight) && PnScorer::contradicts(query, entry)) readings |= PnScorer::Straight;
+            if (!(readings & PnScorer::Crossed) && PnScorer::contradicts(crossedQuery_, entry))
+                readings |= PnScorer::Crossed;
         }
         const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
 
