@@ -50,7 +50,9 @@ void LetterCodeList::add(uint64_t code, uint32_t id) {
         buckets_.reset(new std::vector<Entry>[size_t(1) << BucketBits]);
         stats_.allocate(keyType_, sizeof(std::vector<Entry>) << BucketBits);
     }
-    std::vector<Entry>& b = buckets_[bucketOf(code)];
+    const size_t k = bucketOf(code);
+    std::vector<Entry>& b = buckets_[k];
+    if (b.capacity() == 0) used_.push_back(static_cast<uint16_t>(k));
     const Entry e = entry(code, id);
     auto at = std::lower_bound(b.begin(), b.end(), e);
     if (at != b.end() && *at == e) return;
@@ -63,7 +65,7 @@ void LetterCodeList::add(uint64_t code, uint32_t id) {
 
 void LetterCodeList::remove(uint32_t id) {
     if (!buckets_) return;
-    for (size_t k = 0; k < (size_t(1) << BucketBits); ++k) {
+    for (uint16_t k : used_) {
         std::vector<Entry>& b = buckets_[k];
         if (b.empty()) continue;
         const auto end = std::remove_if(b.begin(), b.end(), [id](Entry e) { return static_cast<uint32_t>(e) == id; });
@@ -74,8 +76,12 @@ void LetterCodeList::remove(uint32_t id) {
     }
 }
 
+// The bucket array stays, emptied, to be filed again without making it
+// anew; its room was counted when it was made.
 void LetterCodeList::clear() {
-    buckets_.reset();
+    if (!buckets_) return;
+    for (uint16_t k : used_) std::vector<Entry>().swap(buckets_[k]);
+    used_.clear();
     size_ = 0;
 }
 

@@ -60,6 +60,9 @@ private:
     static Entry entry(uint64_t code, uint32_t id) { return ((code & ((uint64_t(1) << RestBits) - 1)) << 32) | id; }
 
     std::unique_ptr<std::vector<Entry>[]> buckets_;
+    // The buckets given room, so that a removal or a clear looks at these
+    // alone (a scorer's own list is cleared and filed again for every pair).
+    std::vector<uint16_t> used_;
     size_t size_ = 0;
     StorageStats& stats_;
     StorageType keyType_;
