@@ -9,7 +9,9 @@
 //   persons' adds, then the organisations'); store_bytes_per_name and
 //   index_bytes_per_name (live records as
 //   the storage statistics count them); reserved_bytes_per_name (everything
-//   the statistics count as allocated).
+//   the statistics count as allocated); initials_per_organisation and
+//   abbreviations_per_organisation (the organisation index's initials
+//   filings and stored abbreviation words, per organisation).
 // BM_SearchPersons / BM_SearchOrganisations: 1,000 queries each, one thread,
 //   each timed alone through Searcher::search with a fresh match list, as the
 //   scoring service calls it. Half the queries are stored names, half carry
@@ -282,6 +284,10 @@ void BM_LoadList(benchmark::State& state) {
     state.counters["store_bytes_per_name"] = double(store) / names;
     state.counters["index_bytes_per_name"] = double(index) / names;
     state.counters["reserved_bytes_per_name"] = double(reserved) / names;
+    const OnBitmapListInitials& initials = f.list->impl()->organisationIndex().initials();
+    const double organisations = double(std::max<size_t>(1, f.organisations.size()));
+    state.counters["initials_per_organisation"] = double(initials.initials().size()) / organisations;
+    state.counters["abbreviations_per_organisation"] = double(initials.abbreviations().size()) / organisations;
 }
 
 // One query through the list search, timed alone.

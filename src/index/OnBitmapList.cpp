@@ -8,23 +8,26 @@ namespace questor {
 
 OnBitmapList::OnBitmapList(Variants* variants, bool compressedBitsig, StorageStats& stats, StorageType keyType,
                            StorageType idType)
-    : list_(3, compressedBitsig, variants, stats, keyType, idType) {}
+    : list_(3, compressedBitsig, variants, stats, keyType, idType), initials_(variants, stats, keyType, idType) {}
 
 OnBitmapList::~OnBitmapList() {}
 
 void OnBitmapList::add(const PackedName& name, const PackedName&, bool, unsigned id) {
     qsScopedLock writer(lock_, true);
     list_.add(name, id);
+    initials_.add(name, id);
 }
 
 void OnBitmapList::remove(unsigned id, const PackedName&, const PackedName&, bool) {
     qsScopedLock writer(lock_, true);
     list_.remove(id);
+    initials_.remove(id);
 }
 
 void OnBitmapList::clear() {
     qsScopedLock writer(lock_, true);
     list_.clear();
+    initials_.clear();
 }
 
 void OnBitmapList::reserve(unsigned long count) {
@@ -36,13 +39,16 @@ void OnBitmapList::search(const PackedName& name, const PackedName&, bool, Bitma
     BitmapFieldSearch& f = search.fields[BitmapSearch::GivenName];
     // An empty record has no stem count; the list refuses it below.
     if (!name.empty()) f.stems = static_cast<uint8_t>(name.fieldByte(3, PackedName::fieldNumStems));
+    std::vector<unsigned> initials;
     {
         qsScopedLock reader(lock_, false);
         list_.addSearchKeys(name, f);
         list_.getMatches(f);
+        initials_.search(name, initials);
     }
     search.ids.insert(search.ids.end(), f.ids.begin(), f.ids.end());
     filter(search);
+    search.ids.insert(search.ids.end(), initials.begin(), initials.end());
 }
 
 void OnBitmapList::filter(BitmapSearch& search) {

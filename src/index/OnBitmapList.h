@@ -8,6 +8,7 @@
 #include "engine/Variants.h"
 #include "index/BitmapComplexFieldList.h"
 #include "index/BitmapNameList.h"
+#include "index/OnBitmapListInitials.h"
 #include "index/StorageStats.h"
 #include "index/qsScopedLock.h"
 #include "runtime/export.h"
@@ -18,7 +19,9 @@ namespace questor {
 // Candidate index of organisation names (or of person names filed in
 // organisation form): one whole-name field list. For a query of two or more
 // stems, a stored name of two or more stems is a candidate only when at
-// least two different stems of it matched.
+// least two different stems of it matched. Besides, names are filed under
+// their initials and stored abbreviations under their letters (see
+// OnBitmapListInitials): their hits are candidates without the stem rule.
 class ONOMIX_API OnBitmapList : public BitmapNameList {
 public:
     OnBitmapList(Variants* variants, bool compressedBitsig, StorageStats& stats, StorageType keyType,
@@ -30,7 +33,8 @@ public:
     // Removes every filing of id; the names are not needed.
     void remove(unsigned id, const PackedName& name, const PackedName& regName, bool hasReg) override;
     // Appends the compressed-key hits, then the stem hits that pass the
-    // stem rule, by descending id. Uses the first field search only.
+    // stem rule, by descending id, then the initials hits. Uses the first
+    // field search only.
     void search(const PackedName& name, const PackedName& regName, bool hasReg, BitmapSearch& search) override;
     void reserve(unsigned long count) override;
     void clear() override;
@@ -40,6 +44,7 @@ public:
 
     qsLockQueue& lockQueue() { return lock_; }
     const BitmapComplexFieldList& names() const { return list_; }
+    const OnBitmapListInitials& initials() const { return initials_; }
 
     // The filtering step of a search over the first field search's records
     // (sorted in place), with its stem count as the query's stem count.
@@ -48,6 +53,7 @@ public:
 private:
     qsLockQueue lock_;
     BitmapComplexFieldList list_;
+    OnBitmapListInitials initials_;
 };
 
 }  // namespace questor

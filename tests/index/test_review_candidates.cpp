@@ -17,6 +17,7 @@
 #include "engine/Variants.h"
 #include "index/BitmapSimpleFieldList.h"
 #include "index/OnBitmapList.h"
+#include "index/OnBitmapListInitials.h"
 #include "index/PnBitmapList.h"
 #include "index/StorageStats.h"
 #include "test_bitmap_names.h"
@@ -251,6 +252,13 @@ TEST(CandidateModel, OrganisationIndexKeepsExactlyTheNamesThatPassTheStemRule) {
             }
         }
 
+        // The initials and abbreviation hits (tested on their own) bypass
+        // the stem rule too: those of a list filed afresh with the live
+        // names, so that removals must have taken every filing.
+        StorageStats freshStats;
+        OnBitmapListInitials fresh(&variants, freshStats, onIndexKey, onIndexId);
+        for (const auto& kv : live) fresh.add(kv.second, kv.first);
+
         const DigraphBitmapArray a(3, false);
         for (int n = 0; n < 150; ++n) {
             const PackedName q = make();
@@ -264,7 +272,9 @@ TEST(CandidateModel, OrganisationIndexKeepsExactlyTheNamesThatPassTheStemRule) {
             const unsigned queryStems = q.fieldByte(3, PackedName::fieldNumStems);
             const std::vector<BitmapKeyInfo> queryKeys = stemKeys(a, qf, false);
             const std::set<int> queryGroups = qf.known() ? groupsOf(variants, qf, 3, qf.culture()) : std::set<int>();
-            IdSet expected;
+            std::vector<unsigned> initials;
+            fresh.search(q, initials);
+            IdSet expected(initials.begin(), initials.end());
             for (const auto& kv : live) {
                 const PackedField e(kv.second, 3);
                 // The whole-field keys bypass the stem rule.

@@ -295,9 +295,9 @@ const std::vector<Bound> BOUNDS{
 
 // An abbreviation against the words it is made of: their first letters (a
 // legal form among them giving its own), their first syllables. Compare
-// scores them as one firm, but a search does not find one from the other:
-// the list index files a name under its words' digraphs, which an
-// abbreviation does not share (a known limit of the index).
+// scores them as one firm, and a search of the long name finds the
+// abbreviation: the list index files stored abbreviations under their
+// letters, which the long name's words spell.
 const std::vector<Bound> ABBREVIATIONS{
     {L"TALVERA GRANITE COMPANY LLC", L"TGC LLC", ABBREVIATED, 100},
     {L"NORDIC OSPREY VENTURES AB", L"N.O.V. AB", ABBREVIATED, 100},
@@ -341,7 +341,7 @@ TEST(OrganisationForms, SearchFindsWhatCompareFinds) {
     for (size_t i = 0; i < pairs.size(); ++i) s.deleteName(L"sample", L"F" + std::to_wstring(i));
 }
 
-TEST(OrganisationForms, SearchMissesAnAbbreviationCompareFinds) {
+TEST(OrganisationForms, SearchFindsAnAbbreviationCompareFinds) {
     Scoring& s = sampleService();
     for (size_t i = 0; i < ABBREVIATIONS.size(); ++i)
         s.addName(L"sample", organisation(s, ABBREVIATIONS[i].b), L"A" + std::to_wstring(i), false);
@@ -351,7 +351,9 @@ TEST(OrganisationForms, SearchMissesAnAbbreviationCompareFinds) {
         EXPECT_GE(score(s, b.a, b.b), 70);
         SearchResults found;
         s.search(-1, organisation(s, b.a), {L"sample"}, L"", ORGANIZATIONSET, 100, 70, found);
-        for (const SearchMatch& m : found.matches) EXPECT_NE(m.nameId, L"A" + std::to_wstring(i));
+        bool hit = false;
+        for (const SearchMatch& m : found.matches) hit |= m.nameId == L"A" + std::to_wstring(i);
+        EXPECT_TRUE(hit);
     }
     for (size_t i = 0; i < ABBREVIATIONS.size(); ++i) s.deleteName(L"sample", L"A" + std::to_wstring(i));
 }
