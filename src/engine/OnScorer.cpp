@@ -25,21 +25,21 @@ using namespace orgwords;
 struct OnScorer::QueryWords {
     std::string bytes;
     Culture culture = 0;
-    bool arabic = false;
+    unsigned reading = 0;
     std::uint64_t termChanges = 0;
     bool made = false;
     unsigned n = 0;
     Word words[MaxWords];
 
-    unsigned collect(const PackedName& q, const Terms& terms, Culture c, bool a, Word* out) {
+    unsigned collect(const PackedName& q, const Terms& terms, Culture c, unsigned a, Word* out) {
         const char* store = reinterpret_cast<const char*>(q.store());
-        if (!made || c != culture || a != arabic || terms.changes() != termChanges || bytes.size() != q.size() ||
+        if (!made || c != culture || a != reading || terms.changes() != termChanges || bytes.size() != q.size() ||
             std::memcmp(bytes.data(), store, q.size()) != 0) {
             made = false;
             n = collectWords(q, terms, c, a, words);
             bytes.assign(store, q.size());
             culture = c;
-            arabic = a;
+            reading = a;
             termChanges = terms.changes();
             made = true;
         }
@@ -117,11 +117,18 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         return onScorer_.finalScore(q, d, score, regularized);
     }
 
-    const bool arabic = articleShown(q) || articleShown(d);
+    // EL is the article, and E, I and YE between two words one link, only
+    // where the culture decision makes a name Arabic, Persian, Urdu or
+    // Pashto, or the comparison runs under such a culture: elsewhere EL is
+    // the Spanish article (EL PASO is no AL PASO) and E and I two letters or
+    // conjunctions of their own.
+    const bool southwest = southwestAsian(q) || southwestAsian(d) || southwestAsian(parms.culture);
+    const unsigned reading =
+        (articleShown(q) || articleShown(d) ? ArticleShown : 0u) | (southwest ? SouthwestAsian : 0u);
     Word* qw = pairWords_->query;
     Word* dw = pairWords_->data;
-    const unsigned nq = queryWords_->collect(q, terms_, parms.culture, arabic, qw);
-    const unsigned nd = collectWords(d, terms_, parms.culture, arabic, dw);
+    const unsigned nq = queryWords_->collect(q, terms_, parms.culture, reading, qw);
+    const unsigned nd = collectWords(d, terms_, parms.culture, reading, dw);
 
     // Every way a word or a run of words of one name can stand for words of
     // the other: one word for one (articles with articles, a conjunction
@@ -144,7 +151,8 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
             if (a.kind == Article || b.kind == Article) {
                 s = a.kind == b.kind ? 1.0 : 0.0;
             } else if (a.kind == Conjunction && b.kind == Conjunction) {
-                s = conjunctionWord(a.text) || conjunctionWord(b.text) || a.text == b.text ? 1.0 : 0.0;
+                s = conjunctionWord(a.text) || conjunctionWord(b.text) || a.text == b.text || (a.link && b.link) ? 1.0
+                                                                                                                 : 0.0;
             } else if (a.kind == Conjunction || b.kind == Conjunction) {
                 s = a.text == b.text ? 1.0 : 0.0;
             } else if (differentPlaces(a, b) && !onePlace(a, b)) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/NameScorer.h"
 #include "engine/Terms.h"
+#include "engine/qsMisc.h"
 
 namespace onomix {
 namespace questor {
@@ -30,9 +32,11 @@ bool conjunctionLetter(const BufString& text) {
 // The Arabic article as Latin lists write it standing alone before its word:
 // EL, UL, and the forms that take on the word's first sound (AD DAWA, AS
 // SALAM, ASH SHAMS, ED DIN, UN NUR). Read so only in a pair whose names show
-// the article (see articleShown).
-bool articleBefore(const BufString& word, const BufString& next) {
-    if (equals(word, "EL") || equals(word, "UL")) return true;
+// the article (see articleShown); EL only with `elArticle`, where the
+// culture decision makes the name Arabic (EL is the Spanish article too).
+bool articleBefore(const BufString& word, const BufString& next, bool elArticle) {
+    if (equals(word, "EL")) return elArticle;
+    if (equals(word, "UL")) return true;
     const size_t n = word.size();
     if (n < 2 || n > 3) return false;
     const char v = *word.begin();
@@ -140,7 +144,19 @@ bool joinedArticle(const BufString& text, BufString& rest) {
     return false;
 }
 
-unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, bool arabic, Word* words) {
+bool southwestAsian(Culture c) { return c >= 0 && c < 64 && (SouthwestAsianCultures & (CultureBits(1) << c)) != 0; }
+
+bool southwestAsian(const PackedName& name) {
+    // The whole-name field is made under culture 0; the organisation's own
+    // field, packed first, keeps the culture the name was created under.
+    return southwestAsian(packedCulture(name, 1));
+}
+
+bool linkWord(const BufString& text) { return equals(text, "E") || equals(text, "I") || equals(text, "YE"); }
+
+unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, unsigned reading, Word* words) {
+    const bool arabic = (reading & ArticleShown) != 0;
+    const bool southwest = (reading & SouthwestAsian) != 0;
     const unsigned tokens = std::min<unsigned>(name.field(WholeName)[PackedName::fieldNumTokens], MaxWords);
     const TermList* termList = terms.list(WholeName, culture);
     unsigned n = 0;
@@ -154,6 +170,7 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
         w.stripped = false;
         w.consumed = false;
         w.leftover = false;
+        w.link = false;
         w.foldedLength = w.text.size() >= FoldedLength ? folded(w.text, w.folded, sizeof w.folded) : 0;
         double weight = 1.0;
         // A word that is a TAQ elsewhere (THE) is no term to the parser;
@@ -170,8 +187,12 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
         const bool inside = k > 0 && k + 1 < n;
         if (equals(w.text, "AL") && k + 1 < n) {
             w.kind = Article;
-        } else if (arabic && k + 1 < n && articleBefore(w.text, words[k + 1].text)) {
+        } else if (arabic && k + 1 < n && articleBefore(w.text, words[k + 1].text, southwest)) {
             w.kind = Article;
+        } else if (southwest && inside && linkWord(w.text) && words[k - 1].text.size() > 1 &&
+                   words[k + 1].text.size() > 1) {
+            w.kind = Conjunction;
+            w.link = true;
         } else if (conjunctionWord(w.text)) {
             w.kind = Conjunction;
         } else if (inside && conjunctionLetter(w.text) && !conjunctionWord(words[k - 1].text) &&

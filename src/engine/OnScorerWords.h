@@ -93,6 +93,7 @@ struct Word {
     bool stripped;    // paired by its form without a joined article
     bool consumed;    // an article counted with the joined article of its partner's partner
     bool leftover;    // paired with the other name's leftover words (see leftoverWords)
+    bool link;        // the link between two words of a Persian or Urdu name (see linkWord)
     char folded[32];  // the word folded (see folded); none for a short word
     size_t foldedLength;
 };
@@ -156,8 +157,9 @@ bool conjunctionLetter(const BufString& text);
 // The Arabic article as Latin lists write it standing alone before its word:
 // EL, UL, and the forms that take on the word's first sound (AD DAWA, AS
 // SALAM, ASH SHAMS, ED DIN, UN NUR). Read so only in a pair whose names show
-// the article (see articleShown).
-bool articleBefore(const BufString& word, const BufString& next);
+// the article (see articleShown); EL only with `elArticle`, where the
+// culture decision makes the name Arabic (EL is the Spanish article too).
+bool articleBefore(const BufString& word, const BufString& next, bool elArticle);
 // A word with the spellings romanizations give one sound brought to one, as
 // lists write Arabic, Persian, Urdu and Pashto names (and French and
 // English spellings of them): E is I and O is U; OU and OO are U, EE and IE
@@ -174,7 +176,20 @@ bool articleShown(const PackedName& name);
 // ESSALAM where it took on the word's first sound), and the word without it.
 bool joinedArticle(const BufString& text, BufString& rest);
 // The words of a name's whole-name field, their kinds and term weights.
-unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, bool arabic, Word* words);
+// How a pair is read, as bits: ArticleShown where a name shows the Arabic
+// article (see articleShown); SouthwestAsian where the culture decision of
+// a name makes it Arabic, Persian, Urdu or Pashto (see southwestAsian).
+const unsigned ArticleShown = 1;
+const unsigned SouthwestAsian = 2;
+unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, unsigned reading, Word* words);
+// Whether the culture decision of a name makes it Arabic, Persian, Urdu or
+// Pashto.
+bool southwestAsian(const PackedName& name);
+bool southwestAsian(Culture culture);
+// The link between two words of a Persian or Urdu name as lists write it:
+// E, I or YE (BAZM E ADAB, BAZM I ADAB, BAZM YE ADAB; BAZM-E ADAB is split
+// before). It links words, not letters: J E K stays three letters.
+bool linkWord(const BufString& text);
 // Two descriptive words that tell much where they differ (places: IRAN and
 // IRAQ, AUSTRIA and AUSTRALIA) are two words however alike their
 // spellings, unless one is the other with an ending (KOREA and KOREAN).
