@@ -152,7 +152,8 @@ bool conjunctionWord(const BufString& text);
 // The letters that are the conjunction in a language of the sample (Spanish
 // Y; Italian and Portuguese E; the Slavic languages' I, which the Cyrillic
 // module writes for И), and the Persian and Urdu link between two words that
-// the organisation rules write E.
+// the organisation rules write E (one link with I and YE where the culture
+// makes the name Persian or Urdu: see linkWord).
 bool conjunctionLetter(const BufString& text);
 // The Arabic article as Latin lists write it standing alone before its word:
 // EL, UL, and the forms that take on the word's first sound (AD DAWA, AS

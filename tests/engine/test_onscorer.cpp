@@ -262,7 +262,9 @@ TEST_F(OnScorerTest, LinksAndArticlesFollowTheCulture) {
         {"J E K", "J I K", Farsi, 0.0, 0.69},
         {"KHANEH E HONAR", "KHANEH I HONAR", 0, 0.0, 0.69},
         {"J E K", "J I K", 0, 0.0, 0.69},
-        // EL against AL: the article in an Arabic name, else two words.
+        // EL against AL: the article in an Arabic name, else two words
+        // (known limit: the EL one name lacks counts on its own side only,
+        // so the pair stays high, though short of the article).
         {"BEIT AL MAL", "BEIT EL MAL", Arabic, 0.95, 1.0},
         {"QASR AL ZANBAQ", "QASR EL ZANBAQ", Arabic, 0.95, 1.0},
         {"QASR AL ZANBAQ", "QASR EL ZANBAQ", 0, 0.0, 0.94},

@@ -228,6 +228,14 @@ const std::vector<Bound> BOUNDS{
     // EL, ES and US of a name of another culture stay words.
     {L"EL PASO TRADING", L"ES PASO TRADING", 0, APART},
     {L"US STEEL CORP", L"UT STEEL CORP", 0, APART},
+    // With no Arabic, Persian or Urdu culture decided (the service decides
+    // none for an organisation), EL against AL and E against I between two
+    // words are two words. Known limit: the EL one name lacks counts on its
+    // own side only, where the better covered name leads the score, so the
+    // pair stays over the threshold, short of the article's bound.
+    {L"TORRE EL MIRADOR", L"TORRE AL MIRADOR", 0, ARTICLE - 1},
+    {L"EL MIRADOR ROOFING", L"AL MIRADOR ROOFING", 0, ARTICLE - 1},
+    {L"KHANEH E HONAR", L"KHANEH I HONAR", 0, APART},
     // Legal forms first, last, in parentheses, written out and in the
     // languages of their laws.
     {L"LLC NORTHWIND TRADING", L"NORTHWIND TRADING LLC", SAME, 100},
