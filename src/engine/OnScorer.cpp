@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/CompParms.h"
+#include "engine/OnScorerPairing.h"
 #include "engine/OnScorerWords.h"
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"

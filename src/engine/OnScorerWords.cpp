@@ -57,8 +57,6 @@ namespace {
 
 bool vowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U'; }
 
-}  // namespace
-
 // A word with the spellings romanizations give one sound brought to one, as
 // lists write Arabic, Persian, Urdu and Pashto names (and French and
 // English spellings of them): E is I and O is U; OU and OO are U, EE and IE
@@ -115,10 +113,7 @@ size_t folded(const BufString& text, char* out, size_t max) {
     return k;
 }
 
-BufString tokenText(const PackedName& name, unsigned index) {
-    const unsigned char* t = name.token(WholeName, index);
-    return BufString(name.text(t[PackedName::tokenTextBeg]), name.text(t[PackedName::tokenTextEnd]));
-}
+}  // namespace
 
 // The organisation rules write the Arabic article of a name as the word AL
 // (AL-NAHLA, AN-NAHLA, AL NAHLA are AL NAHLA); a name holding it is Arabic.

@@ -161,15 +161,10 @@ bool conjunctionLetter(const BufString& text);
 // the article (see articleShown); EL only with `elArticle`, where the
 // culture decision makes the name Arabic (EL is the Spanish article too).
 bool articleBefore(const BufString& word, const BufString& next, bool elArticle);
-// A word with the spellings romanizations give one sound brought to one, as
-// lists write Arabic, Persian, Urdu and Pashto names (and French and
-// English spellings of them): E is I and O is U; OU and OO are U, EE and IE
-// are I, AI, AY, EI and EY are AI, a Y between consonants is I; Q and GH
-// are K (the Persian letters of both sound alike), C before A, O or U is
-// K, DJ is J, PH is F and DH is D; a final H after a vowel goes; a doubled
-// letter is single. Signs other than letters go.
-size_t folded(const BufString& text, char* out, size_t max);
-BufString tokenText(const PackedName& name, unsigned index);
+inline BufString tokenText(const PackedName& name, unsigned index) {
+    const unsigned char* t = name.token(WholeName, index);
+    return BufString(name.text(t[PackedName::tokenTextBeg]), name.text(t[PackedName::tokenTextEnd]));
+}
 // The organisation rules write the Arabic article of a name as the word AL
 // (AL-NAHLA, AN-NAHLA, AL NAHLA are AL NAHLA); a name holding it is Arabic.
 bool articleShown(const PackedName& name);
@@ -198,33 +193,10 @@ bool differentPlaces(const Word& a, const Word& b);
 // The short words a name holds that found no partner, joined in their order.
 size_t lackedShortWords(const Word* words, unsigned n, char* out);
 
-unsigned joinableWords(const Word* words, unsigned n);
-// One word of `one` against runs of two to MaxJoined words of `other`
-// written apart (BLUEHARBOR and BLUE HARBOR, KDM and K D M).
-void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const Word* other, unsigned nOther,
-                      bool swapped, Candidates& out);
 // An abbreviation in `one` against the words of `other` it is made of (see
 // the definition).
 void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& otherName, const Word* other,
                             unsigned nOther, bool swapped, const Variants& names, Candidates& out);
-// Takes the candidates one by one, the best first (of equal ones, the one
-// of more words, then the earlier), each where none of its words is taken;
-// every word of a candidate taken gets its value and, as its partner, the
-// first word of the other side's.
-// Without `abbreviations`, candidates of abbreviations are passed over;
-// without `log`, nothing is explained. Returns whether an abbreviation was
-// taken.
-bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd, bool abbreviations, ScoreLog* log);
-// Whether a distinctive word of either name found no partner.
-bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigned nd);
-// Distinctive words written apart in other ways than one word for several
-// (SAINT MAURITZBURG and SANKT MAURIZBURG, each word too far from its
-// partner to pair): where the distinctive words of the two names, joined,
-// are at least LeftoverFloor alike, and those of them not fully paired are
-// alike too (so that two names the same but for one different word, which
-// are alike as wholes, stay apart), the words not fully paired count as
-// paired at the root of the first similarity.
-void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, unsigned nd, ScoreLog& log);
 
 }  // namespace orgwords
 }  // namespace questor

@@ -1,3 +1,11 @@
+#ifndef ONOMIX_ENGINE_ONSCORERPAIRING_H
+#define ONOMIX_ENGINE_ONSCORERPAIRING_H
+
+// How the organisation scorer pairs the words of two names. Included by the
+// scorer alone: its calls run for every candidate of a search, and kept in
+// the scorer's unit they are inlined and specialised as they were when
+// they were one file.
+
 #include "engine/OnScorerWords.h"
 
 #include <cmath>
@@ -10,7 +18,7 @@ namespace onomix {
 namespace questor {
 namespace orgwords {
 
-unsigned joinableWords(const Word* words, unsigned n) {
+inline unsigned joinableWords(const Word* words, unsigned n) {
     unsigned k = 0;
     for (unsigned i = 0; i < n; ++i) k += joinable(words[i]);
     return k;
@@ -18,8 +26,8 @@ unsigned joinableWords(const Word* words, unsigned n) {
 
 // One word of `one` against runs of two to MaxJoined words of `other`
 // written apart (BLUEHARBOR and BLUE HARBOR, KDM and K D M).
-void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const Word* other, unsigned nOther,
-                      bool swapped, Candidates& out) {
+inline void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const Word* other, unsigned nOther,
+                             bool swapped, Candidates& out) {
     char buf[FieldScorer::MaxCompressed];
     for (unsigned i = 0; i < nOne; ++i) {
         if (!joinable(one[i]) || one[i].text.empty()) continue;
@@ -56,7 +64,8 @@ void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const
 // Without `abbreviations`, candidates of abbreviations are passed over;
 // without `log`, nothing is explained. Returns whether an abbreviation was
 // taken.
-bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd, bool abbreviations, ScoreLog* log) {
+inline bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd, bool abbreviations,
+                      ScoreLog* log) {
     for (unsigned k = 0; k < nq; ++k) {
         qw[k].partner = -1;
         qw[k].value = 0.0;
@@ -108,7 +117,7 @@ bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd
 }
 
 // Whether a distinctive word of either name found no partner.
-bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigned nd) {
+inline bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigned nd) {
     for (unsigned k = 0; k < nq; ++k)
         if (qw[k].kind == Distinctive && qw[k].partner < 0) return true;
     for (unsigned k = 0; k < nd; ++k)
@@ -116,13 +125,11 @@ bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigned nd) {
     return false;
 }
 
-namespace {
-
-bool fullyPaired(const Word& w) { return w.partner >= 0 && w.value >= 1.0; }
+inline bool fullyPaired(const Word& w) { return w.partner >= 0 && w.value >= 1.0; }
 
 // The distinctive words of a name joined, all of them or those not fully
 // paired.
-size_t joinedDistinctive(const Word* words, unsigned n, bool leftoverOnly, char* out) {
+inline size_t joinedDistinctive(const Word* words, unsigned n, bool leftoverOnly, char* out) {
     size_t length = 0;
     for (unsigned k = 0; k < n; ++k) {
         const Word& w = words[k];
@@ -133,8 +140,6 @@ size_t joinedDistinctive(const Word* words, unsigned n, bool leftoverOnly, char*
     return length;
 }
 
-}  // namespace
-
 // Distinctive words written apart in other ways than one word for several
 // (SAINT MAURITZBURG and SANKT MAURIZBURG, each word too far from its
 // partner to pair): where the distinctive words of the two names, joined,
@@ -142,7 +147,7 @@ size_t joinedDistinctive(const Word* words, unsigned n, bool leftoverOnly, char*
 // alike too (so that two names the same but for one different word, which
 // are alike as wholes, stay apart), the words not fully paired count as
 // paired at the root of the first similarity.
-void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, unsigned nd, ScoreLog& log) {
+inline void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, unsigned nd, ScoreLog& log) {
     char qa[FieldScorer::MaxCompressed + 1], da[FieldScorer::MaxCompressed + 1];
     const size_t qLeft = joinedDistinctive(qw, nq, true, qa), dLeft = joinedDistinctive(dw, nd, true, da);
     if (qLeft == 0 || dLeft == 0) return;
@@ -169,3 +174,5 @@ void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, unsigne
 }  // namespace orgwords
 }  // namespace questor
 }  // namespace onomix
+
+#endif
