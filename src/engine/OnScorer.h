@@ -40,7 +40,10 @@ class Variants;
 // person's given name and surname, and a word the name data knows as a name
 // is no abbreviation (letters written apart are). Two names of one word each
 // pair on the plain similarity of the two words. A place and its adjective
-// (FRANCE, FRENCH: the organisation variants) are one place. Legal forms are
+// (FRANCE, FRENCH: the organisation variants) are one place. E, I and YE
+// between two words are one link, and EL before a word the article AL
+// stands for, only where the culture a name was created under, or the
+// comparison's, is Arabic, Persian, Urdu or Pashto. Legal forms are
 // compared as the field scorer compares them (their factors, one form in
 // another language a variant).
 class ONOMIX_API OnScorer : public NameScorer {

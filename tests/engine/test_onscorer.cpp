@@ -29,13 +29,18 @@ struct Bound {
     double most;
 };
 
+// Cultures the name culture decision gives.
+const Culture Arabic = 2;
+const Culture Farsi = 12;
+const Culture Pakistani = 13;
+
 class OnScorerTest : public ::testing::Test {
 protected:
     OnScorerTest() : on(0, 3), scorer(engine, on, log) {}
 
-    PackedName org(const std::string& text) {
+    PackedName org(const std::string& text, Culture culture = 0) {
         PackedName packed;
-        engine.parser().createOn(text, packed, 0);
+        engine.parser().createOn(text, packed, culture);
         return packed;
     }
 
@@ -199,10 +204,9 @@ TEST_F(OnScorerTest, WordsCountByWhatTheyTell) {
         {"P Y G", "P I G", 0.0, 0.6},
         {"ALPHA Y BETA", "ALPHA E BETA", 0.0, 0.6},
         {"ALPHA Y BETA", "ALPHA D BETA", 0.0, 0.6},
-        // The article: EL read as it beside a name that shows AL, a joined
-        // article against the article apart and against the word alone; EL
-        // and UL without AL in the pair are two words.
-        {"BEIT AL MAL", "BEIT EL MAL", 0.95, 1.0},
+        // The article: a joined article against the article apart and
+        // against the word alone; EL and UL without AL in the pair are two
+        // words (EL against AL: see LinksAndArticlesFollowTheCulture).
         {"BEIT AL MAL", "BEIT ALMAL", 0.95, 1.0},
         {"DAR AL NUR", "DAR ANNUR", 0.95, 1.0},
         {"DAR ANNUR", "DAR NUR", 0.85, 0.999},
@@ -232,6 +236,64 @@ TEST_F(OnScorerTest, WordsCountByWhatTheyTell) {
 // A legal form of three letters or more counts at either end of the name,
 // whatever place its entry gives it; one of two letters a word (AS, S A)
 // counts only where its entry says, since such words also start names.
+// E, I and YE between two words are one link, and EL before a word is AL,
+// only where the culture decision makes a name Arabic, Persian or Urdu;
+// elsewhere they are letters, conjunctions or words of their own. The
+// culture is given to the first name, the second, or both; each case either
+// way round.
+TEST_F(OnScorerTest, LinksAndArticlesFollowTheCulture) {
+    struct Case {
+        const char* a;
+        const char* b;
+        Culture culture;
+        double least;
+        double most;
+    };
+    const Case cases[] = {
+        // The Persian and Urdu link written three ways.
+        {"KHANEH E HONAR", "KHANEH I HONAR", Farsi, 0.95, 1.0},
+        {"KHANEH YE HONAR", "KHANEH E HONAR", Farsi, 0.95, 1.0},
+        {"ANJUMAN I TAMEER", "ANJUMAN E TAMEER", Pakistani, 0.95, 1.0},
+        {"DARVAZEH E NOOR", "DARVAZEH I NOOR", Arabic, 0.95, 1.0},
+        // One link, but the words it joins differ.
+        {"KHANEH E HONAR", "KHANEH I DANESH", Farsi, 0.0, 0.69},
+        // Letters stay letters, and without the culture E and I are two
+        // letters or two conjunctions.
+        {"J E K", "J I K", Farsi, 0.0, 0.69},
+        {"KHANEH E HONAR", "KHANEH I HONAR", 0, 0.0, 0.69},
+        {"J E K", "J I K", 0, 0.0, 0.69},
+        // EL against AL: the article in an Arabic name, else two words
+        // (known limit: the EL one name lacks counts on its own side only,
+        // so the pair stays high, though short of the article).
+        {"BEIT AL MAL", "BEIT EL MAL", Arabic, 0.95, 1.0},
+        {"QASR AL ZANBAQ", "QASR EL ZANBAQ", Arabic, 0.95, 1.0},
+        {"QASR AL ZANBAQ", "QASR EL ZANBAQ", 0, 0.0, 0.94},
+        {"TORRE EL MIRADOR", "TORRE AL MIRADOR", 0, 0.0, 0.94},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b + " culture " + std::to_string(c.culture));
+        // The culture on the first name, on the second, on both.
+        const PackedName pairs[3][2] = {{org(c.a, c.culture), org(c.b)},
+                                        {org(c.a), org(c.b, c.culture)},
+                                        {org(c.a, c.culture), org(c.b, c.culture)}};
+        for (const auto& p : pairs) {
+            for (double s :
+                 {scorer.organisationScore(p[0], p[1], false), scorer.organisationScore(p[1], p[0], false)}) {
+                EXPECT_GE(s, c.least);
+                EXPECT_LE(s, c.most);
+            }
+        }
+    }
+    // A comparison run under such a culture reads its names so.
+    const PackedName e = org("KHANEH E HONAR"), i = org("KHANEH I HONAR");
+    const double plain = scorer.organisationScore(e, i, false);
+    on.culture = Farsi;
+    EXPECT_GE(scorer.organisationScore(e, i, false), 0.95);
+    on.culture = 0;
+    EXPECT_EQ(scorer.organisationScore(e, i, false), plain);
+    EXPECT_LT(plain, 0.7);
+}
+
 TEST_F(OnScorerTest, LegalFormsCountAtEitherEnd) {
     ASSERT_TRUE(engine.addTaq("LLC", 0, 10, 'L'));
     ASSERT_TRUE(engine.addTaq("AS", 0, 10, 'L'));
@@ -418,11 +480,12 @@ TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
     engine.terms().remove("GROUP", 3, 0);
     for (size_t k = 0; k < before.size(); ++k)
         EXPECT_EQ(before[k], scorer.organisationScore(q, org(candidates[k]), false));
-    // EL is the article only beside a name that shows AL.
-    const PackedName beit = org("BEIT EL MAL");
+    // EL is the article only beside a name that shows AL, in a name of
+    // Arabic culture.
+    const PackedName beit = org("BEIT EL MAL", Arabic);
     double shown = 0, apart = 0;
     for (const char* c : {"BEIT AL MAL", "BEIT UL MAL", "BEIT AL MAL", "BEIT UL MAL"}) {
-        const PackedName d = org(c);
+        const PackedName d = org(c, Arabic);
         const double s = scorer.organisationScore(beit, d, false);
         EXPECT_EQ(fresh(beit, d), s) << c;
         (c[5] == 'A' ? shown : apart) = s;

@@ -1,0 +1,147 @@
+#include "engine/OnScorerWords.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Variants.h"
+
+namespace onomix {
+namespace questor {
+namespace orgwords {
+
+namespace {
+
+// A piece of a name for abbreviations: a word of a token (a term or a
+// legal form may hold several), the word it belongs to (-1 for a legal form
+// or other TAQ), and whether an abbreviation may leave it out (a light
+// word, a conjunction, the article). Its text is a plain view rather than a
+// BufString, so that the array a call holds for every piece a name may have
+// costs nothing to make and drop where it is used for a few.
+struct Piece {
+    const char* begin;
+    const char* end;
+    int word;
+    bool light;
+    size_t size() const { return static_cast<size_t>(end - begin); }
+};
+
+unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece* out, unsigned max) {
+    const unsigned tokens = std::min<unsigned>(name.field(WholeName)[PackedName::fieldNumTokens], MaxWords);
+    unsigned count = 0, k = 0;
+    for (unsigned t = 0; t < tokens; ++t) {
+        while (k < n && words[k].token < t) ++k;
+        const int word = k < n && words[k].token == t ? static_cast<int>(k) : -1;
+        const bool light = word >= 0 && !joinable(words[word]);
+        const BufString text = tokenText(name, t);
+        const char* p = text.begin();
+        while (p < text.end() && count < max) {
+            while (p < text.end() && *p == ' ') ++p;
+            const char* b = p;
+            while (p < text.end() && *p != ' ') ++p;
+            if (p > b) out[count++] = {b, p, word, light};
+        }
+    }
+    return count;
+}
+
+bool allLetters(const BufString& text) {
+    for (const char* c = text.begin(); c != text.end(); ++c)
+        if (*c < 'A' || *c > 'Z') return false;
+    return !text.empty();
+}
+
+// Whether the abbreviation from `at` to `end` is made of the pieces from
+// `p` on: each piece it takes gives its first letter (with `syllables`, its
+// first letters, as many as can be), and a light piece may be left out.
+// `used` collects the words that are no light words.
+bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned p, unsigned n, bool syllables,
+                 WordSet& used) {
+    if (at == end) return true;
+    if (p == n) return false;
+    const Piece& piece = pieces[p];
+    const size_t most = syllables ? std::min<size_t>(piece.size(), static_cast<size_t>(end - at)) : 1;
+    for (size_t k = most; k >= 1; --k) {
+        if (std::memcmp(piece.begin, at, k) != 0) continue;
+        WordSet u = used;
+        if (piece.word >= 0 && !piece.light) u |= bit(static_cast<unsigned>(piece.word));
+        if (abbreviates(at + k, end, pieces, p + 1, n, syllables, u)) {
+            used = u;
+            return true;
+        }
+    }
+    return piece.light && abbreviates(at, end, pieces, p + 1, n, syllables, used);
+}
+
+// Whether a word can be an abbreviation: a word of two letters or more that
+// the name data does not know as a given name or a surname (MA, LEE and
+// HANA are names before they are initials); the organisation terms are
+// descriptive words already. A run of single letters (dotted letters: M.A.)
+// can always be one.
+bool mayAbbreviate(const Word& w, const Variants& names) {
+    return w.kind == Distinctive && !names.hasVariants(w.text, 1) && !names.hasVariants(w.text, 2);
+}
+
+}  // namespace
+
+// An abbreviation in `one` (a word of letters, or a run of single letters
+// written apart: C A D) against the words of `other` it is made of: their
+// first letters (NRC: NORTH RIVER CARRIERS, where a legal form may give a
+// letter too: VTC, VELMORA TANKERS COMPANY) or their first syllables
+// (BRELCO: BRAMOR ELVINA COSTERA), light words left out
+// where the abbreviation leaves them out. It stands for two words or more
+// that are no light words, never for a person's given name and surname.
+void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& otherName, const Word* other,
+                            unsigned nOther, bool swapped, const Variants& names, Candidates& out) {
+    if (otherName.nameCategory() == 1) return;
+    // Only the pieces of words that are no light words count towards the
+    // two an abbreviation stands for: a name with fewer such words has
+    // none, and its pieces are not worth cutting out (most candidates of a
+    // search are met that way, in both directions).
+    unsigned words = 0;
+    for (unsigned k = 0; k < nOther && words < 2; ++k) words += joinable(other[k]);
+    if (words < 2) return;
+    Piece pieces[2 * MaxWords];
+    unsigned np = 0;
+    bool cut = false;  // the pieces are cut out at the first word that may abbreviate
+    char buf[MaxWords];
+    const auto letter = [&](unsigned k) {
+        return k < nOne && one[k].kind == Distinctive && one[k].text.size() == 1 && allLetters(one[k].text);
+    };
+    for (unsigned i = 0; i < nOne; ++i) {
+        if (!joinable(one[i]) || !allLetters(one[i].text)) continue;
+        size_t length = 0;
+        WordSet source = 0;
+        if (letter(i)) {
+            // A run of single letters, from its first.
+            if (i > 0 && letter(i - 1)) continue;
+            for (unsigned e = i; letter(e) && length < sizeof buf; ++e) {
+                buf[length++] = *one[e].text.begin();
+                source |= bit(e);
+            }
+            if (length < 2) continue;
+        } else {
+            if (one[i].text.size() > sizeof buf || !mayAbbreviate(one[i], names)) continue;
+            std::memcpy(buf, one[i].text.begin(), one[i].text.size());
+            length = one[i].text.size();
+            source = bit(i);
+        }
+        if (!cut) {
+            np = namePieces(otherName, other, nOther, pieces, 2 * MaxWords);
+            cut = true;
+        }
+        for (unsigned start = 0; start < np; ++start) {
+            if (pieces[start].light || *pieces[start].begin != buf[0]) continue;
+            for (const bool syllables : {false, true}) {
+                if (syllables && length < AbbreviationLength) continue;
+                WordSet used = 0;
+                if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
+                out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped, true);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace orgwords
+}  // namespace questor
+}  // namespace onomix

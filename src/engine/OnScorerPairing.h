@@ -1,0 +1,178 @@
+#ifndef ONOMIX_ENGINE_ONSCORERPAIRING_H
+#define ONOMIX_ENGINE_ONSCORERPAIRING_H
+
+// How the organisation scorer pairs the words of two names. Included by the
+// scorer alone: its calls run for every candidate of a search, and kept in
+// the scorer's unit they are inlined and specialised as they were when
+// they were one file.
+
+#include "engine/OnScorerWords.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/ScoreLog.h"
+
+namespace onomix {
+namespace questor {
+namespace orgwords {
+
+inline unsigned joinableWords(const Word* words, unsigned n) {
+    unsigned k = 0;
+    for (unsigned i = 0; i < n; ++i) k += joinable(words[i]);
+    return k;
+}
+
+// One word of `one` against runs of two to MaxJoined words of `other`
+// written apart (BLUEHARBOR and BLUE HARBOR, KDM and K D M).
+inline void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne, const Word* other, unsigned nOther,
+                             bool swapped, Candidates& out) {
+    char buf[FieldScorer::MaxCompressed];
+    for (unsigned i = 0; i < nOne; ++i) {
+        if (!joinable(one[i]) || one[i].text.empty()) continue;
+        const char first = *one[i].text.begin();
+        for (unsigned b = 0; b < nOther; ++b) {
+            // A run starts as its first word does: one that starts with
+            // another letter is not copied out run by run to be refused.
+            const char* c0 = other[b].text.begin();
+            while (c0 != other[b].text.end() && *c0 == ' ') ++c0;
+            if (c0 != other[b].text.end() && *c0 != first) continue;
+            size_t length = 0;
+            WordSet run = 0;
+            for (unsigned e = b; e < nOther && e < b + MaxJoined; ++e) {
+                const Word& w = other[e];
+                if (!joinable(w) || length + w.text.size() > sizeof buf) break;
+                for (const char* c = w.text.begin(); c != w.text.end(); ++c)
+                    if (*c != ' ') buf[length++] = *c;
+                run |= bit(e);
+                if (e == b) continue;
+                // Joined words start as the word does and are about as long.
+                if (*buf != *one[i].text.begin() || length * 4 < one[i].text.size() * 3) continue;
+                if (length * 3 > one[i].text.size() * 4) break;
+                const double s = scorer.textSimilarity(one[i].text, BufString(buf, buf + length));
+                if (s >= JoinFloor) out.addFrom(std::sqrt(s), bit(i), run, swapped, false);
+            }
+        }
+    }
+}
+
+// Takes the candidates one by one, the best first (of equal ones, the one
+// of more words, then the earlier), each where none of its words is taken;
+// every word of a candidate taken gets its value and, as its partner, the
+// first word of the other side's.
+// Without `abbreviations`, candidates of abbreviations are passed over;
+// without `log`, nothing is explained. Returns whether an abbreviation was
+// taken.
+inline bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd, bool abbreviations,
+                      ScoreLog* log) {
+    for (unsigned k = 0; k < nq; ++k) {
+        qw[k].partner = -1;
+        qw[k].value = 0.0;
+        qw[k].stripped = false;
+    }
+    for (unsigned k = 0; k < nd; ++k) {
+        dw[k].partner = -1;
+        dw[k].value = 0.0;
+        dw[k].stripped = false;
+    }
+    bool abbreviated = false;
+    WordSet qTaken = 0, dTaken = 0;
+    for (;;) {
+        const Candidate* best = nullptr;
+        for (unsigned k = 0; k < c.n; ++k) {
+            const Candidate& a = c.items[k];
+            if ((a.query & qTaken) || (a.data & dTaken) || (a.abbreviation && !abbreviations)) continue;
+            if (!best || a.value > best->value ||
+                (a.value == best->value && count(a.query) + count(a.data) > count(best->query) + count(best->data)))
+                best = &a;
+        }
+        if (!best) break;
+        const Candidate& m = *best;
+        qTaken |= m.query;
+        dTaken |= m.data;
+        abbreviated |= m.abbreviation;
+        const int qFirst = static_cast<int>(lowest(m.query));
+        const int dFirst = static_cast<int>(lowest(m.data));
+        std::string qText, dText;
+        for (unsigned k = 0; k < MaxWords; ++k) {
+            if (m.query & bit(k)) {
+                qw[k].partner = dFirst;
+                qw[k].value = m.value;
+                qw[k].stripped = m.stripped;
+                if (log) qText += (qText.empty() ? "" : " ") + qw[k].text.str();
+            }
+            if (m.data & bit(k)) {
+                dw[k].partner = qFirst;
+                dw[k].value = m.value;
+                dw[k].stripped = m.stripped;
+                if (log) dText += (dText.empty() ? "" : " ") + dw[k].text.str();
+            }
+        }
+        if (log && count(m.query) + count(m.data) > 2)
+            log->log(WhyOrgWordsPairedId, LogPair(WhyQuery, qText), LogPair(WhyData, dText),
+                     LogPair(WhyScore, m.value));
+    }
+    return abbreviated;
+}
+
+// Whether a distinctive word of either name found no partner.
+inline bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigned nd) {
+    for (unsigned k = 0; k < nq; ++k)
+        if (qw[k].kind == Distinctive && qw[k].partner < 0) return true;
+    for (unsigned k = 0; k < nd; ++k)
+        if (dw[k].kind == Distinctive && dw[k].partner < 0) return true;
+    return false;
+}
+
+inline bool fullyPaired(const Word& w) { return w.partner >= 0 && w.value >= 1.0; }
+
+// The distinctive words of a name joined, all of them or those not fully
+// paired.
+inline size_t joinedDistinctive(const Word* words, unsigned n, bool leftoverOnly, char* out) {
+    size_t length = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        const Word& w = words[k];
+        if (w.kind != Distinctive || (leftoverOnly && fullyPaired(w))) continue;
+        for (const char* c = w.text.begin(); c != w.text.end() && length < FieldScorer::MaxCompressed; ++c)
+            out[length++] = *c;
+    }
+    return length;
+}
+
+// Distinctive words written apart in other ways than one word for several
+// (SAINT MAURITZBURG and SANKT MAURIZBURG, each word too far from its
+// partner to pair): where the distinctive words of the two names, joined,
+// are at least LeftoverFloor alike, and those of them not fully paired are
+// alike too (so that two names the same but for one different word, which
+// are alike as wholes, stay apart), the words not fully paired count as
+// paired at the root of the first similarity.
+inline void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, unsigned nd, ScoreLog& log) {
+    char qa[FieldScorer::MaxCompressed + 1], da[FieldScorer::MaxCompressed + 1];
+    const size_t qLeft = joinedDistinctive(qw, nq, true, qa), dLeft = joinedDistinctive(dw, nd, true, da);
+    if (qLeft == 0 || dLeft == 0) return;
+    if (scorer.textSimilarity(BufString(qa, qa + qLeft), BufString(da, da + dLeft)) < PairFloor) return;
+    const size_t ql = joinedDistinctive(qw, nq, false, qa), dl = joinedDistinctive(dw, nd, false, da);
+    const double whole = scorer.textSimilarity(BufString(qa, qa + ql), BufString(da, da + dl));
+    if (whole < LeftoverFloor) return;
+    const double value = std::sqrt(whole);
+    for (unsigned side = 0; side < 2; ++side) {
+        Word* words = side == 0 ? qw : dw;
+        const unsigned n = side == 0 ? nq : nd;
+        for (unsigned k = 0; k < n; ++k) {
+            Word& w = words[k];
+            if (w.kind != Distinctive || fullyPaired(w) || (w.partner >= 0 && w.value >= value)) continue;
+            w.value = value;
+            if (w.partner < 0) w.leftover = true;
+        }
+    }
+    if (log.enabled())
+        log.log(WhyUseCompressedScoreId, LogPair(WhyQuery, std::string(qa, ql)), LogPair(WhyData, std::string(da, dl)),
+                LogPair(WhyScore, whole));
+}
+
+}  // namespace orgwords
+}  // namespace questor
+}  // namespace onomix
+
+#endif
