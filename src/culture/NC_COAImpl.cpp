@@ -584,8 +584,8 @@ void NC_COAImpl::percentify(coa::RawSegment& segment) const {
 // count, by country. Sorting only the few gives the order a sort of all
 // would, at a fraction of its cost (the sort was most of a decision).
 void NC_COAImpl::sortStats(std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& stats) {
-    coa::RawCOAStat held[coa::COA_STAT_COUNT], empty[coa::COA_STAT_COUNT];
-    size_t heldCount = 0, emptyCount = 0;
+    coa::RawCOAStat held[coa::COA_STAT_COUNT];
+    size_t heldCount = 0;
     for (const coa::RawCOAStat& s : stats) {
         if (s.percent < 0 || s.rawCnt < 0) {
             // Nothing makes these; were one made, it would sort behind the
@@ -593,18 +593,24 @@ void NC_COAImpl::sortStats(std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& sta
             std::sort(stats.begin(), stats.end());
             return;
         }
-        if (s.percent == 0 && s.rawCnt == 0)
-            empty[emptyCount++] = s;
-        else
-            held[heldCount++] = s;
+    }
+    // The empty countries close up at the back in index order, the others
+    // taken out; no copy where nothing stands behind an empty one.
+    size_t back = stats.size();
+    for (size_t i = stats.size(); i-- > 0;) {
+        if (stats[i].percent == 0 && stats[i].rawCnt == 0) {
+            if (--back != i) stats[back] = stats[i];
+        } else {
+            held[heldCount++] = stats[i];
+        }
     }
     std::sort(held, held + heldCount);
+    std::copy(held, held + heldCount, stats.begin());
     // Empty countries keep the number 0 until a count names them, so they
     // come in index order save for those zeros.
     const auto byCountry = [](const coa::RawCOAStat& a, const coa::RawCOAStat& b) { return a.coaCode < b.coaCode; };
-    if (!std::is_sorted(empty, empty + emptyCount, byCountry)) std::stable_sort(empty, empty + emptyCount, byCountry);
-    std::copy(held, held + heldCount, stats.begin());
-    std::copy(empty, empty + emptyCount, stats.begin() + static_cast<std::ptrdiff_t>(heldCount));
+    if (!std::is_sorted(stats.begin() + static_cast<std::ptrdiff_t>(heldCount), stats.end(), byCountry))
+        std::stable_sort(stats.begin() + static_cast<std::ptrdiff_t>(heldCount), stats.end(), byCountry);
 }
 
 int NC_COAImpl::getCOAStatus(const coa::RawSegment& segment, int* sums, int* order) {
