@@ -584,7 +584,9 @@ void NC_COAImpl::percentify(coa::RawSegment& segment) const {
 // count, by country. Sorting only the few gives the order a sort of all
 // would, at a fraction of its cost (the sort was most of a decision).
 void NC_COAImpl::sortStats(std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& stats) {
-    coa::RawCOAStat held[coa::COA_STAT_COUNT];
+    // Scratch of this thread: an array of statistics on the stack would be
+    // cleared at every call, which cost as much as the sort it spares.
+    thread_local coa::RawCOAStat held[coa::COA_STAT_COUNT];
     size_t heldCount = 0;
     for (const coa::RawCOAStat& s : stats) {
         if (s.percent < 0 || s.rawCnt < 0) {
