@@ -382,7 +382,7 @@ void NC_COAImpl::decideSegment(coa::RawSegment& segment, classifier::Results* re
         return;
     }
     percentify(segment);
-    std::sort(segment.stats.begin(), segment.stats.end());
+    sortStats(segment.stats);
     int sums[PARTITIONS], order[PARTITIONS];
     const int coaStatus = getCOAStatus(segment, sums, order);
     if (log) {
@@ -578,6 +578,43 @@ void NC_COAImpl::percentify(coa::RawSegment& segment) const {
     }
 }
 
+// The countries of a phrase in the order RawCOAStat::operator< gives them.
+// A phrase occurs in a few countries of the 255; the others hold nothing
+// but their country number and fall behind every country with a share or a
+// count, by country. Sorting only the few gives the order a sort of all
+// would, at a fraction of its cost (the sort was most of a decision).
+void NC_COAImpl::sortStats(std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& stats) {
+    // Scratch of this thread: an array of statistics on the stack would be
+    // cleared at every call, which cost as much as the sort it spares.
+    thread_local coa::RawCOAStat held[coa::COA_STAT_COUNT];
+    size_t heldCount = 0;
+    for (const coa::RawCOAStat& s : stats) {
+        if (s.percent < 0 || s.rawCnt < 0) {
+            // Nothing makes these; were one made, it would sort behind the
+            // empty countries, so all are sorted as they are.
+            std::sort(stats.begin(), stats.end());
+            return;
+        }
+    }
+    // The empty countries close up at the back in index order, the others
+    // taken out; no copy where nothing stands behind an empty one.
+    size_t back = stats.size();
+    for (size_t i = stats.size(); i-- > 0;) {
+        if (stats[i].percent == 0 && stats[i].rawCnt == 0) {
+            if (--back != i) stats[back] = stats[i];
+        } else {
+            held[heldCount++] = stats[i];
+        }
+    }
+    std::sort(held, held + heldCount);
+    std::copy(held, held + heldCount, stats.begin());
+    // Empty countries keep the number 0 until a count names them, so they
+    // come in index order save for those zeros.
+    const auto byCountry = [](const coa::RawCOAStat& a, const coa::RawCOAStat& b) { return a.coaCode < b.coaCode; };
+    if (!std::is_sorted(stats.begin() + static_cast<std::ptrdiff_t>(heldCount), stats.end(), byCountry))
+        std::stable_sort(stats.begin() + static_cast<std::ptrdiff_t>(heldCount), stats.end(), byCountry);
+}
+
 int NC_COAImpl::getCOAStatus(const coa::RawSegment& segment, int* sums, int* order) {
     if (!segment.percentified) return COA_NONE;
     std::fill(sums, sums + PARTITIONS, -1);
@@ -585,6 +622,9 @@ int NC_COAImpl::getCOAStatus(const coa::RawSegment& segment, int* sums, int* ord
     int leadingCount = 0;
     bool leading = true;
     for (const coa::RawCOAStat& s : segment.stats) {
+        // Sorted, the statistics hold only empty countries past the first:
+        // they add nothing to any sum.
+        if (s.percent == 0 && s.rawCnt == 0) break;
         CultureSet primary, secondary;
         CultureMapper::getBitmaps(s.coaCode, primary, secondary);
         if (primary.value() == 0 && secondary.value() == 0) {

@@ -8,6 +8,7 @@
 // Country shares and partition sums are in thousandths of a percent: 100000
 // is the whole of a phrase's occurrences, 30000 is 30 %.
 
+#include <array>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -97,6 +98,10 @@ public:
                        std::ostream* log = nullptr) const;
     // The classifier's verdict on the phrase, its cultures into the rollup.
     int getNCStatus(const coa::RawSegment& segment, classifier::Results* results, CultureRollup& rollup) const;
+    // Sorts the statistics as RawCOAStat::operator< orders them, the few
+    // countries with a share or a count sorted, the empty ones behind them
+    // by country.
+    static void sortStats(std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& stats);
     // Sums the shares of the sorted statistics by culture partition and
     // orders the partitions; PARTITIONS entries each.
     static int getCOAStatus(const coa::RawSegment& segment, int* sums, int* order);

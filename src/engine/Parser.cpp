@@ -296,7 +296,10 @@ void Parser::createFieldInfo(const std::string& text, NameFieldType fieldType, C
     resetField(regField, fieldType, culture);
     regField.text = field.text;
     applied = regularizer_.regularize(regField.text, category, culture);
-    if (applied)
+    // Rules that leave the text as it was (a name already written in the
+    // spelling they make, as a transliteration writes it) leave its parse
+    // as it was too: the field parsed is the same text, type and culture.
+    if (applied && regField.text != field.text)
         parseField(regField);
     else
         regField = field;

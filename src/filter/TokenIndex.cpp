@@ -15,6 +15,8 @@ void TokenIndex::release() {
     stringData_ = nullptr;
     strings_ = nullptr;
     count_ = 0;
+    ids_.clear();
+    hashed_ = false;
 }
 
 void TokenIndex::initializeFromSet(const std::set<std::string>& tokens) {
@@ -40,9 +42,22 @@ void TokenIndex::initializeFromSet(const std::set<std::string>& tokens) {
     stringData_ = data;
     strings_ = strings;
     count_ = static_cast<std::int64_t>(tokens.size());
+    // The set orders bytes as unsigned values, the search as signed ones:
+    // the two agree unless a text holds a byte above 127 (a letter with a
+    // mark). Where they agree, the search finds a text exactly when the
+    // index holds it, and so does the table.
+    hashed_ = true;
+    for (std::int64_t k = 1; k < count_ && hashed_; ++k) hashed_ = stringLess(strings_[k - 1], strings_[k]);
+    if (!hashed_) return;
+    ids_.reserve(tokens.size());
+    for (std::int64_t k = 0; k < count_; ++k) ids_.emplace(std::string_view(strings_[k]), static_cast<int>(k));
 }
 
 int TokenIndex::operator[](const char* text) const {
+    if (hashed_) {
+        const auto found = ids_.find(std::string_view(text));
+        return found == ids_.end() ? -1 : found->second;
+    }
     std::int64_t lo = 0;
     std::int64_t hi = count_;
     while (lo < hi) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +159,58 @@ std::string weigh(const Weighing& w) {
     CultureRollup rollup;
     NC_COAImpl::weigh(w.ncStatus, w.k, w.coaStatus, sums, order, classifier, rollup);
     return votes(rollup);
+}
+
+// The statistics as the decision sorts them and as a sort of all 255 would:
+// the same, field by field, whichever countries hold shares or counts.
+TEST(NC_COAPartitions, SortOfTheFewCountriesWithShares) {
+    struct Stat {
+        int country, percent, rawCnt, frequency;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Stat> stats;
+        // Countries whose number the statistic does not carry (left at 0,
+        // as for a country the name data never named).
+        std::vector<int> unnamed;
+    } cases[] = {
+        {"no country", {}, {}},
+        {"one country", {{GB, 100000, 4, 30}}, {}},
+        {"shares out of country order", {{GD, 20000, 2, 10}, {FR, 50000, 7, 50}, {GB, 30000, 9, 70}}, {}},
+        {"equal shares by count, then by country",
+         {{QA, 30000, 5, 10}, {YE, 30000, 5, 10}, {UZ, 30000, 9, 10}, {TM, 10000, 1, 10}},
+         {}},
+        {"a count without a share behind every share, before the empty",
+         {{VA, 0, 3, 0}, {GB, 70000, 3, 10}, {FR, 0, 8, 0}},
+         {}},
+        {"a share without a count", {{GB, 0, 0, 0}, {FR, 40000, 0, 0}}, {}},
+        {"empty countries that keep their number among those that do not",
+         {{GB, 60000, 2, 10}, {FR, 0, 0, 0}, {TM, 0, 0, 0}, {UZ, 40000, 1, 10}},
+         {30, 31, 200}},
+        {"a negative share (sorted in full)", {{GB, -5, 2, 10}, {FR, 40000, 2, 10}}, {}},
+        {"a negative count (sorted in full)", {{GB, 0, -1, 10}, {FR, 40000, 2, 10}}, {}},
+    };
+    for (const Case& c : cases) {
+        RawSegment s(2, "NAME");
+        // Every named country carries its number, as the lookup writes it.
+        for (int n = 20; n < coa::COA_STAT_COUNT; ++n) s.stats[n].coaCode = n;
+        for (int n : c.unnamed) s.stats[n].coaCode = 0;
+        for (const Stat& x : c.stats) {
+            s.stats[x.country].percent = x.percent;
+            s.stats[x.country].rawCnt = x.rawCnt;
+            s.stats[x.country].frequency = x.frequency;
+        }
+        std::array<RawCOAStat, coa::COA_STAT_COUNT> expected = s.stats, sorted = s.stats;
+        std::sort(expected.begin(), expected.end());
+        NC_COAImpl::sortStats(sorted);
+        for (int i = 0; i < coa::COA_STAT_COUNT; ++i) {
+            SCOPED_TRACE(std::string(c.what) + ", place " + std::to_string(i));
+            EXPECT_EQ(expected[i].coaCode, sorted[i].coaCode);
+            EXPECT_EQ(expected[i].percent, sorted[i].percent);
+            EXPECT_EQ(expected[i].rawCnt, sorted[i].rawCnt);
+            EXPECT_EQ(expected[i].frequency, sorted[i].frequency);
+        }
+    }
 }
 
 TEST(NC_COAWeighing, ClassifierAgainstPartitions) {

@@ -404,6 +404,45 @@ TEST_F(ParserTest, RegularizedFormHoldsFieldsWithRuleSets) {
     }
 }
 
+// Rules of the field's culture that leave its text as it was still give a
+// regularized form: the field as parsed for the packed form, token for token.
+TEST_F(ParserTest, RulesThatChangeNothingGiveTheFieldAsParsed) {
+    q.loadRegRules(rules("ph_to_f.txt"), 6, 1);
+    q.regularize(true);
+    struct Case {
+        const char *gn, *sn, *regText;
+        // Whether the regularized record is the packed one byte for byte.
+        bool samePacked;
+    };
+    const Case cases[] = {
+        {"Anna Maria", "Berg", "ANNA MARIA BERG", true},
+        {"Philip", "Berg", "FILIP BERG", false},
+        {"Anna", "Phelps", "ANNA FELPS", false},
+        {"O'Neil-Berg", "von Berg", "ONEIL BERG VON BERG", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.gn) + " / " + c.sn);
+        PackedName packed, reg, fresh, freshReg;
+        bool hasReg = false;
+        p.createPn(c.gn, c.sn, packed, reg, hasReg, 6, 6);
+        ASSERT_TRUE(hasReg);
+        expectWellFormed(reg);
+        EXPECT_EQ(reg.nameText(), c.regText);
+        EXPECT_EQ(bytesOf(reg) == bytesOf(packed), c.samePacked);
+        // A field the rules left alone reads as the packed form reads it.
+        for (NameFieldType f : {1, 2}) {
+            if (reg.fieldText(f) != packed.fieldText(f)) continue;
+            EXPECT_EQ(reg.numTokens(f), packed.numTokens(f));
+            EXPECT_EQ(reg.fieldByte(f, PackedName::fieldNumStems), packed.fieldByte(f, PackedName::fieldNumStems));
+            EXPECT_EQ(reg.fieldByte(f, PackedName::fieldCulture), 6u);
+        }
+        // Made again, after other names, it packs the same.
+        p.createPn("Philip", "Phelps", fresh, freshReg, hasReg, 6, 6);
+        p.createPn(c.gn, c.sn, fresh, freshReg, hasReg, 6, 6);
+        EXPECT_EQ(bytesOf(freshReg), bytesOf(reg));
+    }
+}
+
 TEST_F(ParserTest, RegularizedTextIsCutAndTokenLimited) {
     // Every Q becomes "K." and so "K " after cleaning: 120 Qs would double.
     q.loadRegRules(rules("q_to_lower.txt"), 45, 1);

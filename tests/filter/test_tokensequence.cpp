@@ -193,6 +193,34 @@ TEST(TokenIndexTest, IdsArePositionsInByteOrder) {
     EXPECT_EQ("Token index:\n  &\n  and\n  co\n  co.\n  inc\n", out.str());
 }
 
+// Lists of thousands of words: every text is found at its id and no other
+// text is, a text with a mark among them included.
+TEST(TokenIndexTest, LargeListsFindEveryTextAtItsId) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+    } cases[] = {
+        {"plain letters", {}},
+        {"a text with a mark", {"caf\xc3\xa9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<std::string> texts(c.extra.begin(), c.extra.end());
+        for (int i = 0; i < 5000; ++i) texts.insert("w" + std::to_string(i * 7) + (i % 3 ? "" : "x"));
+        TokenIndex index;
+        index.initializeFromSet(texts);
+        ASSERT_EQ(static_cast<std::int64_t>(texts.size()), index.size());
+        int id = 0;
+        for (const std::string& t : texts) {
+            EXPECT_EQ(id, index[t.c_str()]) << t;
+            EXPECT_STREQ(t.c_str(), index[id]);
+            ++id;
+        }
+        for (const char* absent : {"w1", "w7x", "w", "", "zz", "w34999", "\xc3\xa9"})
+            EXPECT_EQ(-1, index[absent]) << absent;
+    }
+}
+
 TEST(StringHelpers, ComparisonsPrefixesAndTrimming) {
     EXPECT_TRUE(stringsEqual("abc", "abc"));
     EXPECT_FALSE(stringsEqual("abc", "abd"));
