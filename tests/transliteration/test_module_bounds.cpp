@@ -93,6 +93,10 @@ TEST(ModuleBounds, RulesIcuDoesNotSurviveAreRefusedWithTheirFileAndLine) {
          missing + "1 > &Any-Upper($1);"},
         {"the filter in parentheses", "a > b;\n::([x]) 1 > &Any-Upper($1);\n", 1, U_UNDEFINED_SEGMENT_REFERENCE,
          missing + "1 > &Any-Upper($1);"},
+        {"a quantifier with nothing before it, then a function given a missing segment", "+ᚠ 1 > &Any-Upper($1);\n", 0,
+         U_MISPLACED_QUANTIFIER, "a quantifier with nothing before it: +\\u16a0 1"},
+        {"the same after a filter", "::[x]+ᚠ 1 > &Any-Upper($1);\n", 0, U_MISPLACED_QUANTIFIER,
+         "a quantifier with nothing before it: +\\u16a0 1"},
         {"the filter, a comment, the rule on the next line", "::[x] # note\n1 > &Any-Upper($1);\n", 1,
          U_UNDEFINED_SEGMENT_REFERENCE, missing + "1 > &Any-Upper($1);"},
         // ICU spent minutes on these, or gigabytes.
