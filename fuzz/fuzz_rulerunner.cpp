@@ -6,7 +6,10 @@
 // rules, then run over random texts, whole and over a part of them. Where
 // the runner runs the rules, and where it leaves them to ICU, the results
 // must be ICU's, character for character, and so must the end of the
-// range.
+// range. The runner runs first, bounded as the library bounds a name of the
+// text's length; a text it gives up on there (grown past its bound, or read
+// for more steps than the name may take) is one the library refuses, and
+// ICU is not asked about it.
 //
 // An input that begins with the byte FF holds rules and texts written out
 // (the seeds hold the forms the runner once gave other results for).
@@ -26,8 +29,8 @@
 #include <vector>
 
 #include <unicode/parseerr.h>
-#include <unicode/uchar.h>
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "fuzz_support.h"
@@ -41,14 +44,14 @@ using namespace onomix::xlit;
 namespace {
 
 struct Stats {
-    unsigned long inputs = 0, withinBounds = 0, compiled = 0, runnerOnly = 0, pairs = 0;
+    unsigned long inputs = 0, withinBounds = 0, compiled = 0, runnerOnly = 0, pairs = 0, refused = 0;
     std::map<std::string, unsigned long> forms;  // why rule sets stayed with ICU
     ~Stats() {
         if (std::getenv("ONOMIX_FUZZ_STATS") == nullptr) return;
         std::fprintf(stderr,
                      "rule sets: %lu inputs, %lu within ICU's bounds, %lu compiled by ICU, %lu of those run without "
-                     "ICU, %lu pairs\n",
-                     inputs, withinBounds, compiled, runnerOnly, pairs);
+                     "ICU, %lu pairs, %lu runs refused at a name's bounds\n",
+                     inputs, withinBounds, compiled, runnerOnly, pairs, refused);
         for (const auto& f : forms) std::fprintf(stderr, "  on ICU %lu: %s\n", f.second, f.first.c_str());
     }
 } stats;
@@ -88,8 +91,9 @@ public:
     }
 
     icu::UnicodeString text() {
-        static const char* const pieces[] = {"a", "b", "c", "x",  "y",  "-",  " ",  "'",  ".",  "\xc3\xa9", "\xd0\xb6",
-                                             "1", "A", "B", "ab", "ca", "--", "  ", "xx", "\xf0\x9f\x98\x80"};
+        static const char* const pieces[] = {
+            "a",        "b", "c", "x", "y",  "-",  " ",  "'",  ".",  "\xc3\xa9",
+            "\xd0\xb6", "1", "A", "B", "ab", "ca", "--", "  ", "xx", "\xf0\x9f\x98\x80"};
         std::string s;
         for (unsigned n = pick(11); n > 0; --n) s += pieces[pick(sizeof pieces / sizeof *pieces)];
         return icu::UnicodeString::fromUTF8(s);
@@ -617,12 +621,34 @@ std::string utf8(const icu::UnicodeString& s) {
     return out;
 }
 
+// Runs `run` as the library runs a name of `text`'s length; false when the
+// run was given up at the name's bounds. Any other failure is parked for
+// the caller to rethrow.
+template <typename Run>
+bool withinNameBounds(const icu::UnicodeString& text, Run run) {
+    TranslitUtils::clearPendingFailure();
+    {
+        TranslitUtils::TextBound bound(static_cast<int32_t>(utf8(text).size()));
+        run();
+    }
+    try {
+        TranslitUtils::rethrowPendingFailure();
+    } catch (const TextBoundPassed&) {
+        ++stats.refused;
+        return false;
+    } catch (const WorkBoundPassed&) {
+        ++stats.refused;
+        return false;
+    }
+    return true;
+}
+
 [[noreturn]] void differs(const icu::UnicodeString& rules, const icu::UnicodeString& text, const char* how,
                           const icu::UnicodeString& byIcu, const icu::UnicodeString& byOwn, int32_t icuLimit,
                           int32_t ownLimit) {
-    std::fprintf(stderr, "The runner differs from ICU (%s)\nrules:\n%s\ntext: [%s]\nICU:  [%s] limit %d\nown:  [%s] limit %d\n",
-                 how, utf8(rules).c_str(), utf8(text).c_str(), utf8(byIcu).c_str(), icuLimit, utf8(byOwn).c_str(),
-                 ownLimit);
+    std::fprintf(
+        stderr, "The runner differs from ICU (%s)\nrules:\n%s\ntext: [%s]\nICU:  [%s] limit %d\nown:  [%s] limit %d\n",
+        how, utf8(rules).c_str(), utf8(text).c_str(), utf8(byIcu).c_str(), icuLimit, utf8(byOwn).c_str(), ownLimit);
     std::abort();
 }
 
@@ -711,9 +737,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(own != nullptr);
     for (const icu::UnicodeString& text : texts) {
         icu::UnicodeString a(text), b(text);
+        // A run given up leaves the runner's rules marked as applied where
+        // ICU's, not run, are not: the texts after it are not compared.
+        if (!withinNameBounds(text, [&] { own->transliterate(b); })) return 0;
         TranslitUtils::clearPendingFailure();
         byIcu->transliterate(a);
-        own->transliterate(b);
         TranslitUtils::rethrowPendingFailure();
         if (a != b) differs(rules, text, "whole text", a, b, a.length(), b.length());
         ++stats.pairs;
@@ -726,8 +754,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             start = text.getChar32Start(start);
             limit = text.getChar32Start(limit);
             icu::UnicodeString c(text), d(text);
+            int32_t ownLimit = 0;
+            if (!withinNameBounds(text, [&] { ownLimit = own->transliterate(d, start, limit); })) return 0;
             const int32_t icuLimit = byIcu->transliterate(c, start, limit);
-            const int32_t ownLimit = own->transliterate(d, start, limit);
             if (c != d || icuLimit != ownLimit) differs(rules, text, "part of the text", c, d, icuLimit, ownLimit);
             ++stats.pairs;
         }

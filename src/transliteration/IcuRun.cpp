@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -30,11 +31,19 @@ icu::UnicodeFilter* filterCopy(const icu::Transliterator& t) {
 // the text's length is then past its end, which every operation of a
 // UnicodeString takes (an offset past the end reads as the end), and ICU,
 // which gives up after sixteen steps a character, ends soon on a text of
-// bounded length.
+// bounded length. Each character ICU reads spends a step of the name. ICU
+// cannot be stopped short (it holds its lock meanwhile, and a failure thrown
+// through it would leave the lock taken), so once the steps are spent the
+// text is changed no more and reads as what none of the rules match: code
+// points as one past the last (in no set, negated sets included) and units
+// as `unmatched` (no literal of the rules). Every match then fails at its
+// first character, and the pass runs to its end in a few steps a character.
 class BoundedText : public icu::Replaceable {
 public:
-    BoundedText(icu::UnicodeString& text, int32_t bound) : text_(text), bound_(bound) {}
+    BoundedText(icu::UnicodeString& text, int32_t bound, int64_t& stepsLeft, char16_t unmatched)
+        : text_(text), bound_(bound), stepsLeft_(stepsLeft), unmatched_(unmatched) {}
     bool passed() const { return passed_; }
+    bool stepsSpent() const { return stepsLeft_ < 0; }
 
     void extractBetween(int32_t start, int32_t limit, icu::UnicodeString& target) const override {
         text_.extractBetween(start, limit, target);
@@ -50,11 +59,12 @@ public:
 
 protected:
     int32_t getLength() const override { return text_.length(); }
-    char16_t getCharAt(int32_t offset) const override { return text_.charAt(offset); }
-    UChar32 getChar32At(int32_t offset) const override { return text_.char32At(offset); }
+    char16_t getCharAt(int32_t offset) const override { return --stepsLeft_ < 0 ? unmatched_ : text_.charAt(offset); }
+    UChar32 getChar32At(int32_t offset) const override { return --stepsLeft_ < 0 ? 0x110000 : text_.char32At(offset); }
 
 private:
     bool fits(int32_t growth) {
+        if (stepsLeft_ < 0) return false;
         if (!passed_ && (growth <= 0 || text_.length() <= bound_ - growth)) return true;
         passed_ = true;
         return false;
@@ -62,8 +72,24 @@ private:
 
     icu::UnicodeString& text_;
     const int32_t bound_;
+    int64_t& stepsLeft_;
+    const char16_t unmatched_;
     bool passed_ = false;
 };
+
+// A noncharacter that stands nowhere in `source`, written out or escaped;
+// ICU's own rules (no source) hold none.
+char16_t unitOutside(const icu::UnicodeString* source) {
+    if (source == nullptr) return 0xFDD0;
+    icu::UnicodeString rules(*source);
+    rules.toUpper();
+    for (char16_t unit = 0xFDD0; unit <= 0xFDEF; ++unit) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\U%04X", static_cast<unsigned>(unit));
+        if (rules.indexOf(unit) < 0 && rules.indexOf(icu::UnicodeString(escaped, -1, US_INV)) < 0) return unit;
+    }
+    return 0xFFFF;
+}
 
 }  // namespace
 
@@ -78,7 +104,8 @@ icu::Transliterator* compile(const icu::UnicodeString& id, const icu::UnicodeStr
 }
 
 IcuRun::IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules)
-    : icu::Transliterator(t.getID(), filterCopy(t)), icu_(rules != nullptr ? compile(t.getID(), *rules) : t.clone()) {
+    : icu::Transliterator(t.getID(), filterCopy(t)), icu_(rules != nullptr ? compile(t.getID(), *rules) : t.clone()),
+      unmatched_(unitOutside(rules)) {
     if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     if (rules != nullptr) rules_.reset(new icu::UnicodeString(*rules));
     icu_->adoptFilter(nullptr);
@@ -87,7 +114,7 @@ IcuRun::IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules)
 
 IcuRun::IcuRun(const IcuRun& other)
     : icu::Transliterator(other), icu_(other.rules_ ? compile(other.getID(), *other.rules_) : other.icu_->clone()),
-      rules_(other.rules_) {
+      rules_(other.rules_), unmatched_(other.unmatched_) {
     if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     icu_->adoptFilter(nullptr);
 }
@@ -108,7 +135,8 @@ UClassID IcuRun::getStaticClassID() {
 UClassID IcuRun::getDynamicClassID() const { return getStaticClassID(); }
 
 void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const {
-    if (TranslitUtils::failurePending()) {
+    int64_t& stepsLeft = *TranslitUtils::stepsLeft();
+    if (TranslitUtils::failurePending() || stepsLeft < 0) {
         pos.start = pos.limit;
         return;
     }
@@ -120,8 +148,14 @@ void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UB
     icu::UnicodeString copy;
     text.extractBetween(0, text.length(), copy);
     UTransPosition within = pos;
-    BoundedText bounded(copy, bound);
+    BoundedText bounded(copy, bound, stepsLeft, unmatched_);
     icu_->filteredTransliterate(bounded, within, incremental);
+    if (bounded.stepsSpent()) {
+        if (!TranslitUtils::failurePending())
+            TranslitUtils::recordFailure(std::make_exception_ptr(WorkBoundPassed(TranslitUtils::currentWorkBound())));
+        pos.start = pos.limit;
+        return;
+    }
     if (bounded.passed()) {
         if (!TranslitUtils::failurePending())
             TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));

@@ -276,6 +276,11 @@ void NameTransliterator::transliterate(std::string& text) {
                         "the rules of module " + lastTransliteratorIDUsed() + " made the name longer than " +
                             std::to_string(passed.limit) + " characters",
                         -1);
+    } catch (const WorkBoundPassed& passed) {
+        throw Exception(2, 'T', 49,
+                        "the rules of module " + lastTransliteratorIDUsed() + " took more than " +
+                            std::to_string(passed.steps) + " steps to read the name",
+                        -1);
     }
     if (work.find("__NOPINYIN__") != std::string::npos) throw Exception(2, 'T', 49, "NOPINYIN");
     text.swap(work);

@@ -447,7 +447,13 @@ private:
                     qstart = length - 1;
                     qlimit = length;
                 }
-                if (qstart < 0 || qstart > qlimit) cannotRead(pos);
+                // ICU quantifies nothing there and reads on into a state
+                // its compiler crashed in (with a reference to a segment the
+                // rule does not have after it).
+                if (qstart < 0)
+                    throw Found{"a quantifier with nothing before it: " + excerpt(ruleStart_, pos + 24), true,
+                                U_MISPLACED_QUANTIFIER};
+                if (qstart > qlimit) cannotRead(pos);
                 Units operand(buf.begin() + qstart, buf.begin() + qlimit);
                 buf.resize(static_cast<size_t>(qstart));
                 buf.push_back(standIn(Kind::QUANTIFIER, std::move(operand)));

@@ -39,12 +39,16 @@ struct Segments {
 
 class Matcher {
 public:
-    Matcher(const RuleSet& rs, const icu::Replaceable& text, Segments& segs) : rs_(rs), text_(text), segs_(segs) {}
+    // `stepsLeft`: the name's steps (TranslitUtils::workBoundFor), one
+    // spent on each element tried; past them every match fails.
+    Matcher(const RuleSet& rs, const icu::Replaceable& text, Segments& segs, int64_t& stepsLeft)
+        : rs_(rs), text_(text), segs_(segs), stepsLeft_(stepsLeft) {}
 
     UMatchDegree sequence(const std::vector<int>& seq, int32_t& offset, int32_t limit, bool incremental, int segment) {
         int32_t cursor = offset;
         if (limit < cursor) {
             for (auto it = seq.rbegin(); it != seq.rend(); ++it) {
+                if (--stepsLeft_ < 0) return U_MISMATCH;
                 const Node& n = rs_.nodes[*it];
                 if (n.kind == Node::LITERAL) {
                     if (cursor > limit && n.unit == text_.charAt(cursor))
@@ -64,6 +68,7 @@ public:
         } else {
             for (int n : seq) {
                 if (incremental && cursor == limit) return U_PARTIAL_MATCH;
+                if (--stepsLeft_ < 0) return U_MISMATCH;
                 const Node& nd = rs_.nodes[n];
                 if (nd.kind == Node::LITERAL) {
                     if (cursor < limit && nd.unit == text_.charAt(cursor))
@@ -138,6 +143,7 @@ private:
     const RuleSet& rs_;
     const icu::Replaceable& text_;
     Segments& segs_;
+    int64_t& stepsLeft_;
 };
 
 int32_t posBefore(const icu::Replaceable& text, int32_t pos) {
@@ -208,10 +214,10 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
 // ICU's rule match and replacement; U_MATCH when the rule applied.
 // `firstUse`: the rule has not been applied by this transliterator before.
 UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, icu::Replaceable& text,
-                             UTransPosition& pos, bool incremental, bool firstUse) {
+                             UTransPosition& pos, bool incremental, bool firstUse, int64_t& stepsLeft) {
     Segments segs;
     for (int k = 0; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
-    Matcher m(rs, text, segs);
+    Matcher m(rs, text, segs, stepsLeft);
 
     // ICU matches the ante context first, then the key and the post
     // context; only an incremental match can tell the orders apart (a
@@ -241,6 +247,9 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
         if (incremental) return U_PARTIAL_MATCH;
     }
     if (!incremental && !anteMatches()) return U_MISMATCH;
+    // A match cut short by the name's steps is none: nothing is replaced,
+    // and the rule is not marked as applied.
+    if (stepsLeft < 0) return U_MISMATCH;
     const int32_t minOText = posAfter(text, anteText);
 
     // Replace the key.
@@ -284,10 +293,12 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
 // applies; without one the position moves on by a code point. False on a
 // partial match (incremental only).
 bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& applied, icu::Replaceable& text,
-          UTransPosition& pos, bool incremental) {
+          UTransPosition& pos, bool incremental, int64_t& stepsLeft) {
     const std::vector<int>& candidates = rs.index[text.char32At(pos.start) & 0xFF];
     for (int r : candidates) {
-        const UMatchDegree m = matchAndReplace(rs, functions, rs.rules[r], text, pos, incremental, applied[r] == 0);
+        if (--stepsLeft < 0) return false;
+        const UMatchDegree m =
+            matchAndReplace(rs, functions, rs.rules[r], text, pos, incremental, applied[r] == 0, stepsLeft);
         if (m == U_MATCH) {
             applied[r] = 1;
             return true;
@@ -378,8 +389,9 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
     // Rules that copy what they matched back before the cursor double the
     // text at each of those steps: the run stops once it passes the bound.
     const int32_t bound = TranslitUtils::currentTextBound();
-    while (pos.start < pos.limit && loopCount <= loopLimit &&
-           step(*rules_, functions_, applied_, text, pos, incremental != 0)) {
+    int64_t& stepsLeft = *TranslitUtils::stepsLeft();
+    while (pos.start < pos.limit && loopCount <= loopLimit && stepsLeft >= 0 &&
+           step(*rules_, functions_, applied_, text, pos, incremental != 0, stepsLeft)) {
         ++loopCount;
         if (text.length() > bound) {
             if (!TranslitUtils::failurePending())
@@ -387,6 +399,15 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
             pos.start = pos.limit;
             return;
         }
+    }
+    // Rules that read far at each place (a context quantified over the
+    // rest of the text) cost time that grows with the square of the
+    // text's length: the run stops once the name's steps are spent, what
+    // it matched then being no match of ICU's.
+    if (stepsLeft < 0) {
+        if (!TranslitUtils::failurePending())
+            TranslitUtils::recordFailure(std::make_exception_ptr(WorkBoundPassed(TranslitUtils::currentWorkBound())));
+        pos.start = pos.limit;
     }
 }
 
@@ -433,6 +454,10 @@ void Steps::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBo
     int32_t compoundLimit = pos.limit;
     const int32_t compoundStart = pos.start;
     int32_t delta = 0;
+    // ICU's own steps (an escaping step writes each character as six or
+    // more) know no bound: the text is measured after each, and the steps
+    // after one that passed a bound are not run.
+    const int32_t bound = TranslitUtils::currentTextBound();
     for (const auto& t : steps_) {
         pos.start = compoundStart;
         const int32_t limit = pos.limit;
@@ -441,6 +466,12 @@ void Steps::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBo
         if (!incremental && pos.start != pos.limit) pos.start = pos.limit;
         delta += pos.limit - limit;
         if (incremental) pos.limit = pos.start;
+        if (text.length() > bound && !TranslitUtils::failurePending())
+            TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));
+        if (TranslitUtils::failurePending()) {
+            pos.start = pos.limit;
+            break;
+        }
     }
     compoundLimit += delta;
     pos.limit = compoundLimit;

@@ -124,7 +124,9 @@ private:
 // them again for each copy; one of ICU's own transliterators (ICU's data,
 // shared by its copies) is copied. ICU runs over a copy of the text that
 // cannot grow past the bound of the name being transliterated
-// (TranslitUtils::TextBound), as a RuleRunner stops there.
+// (TranslitUtils::TextBound), as a RuleRunner stops there; once the name's
+// steps are spent, the copy reads to ICU as characters none of its rules
+// match, so that its run ends soon.
 class ONOMIX_API IcuRun : public icu::Transliterator {
 public:
     // t, compiled by ICU from `rules` (forward) when they are given, else
@@ -146,6 +148,7 @@ private:
 
     std::unique_ptr<icu::Transliterator> icu_;  // without a filter
     std::shared_ptr<const icu::UnicodeString> rules_;
+    char16_t unmatched_;  // a unit no literal of the rules is
 };
 
 // Implemented by the library's transliterators that wrap others: rebuilds

@@ -1,5 +1,6 @@
 #include "transliteration/TranslitUtils.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,6 +21,14 @@ namespace {
 
 thread_local std::exception_ptr pendingFailure;
 thread_local int32_t textBound = 0;  // 0: no TextBound lives
+constexpr int64_t UNBOUNDED_WORK = INT64_MAX / 2;
+thread_local int64_t workBound = 0;  // 0: no TextBound lives
+thread_local int64_t stepsLeftToName = UNBOUNDED_WORK;
+// Steps a name may take for each unit of its length bound. At some 10 to 40
+// ns a step, the longest name (4,096 bytes: 4.5 million steps) is refused
+// within a fifth of a second; the sample modules read every name of the
+// tests in under a sixteenth of this.
+constexpr int64_t WORK_PER_UNIT = 64;
 
 // The rule text around a place ICU names, with a bar at the place.
 std::string around(const UParseError& error) {
@@ -173,9 +182,17 @@ bool TranslitUtils::failurePending() { return static_cast<bool>(pendingFailure);
 
 void TranslitUtils::clearPendingFailure() { pendingFailure = nullptr; }
 
-TranslitUtils::TextBound::TextBound(int32_t length) : outer_(textBound) { textBound = textBoundFor(length); }
+TranslitUtils::TextBound::TextBound(int32_t length)
+    : outer_(textBound), outerWorkBound_(workBound), outerWork_(stepsLeftToName) {
+    textBound = textBoundFor(length);
+    workBound = stepsLeftToName = workBoundFor(length);
+}
 
-TranslitUtils::TextBound::~TextBound() { textBound = outer_; }
+TranslitUtils::TextBound::~TextBound() {
+    textBound = outer_;
+    workBound = outerWorkBound_;
+    stepsLeftToName = outerWork_;
+}
 
 int32_t TranslitUtils::textBoundFor(int32_t length) {
     const int64_t bound = 16 * static_cast<int64_t>(length < 0 ? 0 : length) + 4096;
@@ -183,6 +200,12 @@ int32_t TranslitUtils::textBoundFor(int32_t length) {
 }
 
 int32_t TranslitUtils::currentTextBound() { return textBound > 0 ? textBound : 1 << 22; }
+
+int64_t TranslitUtils::workBoundFor(int32_t length) { return WORK_PER_UNIT * textBoundFor(length); }
+
+int64_t* TranslitUtils::stepsLeft() { return &stepsLeftToName; }
+
+int64_t TranslitUtils::currentWorkBound() { return workBound; }
 
 void TranslitUtils::rethrowPendingFailure() {
     if (!pendingFailure) return;

@@ -82,6 +82,7 @@ public:
 
     private:
         int32_t outer_;
+        int64_t outerWorkBound_, outerWork_;
     };
     // The bound for a text of `length` units: sixteen times it (what a
     // script of syllables written in Latin letters comes to at most) and
@@ -89,6 +90,19 @@ public:
     static int32_t textBoundFor(int32_t length);
     // The bound in force on this thread.
     static int32_t currentTextBound();
+
+    // How much matching one name may take. A text within its length bound
+    // can still cost time that grows with the square of its length (a
+    // context such as "} .* x" reads to the end of the text at each place,
+    // and each rule of a pass does so again): each element of a pattern
+    // tried, and each character ICU reads, is a step, and a run stops once
+    // the steps of the name pass the bound, parking a WorkBoundPassed. While
+    // a TextBound lives, the steps left to this thread's name are
+    // *stepsLeft(); without one there is no bound.
+    static int64_t workBoundFor(int32_t length);
+    static int64_t* stepsLeft();
+    // The bound of steps in force on this thread (0: none).
+    static int64_t currentWorkBound();
 };
 
 // Parked by a run of rules whose text passed its bound (TextBound).
@@ -96,6 +110,14 @@ struct ONOMIX_API TextBoundPassed : std::exception {
     explicit TextBoundPassed(int32_t limit) : limit(limit) {}
     const char* what() const noexcept override { return "transliteration past its bound"; }
     int32_t limit;
+};
+
+// Parked by a run of rules once the steps of the name pass their bound
+// (TranslitUtils::workBoundFor).
+struct ONOMIX_API WorkBoundPassed : std::exception {
+    explicit WorkBoundPassed(int64_t steps) : steps(steps) {}
+    const char* what() const noexcept override { return "transliteration past its bound of steps"; }
+    int64_t steps;
 };
 
 // Table-driven check of well-formed UTF-8 (no overlong forms, surrogates or

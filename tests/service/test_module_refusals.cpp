@@ -88,6 +88,10 @@ TEST(ModuleRefusals, CallsOnModulesThatLengthenTheirTextAreAnswered) {
         {"a segment copied behind the cursor", "(ᚠ*) { ᚠ > $1 ᚠ;\n", "QLMW004E: QLMT049E 0"},
         {"a segment copied twice before the cursor", "(ᚠ+) > | $1 $1;\n", grew},
         {"the same in rules ICU runs itself", "(ᚠ+) ([ᚢ]*) $2 > | $1 $1;\n", grew},
+        // Within its bound of length, the name is read to its end at each
+        // place: time that grows with the square of its length.
+        {"a context read to the end of a grown name", "ᚠ > " + repeated("ᚠ", 400) + ";\n::Null;\nᚠ } ᚠ* ᚢ > x;\n",
+         "QLMW004E: QLMT049E the rules of module Runes-Grow took more than "},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ TEST(ModuleBounds, RulesIcuDoesNotSurviveAreRefusedWithTheirFileAndLine) {
          missing + "1 > &Any-Upper($1);"},
         {"the filter in parentheses", "a > b;\n::([x]) 1 > &Any-Upper($1);\n", 1, U_UNDEFINED_SEGMENT_REFERENCE,
          missing + "1 > &Any-Upper($1);"},
+        {"a quantifier with nothing before it, then a function given a missing segment", "+ᚠ 1 > &Any-Upper($1);\n", 0,
+         U_MISPLACED_QUANTIFIER, "a quantifier with nothing before it: +\\u16a0 1"},
+        {"the same after a filter", "::[x]+ᚠ 1 > &Any-Upper($1);\n", 0, U_MISPLACED_QUANTIFIER,
+         "a quantifier with nothing before it: +\\u16a0 1"},
         {"the filter, a comment, the rule on the next line", "::[x] # note\n1 > &Any-Upper($1);\n", 1,
          U_UNDEFINED_SEGMENT_REFERENCE, missing + "1 > &Any-Upper($1);"},
         // ICU spent minutes on these, or gigabytes.
@@ -152,6 +157,11 @@ TEST(ModuleBounds, RulesWithinTheBoundsGiveIcusResults) {
         {"a segment copied behind the cursor", "(ᚠ*) { ᚠ > $1 ᚠ;\n", "ᚠᚠᚠᚠᚠᚠ"},
         // A rule that keeps matching stops after sixteen steps a character.
         {"one character copied twice before the cursor", "(ᚠ) > | $1 $1;\n", "ᚠ"},
+        // Contexts read to the end of a short name, by the runner and by
+        // ICU (two blanks quoted, a segment referred to in the pattern).
+        {"a context read to the end of the name", "ᚠ } ᚠ* ᚢ > x;\n", "ᚠᚠᚠᚢ ᚠᚠ"},
+        {"the same in rules ICU runs itself", "ᚠ } ᚠ* '  ' > x;\nᚦ > '  ';\n", "ᚠᚠᚦᚠ ᚠᚠ"},
+        {"a segment referred to in a context read to the end", "(ᚠ) } ᚠ* $1 ᚢ > x;\n", "ᚠᚠᚠᚢ ᚠᚠᚢ"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -190,6 +200,11 @@ TEST(ModuleBounds, ANameThatGrowsPastItsBoundIsRefusedNamingTheModule) {
         // more than half a minute.
         {"ICU's own run, a segment referred to in the pattern", "(ᚠ+) ([ᚢ]*) $2 > | $1 $1;\n", "ᚠᚠᚠ"},
         {"ICU's own run, a quantified string", "(ᚠ+) 'xy'* > | $1 $1;\n", "ᚠᚠᚠ"},
+        // ICU's escaping steps write each character as six: two of them
+        // after a pass that grows the name fiftyfold (54,000 characters of
+        // thirty runes, the bound 5,536).
+        {"escaping steps after a pass that grows",
+         "ᚠ > " + repeated("ᚠ", 50) + ";\n::Null;\n::[^U] Any-Hex;\n::[^U] Any-Hex;\n", repeated("ᚠ", 30)},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -256,4 +271,60 @@ TEST(ModuleBounds, RulesIcuRunsGiveIcusResultsOverAPartOfTheText) {
                     EXPECT_EQ(a, b) << shown << " from " << start << " to " << limit;
                     EXPECT_EQ(icuLimit, ownLimit) << shown << " from " << start << " to " << limit;
                 }
+}
+
+// A name whose rules would read it for longer than it may take (a context
+// read to the end of the text at each place: time that grows with the
+// square of the text's length) is refused naming the module, soon, as the
+// runner runs the rules and as ICU does; the next name is transliterated
+// as ever.
+TEST(ModuleBounds, ANameReadForTooManyStepsIsRefusedNamingTheModule) {
+    NameTransliterator::startUp();
+    const std::string grows = "ᚠ > " + repeated("ᚠ", 50) + ";\n::Null;\n";
+    std::string manyRules;
+    for (int k = 0; k < 200; ++k) manyRules += "ᚠ } ᚠ* ᚢ" + std::string(k % 2 == 0 ? "ᚱ" : "ᚲ") + " > x;\n";
+    struct Case {
+        const char* what;
+        std::string rules;
+        std::string name;
+    };
+    const Case cases[] = {
+        // 400 runes grown to 20,000, then read to the end at each place:
+        // 6 s, and 52 s for 1,365 runes (a name of 4,095 bytes).
+        {"a context read to the end of a grown name", grows + "ᚠ } ᚠ* ᚢ > x;\n", repeated("ᚠ", 400)},
+        {"the same, the longest name", grows + "ᚠ } ᚠ* ᚢ > x;\n", repeated("ᚠ", 1365)},
+        // No growth: two hundred rules each read to the end.
+        {"many contexts read to the end", manyRules, repeated("ᚠ", 400)},
+        // ICU runs these itself, and cannot be stopped: once the steps are
+        // spent it reads characters none of the rules match (3 s and 25 s
+        // before).
+        {"the same in rules ICU runs itself", grows + "ᚠ } ᚠ* '  ' > x;\n", repeated("ᚠ", 400)},
+        {"a segment referred to in a context read to the end", grows + "(ᚠ) } ᚠ* $1 ᚢ > x;\n", repeated("ᚠ", 1365)},
+        // What ICU reads then is no literal of the rules either.
+        {"a quantified noncharacter in rules ICU runs itself", grows + "ᚠ } \\uFDD0* ᚠ* '  ' > x;\n",
+         repeated("ᚠ", 1365)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "Bounded-Reads" + std::to_string(++n);
+        NameTransliterator::installModule(moduleFile(id, c.rules));
+        std::unique_ptr<NameTransliterator> t = NameTransliterator::autoDetectOf({id}, NameTransliterator::LEAVE);
+        std::string text = c.name;
+        try {
+            t->transliterate(text);
+            ADD_FAILURE() << "transliterated, " << text.size() << " bytes";
+        } catch (const onomix::Exception& e) {
+            EXPECT_EQ('T', e.module());
+            EXPECT_EQ(49, e.code());
+            const int64_t steps = TranslitUtils::workBoundFor(static_cast<int32_t>(c.name.size()));
+            EXPECT_EQ("the rules of module " + id + " took more than " + std::to_string(steps) +
+                          " steps to read the name",
+                      e.message());
+        }
+        EXPECT_EQ(c.name, text);  // left as it was
+        std::string next = "ᚢᚢ";
+        EXPECT_NO_THROW(t->transliterate(next));
+        EXPECT_EQ("UU", next);
+    }
 }
