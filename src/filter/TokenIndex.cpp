@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "filter/TokenSequence.h"
-
 namespace onomix {
 namespace sievra {
 
@@ -16,7 +14,6 @@ void TokenIndex::release() {
     strings_ = nullptr;
     count_ = 0;
     ids_.clear();
-    hashed_ = false;
 }
 
 void TokenIndex::initializeFromSet(const std::set<std::string>& tokens) {
@@ -42,34 +39,16 @@ void TokenIndex::initializeFromSet(const std::set<std::string>& tokens) {
     stringData_ = data;
     strings_ = strings;
     count_ = static_cast<std::int64_t>(tokens.size());
-    // The set orders bytes as unsigned values, the search as signed ones:
-    // the two agree unless a text holds a byte above 127 (a letter with a
-    // mark). Where they agree, the search finds a text exactly when the
-    // index holds it, and so does the table.
-    hashed_ = true;
-    for (std::int64_t k = 1; k < count_ && hashed_; ++k) hashed_ = stringLess(strings_[k - 1], strings_[k]);
-    if (!hashed_) return;
+    // Looked up by hash, not by a search over the sorted texts: the set
+    // orders bytes as unsigned values and the filter's string order reads
+    // them as signed ones, so a search missed texts with a byte above 127.
     ids_.reserve(tokens.size());
     for (std::int64_t k = 0; k < count_; ++k) ids_.emplace(std::string_view(strings_[k]), static_cast<int>(k));
 }
 
 int TokenIndex::operator[](const char* text) const {
-    if (hashed_) {
-        const auto found = ids_.find(std::string_view(text));
-        return found == ids_.end() ? -1 : found->second;
-    }
-    std::int64_t lo = 0;
-    std::int64_t hi = count_;
-    while (lo < hi) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        if (stringLess(strings_[mid], text)) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    if (lo < count_ && stringsEqual(strings_[lo], text)) return static_cast<int>(lo);
-    return -1;
+    const auto found = ids_.find(std::string_view(text));
+    return found == ids_.end() ? -1 : found->second;
 }
 
 void TokenIndex::writeToOstream(std::ostream& out) const {

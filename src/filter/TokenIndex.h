@@ -40,11 +40,8 @@ private:
     char* stringData_ = nullptr;
     std::int64_t count_ = 0;
     const char** strings_ = nullptr;
-    // The ids by text, for a lookup that does not grow with the lists. Only
-    // where the texts stand in the order the search compares in (bytes as
-    // signed values): otherwise the search decides alone, as it always did.
+    // The ids by text.
     std::unordered_map<std::string_view, int> ids_;
-    bool hashed_ = false;
 };
 
 }  // namespace sievra

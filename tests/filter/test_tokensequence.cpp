@@ -202,6 +202,10 @@ TEST(TokenIndexTest, LargeListsFindEveryTextAtItsId) {
     } cases[] = {
         {"plain letters", {}},
         {"a text with a mark", {"caf\xc3\xa9"}},
+        // A mark's byte at the first byte that differs: sorted as unsigned,
+        // these stand after the letters, where a search reading bytes as
+        // signed values would not look for them.
+        {"texts that open with a mark", {"\xc3\xa9cole", "\xc3\xa9t\xc3\xa9", "\xc3\x81lamo", "a", "zeta"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
