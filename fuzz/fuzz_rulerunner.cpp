@@ -753,6 +753,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int32_t limit = start + static_cast<int32_t>(make.pick(static_cast<unsigned>(text.length() - start) + 1));
             start = text.getChar32Start(start);
             limit = text.getChar32Start(limit);
+            // ICU reads back from a context start that follows a
+            // supplementary character from the wrong unit: after two of
+            // them an ante-context quantifier steps back and forth over
+            // the pair before the context some 2^31 times. The library
+            // hands ICU only whole texts, or words after white space, and
+            // counts ICU's reads; here ICU runs unbounded, so the part
+            // starts at or before such characters.
+            while (start > 0 && U_IS_SUPPLEMENTARY(text.char32At(start - 1))) start = text.getChar32Start(start - 1);
             icu::UnicodeString c(text), d(text);
             int32_t ownLimit = 0;
             if (!withinNameBounds(text, [&] { ownLimit = own->transliterate(d, start, limit); })) return 0;

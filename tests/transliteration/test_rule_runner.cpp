@@ -449,3 +449,46 @@ TEST(RuleRunner, CopiesOnSeveralThreadsGiveWhatOneThreadGives) {
     for (std::thread& t : running) t.join();
     for (int t = 0; t < threads; ++t) EXPECT_TRUE(got[t].empty()) << got[t].front();
 }
+
+// A part whose context starts right after supplementary characters: ICU
+// reads back from the wrong unit there and steps back and forth over the
+// pair before the context some 2^31 times. Our runner reads as ICU reads, so
+// it too goes round, but its steps are counted, as are ICU's reads of rules
+// left with ICU: the run gives up at the name's bound instead of stalling.
+// After one such character behind a character of one unit, both keep to the
+// context.
+TEST(RuleRunner, APartAfterSupplementaryCharactersEndsWithinTheNamesBounds) {
+    NameTransliterator::startUp();
+    struct Case {
+        const char16_t* rules;
+        const char16_t* text;
+        int32_t start;
+        const char16_t* expected;  // nullptr: given up at the work bound
+    } cases[] = {
+        {u"[^a]* \\' { x > y;", u"\U0001F600\U0001F600'x", 4, nullptr},
+        {u"[^a]* \\' { x > y;", u"\U0001F600\U0001F600\U0001F600'xx", 6, nullptr},
+        {u"[^a]* \\' { x > y;", u"b\U0001F600'x", 3, u"b\U0001F600'y"},
+        // A quantified string keeps the rules with ICU.
+        {u"[^a]* \\' { x > y; 'ab'+ > X;", u"\U0001F600\U0001F600'x", 4, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf8(icu::UnicodeString(c.rules)) + " on " + utf8(icu::UnicodeString(c.text)));
+        std::unique_ptr<icu::Transliterator> t(fromRules("RuleRunnerPart-" + std::to_string(n++), c.rules));
+        ASSERT_TRUE(t);
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t, c.rules));
+        icu::UnicodeString text(c.text);
+        TranslitUtils::clearPendingFailure();
+        {
+            TranslitUtils::TextBound bound(static_cast<int32_t>(utf8(text).size()));
+            own->transliterate(text, c.start, text.length());
+        }
+        if (c.expected == nullptr) {
+            EXPECT_THROW(TranslitUtils::rethrowPendingFailure(), WorkBoundPassed);
+        } else {
+            EXPECT_NO_THROW(TranslitUtils::rethrowPendingFailure());
+            EXPECT_EQ(utf8(icu::UnicodeString(c.expected)), utf8(text));
+        }
+        TranslitUtils::clearPendingFailure();
+    }
+}
