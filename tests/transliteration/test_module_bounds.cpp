@@ -54,6 +54,34 @@ std::string moduleFile(const std::string& id, const std::string& rules) {
     return tempFile(id + ".rules", text + rules);
 }
 
+// Installs each case's module as PREFIX and a number, and checks that its
+// name is refused with QLMT049E and the message made for the module and the
+// name, that the name is left as it was, and that the module still reads a
+// short name afterwards.
+template <typename Cases, typename Message>
+void expectEachRefused(const Cases& cases, const std::string& prefix, Message message) {
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = prefix + std::to_string(++n);
+        NameTransliterator::installModule(moduleFile(id, c.rules));
+        std::unique_ptr<NameTransliterator> t = NameTransliterator::autoDetectOf({id}, NameTransliterator::LEAVE);
+        std::string text = c.name;
+        try {
+            t->transliterate(text);
+            ADD_FAILURE() << "transliterated, " << text.size() << " bytes";
+        } catch (const onomix::Exception& e) {
+            EXPECT_EQ('T', e.module());
+            EXPECT_EQ(49, e.code());
+            EXPECT_EQ(message(id, c.name), e.message());
+        }
+        EXPECT_EQ(c.name, text);  // left as it was
+        std::string next = "ᚢᚢ";
+        EXPECT_NO_THROW(t->transliterate(next));
+        EXPECT_EQ("UU", next);
+    }
+}
+
 std::string viaIcu(const std::string& rules, const std::string& text) {
     UParseError error;
     UErrorCode status = U_ZERO_ERROR;
@@ -206,29 +234,10 @@ TEST(ModuleBounds, ANameThatGrowsPastItsBoundIsRefusedNamingTheModule) {
         {"escaping steps after a pass that grows",
          "ᚠ > " + repeated("ᚠ", 50) + ";\n::Null;\n::[^U] Any-Hex;\n::[^U] Any-Hex;\n", repeated("ᚠ", 30)},
     };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string id = "Bounded-Grows" + std::to_string(++n);
-        NameTransliterator::installModule(moduleFile(id, c.rules));
-        std::unique_ptr<NameTransliterator> t = NameTransliterator::autoDetectOf({id}, NameTransliterator::LEAVE);
-        std::string text = c.name;
-        try {
-            t->transliterate(text);
-            ADD_FAILURE() << "transliterated, " << text.size() << " bytes";
-        } catch (const onomix::Exception& e) {
-            EXPECT_EQ('T', e.module());
-            EXPECT_EQ(49, e.code());
-            const int bound = TranslitUtils::textBoundFor(static_cast<int32_t>(c.name.size()));
-            EXPECT_EQ("the rules of module " + id + " made the name longer than " + std::to_string(bound) +
-                          " characters",
-                      e.message());
-        }
-        EXPECT_EQ(c.name, text);  // left as it was
-        std::string next = "ᚢᚢ";
-        EXPECT_NO_THROW(t->transliterate(next));
-        EXPECT_EQ("UU", next);
-    }
+    expectEachRefused(cases, "Bounded-Grows", [](const std::string& id, const std::string& name) {
+        return "the rules of module " + id + " made the name longer than " +
+               std::to_string(TranslitUtils::textBoundFor(static_cast<int32_t>(name.size()))) + " characters";
+    });
 }
 
 // Rules ICU runs itself (a form the rule runner leaves to ICU) over a part of
@@ -304,27 +313,9 @@ TEST(ModuleBounds, ANameReadForTooManyStepsIsRefusedNamingTheModule) {
         {"a quantified noncharacter in rules ICU runs itself", grows + "ᚠ } \\uFDD0* ᚠ* '  ' > x;\n",
          repeated("ᚠ", 1365)},
     };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string id = "Bounded-Reads" + std::to_string(++n);
-        NameTransliterator::installModule(moduleFile(id, c.rules));
-        std::unique_ptr<NameTransliterator> t = NameTransliterator::autoDetectOf({id}, NameTransliterator::LEAVE);
-        std::string text = c.name;
-        try {
-            t->transliterate(text);
-            ADD_FAILURE() << "transliterated, " << text.size() << " bytes";
-        } catch (const onomix::Exception& e) {
-            EXPECT_EQ('T', e.module());
-            EXPECT_EQ(49, e.code());
-            const int64_t steps = TranslitUtils::workBoundFor(static_cast<int32_t>(c.name.size()));
-            EXPECT_EQ("the rules of module " + id + " took more than " + std::to_string(steps) +
-                          " steps to read the name",
-                      e.message());
-        }
-        EXPECT_EQ(c.name, text);  // left as it was
-        std::string next = "ᚢᚢ";
-        EXPECT_NO_THROW(t->transliterate(next));
-        EXPECT_EQ("UU", next);
-    }
+    expectEachRefused(cases, "Bounded-Reads", [](const std::string& id, const std::string& name) {
+        return "the rules of module " + id + " took more than " +
+               std::to_string(TranslitUtils::workBoundFor(static_cast<int32_t>(name.size()))) +
+               " steps to read the name";
+    });
 }
