@@ -54,6 +54,13 @@ std::string moduleFile(const std::string& id, const std::string& rules) {
     return tempFile(id + ".rules", text + rules);
 }
 
+// A module's rules and a name to run them on.
+struct ModuleCase {
+    const char* what;
+    std::string rules;
+    std::string name;
+};
+
 // Installs each case's module as PREFIX and a number, and checks that its
 // name is refused with QLMT049E and the message made for the module and the
 // name, that the name is left as it was, and that the module still reads a
@@ -167,12 +174,7 @@ TEST(ModuleBounds, RulesIcuDoesNotSurviveAreRefusedWithTheirFileAndLine) {
 // Their neighbours within the bounds install and give ICU's results.
 TEST(ModuleBounds, RulesWithinTheBoundsGiveIcusResults) {
     NameTransliterator::startUp();
-    struct Case {
-        const char* what;
-        std::string rules;
-        std::string name;
-    };
-    const Case cases[] = {
+    const ModuleCase cases[] = {
         // ICU copied this one into a crash: the filter is dropped, as ICU
         // drops it, and the variable no rule uses stays unused.
         {"filter then a variable holding a function of a segment", "::[x] $v = &Any-Upper($1);\n", "ᚠᚢ"},
@@ -192,7 +194,7 @@ TEST(ModuleBounds, RulesWithinTheBoundsGiveIcusResults) {
         {"a segment referred to in a context read to the end", "(ᚠ) } ᚠ* $1 ᚢ > x;\n", "ᚠᚠᚠᚢ ᚠᚠᚢ"},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const ModuleCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string id = "Bounded-Kept" + std::to_string(++n);
         const std::string path = moduleFile(id, c.rules);
@@ -213,12 +215,7 @@ TEST(ModuleBounds, RulesWithinTheBoundsGiveIcusResults) {
 // module (QLMT049E), at once; the next name is transliterated as ever.
 TEST(ModuleBounds, ANameThatGrowsPastItsBoundIsRefusedNamingTheModule) {
     NameTransliterator::startUp();
-    struct Case {
-        const char* what;
-        std::string rules;
-        std::string name;
-    };
-    const Case cases[] = {
+    const ModuleCase cases[] = {
         // Each step doubles the text before the cursor: 2^96 characters.
         {"a segment copied twice before the cursor", "(ᚠ+) > | $1 $1;\n", "ᚠᚠᚠᚠᚠᚠ"},
         {"the copies through a function", "(ᚠ+) > | &Any-Lower($1 $1);\n", "ᚠᚠᚠ"},
@@ -292,12 +289,7 @@ TEST(ModuleBounds, ANameReadForTooManyStepsIsRefusedNamingTheModule) {
     const std::string grows = "ᚠ > " + repeated("ᚠ", 50) + ";\n::Null;\n";
     std::string manyRules;
     for (int k = 0; k < 200; ++k) manyRules += "ᚠ } ᚠ* ᚢ" + std::string(k % 2 == 0 ? "ᚱ" : "ᚲ") + " > x;\n";
-    struct Case {
-        const char* what;
-        std::string rules;
-        std::string name;
-    };
-    const Case cases[] = {
+    const ModuleCase cases[] = {
         // 400 runes grown to 20,000, then read to the end at each place:
         // 6 s, and 52 s for 1,365 runes (a name of 4,095 bytes).
         {"a context read to the end of a grown name", grows + "ᚠ } ᚠ* ᚢ > x;\n", repeated("ᚠ", 400)},
