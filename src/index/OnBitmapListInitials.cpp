@@ -42,17 +42,22 @@ LetterCodeList::LetterCodeList(StorageStats& stats, StorageType keyType, Storage
 
 LetterCodeList::~LetterCodeList() {}
 
+const std::vector<LetterCodeList::Entry>* LetterCodeList::bucket(uint64_t code) const {
+    const auto it = buckets_.find(static_cast<uint32_t>(bucketOf(code)));
+    return it == buckets_.end() ? nullptr : &it->second;
+}
+
 void LetterCodeList::add(uint64_t code, uint32_t id) {
     if (code == 0) return;
-    if (!buckets_) {
-        // Made at the first filing: most lists (a scorer's own, a list of
-        // persons only) never file a code.
-        buckets_.reset(new std::vector<Entry>[size_t(1) << BucketBits]);
-        stats_.allocate(keyType_, sizeof(std::vector<Entry>) << BucketBits);
+    const size_t tableBefore = buckets_.bucket_count();
+    auto made = buckets_.emplace(static_cast<uint32_t>(bucketOf(code)), std::vector<Entry>());
+    if (made.second) {
+        // The map's node: the bucket's vector, its key, a link and the hash.
+        stats_.allocate(keyType_, sizeof(std::vector<Entry>) + 4 * sizeof(void*));
+        if (buckets_.bucket_count() > tableBefore)
+            stats_.allocate(keyType_, sizeof(void*) * (buckets_.bucket_count() - tableBefore));
     }
-    const size_t k = bucketOf(code);
-    std::vector<Entry>& b = buckets_[k];
-    if (b.capacity() == 0) used_.push_back(static_cast<uint16_t>(k));
+    std::vector<Entry>& b = made.first->second;
     const Entry e = entry(code, id);
     auto at = std::lower_bound(b.begin(), b.end(), e);
     if (at != b.end() && *at == e) return;
@@ -64,9 +69,8 @@ void LetterCodeList::add(uint64_t code, uint32_t id) {
 }
 
 void LetterCodeList::remove(uint32_t id) {
-    if (!buckets_) return;
-    for (uint16_t k : used_) {
-        std::vector<Entry>& b = buckets_[k];
+    for (auto& kb : buckets_) {
+        std::vector<Entry>& b = kb.second;
         if (b.empty()) continue;
         const auto end = std::remove_if(b.begin(), b.end(), [id](Entry e) { return static_cast<uint32_t>(e) == id; });
         const size_t gone = static_cast<size_t>(b.end() - end);
@@ -76,29 +80,27 @@ void LetterCodeList::remove(uint32_t id) {
     }
 }
 
-// The bucket array stays, emptied, to be filed again without making it
-// anew; its room was counted when it was made.
 void LetterCodeList::clear() {
-    if (!buckets_) return;
-    for (uint16_t k : used_) std::vector<Entry>().swap(buckets_[k]);
-    used_.clear();
+    std::unordered_map<uint32_t, std::vector<Entry>>().swap(buckets_);
     size_ = 0;
 }
 
 void LetterCodeList::find(uint64_t code, std::vector<unsigned>& out) const {
-    if (!buckets_ || code == 0) return;
-    const std::vector<Entry>& b = buckets_[bucketOf(code)];
+    if (code == 0) return;
+    const std::vector<Entry>* b = bucket(code);
+    if (!b) return;
     const Entry first = entry(code, 0);
-    for (auto it = std::lower_bound(b.begin(), b.end(), first); it != b.end() && (*it >> 32) == (first >> 32); ++it)
+    for (auto it = std::lower_bound(b->begin(), b->end(), first); it != b->end() && (*it >> 32) == (first >> 32); ++it)
         out.push_back(static_cast<uint32_t>(*it));
 }
 
 bool LetterCodeList::anyWithPrefix(uint64_t code, size_t letters) const {
-    if (!buckets_) return false;
+    if (buckets_.empty()) return false;
     if (letters < 3) return true;
-    const std::vector<Entry>& b = buckets_[bucketOf(code)];
-    auto it = std::lower_bound(b.begin(), b.end(), entry(code, 0));
-    return it != b.end() && *it <= (entry(LetterCode::rangeEnd(code, letters), 0) | 0xffffffffu);
+    const std::vector<Entry>* b = bucket(code);
+    if (!b) return false;
+    auto it = std::lower_bound(b->begin(), b->end(), entry(code, 0));
+    return it != b->end() && *it <= (entry(LetterCode::rangeEnd(code, letters), 0) | 0xffffffffu);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/PackedName.h"
@@ -32,7 +32,9 @@ public:
 
 // Locations filed under letter codes: per bucket of the first three
 // letters, (rest of the code, location) pairs in order, eight bytes each.
-// A prefix of three letters or more is one bucket's range.
+// A prefix of three letters or more is one bucket's range. Only the buckets
+// in use are held: a datalist's lists file few names, and a table of every
+// bucket would cost each of them most of a megabyte.
 class ONOMIX_API LetterCodeList {
 public:
     LetterCodeList(StorageStats& stats, StorageType keyType, StorageType idType);
@@ -59,10 +61,9 @@ private:
     static size_t bucketOf(uint64_t code) { return static_cast<size_t>(code >> RestBits); }
     static Entry entry(uint64_t code, uint32_t id) { return ((code & ((uint64_t(1) << RestBits) - 1)) << 32) | id; }
 
-    std::unique_ptr<std::vector<Entry>[]> buckets_;
-    // The buckets given room, so that a removal or a clear looks at these
-    // alone (a scorer's own list is cleared and filed again for every pair).
-    std::vector<uint16_t> used_;
+    const std::vector<Entry>* bucket(uint64_t code) const;
+
+    std::unordered_map<uint32_t, std::vector<Entry>> buckets_;
     size_t size_ = 0;
     StorageStats& stats_;
     StorageType keyType_;

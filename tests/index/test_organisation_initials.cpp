@@ -86,6 +86,35 @@ TEST(LetterCodes, OrderAsTheirTextsAndPrefixesAreRanges) {
     EXPECT_EQ(0u, LetterCode::append(code("AB"), 2, '&'));
 }
 
+// A datalist holds several such lists and most file few names: the room a
+// list counts grows with the buckets it uses, not with every bucket there
+// could be (a full table of three-letter buckets is most of a megabyte).
+TEST(LetterCodes, ListRoomFollowsTheBucketsInUse) {
+    StorageStats stats;
+    LetterCodeList list(stats, onIndexKey, onIndexId);
+    EXPECT_EQ(0u, stats.allocatedBytes(onIndexKey));
+    const std::vector<std::string> texts = {"ABC", "ABCD", "ABD", "QRVX", "QRV", "ZZZZZZZZZ"};
+    for (size_t i = 0; i < texts.size(); ++i) list.add(code(texts[i]), static_cast<uint32_t>(i + 1));
+    EXPECT_EQ(texts.size(), list.size());
+    EXPECT_LT(stats.allocatedBytes(onIndexKey), 4096u);
+    // Codes of one bucket and of others are still told apart.
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::vector<unsigned> out;
+        list.find(code(texts[i]), out);
+        EXPECT_EQ(std::vector<unsigned>({static_cast<unsigned>(i + 1)}), out) << texts[i];
+    }
+    std::vector<unsigned> none;
+    list.find(code("ABE"), none);
+    list.find(code("QRW"), none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(list.anyWithPrefix(code("QRVX"), 3));
+    EXPECT_FALSE(list.anyWithPrefix(code("QRW"), 3));
+    EXPECT_FALSE(list.anyWithPrefix(code("QRVY"), 4));
+    list.clear();
+    EXPECT_EQ(0u, list.size());
+    EXPECT_FALSE(list.anyWithPrefix(code("QRV"), 3));
+}
+
 TEST_F(Initials, FilingsOfAName) {
     struct Case {
         const char* what;
