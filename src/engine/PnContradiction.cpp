@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/BufString.h"
 #include "engine/PnFields.h"
 #include "engine/PnScorer.h"
 #include "engine/QuestorImpl.h"
@@ -49,8 +51,14 @@ unsigned stemTokens(const PackedName& name, NameFieldType type, unsigned* out) {
 
 namespace {
 
+// A word of a packed name: where its text starts and its length.
+struct StemText {
+    const char* text;
+    unsigned size;
+};
+
 // The texts of the stems of the known fields, given names first.
-unsigned stemTexts(const PackedName& name, BufString* out, unsigned* givenCount) {
+unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount) {
     unsigned n = 0;
     *givenCount = 0;
     for (NameFieldType f : {GivenName, Surname}) {
@@ -59,8 +67,8 @@ unsigned stemTexts(const PackedName& name, BufString* out, unsigned* givenCount)
         for (unsigned t = 0; t < tokens && n < 2 * PackedName::MaxTokens; ++t) {
             const unsigned char* token = name.token(f, t);
             if (token[PackedName::tokenType] != 1) continue;
-            out[n++] =
-                BufString(name.text(token[PackedName::tokenTextBeg]), name.text(token[PackedName::tokenTextEnd]));
+            const char* begin = name.text(token[PackedName::tokenTextBeg]);
+            out[n++] = StemText{begin, static_cast<unsigned>(name.text(token[PackedName::tokenTextEnd]) - begin)};
         }
         if (f == GivenName) *givenCount = n;
     }
@@ -70,18 +78,17 @@ unsigned stemTexts(const PackedName& name, BufString* out, unsigned* givenCount)
 // Whether two neighbouring words of `apart` written together are a word of
 // `joined`: neighbours in one field, or the last word of one field and the
 // first of the other (the two ends where a name's fields meet, whichever
-// way round it was written).
-bool writtenApart(const PackedName& apart, const PackedName& joined) {
-    BufString a[2 * PackedName::MaxTokens], j[2 * PackedName::MaxTokens];
-    unsigned aGiven = 0, jGiven = 0;
-    const unsigned na = stemTexts(apart, a, &aGiven);
-    const unsigned nj = stemTexts(joined, j, &jGiven);
-    const auto isWordOfJoined = [&](const BufString& first, const BufString& second) {
+// way round it was written). Every pair of neighbours and every word of
+// `joined` is met for most names that contradict: lengths are compared
+// before any text.
+bool writtenApart(const StemText* a, unsigned na, unsigned aGiven, const StemText* j, unsigned nj) {
+    const auto isWordOfJoined = [&](const StemText& first, const StemText& second) {
+        const unsigned size = first.size + second.size;
         for (unsigned k = 0; k < nj; ++k) {
-            const BufString& w = j[k];
-            if (w.size() != first.size() + second.size()) continue;
-            if (std::memcmp(w.begin(), first.begin(), first.size()) == 0 &&
-                std::memcmp(w.begin() + first.size(), second.begin(), second.size()) == 0)
+            const StemText& w = j[k];
+            if (w.size != size) continue;
+            if (std::memcmp(w.text, first.text, first.size) == 0 &&
+                std::memcmp(w.text + first.size, second.text, second.size) == 0)
                 return true;
         }
         return false;
@@ -106,7 +113,11 @@ bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
     // KARIMI POUR, HAMIDREZA and HAMID REZA) is one word: the word it
     // leaves over is no word of its own, and the fields are scored as they
     // stand, where the field scorer reads the words written together.
-    return !writtenApart(q, d) && !writtenApart(d, q);
+    StemText qs[2 * PackedName::MaxTokens], ds[2 * PackedName::MaxTokens];
+    unsigned qGiven = 0, dGiven = 0;
+    const unsigned nq = stemTexts(q, qs, &qGiven);
+    const unsigned nd = stemTexts(d, ds, &dGiven);
+    return !writtenApart(qs, nq, qGiven, ds, nd) && !writtenApart(ds, nd, dGiven, qs, nq);
 }
 
 unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
@@ -134,10 +145,18 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
     // The weakest first; among equals the stem nearest the other field as a
     // name written given names first places them (the last given name, the
     // first surname).
-    std::stable_sort(candidates, candidates + nf, [type](const Candidate& a, const Candidate& b) {
+    // A field holds a handful of stems: sorted in place by insertion, which
+    // keeps equals in order as a stable sort does and asks for no buffer.
+    const auto before = [type](const Candidate& a, const Candidate& b) {
         if (a.best != b.best) return a.best < b.best;
         return type == GivenName ? a.stem > b.stem : a.stem < b.stem;
-    });
+    };
+    for (unsigned i = 1; i < nf; ++i) {
+        const Candidate c = candidates[i];
+        unsigned k = i;
+        for (; k > 0 && before(c, candidates[k - 1]); --k) candidates[k] = candidates[k - 1];
+        candidates[k] = c;
+    }
     count = std::min(count, nf);
     for (unsigned k = 0; k < count; ++k) chosen[k] = candidates[k].stem;
     std::sort(chosen, chosen + count);
@@ -208,16 +227,31 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     const std::uint64_t tables = engine_->tableChanges();
     if (tables != movedTables_) {
         movedNames_.clear();
+        movedOrder_.clear();
         movedTables_ = tables;
     }
-    movedKey_.assign(reinterpret_cast<const char*>(name.store()), name.size());
-    auto found = movedNames_.find(movedKey_);
-    if (found == movedNames_.end()) {
-        if (movedNames_.size() >= MovedNamesKept) movedNames_.clear();
-        found = movedNames_.emplace(movedKey_, std::vector<MovedName>()).first;
+    const std::string_view key(reinterpret_cast<const char*>(name.store()), name.size());
+    const auto found = movedNames_.find(key);
+    std::list<MovedForms>::iterator entry;
+    if (found != movedNames_.end()) {
+        entry = found->second;
+        movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
+    } else {
+        if (movedNames_.size() >= MovedNamesKept) {
+            // The name asked for longest ago gives its place (and its
+            // storage) to this one.
+            entry = std::prev(movedOrder_.end());
+            movedNames_.erase(std::string_view(entry->from));
+            movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
+            entry->forms.clear();
+        } else {
+            entry = movedOrder_.emplace(movedOrder_.begin());
+        }
+        entry->from.assign(key.data(), key.size());
+        movedNames_.emplace(std::string_view(entry->from), entry);
     }
     // A reference into it holds until the next call.
-    std::vector<MovedName>& forms = found->second;
+    std::vector<MovedName>& forms = entry->forms;
     uint32_t movingMask = 0;
     uint64_t placesKey = 0;
     for (unsigned k = 0; k < count; ++k) {
@@ -250,9 +284,10 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     return forms.back();
 }
 
-void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg,
+bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg,
                                    const PackedName& dReg, bool hasReg, double gnFactor, double snFactor,
-                                   ScoreInfo& info, bool& usedReg, bool matchOnly) {
+                                   ScoreInfo& info, bool& usedReg, bool matchOnly, double threshold,
+                                   double nameFactor) {
     ScoreLog& log = *scoreLog_;
     const bool logging = log.enabled();
     if (logging) log.disable();
@@ -295,13 +330,31 @@ void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         // Whichever side scores higher fails on its surname.
         info.snScore = std::max(x[0].snScore, x[1].snScore);
         info.gnScore = 0.0;
-        return;
+        return false;
     }
-    x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
-    scoreFullName(q, dataMoved.name, x[1]);
-    const MovedName& queryMovedName = moved(true);
-    x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
-    scoreFullName(queryMovedName.name, d, x[0]);
+    // A side whose whole-name score stays under the threshold with the best
+    // given-name score there is cannot be the reading a search keeps: where
+    // the other side reaches the threshold it scores higher, and where
+    // neither does the search keeps no reading of the pair. Its given names
+    // are not scored.
+    bool live[2] = {true, true};
+    if (matchOnly && !logging && threshold > 0.0) {
+        for (int k = 0; k < 2; ++k) live[k] = !(weightedName(gnFactor, x[k].snScore) * nameFactor < threshold);
+        if (!live[0] && !live[1]) return false;
+    }
+    if (live[1]) {
+        x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
+        scoreFullName(q, dataMoved.name, x[1]);
+    } else {
+        x[1].nmScore = -1.0;
+    }
+    if (live[0]) {
+        const MovedName& queryMovedName = moved(true);
+        x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
+        scoreFullName(queryMovedName.name, d, x[0]);
+    } else {
+        x[0].nmScore = -1.0;
+    }
     // The query's side unless the data's scores higher.
     const int chosen = x[1].nmScore > x[0].nmScore ? 1 : 0;
     const ScoreInfo best = x[chosen];
@@ -325,6 +378,7 @@ void PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         e.set(WhyScoreGn, best.gnScore).set(WhyScoreSn, best.snScore);
         log.append(e);
     }
+    return true;
 }
 
 }  // namespace questor

@@ -299,7 +299,8 @@ void PnScorer::explainAligned(const PackedName& q, const PackedName& d, bool reg
 }
 
 bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                             bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg) {
+                             bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
+                             double threshold, double nameFactor) {
     if (exactMatch(q, d)) {
         info.gnScore = 1.0 * gnFactor;
         info.snScore = 1.0 * snFactor;
@@ -308,7 +309,9 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
     if (contradicts(q, d)) {
         contradicted_ = true;
         // Only a reading whose fields both reach their thresholds counts.
-        contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, true);
+        if (!contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, true, threshold,
+                                 nameFactor))
+            return false;
         return !(info.snScore < snParms_->threshold) && !(info.gnScore < gnParms_->threshold);
     }
     // The surname first: a candidate that fails on it costs no given-name
@@ -331,15 +334,21 @@ bool PnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedN
 
 bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, const PackedName& d, const PackedName& qReg,
                            const PackedName& qCrossedReg, const PackedName& dReg, bool useFactor, double factor,
-                           bool hasReg, int readings, ScoreInfo& info, bool& usedReg, int& kept) {
+                           bool hasReg, int readings, ScoreInfo& info, bool& usedReg, int& kept, bool bounded) {
     usedReg = false;
     kept = 0;
     bool matched = false;
+    const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
+    // A bounded call lets a reading that cannot reach the threshold give up:
+    // it would not be kept (a reading under the threshold makes no match)
+    // and the readings after it are tried as they would be.
+    const double readingThreshold = bounded ? threshold : 0.0;
+    const double nameFactor = useFactor && factor != 1.0 ? factor : 1.0;
     // Whether a reading that counts read a word moved between the fields.
     bool moved = false;
     if (readings & Straight) {
         contradicted_ = false;
-        matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg);
+        matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold, nameFactor);
         if (matched) {
             scoreFullName(q, d, info);
             if (useFactor && factor != 1.0) info.nmScore *= factor;
@@ -356,7 +365,7 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
             bool xReg = false;
             contradicted_ = false;
             if (readingFields(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor, snParms_->crossFactor, x,
-                              xReg)) {
+                              xReg, readingThreshold, nameFactor)) {
                 scoreFullName(qCrossed, d, x);
                 if (useFactor && factor != 1.0) x.nmScore *= factor;
                 if (!matched || x.nmScore > info.nmScore) {
@@ -369,7 +378,6 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
             }
         }
     }
-    const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
     if ((readings & Aligned) && (!(matched && info.nmScore >= threshold) || moved)) {
         // Tried only where the other readings do not match, or where the one
         // that counts moved a word between the fields (which the aligned
@@ -507,6 +515,11 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
     return info;
 }
 
+double PnScorer::weightedName(double gn, double sn) const {
+    const double total = gnParms_->weight + snParms_->weight;
+    return total == 0.0 ? 0.0 : (gnParms_->weight * gn + snParms_->weight * sn) / total;
+}
+
 void PnScorer::scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo& info) {
     ScoreLog& log = *scoreLog_;
     if (fieldState(q, GivenName) == FIELD_NONE && fieldState(q, Surname) == FIELD_NONE &&
@@ -520,10 +533,9 @@ void PnScorer::scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo
         info.nmScore = 0.0;
         if (log.enabled()) log.log(WhyUnknownSnGnId, LogPair(WhyScore, 0.0));
     } else {
-        const double total = gnParms_->weight + snParms_->weight;
         // Two fields that both weigh nothing make no name score, not a
         // division by zero.
-        info.nmScore = total == 0.0 ? 0.0 : (gnParms_->weight * info.gnScore + snParms_->weight * info.snScore) / total;
+        info.nmScore = weightedName(info.gnScore, info.snScore);
     }
 }
 

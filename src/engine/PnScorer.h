@@ -2,7 +2,9 @@
 #define ONOMIX_ENGINE_PNSCORER_H
 
 #include <cstdint>
+#include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -104,9 +106,12 @@ public:
     // for a reading only where its candidate index retrieved the entry for
     // it. The aligned reading is scored where the others asked for do not
     // match. `kept` is the reading whose score counts (0 when none matched).
+    // A bounded call wants only the answer and, where the pair matches, its
+    // score: a reading that cannot reach the name threshold may be given up
+    // early, so that where it returns false `info` and `kept` tell nothing.
     bool personMatch(const PackedName& q, const PackedName& qCrossed, const PackedName& d, const PackedName& qReg,
                      const PackedName& qCrossedReg, const PackedName& dReg, bool useFactor, double factor, bool hasReg,
-                     int readings, ScoreInfo& info, bool& usedReg, int& kept);
+                     int readings, ScoreInfo& info, bool& usedReg, int& kept, bool bounded = false);
     // Whether a crossed reading is scored for the pair: both names have a
     // given name or a surname that is known.
     static bool crossable(const PackedName& q, const PackedName& d);
@@ -182,11 +187,17 @@ private:
     // Field scores of a pair that contradicts (see above), each times its
     // factor, with the whole-name score; no threshold is tested. With
     // matchOnly the caller wants them only where both fields reach their
-    // thresholds: where the surname of neither moved reading does, the
-    // given names are not scored, and the scores are not the reading's.
-    void contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+    // thresholds and (with a threshold above 0) only where the whole-name
+    // score times nameFactor reaches `threshold`: where the surname of
+    // neither moved reading reaches its field's threshold, or neither side
+    // can reach the name threshold, the reading is given up (false) and the
+    // scores are not the reading's.
+    bool contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
-                             bool matchOnly = false);
+                             bool matchOnly = false, double threshold = 0.0, double nameFactor = 1.0);
+    // The whole-name score of two known fields' scores, weighted as
+    // scoreFullName weighs them.
+    double weightedName(double gn, double sn) const;
     // The `count` stems (indexes among the field's stems, ascending) of
     // `from`'s field that find the weakest partners among `to`'s stems of
     // the same field; their number.
@@ -215,9 +226,12 @@ private:
                     unsigned count, std::string& gn, std::string& sn) const;
 
     // Field scores of one reading, each times its factor, stopping at the
-    // first that fails its threshold (false).
+    // first that fails its threshold (false). With a threshold above 0 a
+    // reading that cannot reach it (its whole-name score times nameFactor)
+    // may fail as well.
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                       bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg);
+                       bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
+                       double threshold = 0.0, double nameFactor = 1.0);
     // The most a crossed reading can score: the weighted mean of the two
     // factors.
     double crossedBound() const;
@@ -264,14 +278,21 @@ private:
     // The query the crossed forms were made from, byte for byte.
     std::string crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
-    // The moved names of movedName by the bytes of the name they came from;
-    // past MovedNamesKept names it starts again, so that it stays small. A
-    // moved name is parsed with the engine's tables: it is made again once
-    // they change (movedTables_, the engine's count of changes then).
+    // The moved names of movedName by the bytes of the name they came from,
+    // the most recently asked for first; past MovedNamesKept names the one
+    // asked for longest ago makes room, so that a query's own moved names
+    // stay while a search meets thousands of entries once each. A moved
+    // name is parsed with the engine's tables: it is made again once they
+    // change (movedTables_, the engine's count of changes then).
     static constexpr size_t MovedNamesKept = 2048;
-    std::unordered_map<std::string, std::vector<MovedName>> movedNames_;
+    struct MovedForms {
+        std::string from;
+        std::vector<MovedName> forms;
+    };
+    std::list<MovedForms> movedOrder_;
+    // Keys view the `from` of their entry in movedOrder_.
+    std::unordered_map<std::string_view, std::list<MovedForms>::iterator> movedNames_;
     std::uint64_t movedTables_ = 0;
-    std::string movedKey_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
         NameFieldType field;

@@ -239,7 +239,7 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
         int kept = 0;
         bool matched =
             pnScorer_.personMatch(query, crossedQuery_, entry, regQuery, hasReg ? crossedReg_ : regQuery, regEntry,
-                                  altParse, altScoreFactor_, hasReg, readings, score, regUsed, kept);
+                                  altParse, altScoreFactor_, hasReg, readings, score, regUsed, kept, true);
         if (otherReady_ && (readings & (PnScorer::Crossed | PnScorer::Aligned)) &&
             (packedCulture(entry, GivenName) != packedCulture(query, GivenName) ||
              packedCulture(entry, Surname) != packedCulture(query, Surname))) {
@@ -254,7 +254,7 @@ void SearcherImpl::compare(const PackedName& query, const PackedName& entry, con
             const PackedName& q = otherQuery_;
             const PackedName& qReg = otherHasReg_ ? otherReg_ : otherQuery_;
             if (pnScorer_.personMatch(q, q, entry, qReg, qReg, regEntry, altParse, altScoreFactor_, reg,
-                                      PnScorer::Straight, other, otherReg, kept) &&
+                                      PnScorer::Straight, other, otherReg, kept, true) &&
                 (!matched || other.nmScore > score.nmScore)) {
                 score = other;
                 regUsed = otherReg;

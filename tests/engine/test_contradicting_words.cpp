@@ -208,3 +208,107 @@ TEST_F(ContradictingWords, TheAlignedReadingStillCountsWhereTheMovedWordMeetsIts
     const PackedName other = pack("NABIL ZAHIR WALI", "SAMADI");
     EXPECT_LT(score(q, other).nmScore, 0.7);
 }
+
+namespace {
+
+// Names of our own making, spelt alike in places, in fields of one to three
+// words, so that their pairs contradict and score on both sides of a
+// threshold.
+std::vector<std::pair<std::string, std::string>> boundedCaseNames() {
+    const std::vector<std::string> given{"OMAR", "OMAR SAMI", "OMER SAMI ADEL", "SAMI", "FARUQ OMAR", "ADEL NABIL"};
+    const std::vector<std::string> surnames{"HAMIDI", "FARUQ HAMIDI", "SAMI HAMEDI", "NABIL HAMIDI ZOREH", "HAMADI"};
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const std::string& g : given)
+        for (const std::string& s : surnames) names.emplace_back(g, s);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ContradictingWords, ABoundedMatchAnswersAsTheFullReadings) {
+    // A list search wants only whether a pair reaches the name threshold
+    // and, where it does, its score: a contradicting reading that cannot
+    // reach the threshold is given up early. Every pair answers as the
+    // readings scored in full, at each threshold, with and without the
+    // factor of an alternative parse.
+    const auto names = boundedCaseNames();
+    std::vector<PackedName> packed;
+    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    struct Setting {
+        double threshold;
+        bool useFactor;
+        double factor;
+    };
+    const std::vector<Setting> settings{
+        {0.6, false, 1.0}, {0.7, false, 1.0}, {0.8, false, 1.0}, {0.9, false, 1.0}, {0.8, true, 0.9}, {0.7, true, 0.95},
+    };
+    for (const Setting& s : settings) {
+        gn.nameThreshold = sn.nameThreshold = s.threshold;
+        int contradicting = 0, matched = 0, contradictingUnder = 0;
+        for (size_t i = 0; i < packed.size(); ++i) {
+            PackedName crossed;
+            crossed.packCrossed(packed[i]);
+            for (size_t j = 0; j < packed.size(); ++j) {
+                SCOPED_TRACE(names[i].first + "/" + names[i].second + " against " + names[j].first + "/" +
+                             names[j].second + " at " + std::to_string(s.threshold));
+                const PackedName& q = packed[i];
+                const PackedName& d = packed[j];
+                ScoreInfo full, bounded;
+                bool fullReg = true, boundedReg = true;
+                int fullKept = -1, boundedKept = -1;
+                const bool fullMatch = scorer.personMatch(q, crossed, d, q, crossed, d, s.useFactor, s.factor, false,
+                                                          PnScorer::AllReadings, full, fullReg, fullKept);
+                const bool boundedMatch =
+                    plain.personMatch(q, crossed, d, q, crossed, d, s.useFactor, s.factor, false, PnScorer::AllReadings,
+                                      bounded, boundedReg, boundedKept, true);
+                ASSERT_EQ(boundedMatch, fullMatch);
+                const bool contradiction = PnScorer::contradicts(q, d) || PnScorer::contradicts(crossed, d);
+                contradicting += contradiction;
+                matched += fullMatch;
+                contradictingUnder += contradiction && !fullMatch;
+                if (!fullMatch) continue;
+                EXPECT_EQ(boundedKept, fullKept);
+                EXPECT_EQ(boundedReg, fullReg);
+                EXPECT_DOUBLE_EQ(bounded.nmScore, full.nmScore);
+                EXPECT_DOUBLE_EQ(bounded.gnScore, full.gnScore);
+                EXPECT_DOUBLE_EQ(bounded.snScore, full.snScore);
+            }
+        }
+        // The table holds pairs of each kind at every threshold.
+        EXPECT_GT(contradicting, 100);
+        EXPECT_GT(matched, 30);
+        EXPECT_GT(contradictingUnder, 30);
+    }
+}
+
+TEST_F(ContradictingWords, MovedNamesScoreAlikeWhateverTheScorerKeptBefore) {
+    // One query meets more data names than the scorer keeps moved names
+    // for: the names asked for longest ago give their place to new ones.
+    // A name scored again after that, and the same pairs scored by another
+    // scorer in the other order, score alike.
+    const char* syllables[] = {"BA", "DU", "KE", "LO", "MI", "NA", "RO", "SU", "TI", "ZE"};
+    std::vector<PackedName> data;
+    for (int n = 0; n < 2600; ++n) {
+        std::string word;
+        for (int k = n, i = 0; i < 4; ++i, k /= 10) word += syllables[k % 10];
+        data.push_back(pack("OMAR", word + " HAMIDI"));
+    }
+    const PackedName q = pack("OMAR SAMI", "HAMIDI");
+    ASSERT_TRUE(PnScorer::contradicts(q, data.front()));
+    std::vector<double> first;
+    for (const PackedName& d : data) first.push_back(score(q, d).nmScore);
+    // The first names again, long since made room for.
+    for (size_t i = 0; i < 50; ++i) EXPECT_DOUBLE_EQ(score(q, data[i]).nmScore, first[i]) << i;
+    for (size_t i = data.size(); i-- > 0;) {
+        const ScoreInfo other = plain.nameScore(q, data[i], q, data[i], false);
+        ASSERT_DOUBLE_EQ(other.nmScore, first[i]) << i;
+    }
+    // The data names scored as queries (their own moved names made anew).
+    for (size_t i = 0; i < 50; ++i) {
+        const ScoreInfo back = score(data[i], q);
+        EXPECT_DOUBLE_EQ(back.nmScore, plain.nameScore(data[i], q, data[i], q, false).nmScore) << i;
+    }
+    // Moved, the names differ in one word of four syllables: they are not
+    // all one score.
+    EXPECT_NE(*std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
+}
