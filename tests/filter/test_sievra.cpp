@@ -523,10 +523,21 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Quenwick Mary A. and John", PERSON},
             {"Mr. & Mrs. Quenwick", PERSON},
             {"Mr and Mrs Zorblat", PERSON},
-            // Without a given name at the head of each person, or with a
-            // legal form or an organisation word, it is an organisation.
-            {"Zorvan Quenwick & Mary Zorblat", ORGANIZATION},
-            {"John Quenwick & Zorvan Zorblat", ORGANIZATION},
+            // Two persons of two words each are a couple though the name
+            // data lacks a given name (the countries it has no list for).
+            {"Zorvan Quenwick & Mary Zorblat", PERSON},
+            {"John Quenwick & Zorvan Zorblat", PERSON},
+            {"Zorvan Quenwick and Mirna Dunmore", PERSON},
+            // Surnames alone joined (a firm of partners), or a legal form,
+            // a business or an organisation word: an organisation.
+            {"Quenwick Dunmore & Zorblat", ORGANIZATION},
+            {"Quenwick & Zorblat Dunmore", ORGANIZATION},
+            {"Quenwick Dunmore Zorblat & Ortiz", ORGANIZATION},
+            {"Zorvan Quenwick & Mirna Dunmore Ltd", ORGANIZATION},
+            {"Zorvan Quenwick & Mirna Bakery", ORGANIZATION},
+            {"Zorvan Quenwick & Lumber Dunmore", ORGANIZATION},
+            {"Zorvan Quenwick & Mirna Holdings", ORGANIZATION},
+            {"Zorvan Quenwick & 7 Dunmore", ORGANIZATION},
             {"Quenwick, Zorvan & Mary", ORGANIZATION},
             {"Quenwick John & Mary", ORGANIZATION},
             {"John Smith & Mary Jones Ltd", ORGANIZATION},
@@ -540,6 +551,8 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Quenwick Zorvan A & Mary", ORGANIZATION},
             {"Mr. & Mrs. Quenwick Ltd", ORGANIZATION},
             {"Mr. & Quenwick", ORGANIZATION},
+            {"Q7 JOHN A & MARY B", ORGANIZATION},
+            {"Mr. & Mrs. 7", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
