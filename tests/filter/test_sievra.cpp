@@ -404,6 +404,17 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"Lumber, Granite Works Jr", ORGANIZATION},
             {"Lumber, Z. Ltd", ORGANIZATION},
             {"Lumber, Z.7Q.", ORGANIZATION},
+            // A word with a digit is no given name nor surname, wherever it
+            // stands about the comma.
+            {"Lumber, Zorvan A7M", ORGANIZATION},
+            {"Lumber, Zorvan J7ohn", ORGANIZATION},
+            {"Lumber, Mary Sm1th", ORGANIZATION},
+            {"Lumber, Mary A7", ORGANIZATION},
+            {"Lumber, Z7rvan", ORGANIZATION},
+            {"Lumber, 7", ORGANIZATION},
+            {"Lumber, Mary 42 Jr", ORGANIZATION},
+            {"A1, Lumber", ORGANIZATION},
+            {"Lumb3r, Zorvan B.", ORGANIZATION},
             {"Copper Linen Traders", ORGANIZATION},
             {"Zorvan Lumber", ORGANIZATION},
             // A given name and one word of what a trade makes or sells,
@@ -444,6 +455,25 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"John & Mary Granite", PERSON},
             {"Mary and John Lumber Smith", PERSON},
             {"Mr. and Mrs. John Linen", PERSON},
+            // So too after a hyphenated given name, after initials alone,
+            // and first, as lists write a surname, with initials after the
+            // given name.
+            {"Mary-Ann Lumber", PERSON},
+            {"Mary-John Granite Jr", PERSON},
+            {"Mary-Ann B. Linen Smith", PERSON},
+            {"J. Lumber", PERSON},
+            {"J Q Granite", PERSON},
+            {"J. R. Linen-Smith", PERSON},
+            {"J. Lumber Jr.", PERSON},
+            {"LUMBER JOHN A", PERSON},
+            {"Granite Mary Ann B.", PERSON},
+            // A middle initial or a generational suffix beside a given
+            // name makes a person of any business word as the last word.
+            {"John A. Church", PERSON},
+            {"Mary K Bakery", PERSON},
+            {"Mary Ann B. Salon", PERSON},
+            {"John Church Jr", PERSON},
+            {"Mary Ann Shop III", PERSON},
             // Beside it a second business word, a legal form, a word that
             // is no name or a second couple's trade word keeps it a
             // business.
@@ -456,6 +486,20 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"John & Mary Granite Works", ORGANIZATION},
             {"John Lumber & Mary Linen", ORGANIZATION},
             {"Zorvan Quenwick Granite", ORGANIZATION},
+            // Without a given name, with a second trade's word, a legal
+            // form or with no initial after a surname written first, it
+            // stays a business.
+            {"Zorvan-Dunmore Lumber", ORGANIZATION},
+            {"Mary-Zorvan Lumber", ORGANIZATION},
+            {"J. Lumber Linen", ORGANIZATION},
+            {"J. Q. Granite Ltd", ORGANIZATION},
+            {"J. Granite Works", ORGANIZATION},
+            {"Lumber Mary", ORGANIZATION},
+            {"Lumber Zorvan A", ORGANIZATION},
+            {"John A. Church Ltd", ORGANIZATION},
+            {"Zorvan A. Church", ORGANIZATION},
+            {"John A. Bakery Supplies", ORGANIZATION},
+            {"John Church Holdings", ORGANIZATION},
             // Two given names joined and two family names joined: one
             // couple, each keeping a surname of their own.
             {"John & Mary Zorblat & Quenwick", PERSON},
@@ -473,15 +517,42 @@ TEST_F(SampleRules, PersonsAndOrganisations) {
             {"SMITH JOHN & MARY", PERSON},
             {"Quenwick, John & Mary", PERSON},
             {"Quenwick, John A & Mary B", PERSON},
-            // Without a given name at the head of each person, or with a
-            // legal form or an organisation word, it is an organisation.
-            {"Zorvan Quenwick & Mary Zorblat", ORGANIZATION},
-            {"John Quenwick & Zorvan Zorblat", ORGANIZATION},
+            // The family name first with initials after the first given
+            // name, and titles alone before a family name.
+            {"QUENWICK JOHN A & MARY B", PERSON},
+            {"Quenwick Mary A. and John", PERSON},
+            {"Mr. & Mrs. Quenwick", PERSON},
+            {"Mr and Mrs Zorblat", PERSON},
+            // Two persons of two words each are a couple though the name
+            // data lacks a given name (the countries it has no list for).
+            {"Zorvan Quenwick & Mary Zorblat", PERSON},
+            {"John Quenwick & Zorvan Zorblat", PERSON},
+            {"Zorvan Quenwick and Mirna Dunmore", PERSON},
+            // Surnames alone joined (a firm of partners), or a legal form,
+            // a business or an organisation word: an organisation.
+            {"Quenwick Dunmore & Zorblat", ORGANIZATION},
+            {"Quenwick & Zorblat Dunmore", ORGANIZATION},
+            {"Quenwick Dunmore Zorblat & Ortiz", ORGANIZATION},
+            {"Zorvan Quenwick & Mirna Dunmore Ltd", ORGANIZATION},
+            {"Zorvan Quenwick & Mirna Bakery", ORGANIZATION},
+            {"Zorvan Quenwick & Lumber Dunmore", ORGANIZATION},
+            {"Zorvan Quenwick & Mirna Holdings", ORGANIZATION},
+            {"Zorvan Quenwick & 7 Dunmore", ORGANIZATION},
             {"Quenwick, Zorvan & Mary", ORGANIZATION},
             {"Quenwick John & Mary", ORGANIZATION},
             {"John Smith & Mary Jones Ltd", ORGANIZATION},
             {"John Smith & Mary Jones Holdings", ORGANIZATION},
             {"Smith & Jones, Zorvan & Dunmore", ORGANIZATION},
+            // One name in full and a given name may be a firm of two
+            // partners.
+            {"John Quenwick & Mary", ORGANIZATION},
+            {"John Quenwick & Zorvan", ORGANIZATION},
+            {"Zorvan Quenwick & Mary", ORGANIZATION},
+            {"Quenwick Zorvan A & Mary", ORGANIZATION},
+            {"Mr. & Mrs. Quenwick Ltd", ORGANIZATION},
+            {"Mr. & Quenwick", ORGANIZATION},
+            {"Q7 JOHN A & MARY B", ORGANIZATION},
+            {"Mr. & Mrs. 7", ORGANIZATION},
         };
         for (const auto& c : cases) {
             const Answer a = answer(f, c.name);
