@@ -369,8 +369,9 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
 // nothing unexplained: a short word beside other words matches almost any
 // name of two words by their first letters, so an abbreviation counts only
 // where, with what else the names pair, no distinctive word of either name
-// is left without a partner; a word the name data knows as a name is a name
-// rather than initials, while letters written apart stay initials; and a
+// is left without a partner; a word the name data knows as a name, or the
+// dictionary as a common word, is that rather than initials, while letters
+// written apart stay initials; and a
 // person's given name and surname are never what an abbreviation stands
 // for. Terms: TRADING and HOLDINGS kinds of trade (0.3). Each case is held
 // to its least or its most score, either way round.
@@ -390,6 +391,15 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
         {"MA TRADING", "MORVEN ALTISKA TRADING", 0.0, 0.6},
         {"KIRA", "KILMAR RADEVO", 0.0, 0.6},
         {"M A TRADING", "MORVEN ALTISKA TRADING", 0.85, 0.95},
+        // A common word of the dictionary is a word, not initials nor
+        // syllables; written apart, its letters are initials again. A word
+        // the dictionary also writes as an abbreviation (CAD) may be one.
+        {"FAN", "FELDOR ARVIK NOSTRAM", 0.0, 0.6},
+        {"SUN TRADING", "SELVAR ULMIK NORDAN TRADING", 0.0, 0.6},
+        {"ARMOR", "ARVALD MORTEK", 0.0, 0.6},
+        {"F A N", "FELDOR ARVIK NOSTRAM", 0.85, 0.95},
+        {"ARMEK", "ARVALD MEKTOR", 0.8, 0.9},
+        {"CAD", "CORVEL ANDRIK DELTAN", 0.85, 0.95},
     };
     ASSERT_TRUE(engine.terms().add("AND", 3, 0, 0.2));
     for (const char* kind : {"TRADING", "HOLDINGS"}) ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
