@@ -137,7 +137,8 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
                 if (syllables && length < AbbreviationLength) continue;
                 WordSet used = 0;
                 if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
-                out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped, true);
+                out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped,
+                            static_cast<unsigned char>(length));
                 break;
             }
         }

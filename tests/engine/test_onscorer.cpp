@@ -400,6 +400,15 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
         {"F A N", "FELDOR ARVIK NOSTRAM", 0.85, 0.95},
         {"ARMEK", "ARVALD MEKTOR", 0.8, 0.9},
         {"CAD", "CORVEL ANDRIK DELTAN", 0.85, 0.95},
+        // Two letters stand for some two words of a great many names: they
+        // count only where the names do not each hold a word the other
+        // lacks. Three letters, or a word only one name adds, still count.
+        {"V M TRADING", "VARNO MELKAS HOLDINGS", 0.0, 0.6},
+        {"VM TRADING", "VARNO MELKAS HOLDINGS", 0.0, 0.6},
+        {"V M TRADING", "VARNO MELKAS", 0.85, 0.95},
+        {"V M", "VARNO MELKAS HOLDINGS", 0.85, 0.95},
+        {"V M TRADING", "VARNO MELKAS TRADING", 0.85, 0.95},
+        {"V M K TRADING", "VARNO MELKAS KORDIN HOLDINGS", 0.7, 0.95},
     };
     ASSERT_TRUE(engine.terms().add("AND", 3, 0, 0.2));
     for (const char* kind : {"TRADING", "HOLDINGS"}) ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
@@ -416,6 +425,37 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
     EXPECT_LT(scorer.nameScore(kv, person, kv, person, false).nmScore, 0.6);
     EXPECT_LT(scorer.nameScore(person, kv, person, kv, false).nmScore, 0.6);
     EXPECT_GE(scorer.nameScore(kv, firm, kv, firm, false).nmScore, 0.85);
+}
+
+// A word of the kind of body or trade, or a place, written cut short (ENG,
+// ZIM) is that word; the first letters of a distinctive word, a word cut
+// short by one letter or of two letters, and a word starting as none of the
+// other name's do are no such word. Terms: ENGINEERING, CONSTRUCTION and
+// HOLDINGS kinds of trade (0.3), ZIMBABWE a place (1.0).
+TEST_F(OnScorerTest, DescriptiveWordsCutShort) {
+    const Bound cases[] = {
+        {"HALVERO ENGINEERING AND CONSTRUCTION", "HALVERO ENG AND CON", 0.85, 0.99},
+        {"SORVEL ZIM HOLDINGS", "SORVEL ZIMBABWE HOLDINGS", 0.85, 0.99},
+        {"HALVERO ENGINEERING", "HALVERO ENGINEERIN", 0.85, 1.0},
+        // Cut short, a word says less than written out.
+        {"HALVERO ENGINEERING", "HALVERO ENG", 0.85, 0.99},
+        // Not the word cut short.
+        {"HALVERO ENGINEERING", "HALVERO EG", 0.0, 0.9},
+        {"HALVERO ENGINEERING", "HALVERO EN", 0.0, 0.9},
+        {"HALVERO ENGINEERING", "HALVERO ENX", 0.0, 0.9},
+        {"HALVERO ENGINEERING", "HALVERO GIN", 0.0, 0.9},
+        // A distinctive word cut short stays another word.
+        {"HALVERO CORDIMA", "HAL CORDIMA", 0.0, 0.7},
+        {"TRELMONDO", "TREL", 0.0, 0.7},
+    };
+    ASSERT_TRUE(engine.terms().add("AND", 3, 0, 0.2));
+    for (const char* kind : {"ENGINEERING", "CONSTRUCTION", "HOLDINGS"})
+        ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    ASSERT_TRUE(engine.terms().add("ZIMBABWE", 3, 0, 1.0));
+    for (const Bound& c : cases) expectWithin(c);
+    // Cut short, ENG pairs less than the whole word does.
+    const PackedName whole = org("HALVERO ENGINEERING");
+    EXPECT_LT(scorer.nameScore(org("HALVERO ENG"), whole, whole, whole, false).nmScore, 1.0);
 }
 
 // Two names of one word each (legal forms aside) have nothing else to tell
