@@ -189,7 +189,10 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
             // similarity says. Not where each name is that one word: then
             // nothing else tells the two bodies apart, and the word counts
             // as a surname alone does.
-            if (s >= PairFloor) candidates.add(oneWord ? s : std::sqrt(s), bit(i), bit(j), strip);
+            if (s >= PairFloor)
+                candidates.add(oneWord ? s : std::sqrt(s), bit(i), bit(j), strip);
+            else if (cutShort(a, b) || cutShort(b, a))
+                candidates.add(CutShortValue, bit(i), bit(j));
         }
     }
     joinedCandidates(onScorer_, qw, nq, dw, nd, false, candidates);
@@ -201,8 +204,13 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     // distinctive word of either name is left without a partner (MA & CHOE
     // is not MILAD AKBARI).
     ScoreLog* explain = log.enabled() ? &log : nullptr;
-    const bool abbreviated = pairWords(candidates, qw, nq, dw, nd, true, nullptr);
-    pairWords(candidates, qw, nq, dw, nd, !abbreviated || !distinctiveLeft(qw, nq, dw, nd), explain);
+    // Two letters stand for some two words of a great many names (A A
+    // TRADING and ALVORA ARDENT SUPPLY): an abbreviation of two letters
+    // counts only where the names do not each hold a word the other lacks.
+    const unsigned abbreviated = pairWords(candidates, qw, nq, dw, nd, true, nullptr);
+    const bool refused = abbreviated > 0 && (distinctiveLeft(qw, nq, dw, nd) ||
+                                             (abbreviated <= ShortAbbreviation && bothLackWords(qw, nq, dw, nd)));
+    pairWords(candidates, qw, nq, dw, nd, !refused, explain);
 
     leftoverWords(onScorer_, qw, nq, dw, nd, log);
 

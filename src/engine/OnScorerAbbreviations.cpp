@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/CommonWords.h"
 #include "engine/Variants.h"
 
 namespace onomix {
@@ -74,11 +75,12 @@ bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned 
 
 // Whether a word can be an abbreviation: a word of two letters or more that
 // the name data does not know as a given name or a surname (MA, LEE and
-// HANA are names before they are initials); the organisation terms are
-// descriptive words already. A run of single letters (dotted letters: M.A.)
-// can always be one.
+// HANA are names before they are initials) nor the dictionary as a common
+// word (SOLID, FARM); the organisation terms are descriptive words already.
+// A run of single letters (dotted letters: M.A.) can always be one.
 bool mayAbbreviate(const Word& w, const Variants& names) {
-    return w.kind == Distinctive && !names.hasVariants(w.text, 1) && !names.hasVariants(w.text, 2);
+    return w.kind == Distinctive && !commonWord(w.text.begin(), w.text.size()) && !names.hasVariants(w.text, 1) &&
+           !names.hasVariants(w.text, 2);
 }
 
 }  // namespace
@@ -135,7 +137,8 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
                 if (syllables && length < AbbreviationLength) continue;
                 WordSet used = 0;
                 if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
-                out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped, true);
+                out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped,
+                            static_cast<unsigned char>(length));
                 break;
             }
         }

@@ -51,7 +51,7 @@ inline void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne
                 if (*buf != *one[i].text.begin() || length * 4 < one[i].text.size() * 3) continue;
                 if (length * 3 > one[i].text.size() * 4) break;
                 const double s = scorer.textSimilarity(one[i].text, BufString(buf, buf + length));
-                if (s >= JoinFloor) out.addFrom(std::sqrt(s), bit(i), run, swapped, false);
+                if (s >= JoinFloor) out.addFrom(std::sqrt(s), bit(i), run, swapped, 0);
             }
         }
     }
@@ -62,10 +62,10 @@ inline void joinedCandidates(FieldScorer& scorer, const Word* one, unsigned nOne
 // every word of a candidate taken gets its value and, as its partner, the
 // first word of the other side's.
 // Without `abbreviations`, candidates of abbreviations are passed over;
-// without `log`, nothing is explained. Returns whether an abbreviation was
-// taken.
-inline bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd, bool abbreviations,
-                      ScoreLog* log) {
+// without `log`, nothing is explained. Returns the letters of the shortest
+// abbreviation taken, 0 for none.
+inline unsigned pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsigned nd, bool abbreviations,
+                          ScoreLog* log) {
     for (unsigned k = 0; k < nq; ++k) {
         qw[k].partner = -1;
         qw[k].value = 0.0;
@@ -76,7 +76,7 @@ inline bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsi
         dw[k].value = 0.0;
         dw[k].stripped = false;
     }
-    bool abbreviated = false;
+    unsigned abbreviated = 0;
     WordSet qTaken = 0, dTaken = 0;
     for (;;) {
         const Candidate* best = nullptr;
@@ -91,7 +91,7 @@ inline bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsi
         const Candidate& m = *best;
         qTaken |= m.query;
         dTaken |= m.data;
-        abbreviated |= m.abbreviation;
+        if (m.abbreviation && (!abbreviated || m.abbreviation < abbreviated)) abbreviated = m.abbreviation;
         const int qFirst = static_cast<int>(lowest(m.query));
         const int dFirst = static_cast<int>(lowest(m.data));
         std::string qText, dText;
@@ -114,6 +114,15 @@ inline bool pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, unsi
                      LogPair(WhyScore, m.value));
     }
     return abbreviated;
+}
+
+// Whether each name holds a word (distinctive or descriptive) that found no
+// partner.
+inline bool bothLackWords(const Word* qw, unsigned nq, const Word* dw, unsigned nd) {
+    bool q = false, d = false;
+    for (unsigned k = 0; k < nq; ++k) q |= joinable(qw[k]) && qw[k].partner < 0;
+    for (unsigned k = 0; k < nd; ++k) d |= joinable(dw[k]) && dw[k].partner < 0;
+    return q && d;
 }
 
 // Whether a distinctive word of either name found no partner.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/BufString.h"
 #include "engine/CompParms.h"
@@ -61,6 +62,16 @@ const unsigned MaxJoined = 4;
 const double InitialsValue = 0.9;
 const double SyllablesValue = 0.85;
 const size_t AbbreviationLength = 4;
+// Abbreviations of up to this many letters stand for some words of a great
+// many names by chance (see organisationScore).
+const unsigned ShortAbbreviation = 2;
+// A word of the kind of body or trade, or a place, cut short (ENG for
+// ENGINEERING, ZIM for ZIMBABWE): a word of CutShortLength letters or more
+// that a descriptive word of the other name begins with, at least two
+// letters shorter, pairs with it as initials do.
+const double CutShortValue = 0.9;
+const size_t CutShortLength = 3;
+
 // The distinctive words left unpaired or paired loosely, joined on each
 // side, against each other (SAINT MAURITZBURG and SANKT MAURIZBURG): at least
 // this alike, they are the same words written apart in other ways.
@@ -118,8 +129,8 @@ inline unsigned lowest(WordSet s) {
 struct Candidate {
     double value;
     WordSet query, data;
-    bool stripped;      // one word for one, paired by its form without a joined article
-    bool abbreviation;  // an abbreviation for the words it is made of
+    bool stripped;               // one word for one, paired by its form without a joined article
+    unsigned char abbreviation;  // for an abbreviation of the words it is made of, its letters; else 0
 };
 
 // Every pair of words, and for each word (or run of single letters) runs
@@ -128,11 +139,11 @@ struct Candidates {
     static const unsigned Max = MaxWords * MaxWords + 16 * MaxWords;
     Candidate items[Max];
     unsigned n = 0;
-    void add(double value, WordSet query, WordSet data, bool stripped = false, bool abbreviation = false) {
+    void add(double value, WordSet query, WordSet data, bool stripped = false, unsigned char abbreviation = 0) {
         if (n < Max) items[n++] = {value, query, data, stripped, abbreviation};
     }
     // With the words of `one` on the query side unless `swapped`.
-    void addFrom(double value, WordSet one, WordSet other, bool swapped, bool abbreviation) {
+    void addFrom(double value, WordSet one, WordSet other, bool swapped, unsigned char abbreviation) {
         if (swapped)
             add(value, other, one, false, abbreviation);
         else
@@ -190,6 +201,11 @@ bool linkWord(const BufString& text);
 // IRAQ, AUSTRIA and AUSTRALIA) are two words however alike their
 // spellings, unless one is the other with an ending (KOREA and KOREAN).
 bool differentPlaces(const Word& a, const Word& b);
+// Whether `a`, a distinctive word, is the descriptive word `b` cut short.
+inline bool cutShort(const Word& a, const Word& b) {
+    return a.kind == Distinctive && b.kind == Descriptive && a.text.size() >= CutShortLength &&
+           a.text.size() + 2 <= b.text.size() && std::memcmp(a.text.begin(), b.text.begin(), a.text.size()) == 0;
+}
 // The short words a name holds that found no partner, joined in their order.
 size_t lackedShortWords(const Word* words, unsigned n, char* out);
 

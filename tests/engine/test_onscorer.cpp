@@ -369,8 +369,9 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
 // nothing unexplained: a short word beside other words matches almost any
 // name of two words by their first letters, so an abbreviation counts only
 // where, with what else the names pair, no distinctive word of either name
-// is left without a partner; a word the name data knows as a name is a name
-// rather than initials, while letters written apart stay initials; and a
+// is left without a partner; a word the name data knows as a name, or the
+// dictionary as a common word, is that rather than initials, while letters
+// written apart stay initials; and a
 // person's given name and surname are never what an abbreviation stands
 // for. Terms: TRADING and HOLDINGS kinds of trade (0.3). Each case is held
 // to its least or its most score, either way round.
@@ -390,6 +391,24 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
         {"MA TRADING", "MORVEN ALTISKA TRADING", 0.0, 0.6},
         {"KIRA", "KILMAR RADEVO", 0.0, 0.6},
         {"M A TRADING", "MORVEN ALTISKA TRADING", 0.85, 0.95},
+        // A common word of the dictionary is a word, not initials nor
+        // syllables; written apart, its letters are initials again. A word
+        // the dictionary also writes as an abbreviation (CAD) may be one.
+        {"FAN", "FELDOR ARVIK NOSTRAM", 0.0, 0.6},
+        {"SUN TRADING", "SELVAR ULMIK NORDAN TRADING", 0.0, 0.6},
+        {"ARMOR", "ARVALD MORTEK", 0.0, 0.6},
+        {"F A N", "FELDOR ARVIK NOSTRAM", 0.85, 0.95},
+        {"ARMEK", "ARVALD MEKTOR", 0.8, 0.9},
+        {"CAD", "CORVEL ANDRIK DELTAN", 0.85, 0.95},
+        // Two letters stand for some two words of a great many names: they
+        // count only where the names do not each hold a word the other
+        // lacks. Three letters, or a word only one name adds, still count.
+        {"V M TRADING", "VARNO MELKAS HOLDINGS", 0.0, 0.6},
+        {"VM TRADING", "VARNO MELKAS HOLDINGS", 0.0, 0.6},
+        {"V M TRADING", "VARNO MELKAS", 0.85, 0.95},
+        {"V M", "VARNO MELKAS HOLDINGS", 0.85, 0.95},
+        {"V M TRADING", "VARNO MELKAS TRADING", 0.85, 0.95},
+        {"V M K TRADING", "VARNO MELKAS KORDIN HOLDINGS", 0.7, 0.95},
     };
     ASSERT_TRUE(engine.terms().add("AND", 3, 0, 0.2));
     for (const char* kind : {"TRADING", "HOLDINGS"}) ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
@@ -406,6 +425,37 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
     EXPECT_LT(scorer.nameScore(kv, person, kv, person, false).nmScore, 0.6);
     EXPECT_LT(scorer.nameScore(person, kv, person, kv, false).nmScore, 0.6);
     EXPECT_GE(scorer.nameScore(kv, firm, kv, firm, false).nmScore, 0.85);
+}
+
+// A word of the kind of body or trade, or a place, written cut short (ENG,
+// ZIM) is that word; the first letters of a distinctive word, a word cut
+// short by one letter or of two letters, and a word starting as none of the
+// other name's do are no such word. Terms: ENGINEERING, CONSTRUCTION and
+// HOLDINGS kinds of trade (0.3), ZIMBABWE a place (1.0).
+TEST_F(OnScorerTest, DescriptiveWordsCutShort) {
+    const Bound cases[] = {
+        {"HALVERO ENGINEERING AND CONSTRUCTION", "HALVERO ENG AND CON", 0.85, 0.99},
+        {"SORVEL ZIM HOLDINGS", "SORVEL ZIMBABWE HOLDINGS", 0.85, 0.99},
+        {"HALVERO ENGINEERING", "HALVERO ENGINEERIN", 0.85, 1.0},
+        // Cut short, a word says less than written out.
+        {"HALVERO ENGINEERING", "HALVERO ENG", 0.85, 0.99},
+        // Not the word cut short.
+        {"HALVERO ENGINEERING", "HALVERO EG", 0.0, 0.9},
+        {"HALVERO ENGINEERING", "HALVERO EN", 0.0, 0.9},
+        {"HALVERO ENGINEERING", "HALVERO ENX", 0.0, 0.9},
+        {"HALVERO ENGINEERING", "HALVERO GIN", 0.0, 0.9},
+        // A distinctive word cut short stays another word.
+        {"HALVERO CORDIMA", "HAL CORDIMA", 0.0, 0.7},
+        {"TRELMONDO", "TREL", 0.0, 0.7},
+    };
+    ASSERT_TRUE(engine.terms().add("AND", 3, 0, 0.2));
+    for (const char* kind : {"ENGINEERING", "CONSTRUCTION", "HOLDINGS"})
+        ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    ASSERT_TRUE(engine.terms().add("ZIMBABWE", 3, 0, 1.0));
+    for (const Bound& c : cases) expectWithin(c);
+    // Cut short, ENG pairs less than the whole word does.
+    const PackedName whole = org("HALVERO ENGINEERING");
+    EXPECT_LT(scorer.nameScore(org("HALVERO ENG"), whole, whole, whole, false).nmScore, 1.0);
 }
 
 // Two names of one word each (legal forms aside) have nothing else to tell
