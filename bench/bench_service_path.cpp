@@ -36,6 +36,11 @@
 // BM_ComparePreprocessed: Scoring::compare (default strategy) of the
 //   preprocessed names (createPreprocessedName) of BM_Compare's pairs with
 //   cultures given; one comparison an iteration.
+// BM_ComparePreprocessedScripts/script:S: the same for the pairs of
+//   BM_CompareScripts/script:S.
+// BM_ComparePreprocessedOrganisations: the same for organisations (those
+//   createName files as organisations): one against the next, and one
+//   against itself with two letters swapped.
 // BM_CreateName/kind: createName of a full text (the name filter decides
 //   the category), one an iteration: 0 ASCII persons ("Given Surname" and
 //   "GIVEN SURNAME"), 1 organisations, 2 Cyrillic persons, 3 Latin persons
@@ -52,8 +57,8 @@
 //
 // The machine's other load shows in every figure, most in the ratio. For
 // instruction counts (valgrind --tool=callgrind), ONOMIX_BENCH_ITERATIONS
-// runs the comparison benchmarks for exactly that many iterations, so that
-// two builds do the same work.
+// runs the comparison benchmarks and BM_CreateName for exactly that many
+// iterations, so that two builds do the same work.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -421,8 +426,8 @@ std::wstring swapped(std::wstring text) {
     return text;
 }
 
-void BM_CompareScripts(benchmark::State& state) {
-    const int script = static_cast<int>(state.range(0));
+// The pairs of BM_CompareScripts for one script.
+std::vector<std::pair<Name, Name>> scriptPairs(int script) {
     // The corpus first: the service's start-up changes the working folder.
     const Data& corpus = data();
     Scoring& s = scoring();
@@ -456,6 +461,13 @@ void BM_CompareScripts(benchmark::State& state) {
             }
         }
     }
+    return pairs;
+}
+
+void BM_CompareScripts(benchmark::State& state) {
+    const int script = static_cast<int>(state.range(0));
+    Scoring& s = scoring();
+    const std::vector<std::pair<Name, Name>> pairs = scriptPairs(script);
     if (pairs.empty()) {
         state.SkipWithError("no pairs");
         return;
@@ -634,6 +646,56 @@ void BM_ComparePreprocessed(benchmark::State& state) {
 }
 BENCHMARK(BM_ComparePreprocessed)->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
 
+// Preprocessed names of the pairs in turn, one comparison an iteration.
+void comparePreprocessedPairs(benchmark::State& state, const std::vector<std::pair<Name, Name>>& pairs) {
+    Scoring& s = scoring();
+    std::vector<std::pair<PreprocessedName, PreprocessedName>> blobs;
+    for (const auto& p : pairs)
+        blobs.emplace_back(s.createPreprocessedName(p.first), s.createPreprocessedName(p.second));
+    PreprocessedNameCompareData d;
+    size_t i = 0;
+    long sum = 0;
+    for (auto _ : state) {
+        const auto& p = blobs[i++ % blobs.size()];
+        s.compare(p.first, p.second, L"", d);
+        sum += d.nameScore;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pairs"] = double(pairs.size());
+    state.counters["mean_score"] = double(sum) / double(state.iterations());
+}
+
+void BM_ComparePreprocessedScripts(benchmark::State& state) {
+    const int script = static_cast<int>(state.range(0));
+    const std::vector<std::pair<Name, Name>> pairs = scriptPairs(script);
+    if (pairs.empty()) {
+        state.SkipWithError("no pairs");
+        return;
+    }
+    state.SetLabel(ScriptNames[script]);
+    comparePreprocessedPairs(state, pairs);
+}
+BENCHMARK(BM_ComparePreprocessedScripts)
+    ->DenseRange(0, SCRIPT_COUNT - 1)
+    ->ArgName("script")
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(fixedIterations);
+
+void BM_ComparePreprocessedOrganisations(benchmark::State& state) {
+    const std::vector<std::wstring>& texts = data().organisations;
+    Scoring& s = scoring();
+    std::vector<std::pair<Name, Name>> pairs;
+    for (size_t i = 0; i + 1 < texts.size(); ++i) {
+        const Name a = s.createName(texts[i]);
+        if (a.category != ORGANIZATIONSET) continue;
+        const Name b = s.createName(i % 2 ? texts[i + 1] : swapped(texts[i]));
+        if (b.category == ORGANIZATIONSET) pairs.emplace_back(a, b);
+    }
+    comparePreprocessedPairs(state, pairs);
+}
+BENCHMARK(BM_ComparePreprocessedOrganisations)->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
+
 void BM_CreateName(benchmark::State& state) {
     const Data& d = data();
     const std::vector<std::wstring>* lists[] = {&d.personTexts, &d.organisations, &d.cyrillic, &d.latinMarks,
@@ -649,7 +711,7 @@ void BM_CreateName(benchmark::State& state) {
     state.counters["texts"] = double(texts.size());
     state.counters["organisation_share"] = double(organisations) / double(state.iterations());
 }
-BENCHMARK(BM_CreateName)->DenseRange(0, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateName)->DenseRange(0, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
 
 double oneCallerRate[2] = {0, 0};
 

@@ -107,12 +107,17 @@ std::string Questor::logString(LogFormat format) const { return impl_->logString
 PreprocessedName Questor::createPreprocessedName(const Name& name) const { return impl_->createPreprocessedName(name); }
 
 ScoreInfo Questor::compare(const PreprocessedName& query, const PreprocessedName& data, CompParms* gn, CompParms* sn) {
+    return compare(query.data(), query.size(), data.data(), data.size(), gn, sn);
+}
+
+ScoreInfo Questor::compare(const unsigned char* query, size_t queryLength, const unsigned char* data, size_t dataLength,
+                           CompParms* gn, CompParms* sn) {
     PackedName q, qReg, d, dReg;
     PackedOrigName qOrig, dOrig;
     bool qHasReg = false, qHasOrig = false, dHasReg = false, dHasOrig = false;
     // Both blobs are checked in full before any byte of them is scored.
-    PreprocessedName::attach(query, q, qReg, qHasReg, qOrig, qHasOrig);
-    PreprocessedName::attach(data, d, dReg, dHasReg, dOrig, dHasOrig);
+    PreprocessedName::attach(query, queryLength, q, qReg, qHasReg, qOrig, qHasOrig);
+    PreprocessedName::attach(data, dataLength, d, dReg, dHasReg, dOrig, dHasOrig);
 
     std::unique_ptr<Comparer> comparer = comparers_->take();
     setParms(gn, sn, packedCulture(q, 1), packedCulture(q, 2), *comparer);

@@ -104,6 +104,9 @@ public:
     // given-name record (the organisation record for organisations), sn the
     // surname record; either may be null.
     ScoreInfo compare(const PreprocessedName& query, const PreprocessedName& data, CompParms* gn, CompParms* sn);
+    // The same for blobs the caller holds as bytes, read where they lie.
+    ScoreInfo compare(const unsigned char* query, size_t queryLength, const unsigned char* data, size_t dataLength,
+                      CompParms* gn, CompParms* sn);
     // Scores of two names, query first.
     ScoreInfo nameScore(const Name& query, const Name& data, CompParms* gn, CompParms* sn);
     // The same, with the explanation of this comparison alone written to

@@ -131,13 +131,6 @@ void checkPreprocessed(const PreprocessedName& name) {
         throw PxException(PX_INVALID_PARAMETER, std::string("invalid preprocessed name"));
 }
 
-questor::PreprocessedName engineCopy(const PreprocessedName& name) {
-    questor::PreprocessedName copy;
-    copy.reserve(1024);
-    copy.assign(name.begin(), name.end());
-    return copy;
-}
-
 }  // namespace
 
 int IScoring::percent(double score) { return static_cast<int>(score * 100); }
@@ -462,13 +455,15 @@ void IScoring::compareCore(const PreprocessedName& name1, const PreprocessedName
                            const CompParmsOverrides& overrides, PreprocessedNameCompareData& result) {
     checkPreprocessed(name1);
     checkPreprocessed(name2);
-    const questor::PreprocessedName a = engineCopy(name1), b = engineCopy(name2);
-    // Categories and cultures come from the first name only.
-    const bool persons = a[1] == 1 && b[1] == 1;
-    Parms parms(parmsDefaults, persons, a[2], a[3], overrides);
+    // Categories and cultures come from the first name only. The engine
+    // reads both blobs where the caller holds them: it checks every
+    // position against the lengths before it reads.
+    const bool persons = name1[1] == 1 && name2[1] == 1;
+    Parms parms(parmsDefaults, persons, name1[2], name1[3], overrides);
 
     try {
-        const questor::ScoreInfo info = engine.compare(a, b, parms.gnOrOn(), parms.sn());
+        const questor::ScoreInfo info =
+            engine.compare(name1.data(), name1.size(), name2.data(), name2.size(), parms.gnOrOn(), parms.sn());
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);

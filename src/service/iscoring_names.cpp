@@ -19,6 +19,12 @@ const int CREATE_THRESHOLD = 70;
 
 std::wstring wide(const std::string& utf8) { return toWstring(utf8); }
 
+bool isAscii(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 // The UTF-8 text of a wide one, into a string that keeps its room.
 void utf8Into(const std::wstring& text, std::string& out) {
     out.resize(text.size());
@@ -158,11 +164,15 @@ Name IScoring::createFromLatin(NameCategorySet category, const std::wstring& ori
         return Name(ORGANIZATIONSET, latin, latin, L"", L"", L"", original, L"", NOSCRIPT, -1, -1, -1, NOTSPECIFIEDSET,
                     NOTSPECIFIEDSET, NOTSPECIFIEDSET);
     };
-    Name name = chinese ? chineseName(original, first, second) : (category & PERSONALSET) ? person() : organisation();
+    const bool asOrganisation = !chinese && !(category & PERSONALSET);
+    Name name = chinese ? chineseName(original, first, second) : asOrganisation ? organisation() : person();
     requireLetters(name);
     // The parse may make a field longer than the text it read, and the full
-    // name joins the parts: held to the limits a comparison holds it to.
-    ISShared::checkLengths(name);
+    // name joins the parts: held to the limits a comparison holds it to. An
+    // organisation's fields are the Latin text itself, which the
+    // transliteration checked already; where that text is ASCII its wide
+    // form counts the same bytes and words, so it is not counted again.
+    if (!(asOrganisation && isAscii(first))) ISShared::checkLengths(name);
     return name;
 }
 

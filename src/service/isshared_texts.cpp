@@ -84,6 +84,11 @@ void ISShared::admitInPlace(std::wstring& text) {
     bool mayHoldFormat = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = static_cast<char32_t>(text[i]);
+        if (c - 1 < 0x7F) {
+            // Every ASCII character but NUL is a text character of one byte.
+            if (++bytes > MAX_TEXT_BYTES) throw PxException(PX_INVALID_PARAMETER, std::string(NAME_TOO_LONG));
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
             ++i;

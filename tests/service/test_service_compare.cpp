@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/CompParms.h"
 #include "runtime/pxexcept.h"
+#include "runtime/ustring.h"
 #include "service/iscoring.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
@@ -265,6 +267,42 @@ TEST(ComparePreprocessed, BytesFromCallersAreChecked) {
     PreprocessedName cut(good.begin(), good.begin() + 5);
     EXPECT_EQ(errorText([&] { service().compare(good, cut, CompParmsOverrides(), d); }).rfind("QLMW020E: QLMH080E", 0),
               0u);
+}
+
+TEST(ComparePreprocessed, EveryCutOfABlobIsRefusedOnEitherSide) {
+    // The engine reads the caller's bytes where they lie: each blob cut
+    // short at every length is refused before a byte past its end is read
+    // (each cut held in a buffer of exactly its size), and the whole blob
+    // so held scores as the names do.
+    const Name names[] = {person(L"Halvorsen", L"Mirela Dasha"), organisation(L"Vendrake Shipping Ltd"),
+                          service().createName(L"\u5F20\u4F1F"), person(L"Abd Al Qadir", L"Yusra")};
+    const PreprocessedName other = service().createPreprocessedName(person(L"Smith", L"John"));
+    PreprocessedNameCompareData d;
+    for (const Name& name : names) {
+        const PreprocessedName whole = service().createPreprocessedName(name);
+        SCOPED_TRACE(ustring(name.fullName).c_str());
+        for (size_t n = 4; n < whole.size(); ++n) {
+            std::unique_ptr<PreprocessedName> cut(new PreprocessedName(whole.begin(), whole.begin() + n));
+            cut->shrink_to_fit();
+            EXPECT_EQ(errorText([&] {
+                          service().compare(*cut, other, CompParmsOverrides(), d);
+                      }).rfind("QLMW020E: QLMH080E", 0),
+                      0u)
+                << n;
+            EXPECT_EQ(errorText([&] {
+                          service().compare(other, *cut, CompParmsOverrides(), d);
+                      }).rfind("QLMW020E: QLMH080E", 0),
+                      0u)
+                << n;
+        }
+        PreprocessedName exact(whole);
+        exact.shrink_to_fit();
+        service().compare(exact, exact, L"", d);
+        const CompareData byName = compared(name, name);
+        EXPECT_EQ(d.nameScore, byName.nameScore);
+        EXPECT_EQ(d.surnameScore, byName.surnameScore);
+        EXPECT_EQ(d.givenNameScore, byName.givenNameScore);
+    }
 }
 
 TEST(ComparePreprocessed, RecordsFromTheFirstNamesBytes) {

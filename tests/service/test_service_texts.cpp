@@ -347,6 +347,47 @@ TEST(ServiceTexts, LimitsOfTheRawAndTheTransliteratedText) {
     EXPECT_EQ(created(words + L"'S"), TOO_LONG);
 }
 
+TEST(ServiceTexts, OrganisationTextsAtTheLimitsWhateverPathCreatesThem) {
+    // The words of an organisation of our own: a stem repeated, then a
+    // legal form the filter knows, so that createName(text) files it as an
+    // organisation as createName(ORGANIZATIONSET, text) does.
+    const auto firm = [](int words, size_t stemLength) {
+        std::wstring t;
+        for (int i = 0; i + 1 < words; ++i) t += std::wstring(stemLength, wchar_t(L'B' + i % 20)) + L" ";
+        return t + L"LTD";
+    };
+    const std::string accepted = "(no PxException)";
+    struct Case {
+        const char* kind;
+        std::wstring text;
+        std::string error;
+    } cases[] = {
+        {"64 words", firm(64, 4), accepted},
+        {"65 words", firm(65, 4), TOO_LONG},
+        {"1,024 bytes", std::wstring(ISShared::MAX_LATIN_BYTES - firm(64, 15).size(), L'D') + firm(64, 15), accepted},
+        {"1,025 bytes", std::wstring(ISShared::MAX_LATIN_BYTES + 1 - firm(64, 15).size(), L'D') + firm(64, 15),
+         TOO_LONG},
+        {"a word with marks among 64", L"\u00C9" + firm(64, 4).substr(1), accepted},
+        {"a word with marks among 65", L"\u00C9" + firm(65, 4).substr(1), TOO_LONG},
+        {"NUL first", std::wstring(1, L'\0') + L"KORVALD LTD", "QLMW031E: invalid character in name: U+0000"},
+        {"NUL inside", std::wstring(L"KORVALD") + L'\0' + L" LTD", "QLMW031E: invalid character in name: U+0000"},
+        {"a control character and DEL", L"KORVALD\x01\x7F LTD", accepted},
+        {"4,097 ASCII bytes", std::wstring(ISShared::MAX_TEXT_BYTES - 3, L'K') + L" LTD", TOO_LONG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Name byFilter, byCategory;
+        EXPECT_EQ(errorText([&] { byFilter = service().createName(c.text); }), c.error);
+        EXPECT_EQ(errorText([&] { byCategory = service().createName(ORGANIZATIONSET, c.text); }), c.error);
+        if (c.error != accepted) continue;
+        EXPECT_EQ(byFilter.category, ORGANIZATIONSET);
+        EXPECT_EQ(byFilter.fullName, byCategory.fullName);
+        EXPECT_EQ(byFilter.surname, byCategory.fullName);
+        // What createName returns compares, with itself at 100.
+        EXPECT_EQ(compared(byFilter, byCategory).nameScore, 100);
+    }
+}
+
 // ---- characters no module reads ----
 
 TEST(ServiceTexts, TextsNoModuleReadsWhollyAreRefusedAsComparisonRefusesThem) {
