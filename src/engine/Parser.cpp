@@ -346,10 +346,17 @@ void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& 
         hasReg = false;
         return;
     }
-    clipToMax(regRecord.gn.text, MaxFieldText);
-    clipToMax(regRecord.sn.text, MaxFieldText);
-    createFullName(regRecord, 1);
-    regularized.pack(regRecord);
+    // Rules that left both texts as they were left both parses as they were
+    // (createFieldInfo copies them): the regularized record is the packed
+    // one, byte for byte, and is copied rather than packed again.
+    if (regRecord.gn.text == record.gn.text && regRecord.sn.text == record.sn.text) {
+        regularized = packed;
+    } else {
+        clipToMax(regRecord.gn.text, MaxFieldText);
+        clipToMax(regRecord.sn.text, MaxFieldText);
+        createFullName(regRecord, 1);
+        regularized.pack(regRecord);
+    }
     hasReg = true;
 }
 

@@ -66,6 +66,20 @@ public:
     BoundedCache(const BoundedCache&) = delete;
     BoundedCache& operator=(const BoundedCache&) = delete;
 
+    // A key with its hash, worked out once for the part and the map; a
+    // caller that looks a key up and then stores under it hashes it once.
+    // It points at the caller's text, which must stay as it is meanwhile.
+    struct Key {
+        explicit Key(const std::string& t) : text(&t), hash(std::hash<std::string>()(t)) {}
+        const std::string* text;
+        size_t hash;
+
+    private:
+        friend class BoundedCache;
+        // A stored text, whose hash its entry keeps.
+        Key(const std::string& t, size_t h) : text(&t), hash(h) {}
+    };
+
     // The value stored under the key, or null; a value found counts as used.
     std::shared_ptr<const Value> find(const std::string& key) const { return find(Key(key)); }
 
@@ -74,53 +88,6 @@ public:
     std::shared_ptr<const Value> store(const std::string& key, std::shared_ptr<const Value> value) {
         return store(Key(key), std::move(value));
     }
-
-    // The value under the key, made by `make` (which returns a Value) when
-    // none is stored. Whatever `make` throws passes and nothing is stored.
-    template <typename Make>
-    std::shared_ptr<const Value> get(const std::string& key, Make make) {
-        const Key k(key);
-        if (std::shared_ptr<const Value> found = find(k)) return found;
-        return store(k, std::make_shared<const Value>(make()));
-    }
-
-    size_t size() const { return count_.load(std::memory_order_relaxed); }
-    // The bytes held as the bound counts them.
-    size_t bytes() const { return held_.load(std::memory_order_relaxed); }
-    size_t capacity() const { return entries_; }
-    size_t byteCapacity() const { return bytes_; }
-
-private:
-    static size_t ownObject(const Value&) { return sizeof(Value); }
-
-    // A key with its hash, worked out once for the part and the map.
-    struct Key {
-        explicit Key(const std::string& t) : text(&t), hash(std::hash<std::string>()(t)) {}
-        const std::string* text;
-        size_t hash;
-    };
-    struct Entry {
-        std::string text;
-        size_t hash;
-        std::shared_ptr<const Value> value;
-        size_t bytes;
-    };
-    // The map's keys point at the text of their entry in the order (whose
-    // nodes stay where they are), or at the caller's key for a lookup.
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return k.hash; }
-    };
-    struct KeyEqual {
-        bool operator()(const Key& a, const Key& b) const { return a.hash == b.hash && *a.text == *b.text; }
-    };
-    using Order = std::list<Entry>;
-
-    struct Part {
-        mutable std::mutex mutex;
-        // The most recently used in front.
-        mutable Order order;
-        std::unordered_map<Key, typename Order::iterator, KeyHash, KeyEqual> index;
-    };
 
     std::shared_ptr<const Value> find(const Key& key) const {
         const Part& part = parts_[key.hash % parts_.size()];
@@ -153,7 +120,7 @@ private:
                 part.order.splice(part.order.begin(), part.order, found->second);
             } else {
                 part.order.push_front(Entry{*key.text, key.hash, value, bytes});
-                part.index.emplace(Key(part.order.front().text), part.order.begin());
+                part.index.emplace(Key(part.order.front().text, key.hash), part.order.begin());
                 count_.fetch_add(1, std::memory_order_relaxed);
                 held_.fetch_add(bytes, std::memory_order_relaxed);
             }
@@ -161,6 +128,47 @@ private:
         trim(at, key);
         return value;
     }
+
+    // The value under the key, made by `make` (which returns a Value) when
+    // none is stored. Whatever `make` throws passes and nothing is stored.
+    template <typename Make>
+    std::shared_ptr<const Value> get(const std::string& key, Make make) {
+        const Key k(key);
+        if (std::shared_ptr<const Value> found = find(k)) return found;
+        return store(k, std::make_shared<const Value>(make()));
+    }
+
+    size_t size() const { return count_.load(std::memory_order_relaxed); }
+    // The bytes held as the bound counts them.
+    size_t bytes() const { return held_.load(std::memory_order_relaxed); }
+    size_t capacity() const { return entries_; }
+    size_t byteCapacity() const { return bytes_; }
+
+private:
+    static size_t ownObject(const Value&) { return sizeof(Value); }
+
+    struct Entry {
+        std::string text;
+        size_t hash;
+        std::shared_ptr<const Value> value;
+        size_t bytes;
+    };
+    // The map's keys point at the text of their entry in the order (whose
+    // nodes stay where they are), or at the caller's key for a lookup.
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.hash; }
+    };
+    struct KeyEqual {
+        bool operator()(const Key& a, const Key& b) const { return a.hash == b.hash && *a.text == *b.text; }
+    };
+    using Order = std::list<Entry>;
+
+    struct Part {
+        mutable std::mutex mutex;
+        // The most recently used in front.
+        mutable Order order;
+        std::unordered_map<Key, typename Order::iterator, KeyHash, KeyEqual> index;
+    };
 
     bool over() const {
         return count_.load(std::memory_order_relaxed) > entries_ || held_.load(std::memory_order_relaxed) > bytes_;
@@ -179,7 +187,7 @@ private:
             while (over() && !part.order.empty()) {
                 Entry& last = part.order.back();
                 if (last.hash == kept.hash && last.text == *kept.text) break;
-                part.index.erase(Key(last.text));
+                part.index.erase(Key(last.text, last.hash));
                 count_.fetch_sub(1, std::memory_order_relaxed);
                 held_.fetch_sub(last.bytes, std::memory_order_relaxed);
                 forgotten.push_back(std::move(last.value));

@@ -18,23 +18,52 @@ bool isWordCharacter(wchar_t c) {
 
 }  // namespace
 
-void NameLayout::wordsOf(const std::wstring& text, std::vector<std::string>& out) {
-    out.clear();
-    std::wstring word;
-    const auto flush = [&] {
-        if (word.empty()) return;
-        out.push_back(ustring(word));
+namespace {
+
+// The words of a text, as wordsOf counts them, appended to `out` from entry
+// `used` on; the entries past them keep their storage for the next text.
+// Returns the number of entries in use. A word of ASCII letters and digits
+// (nearly every word a transliteration leaves) is written as it is read;
+// one with another character goes through the UTF-8 conversion.
+size_t appendWords(const std::wstring& text, std::vector<std::string>& out, size_t used) {
+    size_t at = 0;
+    const size_t n = text.size();
+    while (at < n) {
+        while (at < n && !isWordCharacter(text[at]) && !isApostrophe(text[at])) ++at;
+        if (at == n) break;
+        if (used == out.size()) out.emplace_back();
+        std::string& word = out[used];
         word.clear();
-    };
-    for (wchar_t c : text) {
-        if (isApostrophe(c)) continue;
-        if (isWordCharacter(c)) {
-            word += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-        } else {
-            flush();
+        const size_t from = at;
+        bool ascii = true, any = false;
+        for (; at < n; ++at) {
+            const wchar_t c = text[at];
+            if (isApostrophe(c)) continue;
+            if (!isWordCharacter(c)) break;
+            any = true;
+            if (c < 0x80)
+                word += static_cast<char>((c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c);
+            else
+                ascii = false;
         }
+        if (!any) continue;
+        ++used;
+        if (ascii) continue;
+        std::wstring wide;
+        for (size_t i = from; i < at; ++i) {
+            const wchar_t c = text[i];
+            if (isApostrophe(c)) continue;
+            wide += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+        }
+        word = ustring(wide);
     }
-    flush();
+    return used;
+}
+
+}  // namespace
+
+void NameLayout::wordsOf(const std::wstring& text, std::vector<std::string>& out) {
+    out.resize(appendWords(text, out, 0));
 }
 
 bool NameLayout::givenNameFirst(const Name& name) {
@@ -68,23 +97,23 @@ NameLayout::Kind NameLayout::kind() const {
 bool NameLayout::of(const Name& name, NameLayout& out) {
     if (!(name.category & PERSONALSET) || name.scriptType != NOSCRIPT) return false;
     if (!name.originalGivenName.empty() || name.fullName.empty()) return false;
-    std::vector<std::string> given, surname;
-    wordsOf(name.givenName, given);
-    wordsOf(name.surname, surname);
-    if (given.empty() || surname.empty()) return false;
+    // The fields' words, given name first, in scratch of this thread: a
+    // name is laid out on every miss of the cache of compared names.
+    thread_local std::vector<std::string> expected;
+    const size_t given = appendWords(name.givenName, expected, 0);
+    if (given == 0) return false;
+    const size_t fieldWords = appendWords(name.surname, expected, given);
+    if (fieldWords == given) return false;
     wordsOf(name.fullName, out.words);
     const size_t n = out.words.size();
-    if (given.size() + surname.size() != n) return false;
+    if (fieldWords != n) return false;
     out.comma = name.fullName.find(L',') != std::wstring::npos;
-    out.given = static_cast<unsigned>(given.size());
+    out.given = static_cast<unsigned>(given);
     // The start from which the words, taken round the end, are the given
     // name and then the surname.
     for (size_t start = 0; start < n; ++start) {
         bool same = true;
-        for (size_t i = 0; i < n && same; ++i) {
-            const std::string& expected = i < given.size() ? given[i] : surname[i - given.size()];
-            same = out.words[(start + i) % n] == expected;
-        }
+        for (size_t i = 0; i < n && same; ++i) same = out.words[(start + i) % n] == expected[i];
         if (same) {
             out.start = static_cast<unsigned>(start);
             return true;

@@ -154,32 +154,51 @@ const Configuration::Strategy& IScoring::findStrategy(const std::wstring& name) 
 
 namespace {
 
-// Numbers go into keys as their eight bytes.
-void putNumber(std::string& key, int64_t n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); }
+// Numbers go into keys as their eight bytes. Key parts: every text with its
+// length, so that no two inputs meet. A wide character below 128 takes a
+// byte, any other a marker byte and four.
+//
+// A key is written into room sized for it beforehand (a text's upper bound
+// is five bytes a character) and cut to what was written: a key is made on
+// every comparison, hit or miss.
+class KeyWriter {
+public:
+    explicit KeyWriter(std::string& key, size_t room) : key_(key) {
+        key_.resize(room);
+        at_ = &key_[0];
+    }
+    ~KeyWriter() { key_.resize(static_cast<size_t>(at_ - key_.data())); }
 
-// Key parts: every text with its length, so that no two inputs meet. A
-// wide character below 128 takes a byte, any other a marker byte and four.
-void putText(std::string& key, const std::wstring& text) {
-    putNumber(key, static_cast<int64_t>(text.size()));
-    size_t at = key.size();
-    key.resize(at + text.size());
-    for (wchar_t c : text) {
-        const uint32_t u = static_cast<uint32_t>(c);
-        if (u < 0x80) {
-            key[at++] = static_cast<char>(u);
-        } else {
-            key.resize(key.size() + sizeof u);
-            key[at++] = '\xff';
-            std::memcpy(&key[at], &u, sizeof u);
-            at += sizeof u;
+    static size_t room(const std::wstring& text) { return sizeof(int64_t) + text.size() * (1 + sizeof(uint32_t)); }
+    static size_t room(const std::string& text) { return sizeof(int64_t) + text.size(); }
+
+    void number(int64_t n) {
+        std::memcpy(at_, &n, sizeof n);
+        at_ += sizeof n;
+    }
+    void text(const std::wstring& text) {
+        number(static_cast<int64_t>(text.size()));
+        for (wchar_t c : text) {
+            const uint32_t u = static_cast<uint32_t>(c);
+            if (u < 0x80) {
+                *at_++ = static_cast<char>(u);
+            } else {
+                *at_++ = '\xff';
+                std::memcpy(at_, &u, sizeof u);
+                at_ += sizeof u;
+            }
         }
     }
-}
+    void text(const std::string& text) {
+        number(static_cast<int64_t>(text.size()));
+        if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
 
-void putText(std::string& key, const std::string& text) {
-    putNumber(key, static_cast<int64_t>(text.size()));
-    key.append(text);
-}
+private:
+    std::string& key_;
+    char* at_;
+};
 
 }  // namespace
 
@@ -220,16 +239,24 @@ size_t IScoring::bytesOf(const ComparedName& name) {
 std::shared_ptr<const IScoring::ComparedName>
 IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaultGivenNameCulture, bool includeTaqs) {
     thread_local std::string key;
-    key.clear();
-    for (int64_t n : {int64_t(name.category), int64_t(name.scriptType), int64_t(name.surnameCulture),
-                      int64_t(name.givenNameCulture), int64_t(name.nameCulture), name.surnameCultureSet.value(),
-                      name.givenNameCultureSet.value(), name.nameCultureSet.value(), int64_t(defaultSurnameCulture),
-                      int64_t(defaultGivenNameCulture), int64_t(includeTaqs)})
-        putNumber(key, n);
-    for (const std::wstring* t : {&name.fullName, &name.givenName, &name.surname, &name.givenNameTaq, &name.surnameTaq,
-                                  &name.originalSurname, &name.originalGivenName})
-        putText(key, *t);
-    if (std::shared_ptr<const ComparedName> found = comparedNames_.find(key)) {
+    const std::wstring* const texts[] = {&name.fullName,         &name.givenName,  &name.surname,
+                                         &name.givenNameTaq,     &name.surnameTaq, &name.originalSurname,
+                                         &name.originalGivenName};
+    const int64_t numbers[] = {
+        int64_t(name.category),           int64_t(name.scriptType),    int64_t(name.surnameCulture),
+        int64_t(name.givenNameCulture),   int64_t(name.nameCulture),   name.surnameCultureSet.value(),
+        name.givenNameCultureSet.value(), name.nameCultureSet.value(), int64_t(defaultSurnameCulture),
+        int64_t(defaultGivenNameCulture), int64_t(includeTaqs)};
+    {
+        size_t room = sizeof numbers;
+        for (const std::wstring* t : texts) room += KeyWriter::room(*t);
+        KeyWriter w(key, room);
+        for (int64_t n : numbers) w.number(n);
+        for (const std::wstring* t : texts) w.text(*t);
+    }
+    // Hashed once for the lookup and the store of a miss.
+    const BoundedCache<ComparedName>::Key hashed(key);
+    if (std::shared_ptr<const ComparedName> found = comparedNames_.find(hashed)) {
         name = found->validated;
         return found;
     }
@@ -258,23 +285,31 @@ IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaul
         made.forms = formsOf(made.engineName);
     } catch (...) {
     }
-    return comparedNames_.store(key, std::make_shared<const ComparedName>(std::move(made)));
+    return comparedNames_.store(hashed, std::make_shared<const ComparedName>(std::move(made)));
 }
 
 std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
     thread_local std::string key;
-    key.clear();
-    for (int64_t n :
-         {int64_t(name.category), int64_t(name.gnCulture), int64_t(name.snCulture), int64_t(name.scriptType)})
-        putNumber(key, n);
-    for (const std::string* t : {&name.gn, &name.sn, &name.origGn, &name.origSn}) putText(key, *t);
+    const std::string* const texts[] = {&name.gn, &name.sn, &name.origGn, &name.origSn};
+    {
+        size_t room = 4 * sizeof(int64_t);
+        for (const std::string* t : texts) room += KeyWriter::room(*t);
+        KeyWriter w(key, room);
+        for (int64_t n :
+             {int64_t(name.category), int64_t(name.gnCulture), int64_t(name.snCulture), int64_t(name.scriptType)})
+            w.number(n);
+        for (const std::string* t : texts) w.text(*t);
+    }
     return nameForms_.get(key, [&] { return engine.nameForms(name); });
 }
 
 std::shared_ptr<const std::string> IScoring::soundOf(const std::string& module, const std::string& text) {
     thread_local std::string key;
     key.clear();
-    putText(key, module);
+    {
+        KeyWriter w(key, KeyWriter::room(module));
+        w.text(module);
+    }
     key.append(text);
     return soundForms_.get(key, [&] {
         std::string sound = text;

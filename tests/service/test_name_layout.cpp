@@ -38,6 +38,36 @@ TEST(NameLayout, WordsOfATextAreItsLettersAndDigitsApostrophesLeftOut) {
     ASSERT_EQ(words.size(), 2u);
 }
 
+TEST(NameLayout, WordsOfTextsWithMarksApostrophesAndBreaks) {
+    struct Case {
+        const wchar_t* text;
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases{
+        // Letters beyond ASCII stay as they are (in UTF-8), ASCII letters
+        // beside them are capitals.
+        {L"d'\u00c7elik \u00d6z",
+         {"D\xc3\x87"
+          "ELIK",
+          "\xc3\x96Z"}},
+        {L"\u00e9MILE", {"\xc3\xa9MILE"}},
+        // Apostrophes alone, first or last make no word and break none.
+        {L"'ANNA' '' \u2019", {"ANNA"}},
+        {L"MC\u02bcBRIDE`S", {"MCBRIDES"}},
+        // A no-break blank and general punctuation break words.
+        {L"LUKA\u00a0PETRIC\u2014ROSSI", {"LUKA", "PETRIC", "ROSSI"}},
+        {L"", {}},
+    };
+    // One vector for every text: a text of fewer words than the one before
+    // leaves none of the earlier words behind.
+    std::vector<std::string> words{"LEFT", "OVER", "FROM", "BEFORE", "HERE", "TOO"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ustring(std::wstring(c.text))));
+        NameLayout::wordsOf(c.text, words);
+        EXPECT_EQ(words, c.words);
+    }
+}
+
 TEST(NameLayout, TheReadingIsFoundFromTheFieldsAndTheText) {
     struct Case {
         const wchar_t *full, *given, *surname;
@@ -77,8 +107,8 @@ TEST(NameLayout, TheReadingIsFoundFromTheFieldsAndTheText) {
 TEST(NameLayout, OnlyAPersonMadeFromOneTextHasAReading) {
     NameLayout l;
     // Made from parts: the caller chose the fields.
-    Name parts(PERSONALSET, L"", L"ON", L"PARK JI", L"", L"", L"ON", L"PARK JI", NOSCRIPT, -1, -1, -1,
-               NOTSPECIFIEDSET, NOTSPECIFIEDSET, NOTSPECIFIEDSET);
+    Name parts(PERSONALSET, L"", L"ON", L"PARK JI", L"", L"", L"ON", L"PARK JI", NOSCRIPT, -1, -1, -1, NOTSPECIFIEDSET,
+               NOTSPECIFIEDSET, NOTSPECIFIEDSET);
     EXPECT_FALSE(NameLayout::of(parts, l));
     Name organisation = person(L"PARK JI ON", L"PARK JI", L"ON");
     organisation.category = ORGANIZATIONSET;
@@ -154,9 +184,9 @@ TEST(NameLayout, ANameBeginningWithItsGivenNameIsToldWithoutItsWords) {
     };
     const std::vector<Case> cases{
         {L"PARK JI ON", L"PARK JI", true}, {L"park ji on", L"PARK JI", true},
-        {L"O'NEIL SMITH", L"ONEIL", true},   {L" -JEAN-PAUL SARTRE", L"JEAN PAUL", true},
-        {L"PARK JI UN", L"JI UN", false}, {L"PARKER JONES", L"PARK", false},
-        {L"PARK JONES", L"PARKER", false},  {L"SMITH, JOHN", L"JOHN", false},
+        {L"O'NEIL SMITH", L"ONEIL", true}, {L" -JEAN-PAUL SARTRE", L"JEAN PAUL", true},
+        {L"PARK JI UN", L"JI UN", false},  {L"PARKER JONES", L"PARK", false},
+        {L"PARK JONES", L"PARKER", false}, {L"SMITH, JOHN", L"JOHN", false},
         {L"JOHN SMITH", L"", false},
     };
     for (const Case& c : cases) {
