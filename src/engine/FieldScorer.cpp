@@ -475,6 +475,22 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
     return finalScore(query, data, total, regularized);
 }
 
+bool FieldScorer::unmatchedStem(int nq, int nd) const {
+    const int cols = std::min<int>(nq, MaxStems), rows = std::min<int>(nd, MaxStems);
+    if (cols <= 0 || rows <= 0) return false;
+    for (int c = 0; c < cols; ++c) {
+        bool met = false;
+        for (int r = 0; r < rows && !met; ++r) met = !(scores_[r][c] < parms_.threshold);
+        if (!met) return true;
+    }
+    for (int r = 0; r < rows; ++r) {
+        bool met = false;
+        for (int c = 0; c < cols && !met; ++c) met = !(scores_[r][c] < parms_.threshold);
+        if (!met) return true;
+    }
+    return false;
+}
+
 bool FieldScorer::fieldMatch(const PackedName& query, const PackedName& data, double& score, bool regularized) {
     score = fieldScore(query, data, regularized);
     return !(score < parms_.threshold);
@@ -542,7 +558,21 @@ double FieldScorer::bestScore(int nq, int nd) {
 
 void FieldScorer::compressedScore(const PackedName& query, const PackedName& data, double& score, bool regularized) {
     if (!parms_.doCompressedScore) return;
-    if (fieldOf(query)[PackedName::fieldNumCompTokens] < 2 && fieldOf(data)[PackedName::fieldNumCompTokens] < 2) return;
+    const unsigned qComp = fieldOf(query)[PackedName::fieldNumCompTokens];
+    const unsigned dComp = fieldOf(data)[PackedName::fieldNumCompTokens];
+    if (qComp < 2 && dComp < 2) return;
+    // The texts written together find words that one name joins and the
+    // other writes apart, or a letter apart in a field of short words. A
+    // person's two fields of as many words, three or more, set their blanks
+    // alike; where a word of either meets no word of the other (another own
+    // name), joining the words cannot make it meet: the joined texts would
+    // share runs of letters only because the other words meet. Under the
+    // lowest pair's mode the joined texts are the field's only measure of
+    // the words that do meet, and stay.
+    if (fieldType_ != ON_FIELD && parms_.scoreMode != ScoreModeLowest && qComp >= 3 && qComp == dComp &&
+        !containsInitial(fieldText(query)) && !containsInitial(fieldText(data)) &&
+        unmatchedStem(fieldOf(query)[PackedName::fieldNumStems], fieldOf(data)[PackedName::fieldNumStems]))
+        return;
     if (!(score < parms_.compressedScoreFactor)) return;
 
     const BufString q = compress(query, compQuery_);

@@ -91,8 +91,13 @@ public:
     // Aggregates the pair matrix of nq query stems and nd data stems by the
     // score mode.
     double bestScore(int nq, int nd);
-    // May raise the score from the similarity of the compressed field texts.
+    // May raise the score from the similarity of the compressed field texts;
+    // for persons it reads the pair matrix the last fieldScore filled.
     void compressedScore(const PackedName& query, const PackedName& data, double& score, bool regularized);
+    // Whether a stem of either side (nq query stems, nd data stems) meets
+    // no stem of the other at the field threshold in the pair matrix the
+    // last fieldScore filled.
+    bool unmatchedStem(int nq, int nd) const;
     // The cap of a score computed from regularized forms.
     double finalScore(const PackedName& query, const PackedName& data, double score, bool regularized);
     // True when the text is one byte long or holds a blank-separated run of

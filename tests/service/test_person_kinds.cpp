@@ -1,8 +1,9 @@
 // Kinds of person pairs through the public Scoring class over the sample
 // configuration, each with the same person and different persons: a word
 // written joined by one name and apart by the other, a family word one name
-// reads among its given names, two Spanish surnames, and a surname that is
-// a trade's word before the comma (the name filter). All names are our own.
+// reads among its given names, two Spanish surnames, different persons
+// written in two scripts, and a surname that is a trade's word before the
+// comma (the name filter). All names are our own.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,46 @@ TEST(PersonKinds, TwoSpanishSurnamesThatDifferAreNotOne) {
         {L"Jorge Ibarrola Mendizabal", L"Jorge Ibarrola Echeverri", 0, 80},
         // Both surnames other: another person.
         {L"Lucia Barrantes Olmedo", L"Lucia Quiroga Echeverri", 0, 69},
+    });
+}
+
+TEST(PersonKinds, DifferentPersonsInTwoScriptsStayApart) {
+    expectScores({
+        // The same person, written in its own script and in Latin letters.
+        {L"محمد علي كرزوني", L"MUHAMMAD ALI KARZONI", 85, 100},
+        {L"Мухаммад Али Карзони", L"MUHAMMAD ALI KARZONI", 85, 100},
+        {L"روسلان قادر حسين الطورسي", L"RUSLAN QADIR HUSAYN AL-TURSI", 85, 100},
+        {L"Хасан Тавасоли", L"HASAN TAVASOLI", 85, 100},
+        {L"Ахмед Расули", L"AHMAD RASULI", 85, 100},
+        // Common given names shared, another surname.
+        {L"محمد علي كرزوني", L"MUHAMMAD ALI TURBANI", 0, 69},
+        {L"Мухаммад Али Карзони", L"MUHAMMAD ALI TURBANI", 0, 69},
+        // One surname, another own given name and no other word shared.
+        {L"Мухаммад Варданов", L"VARDANOV, Zahir Ozal", 0, 69},
+        // Chains of as many given names whose words meet only out of place:
+        // the texts written together share runs of letters (56 when they
+        // counted).
+        {L"روسلان قادر حسين الطورسي", L"ZAMIR KADIM HASSAN AL-TAVARSI", 0, 55},
+    });
+    // Known limits: each kept under what it scores now, with the reason it
+    // stays over 69.
+    expectScores({
+        // A one-word surname found among the five words the long name reads
+        // as its surname (its own given names with it), with the common
+        // given name it shares: every word left out costs only the
+        // missing-word factor (81 and 84).
+        {L"محمد وردانی", L"ZAHIR UR RAHMAN VARDANI ALI MUHAMMAD", 0, 86},
+        // The short name is a word of the long one's chain of forebears
+        // and its surname: the out-of-place and missing-word factors are
+        // the culture's own (82).
+        {L"Хасан Тавасоли", L"ZAMIR UR RAHMAN ALI HASSAN TAVASOLI", 0, 84},
+        // Surnames alike by their letters, two given names shared: the same
+        // pair in Latin letters scores 81 as well.
+        {L"محمد علي كرزوني", L"MUHAMMAD ALI QARDANI", 0, 83},
+        {L"Ахмед Расули", L"AHMED RASHIDI", 0, 74},
+        // Namesakes whose own given names share their first part: in Latin
+        // letters 79.
+        {L"Абдулла Тавасоли", L"ABDUL RAHMAN TAVASOLI", 0, 79},
     });
 }
 
