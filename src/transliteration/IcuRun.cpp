@@ -127,10 +127,15 @@ IcuRun::IcuRun(const IcuRun& other)
 }
 
 const icu::Transliterator& IcuRun::compiled() const {
-    if (!icu_) {
-        icu_.reset(compile(getID(), *rules_));
-        icu_->adoptFilter(nullptr);
-    }
+    // A failed compile throws out of call_once, which leaves it to be tried
+    // again at the next run.
+    if (rules_)
+        std::call_once(compiled_, [this] {
+            if (icu_) return;  // the first object, compiled when it was made
+            std::unique_ptr<icu::Transliterator> made(compile(getID(), *rules_));
+            made->adoptFilter(nullptr);
+            icu_ = std::move(made);
+        });
     return *icu_;
 }
 

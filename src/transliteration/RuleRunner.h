@@ -34,6 +34,7 @@
 // those take no lock.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -149,8 +150,11 @@ private:
     // icu_, compiled from rules_ first if this copy has not yet.
     const icu::Transliterator& compiled() const;
 
-    // Without a filter; null in a copy of rules until it first runs.
+    // Without a filter; null in a copy of rules until it first runs. The
+    // first run may come from several threads at once, as ICU lets one
+    // transliterator serve them: it is compiled once.
     mutable std::unique_ptr<icu::Transliterator> icu_;
+    mutable std::once_flag compiled_;
     std::shared_ptr<const icu::UnicodeString> rules_;
     char16_t unmatched_;  // a unit no literal of the rules is
 };
