@@ -1,5 +1,5 @@
 // Rule sets that ICU runs itself (IcuRun, RuleRunner.h): compiled anew for
-// each copy, and run over a copy of their text that cannot grow past the
+// each copy (when it first runs), and run over a copy of their text that cannot grow past the
 // bound of the name being transliterated.
 
 #include "transliteration/RuleRunner.h"
@@ -112,11 +112,31 @@ IcuRun::IcuRun(const icu::Transliterator& t, const icu::UnicodeString* rules)
     setMaximumContextLength(t.getMaximumContextLength());
 }
 
+// A copy of rules compiles them when it first runs, not here: ICU copies a
+// registered transliterator (a module asked for by id, as a step or a
+// function of other rules) while it holds its registry's lock, and compiling
+// rules that name a step or call a function goes back to the registry for
+// them, on a lock that is not reentrant. The copy then waited for ever, and
+// every later call that names a transliterator with it.
 IcuRun::IcuRun(const IcuRun& other)
-    : icu::Transliterator(other), icu_(other.rules_ ? compile(other.getID(), *other.rules_) : other.icu_->clone()),
-      rules_(other.rules_), unmatched_(other.unmatched_) {
+    : icu::Transliterator(other), icu_(other.rules_ ? nullptr : other.icu_->clone()), rules_(other.rules_),
+      unmatched_(other.unmatched_) {
+    if (rules_) return;
     if (!icu_) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     icu_->adoptFilter(nullptr);
+}
+
+const icu::Transliterator& IcuRun::compiled() const {
+    // A failed compile throws out of call_once, which leaves it to be tried
+    // again at the next run.
+    if (rules_)
+        std::call_once(compiled_, [this] {
+            if (icu_) return;  // the first object, compiled when it was made
+            std::unique_ptr<icu::Transliterator> made(compile(getID(), *rules_));
+            made->adoptFilter(nullptr);
+            icu_ = std::move(made);
+        });
+    return *icu_;
 }
 
 IcuRun::~IcuRun() = default;
@@ -124,7 +144,7 @@ IcuRun::~IcuRun() = default;
 IcuRun* IcuRun::clone() const { return new IcuRun(*this); }
 
 icu::UnicodeString& IcuRun::toRules(icu::UnicodeString& result, UBool escapeUnprintable) const {
-    return icu_->toRules(result, escapeUnprintable);
+    return compiled().toRules(result, escapeUnprintable);
 }
 
 UClassID IcuRun::getStaticClassID() {
@@ -140,6 +160,14 @@ void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UB
         pos.start = pos.limit;
         return;
     }
+    const icu::Transliterator* icu = nullptr;
+    try {
+        icu = &compiled();
+    } catch (...) {
+        TranslitUtils::recordFailure(std::current_exception());
+        pos.start = pos.limit;
+        return;
+    }
     // ICU's rules may copy what they matched back before the cursor and so
     // double the text at each step: they run over a copy of the text that
     // cannot grow past the bound. The whole text: a cursor placed past the
@@ -149,7 +177,7 @@ void IcuRun::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UB
     text.extractBetween(0, text.length(), copy);
     UTransPosition within = pos;
     BoundedText bounded(copy, bound, stepsLeft, unmatched_);
-    icu_->filteredTransliterate(bounded, within, incremental);
+    icu->filteredTransliterate(bounded, within, incremental);
     if (bounded.stepsSpent()) {
         if (!TranslitUtils::failurePending())
             TranslitUtils::recordFailure(std::make_exception_ptr(WorkBoundPassed(TranslitUtils::currentWorkBound())));

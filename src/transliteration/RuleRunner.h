@@ -34,6 +34,7 @@
 // those take no lock.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,9 @@ private:
 // original (whose matches they reset while they fill their own), so a
 // segment that matched nothing hands out what it matched before, or, the
 // original deleted, freed memory. An IcuRun of such rules therefore compiles
-// them again for each copy; one of ICU's own transliterators (ICU's data,
-// shared by its copies) is copied. ICU runs over a copy of the text that
+// them again for each copy, when the copy first runs (a copy may be made
+// under the lock of ICU's registry, which compiling takes again); one of
+// ICU's own transliterators (ICU's data, shared by its copies) is copied. ICU runs over a copy of the text that
 // cannot grow past the bound of the name being transliterated
 // (TranslitUtils::TextBound), as a RuleRunner stops there; once the name's
 // steps are spent, the copy reads to ICU as characters none of its rules
@@ -145,8 +147,14 @@ protected:
 
 private:
     IcuRun& operator=(const IcuRun&) = delete;
+    // icu_, compiled from rules_ first if this copy has not yet.
+    const icu::Transliterator& compiled() const;
 
-    std::unique_ptr<icu::Transliterator> icu_;  // without a filter
+    // Without a filter; null in a copy of rules until it first runs. The
+    // first run may come from several threads at once, as ICU lets one
+    // transliterator serve them: it is compiled once.
+    mutable std::unique_ptr<icu::Transliterator> icu_;
+    mutable std::once_flag compiled_;
     std::shared_ptr<const icu::UnicodeString> rules_;
     char16_t unmatched_;  // a unit no literal of the rules is
 };

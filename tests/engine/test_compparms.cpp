@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <thread>
@@ -313,7 +315,20 @@ TEST(CompParmsValidate, ValidateFactorWithoutName) {
     EXPECT_EQ(out, "QLMH012E");
 }
 
+// Puts the engine's record of an assigned culture and a field type back as
+// it was once it goes: the engine's tables serve every later test of the
+// process, which may compare them with the published values.
+class EngineRecordKept {
+public:
+    EngineRecordKept(int culture, int fieldType) : original_(culture, fieldType) {}
+    ~EngineRecordKept() { CompParms::overrideDefaultParms(original_); }
+
+private:
+    const CompParms original_;
+};
+
 TEST(CompParmsOverride, NewRecordsSeeTheOverrideOldRecordsKeepTheirValues) {
+    const EngineRecordKept kept(7, 2);
     CompParms before(7, 2);
     CompParms changed(7, 2);
     changed.threshold = 0.3;
@@ -338,16 +353,32 @@ TEST(CompParmsOverride, UnknownFieldTypeChangesNothing) {
     for (int ft = 1; ft <= 3; ++ft) expectSame(CompParms(4, ft), expected(4, ft), "after override of type 5");
 }
 
-TEST(CompParmsOverride, UnassignedCultureEntryCanBeReplacedOnItsOwn) {
+// What replacing the unassigned culture 30 got wrong, a line each. Nothing
+// puts such an entry back as it was (a record of culture 20's): in a process
+// of its own, as later tests of this one read the published tables.
+std::string unassignedCultureFaults() {
     CompParms p(30, 1);  // carries culture 20
     p.culture = 30;
     p.weight = 0.5;
     CompParms::overrideDefaultParms(p);
-    CompParms c30(30, 1);
-    EXPECT_EQ(c30.culture, 30);
-    EXPECT_EQ(c30.weight, 0.5);
-    EXPECT_EQ(CompParms(20, 1).weight, 0.8);
-    EXPECT_EQ(CompParms(31, 1).culture, 20);
+    std::string faults;
+    const CompParms c30(30, 1);
+    if (c30.culture != 30) faults += "culture 30 reads culture " + std::to_string(c30.culture) + "\n";
+    if (c30.weight != 0.5) faults += "culture 30 weighs " + std::to_string(c30.weight) + "\n";
+    if (CompParms(20, 1).weight != 0.8) faults += "culture 20 changed\n";
+    if (CompParms(31, 1).culture != 20) faults += "culture 31 no longer reads culture 20\n";
+    return faults;
+}
+
+TEST(CompParmsOverride, UnassignedCultureEntryCanBeReplacedOnItsOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string faults = unassignedCultureFaults();
+            std::fputs(faults.c_str(), stderr);
+            std::exit(faults.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(CompParmsDefaults, ConcurrentFirstUseBuildsOneConsistentTable) {
@@ -518,6 +549,7 @@ TEST(CompParmsOverride, ConcurrentOverridesOfKnownValuesAddNoRecords) {
     // cultures again and again with values published before, while
     // comparisons on other threads copy the records out.
     const int cultures[2] = {44, 45};
+    const EngineRecordKept kept44(cultures[0], 2), kept45(cultures[1], 2);
     CompParms values[2][2];
     for (int w = 0; w < 2; ++w) {
         values[w][0] = uniformRecord(cultures[w], 2, 0.25);
@@ -616,6 +648,7 @@ TEST(CompParmsKeywords, ParameterKeysFindTheirField) {
 
 TEST(DefaultParmsTable, HoldsThePublishedValuesWhateverTheEngineTablesHold) {
     // An override of the engine's own tables reaches no table of an owner.
+    const EngineRecordKept kept(7, 2);
     CompParms changed(7, 2);
     changed.threshold = 0.3;
     CompParms::overrideDefaultParms(changed);

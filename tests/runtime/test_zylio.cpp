@@ -123,6 +123,33 @@ TEST(Scrambled, MissingFileIsBad) {
     EXPECT_FALSE(csv.readRecord(fields));
 }
 
+// The key is read at its first use in a process, as a deployment sets it
+// before it starts: each setting is tried in a process of its own (other
+// tests of this one have used the key already). What was wrong, a line each.
+std::string keyFaultsWithSetting(const char* setting, bool valid) {
+    setenv("ONOMIX_SCRAMBLE_KEY", setting, 1);
+    std::string faults;
+    const unsigned char* k = io::key();
+    bool allIndex = true;
+    for (int i = 0; i < 32; ++i) allIndex = allIndex && k[i] == i + 1;
+    if (allIndex != valid) faults += valid ? "the setting is not the key\n" : "a malformed setting became the key\n";
+    const std::string s = io::scramble("AB");
+    if (valid && (s.size() < 10 || s[8] != 'A' + 1 || s[9] != 'B' + 2)) faults += "not scrambled with the setting\n";
+    if (io::unscramble(io::scramble("xyz")) != "xyz") faults += "no round trip\n";
+    return faults;
+}
+
+void expectKeyInAProcessOfItsOwn(const char* setting, bool valid) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string faults = keyFaultsWithSetting(setting, valid);
+            std::fputs(faults.c_str(), stderr);
+            std::exit(faults.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(ScrambleKey, SettingReplacesBuiltInKey) {
     std::string hex;
     for (int i = 0; i < 32; ++i) {
@@ -130,22 +157,10 @@ TEST(ScrambleKey, SettingReplacesBuiltInKey) {
         std::snprintf(b, sizeof b, "%02x", i + 1);
         hex += b;
     }
-    setenv("ONOMIX_SCRAMBLE_KEY", hex.c_str(), 1);
-    const unsigned char* k = io::key();
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(i + 1, k[i]);
-    std::string s = io::scramble("AB");
-    EXPECT_EQ('A' + 1, s[8]);
-    EXPECT_EQ('B' + 2, s[9]);
+    expectKeyInAProcessOfItsOwn(hex.c_str(), true);
 }
 
-TEST(ScrambleKey, MalformedSettingKeepsBuiltInKey) {
-    setenv("ONOMIX_SCRAMBLE_KEY", "zz", 1);
-    const unsigned char* k = io::key();
-    bool allIndex = true;
-    for (int i = 0; i < 32; ++i) allIndex = allIndex && k[i] == i + 1;
-    EXPECT_FALSE(allIndex);
-    EXPECT_EQ("xyz", io::unscramble(io::scramble("xyz")));
-}
+TEST(ScrambleKey, MalformedSettingKeepsBuiltInKey) { expectKeyInAProcessOfItsOwn("zz", false); }
 
 TEST(Csv, ReadRecords) {
     std::string path = tempPath("read.csv");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,7 +131,11 @@ TEST(ArabicNames, SpellingRules) {
 // in Arabic letters read back to their usual spelling.
 TEST(ArabicNames, CommonAndForeignNames) {
     ASSERT_EQ("Arabic-Names", NameTransliterator::installModule(sampleModule()));
-    NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+    // Chooses as a service of this module does, whatever other modules the
+    // process installed before.
+    std::unique_ptr<NameTransliterator> chooser =
+        NameTransliterator::autoDetectOf({"Arabic-Names"}, NameTransliterator::REPORT);
+    NameTransliterator& t = *chooser;
     expectAll(t, {
                      {"جون سميث", "JOHN SMITH"},
                      {"ماريا غارسيا", "MARIA GARCIA"},
@@ -146,7 +151,9 @@ TEST(ArabicNames, CommonAndForeignNames) {
 // upper-case words; the module never fails on it.
 TEST(ArabicNames, BrokenTextComesOutAsWords) {
     ASSERT_EQ("Arabic-Names", NameTransliterator::installModule(sampleModule()));
-    NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+    std::unique_ptr<NameTransliterator> chooser =
+        NameTransliterator::autoDetectOf({"Arabic-Names"}, NameTransliterator::REPORT);
+    NameTransliterator& t = *chooser;
     for (const char* text : {"محمد الل\xEF\xBF\xBD\xEF\xBF\xBD مطيع", "\xEF\xBF\xBDعلي", "عبد", "عبد ال", "ال",
                              "الله الله", "بن", "محمد ,  علي", "- عبد -"}) {
         std::string out = text;

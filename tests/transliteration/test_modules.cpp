@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -135,14 +137,25 @@ TEST(FileModule, AliasModule) {
     EXPECT_EQ("Ivan", run(*t, "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd"));
 }
 
+// The fixture's module under ids of this test's own: another test of the
+// process installs the fixture itself.
+std::string threeSectionsAs(const std::string& id) {
+    std::ifstream in(fixture("three_sections.txt"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = text.find("Test-Three"); at != std::string::npos; at = text.find("Test-Three", at + id.size()))
+        text.replace(at, 10, id);
+    return tempFile(id + ".txt", text);
+}
+
 TEST(FileModule, SubTransliteratorsAreRegisteredUnderTheirSectionNames) {
-    FileBasedTransliteratorModule m(fixture("three_sections.txt"));
-    EXPECT_FALSE(TranslitUtils::isTransliteratorInstalled("Test-ThreeA"));
+    FileBasedTransliteratorModule m(threeSectionsAs("Test-SubsThree"));
+    EXPECT_EQ("Test-SubsThree", m.getName());
+    EXPECT_FALSE(TranslitUtils::isTransliteratorInstalled("Test-SubsThreeA"));
     m.installSubTransliterators();
-    EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("Test-ThreeA"));
-    EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("Test-ThreeB"));
+    EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("Test-SubsThreeA"));
+    EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("Test-SubsThreeB"));
     // The main section is only created, not registered.
-    EXPECT_FALSE(TranslitUtils::isTransliteratorInstalled("Test-Three"));
+    EXPECT_FALSE(TranslitUtils::isTransliteratorInstalled("Test-SubsThree"));
     std::unique_ptr<icu::Transliterator> main(m.createMainTransliterator(m.getName()));
     EXPECT_EQ("y ALPHA DELTA y", run(*main, "x ABC DEF x"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -26,20 +28,49 @@ using xlit_test::tempFile;
 namespace {
 
 const char* const IVAN = "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd";  // Cyrillic "Ivan"
+// A word of a script that no module of these tests handles (Cherokee): the
+// shipped modules, which other tests of this process install, read Cyrillic.
+const char* const UNREAD = "\xe1\x8f\x93\xe1\x8f\x8f\xe1\x8e\xbe";  // "ᏓᏏᎾ", made up
 
 std::string through(NameTransliterator& t, std::string text) {
     t.transliterate(text);
     return text;
 }
 
+// What the first start-up of a process got wrong, one line each; empty when
+// nothing.
+std::string firstStartUpFaults() {
+    std::string faults;
+    if (autoDetect != nullptr) faults += "registered before the start-up\n";
+    NameTransliterator::startUp();
+    if (autoDetect == nullptr) return faults + "nothing registered\n";
+    AutoDetectTransliterator* first = autoDetect;
+    NameTransliterator::startUp();
+    if (autoDetect != first) faults += "registered again\n";
+    if (autoDetect->entryCount() != 1u)
+        faults += "entries: " + std::to_string(autoDetect->entryCount()) + ", not the built-in module's alone\n";
+    return faults;
+}
+
 TEST(NameTransliterator, StartUpRegistersOnce) {
-    EXPECT_EQ(nullptr, autoDetect);
+    // The first start-up, in a process of its own: other tests of this one
+    // may have started the registry and installed modules before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string faults = firstStartUpFaults();
+            std::fputs(faults.c_str(), stderr);
+            std::exit(faults.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    // Here, whatever ran before: a start-up again changes nothing.
     NameTransliterator::startUp();
     ASSERT_NE(nullptr, autoDetect);
     AutoDetectTransliterator* first = autoDetect;
+    const size_t entries = autoDetect->entryCount();
     NameTransliterator::startUp();
     EXPECT_EQ(first, autoDetect);
-    EXPECT_EQ(1u, autoDetect->entryCount());
+    EXPECT_EQ(entries, autoDetect->entryCount());
     EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("AutoDetect-ASCII"));
     EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("Latin-VRX"));
     EXPECT_EQ("5.0.0.1-KQ-VRX-uPak005", NameTransliterator::getVersion());
@@ -90,45 +121,57 @@ TEST(NameTransliterator, MalformedUtf8LeavesTheTextUnchanged) {
 
 TEST(NameTransliterator, UntoleratedCharactersPerAction) {
     NameTransliterator::startUp();
-    const std::string mixed = std::string("Ivan ") + IVAN;
+    const std::string mixed = std::string("Ivan ") + UNREAD;
     std::string text = mixed;
     NameTransliterator report(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
-    // Nothing handles Cyrillic: the Latin scan stopped at position 5.
+    // Nothing handles the script: the Latin scan stopped at position 5.
     EXPECT_EQ("QLMT049E 5", errorOf([&] { report.transliterate(text); }));
     EXPECT_EQ(mixed, text);
 
     NameTransliterator remove(NameTransliterator::AUTO_DETECT, NameTransliterator::REMOVE);
     EXPECT_EQ("IVAN", through(remove, mixed));
     EXPECT_EQ("Latin-VRX", remove.lastTransliteratorIDUsed());
-    EXPECT_EQ("", through(remove, IVAN));
+    EXPECT_EQ("", through(remove, UNREAD));
     EXPECT_EQ("AutoDetect-ASCII", remove.lastTransliteratorIDUsed());
 
     NameTransliterator leave(NameTransliterator::AUTO_DETECT, NameTransliterator::LEAVE);
-    EXPECT_EQ(IVAN, through(leave, IVAN));
+    EXPECT_EQ(UNREAD, through(leave, UNREAD));
     EXPECT_EQ("AutoDetect-ASCII", leave.lastTransliteratorIDUsed());
-    EXPECT_EQ(std::string("IVAN ") + IVAN, through(leave, mixed));
+    EXPECT_EQ(std::string("IVAN ") + UNREAD, through(leave, mixed));
     EXPECT_EQ("Latin-VRX", leave.lastTransliteratorIDUsed());
 
     // The Latin module by name: its filter check leaves the foreign word.
     NameTransliterator latin("Latin-VRX", NameTransliterator::LEAVE);
-    EXPECT_EQ(std::string("IVAN ") + IVAN, through(latin, mixed));
-    EXPECT_EQ(std::string(IVAN) + " SMITH", through(latin, std::string(IVAN) + " smith"));
+    EXPECT_EQ(std::string("IVAN ") + UNREAD, through(latin, mixed));
+    EXPECT_EQ(std::string(UNREAD) + " SMITH", through(latin, std::string(UNREAD) + " smith"));
+}
+
+// The entries "AutoDetect-ASCII" will have once `id` is installed: the
+// module adds one unless this process installed it before.
+size_t entriesWith(const std::string& id) {
+    NameTransliterator::startUp();
+    return autoDetect->entryCount() + (TranslitUtils::isTransliteratorInstalled(id) ? 0 : 1);
 }
 
 TEST(NameTransliterator, InstallFromPathTwiceIsHarmless) {
     const std::string path = fixture("greek_autodetect.txt");
+    const size_t entries = entriesWith("Test-Greek");
     EXPECT_EQ("Test-Greek", NameTransliterator::installModule(path));
     ASSERT_NE(nullptr, autoDetect);
-    EXPECT_EQ(2u, autoDetect->entryCount());
+    EXPECT_EQ(entries, autoDetect->entryCount());
     EXPECT_EQ("Test-Greek", NameTransliterator::installModule(path));
     // The same rules under another path are the same module.
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     EXPECT_EQ("Test-Greek", NameTransliterator::installModule(tempFile("greek_copy.txt", content.str())));
-    EXPECT_EQ(2u, autoDetect->entryCount());
+    EXPECT_EQ(entries, autoDetect->entryCount());
 
-    NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+    // Chosen as a service of this module chooses: the process-wide chooser
+    // prefers a Greek module other tests of this process installed first.
+    std::unique_ptr<NameTransliterator> chooser =
+        NameTransliterator::autoDetectOf({"Test-Greek"}, NameTransliterator::REPORT);
+    NameTransliterator& t = *chooser;
     EXPECT_EQ("ALPHA", through(t, "\xce\xb1\xce\xbb\xcf\x86\xce\xb1"));
     EXPECT_EQ("Test-Greek", t.lastTransliteratorIDUsed());
     EXPECT_EQ("SMITH", through(t, "Smith"));
@@ -179,25 +222,32 @@ TEST(NameTransliterator, AliasModules) {
     std::string latinFirst = std::string("x") + IVAN;
     EXPECT_EQ("QLMT049E 0", errorOf([&] { byName.transliterate(latinFirst); }));
 
-    NameTransliterator detect(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
-    EXPECT_EQ("Ivan", through(detect, IVAN));
-    EXPECT_EQ("Test-Cyrillic", detect.lastTransliteratorIDUsed());
+    std::unique_ptr<NameTransliterator> detect =
+        NameTransliterator::autoDetectOf({"Test-Cyrillic"}, NameTransliterator::REPORT);
+    EXPECT_EQ("Ivan", through(*detect, IVAN));
+    EXPECT_EQ("Test-Cyrillic", detect->lastTransliteratorIDUsed());
 }
 
 TEST(NameTransliterator, TransliteratorsCreatedBeforeAnInstallDoNotSeeIt) {
     NameTransliterator::startUp();
     NameTransliterator before(NameTransliterator::AUTO_DETECT, NameTransliterator::LEAVE);
-    NameTransliterator::installModule(fixture("cyrillic_autodetect.txt"));
+    // A script of its own (Ogham), which no other module of these tests reads.
+    NameTransliterator::installModule(tempFile("ogham.txt", "Transliterator-ID: Test-Ogham\nAuto-Detect: true\n"
+                                                            "Chars-Handled: [\\u1681-\\u169A]\n\n"
+                                                            "%%Test-Ogham: Rules\n\u1681 > B;\n\u1682 > L;\n"));
     NameTransliterator after(NameTransliterator::AUTO_DETECT, NameTransliterator::LEAVE);
-    EXPECT_EQ(IVAN, through(before, IVAN));
-    EXPECT_EQ("Ivan", through(after, IVAN));
+    EXPECT_EQ("\u1682\u1681", through(before, "\u1682\u1681"));
+    EXPECT_EQ("AutoDetect-ASCII", before.lastTransliteratorIDUsed());
+    EXPECT_EQ("LB", through(after, "\u1682\u1681"));
+    EXPECT_EQ("Test-Ogham", after.lastTransliteratorIDUsed());
 }
 
 TEST(NameTransliterator, ModuleObjectsAsTheRegularizerUsesThem) {
     FileBasedTransliteratorModule module(fixture("greek_autodetect.txt"));
+    const size_t entries = entriesWith(module.getName());
     NameTransliterator::installModule(module);
     NameTransliterator::installModule(module);
-    EXPECT_EQ(2u, autoDetect->entryCount());
+    EXPECT_EQ(entries, autoDetect->entryCount());
 
     NameTransliterator leave(module.getName(), NameTransliterator::LEAVE);
     EXPECT_EQ("ALPHA x", through(leave, "\xce\xb1\xce\xbb\xcf\x86\xce\xb1 x"));
@@ -237,11 +287,13 @@ TEST(NameTransliterator, BadSetPatternFailsAfterTheSubTransliterators) {
     std::string path =
         tempFile("badset.txt", "Transliterator-ID: Test-BadSet\nAuto-Detect: true\nChars-Tolerated: [a-\n\n"
                                "%%Test-BadSetSub: Rules\na > b;\n\n%%Test-BadSet: Rules\nb > c;\n");
+    NameTransliterator::startUp();
+    const size_t entries = autoDetect->entryCount();
     std::string e = errorOf([&] { NameTransliterator::installModule(path); });
     EXPECT_EQ(0u, e.find("QLMT044E ")) << e;
     EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled("Test-BadSetSub"));
     EXPECT_FALSE(TranslitUtils::isTransliteratorInstalled("Test-BadSet"));
-    EXPECT_EQ(1u, autoDetect->entryCount());
+    EXPECT_EQ(entries, autoDetect->entryCount());
     // A failed module was never installed: trying again fails again.
     EXPECT_EQ(e, errorOf([&] { NameTransliterator::installModule(path); }));
 }
@@ -260,14 +312,14 @@ TEST(NameTransliterator, FailureInsideNestedRulesLeavesIcuUsable) {
     NameTransliterator t("Test-Nested", NameTransliterator::LEAVE);
     EXPECT_EQ("WORD", through(t, "KNOWN"));
     // The fallback (auto-detect, reporting) meets a word no module handles.
-    std::string text = std::string("KNOWN ") + IVAN;
+    std::string text = std::string("KNOWN ") + UNREAD;
     try {
         t.transliterate(text);
         FAIL() << "no exception";
     } catch (const onomix::Exception& e) {
         EXPECT_EQ(49, e.code());
     }
-    EXPECT_EQ(std::string("KNOWN ") + IVAN, text);
+    EXPECT_EQ(std::string("KNOWN ") + UNREAD, text);
     // Rule-based transliterators still run afterwards (on this thread and others).
     EXPECT_EQ("WORD SMITH", through(t, "KNOWN smith"));
     std::string other;
@@ -288,9 +340,16 @@ TEST(NameTransliterator, InstancesOnSeveralThreads) {
     std::vector<std::thread> threads;
     for (int k = 0; k < 4; ++k) {
         threads.emplace_back([&, k] {
-            NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+            // Every thread makes its transliterators at once: the process's
+            // by id (ICU copies it under its lock), the module's own as a
+            // service does (the process's prefers a Greek module that other
+            // tests of this process installed first).
+            NameTransliterator any(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+            std::unique_ptr<NameTransliterator> own =
+                NameTransliterator::autoDetectOf({"Test-Greek"}, NameTransliterator::REPORT);
             for (int round = 0; round < 50; ++round) {
                 size_t i = static_cast<size_t>(round + k) % inputs.size();
+                NameTransliterator& t = modules[i] == "Test-Greek" ? *own : any;
                 std::string s = inputs[i];
                 t.transliterate(s);
                 if (s != expected[i] || t.lastTransliteratorIDUsed() != modules[i])

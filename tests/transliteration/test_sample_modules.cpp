@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/pxexcept.h"
 #include "transliteration/AutoDetectTransliterator.h"
 #include "transliteration/NameTransliterator.h"
+#include "transliteration/TranslitUtils.h"
 #include "xlit_test_util.h"
 
 using namespace onomix::xlit;
@@ -58,6 +60,15 @@ void installAll() {
     for (const Module& m : MODULES) ASSERT_EQ(m.id, NameTransliterator::installModule(samplePath(m.file))) << m.file;
 }
 
+// The auto-detecting transliterator of a service configured with the sample
+// modules: it chooses among them and the built-in module only, whatever
+// other modules the process installed before.
+std::unique_ptr<NameTransliterator> samplesChooser() {
+    std::vector<std::string> ids;
+    for (const Module& m : MODULES) ids.push_back(m.id);
+    return NameTransliterator::autoDetectOf(ids, NameTransliterator::REPORT);
+}
+
 struct Case {
     const char* text;
     const char* latin;
@@ -68,7 +79,8 @@ struct Case {
 // characters no module tolerates.
 void expectAll(const std::vector<Case>& cases) {
     installAll();
-    NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+    std::unique_ptr<NameTransliterator> chooser = samplesChooser();
+    NameTransliterator& t = *chooser;
     for (const Case& c : cases) {
         std::string text = c.text;
         if (!xlit_test::transliterateOrFail(t, text)) continue;
@@ -78,15 +90,20 @@ void expectAll(const std::vector<Case>& cases) {
 }
 
 TEST(SampleModules, InstallTogetherWithoutClashes) {
+    // One auto-detect entry per sample module the process did not have yet
+    // (in a process of its own: all of them, after the built-in module's).
+    NameTransliterator::startUp();
+    size_t missing = 0;
+    for (const Module& m : MODULES)
+        if (!TranslitUtils::isTransliteratorInstalled(m.id)) ++missing;
+    const size_t before = autoDetect->entryCount();
     installAll();
-    // The built-in Latin module and one auto-detect entry per sample module.
-    ASSERT_NE(nullptr, autoDetect);
-    const size_t modules = sizeof(MODULES) / sizeof(MODULES[0]);
-    EXPECT_EQ(1 + modules, autoDetect->entryCount());
+    EXPECT_EQ(before + missing, autoDetect->entryCount());
     // Installing the same files again (a second service in the process) is
     // harmless: no clash, no second entry.
     installAll();
-    EXPECT_EQ(1 + modules, autoDetect->entryCount());
+    EXPECT_EQ(before + missing, autoDetect->entryCount());
+    for (const Module& m : MODULES) EXPECT_TRUE(TranslitUtils::isTransliteratorInstalled(m.id)) << m.id;
 }
 
 // Names in their own script, spelled as they are usually spelled in Latin
@@ -366,7 +383,8 @@ TEST(SampleModules, MiddleDotsAreWordBreaks) {
         {"ཚེ་རིང", "སྒྲོལ་མ", "Tibetan-Names"},
     };
     installAll();
-    NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+    std::unique_ptr<NameTransliterator> chooser = samplesChooser();
+    NameTransliterator& t = *chooser;
     for (const auto& n : names) {
         std::string blank = std::string(n.first) + " " + n.second;
         t.transliterate(blank);
@@ -400,7 +418,8 @@ TEST(SampleModules, DottedHanTranscriptions) {
 // read to, the text unchanged.
 TEST(SampleModules, MixedAndUnknownScriptsFail) {
     installAll();
-    NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+    std::unique_ptr<NameTransliterator> chooser = samplesChooser();
+    NameTransliterator& t = *chooser;
     struct Failure {
         const char* text;
         int detail;
@@ -431,7 +450,8 @@ TEST(SampleModules, MixedAndUnknownScriptsFail) {
 // entry is never found. Runs each name through the installed modules.
 TEST(SampleModules, LookupEntriesMatchTheirNames) {
     installAll();
-    NameTransliterator t(NameTransliterator::AUTO_DETECT, NameTransliterator::REPORT);
+    std::unique_ptr<NameTransliterator> chooser = samplesChooser();
+    NameTransliterator& t = *chooser;
     for (const char* file : {"arabic.rules", "hebrew.rules", "thai.rules"}) {
         std::ifstream in(samplePath(file));
         ASSERT_TRUE(in.good()) << file;
