@@ -627,25 +627,6 @@ BENCHMARK(BM_CompareScriptsWarm)
     ->Unit(benchmark::kMicrosecond)
     ->Apply(fixedIterations);
 
-void BM_ComparePreprocessed(benchmark::State& state) {
-    const std::vector<std::pair<Name, Name>> pairs = personPairs(true);
-    Scoring& s = scoring();
-    std::vector<std::pair<PreprocessedName, PreprocessedName>> blobs;
-    for (const auto& p : pairs)
-        blobs.emplace_back(s.createPreprocessedName(p.first), s.createPreprocessedName(p.second));
-    PreprocessedNameCompareData d;
-    size_t i = 0;
-    long sum = 0;
-    for (auto _ : state) {
-        const auto& p = blobs[i++ % blobs.size()];
-        s.compare(p.first, p.second, L"", d);
-        sum += d.nameScore;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ComparePreprocessed)->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
-
 // Preprocessed names of the pairs in turn, one comparison an iteration.
 void comparePreprocessedPairs(benchmark::State& state, const std::vector<std::pair<Name, Name>>& pairs) {
     Scoring& s = scoring();
@@ -665,6 +646,9 @@ void comparePreprocessedPairs(benchmark::State& state, const std::vector<std::pa
     state.counters["pairs"] = double(pairs.size());
     state.counters["mean_score"] = double(sum) / double(state.iterations());
 }
+
+void BM_ComparePreprocessed(benchmark::State& state) { comparePreprocessedPairs(state, personPairs(true)); }
+BENCHMARK(BM_ComparePreprocessed)->Unit(benchmark::kMicrosecond)->Apply(fixedIterations);
 
 void BM_ComparePreprocessedScripts(benchmark::State& state) {
     const int script = static_cast<int>(state.range(0));
