@@ -228,12 +228,21 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     if (tables != movedTables_) {
         movedNames_.clear();
         movedOrder_.clear();
+        movedRecent_[0] = movedRecent_[1] = nullptr;
         movedTables_ = tables;
     }
     const std::string_view key(reinterpret_cast<const char*>(name.store()), name.size());
-    const auto found = movedNames_.find(key);
-    std::list<MovedForms>::iterator entry;
-    if (found != movedNames_.end()) {
+    std::list<MovedForms>::iterator entry = movedOrder_.end();
+    for (MovedForms* recent : movedRecent_) {
+        if (recent && std::string_view(recent->from) == key) {
+            entry = recent->self;
+            break;
+        }
+    }
+    const auto found = entry == movedOrder_.end() ? movedNames_.find(key) : movedNames_.end();
+    if (entry != movedOrder_.end()) {
+        movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
+    } else if (found != movedNames_.end()) {
         entry = found->second;
         movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
     } else if (movedNames_.size() >= MovedNamesKept) {
@@ -248,8 +257,13 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
         movedNames_.insert(std::move(node));
     } else {
         entry = movedOrder_.emplace(movedOrder_.begin());
+        entry->self = entry;
         entry->from.assign(key.data(), key.size());
         movedNames_.emplace(std::string_view(entry->from), entry);
+    }
+    if (movedRecent_[0] != &*entry) {
+        movedRecent_[1] = movedRecent_[0];
+        movedRecent_[0] = &*entry;
     }
     // A reference into it holds until the next call.
     std::vector<MovedName>& forms = entry->forms;

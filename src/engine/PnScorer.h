@@ -295,11 +295,16 @@ private:
         // storage to the next forms made.
         std::vector<MovedName> forms;
         size_t used = 0;
+        // Its own place in movedOrder_.
+        std::list<MovedForms>::iterator self;
     };
     std::list<MovedForms> movedOrder_;
     // Keys view the `from` of their entry in movedOrder_.
     std::unordered_map<std::string_view, std::list<MovedForms>::iterator> movedNames_;
     std::uint64_t movedTables_ = 0;
+    // The two entries asked for last: a search asks for its query's entry
+    // between every two candidates', which they spare a hash of the name.
+    MovedForms* movedRecent_[2] = {nullptr, nullptr};
     // The texts movedTexts writes, kept for their storage.
     std::string movedGn_, movedSn_;
     // The aligned reading's words (field and token index) and matrix.
