@@ -120,6 +120,18 @@ PackedName::PackedName(PackedName&& other) noexcept
 
 PackedName& PackedName::operator=(const PackedName& other) {
     if (this == &other) return *this;
+    if (other.bytes_ && owns_ && capacity_ >= other.size_) {
+        // A store of our own that holds the record is written again, as
+        // pack writes it: a record copied into the same one over and over
+        // allocates nothing.
+        unsigned char* store = const_cast<unsigned char*>(bytes_);
+        const size_t capacity = capacity_;
+        std::memmove(store, other.bytes_, other.size_);
+        owns_ = false;  // so that attach does not free it
+        attach(store, other.size_, true);
+        capacity_ = capacity;
+        return *this;
+    }
     PackedName copy(other);
     *this = std::move(copy);
     return *this;

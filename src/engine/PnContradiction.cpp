@@ -228,27 +228,42 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     if (tables != movedTables_) {
         movedNames_.clear();
         movedOrder_.clear();
+        movedRecent_[0] = movedRecent_[1] = nullptr;
         movedTables_ = tables;
     }
     const std::string_view key(reinterpret_cast<const char*>(name.store()), name.size());
-    const auto found = movedNames_.find(key);
-    std::list<MovedForms>::iterator entry;
-    if (found != movedNames_.end()) {
+    std::list<MovedForms>::iterator entry = movedOrder_.end();
+    for (MovedForms* recent : movedRecent_) {
+        if (recent && std::string_view(recent->from) == key) {
+            entry = recent->self;
+            break;
+        }
+    }
+    const auto found = entry == movedOrder_.end() ? movedNames_.find(key) : movedNames_.end();
+    if (entry != movedOrder_.end()) {
+        movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
+    } else if (found != movedNames_.end()) {
         entry = found->second;
         movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
+    } else if (movedNames_.size() >= MovedNamesKept) {
+        // The name asked for longest ago gives its place, its table node
+        // and its storage to this one.
+        entry = std::prev(movedOrder_.end());
+        auto node = movedNames_.extract(std::string_view(entry->from));
+        movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
+        entry->used = 0;
+        entry->from.assign(key.data(), key.size());
+        node.key() = std::string_view(entry->from);
+        movedNames_.insert(std::move(node));
     } else {
-        if (movedNames_.size() >= MovedNamesKept) {
-            // The name asked for longest ago gives its place (and its
-            // storage) to this one.
-            entry = std::prev(movedOrder_.end());
-            movedNames_.erase(std::string_view(entry->from));
-            movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
-            entry->forms.clear();
-        } else {
-            entry = movedOrder_.emplace(movedOrder_.begin());
-        }
+        entry = movedOrder_.emplace(movedOrder_.begin());
+        entry->self = entry;
         entry->from.assign(key.data(), key.size());
         movedNames_.emplace(std::string_view(entry->from), entry);
+    }
+    if (movedRecent_[0] != &*entry) {
+        movedRecent_[1] = movedRecent_[0];
+        movedRecent_[0] = &*entry;
     }
     // A reference into it holds until the next call.
     std::vector<MovedName>& forms = entry->forms;
@@ -258,30 +273,34 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
         movingMask |= 1u << moving[k];
         placesKey = placesKey * PackedName::MaxTokens + places[k] + 1;
     }
-    MovedName* kept = nullptr;
-    for (MovedName& m : forms) {
+    size_t kept = entry->used;
+    for (size_t f = 0; f < entry->used; ++f) {
+        MovedName& m = forms[f];
         if (m.from != from || m.moving != movingMask || m.places != placesKey) continue;
         if (m.regMade || !needReg) return m;
-        kept = &m;
+        kept = f;
         break;
     }
-    // Made in full before it is kept, so that a refusal keeps nothing.
-    MovedName m;
+    // Made in full in a slot past the used ones before it is kept, so that
+    // a refusal keeps nothing.
+    if (forms.size() == entry->used) forms.emplace_back();
+    MovedName& m = forms[entry->used];
     m.from = from;
     m.moving = movingMask;
     m.places = placesKey;
     m.hasReg = false;
     m.regMade = needReg;
-    std::string gn, sn;
-    movedTexts(name, from, moving, places, count, gn, sn);
-    engine_->parser().createPn(gn, sn, m.name, m.reg, m.hasReg, packedCulture(name, GivenName),
+    movedTexts(name, from, moving, places, count, movedGn_, movedSn_);
+    engine_->parser().createPn(movedGn_, movedSn_, m.name, m.reg, m.hasReg, packedCulture(name, GivenName),
                                packedCulture(name, Surname), needReg);
-    if (kept) {
-        *kept = std::move(m);
-        return *kept;
+    if (kept < entry->used) {
+        // The slot made takes the place of the form without a regularized
+        // one; that one's storage is lent on.
+        std::swap(forms[kept], m);
+        return forms[kept];
     }
-    forms.push_back(std::move(m));
-    return forms.back();
+    ++entry->used;
+    return m;
 }
 
 bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg,

@@ -284,15 +284,29 @@ private:
     // stay while a search meets thousands of entries once each. A moved
     // name is parsed with the engine's tables: it is made again once they
     // change (movedTables_, the engine's count of changes then).
+    // An entry that makes room keeps its storage: its key's text, its
+    // table node and its forms' records are written again (a search meets
+    // thousands of entries once each, and would otherwise allocate for
+    // every one of them).
     static constexpr size_t MovedNamesKept = 2048;
     struct MovedForms {
         std::string from;
+        // The first `used` are this name's; the rest lend their records'
+        // storage to the next forms made.
         std::vector<MovedName> forms;
+        size_t used = 0;
+        // Its own place in movedOrder_.
+        std::list<MovedForms>::iterator self;
     };
     std::list<MovedForms> movedOrder_;
     // Keys view the `from` of their entry in movedOrder_.
     std::unordered_map<std::string_view, std::list<MovedForms>::iterator> movedNames_;
     std::uint64_t movedTables_ = 0;
+    // The two entries asked for last: a search asks for its query's entry
+    // between every two candidates', which they spare a hash of the name.
+    MovedForms* movedRecent_[2] = {nullptr, nullptr};
+    // The texts movedTexts writes, kept for their storage.
+    std::string movedGn_, movedSn_;
     // The aligned reading's words (field and token index) and matrix.
     struct Word {
         NameFieldType field;

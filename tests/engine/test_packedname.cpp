@@ -371,6 +371,51 @@ TEST(PackedName, CopiesOwnTheirBytesAndFreeStoreEmpties) {
     EXPECT_TRUE(emptyCopy.empty());
 }
 
+TEST(PackedName, AssignmentWritesItsOwnStoreAgainWhereTheRecordFits) {
+    PackedName person, organisation;
+    person.pack(johnDoe());
+    organisation.pack(organisationInfo(field(3, 0, "ACME")));
+    ASSERT_LT(organisation.size(), person.size());
+    const std::vector<unsigned char> personBytes = bytesOf(person), organisationBytes = bytesOf(organisation);
+
+    // Smaller, then as large as the store: written into it, each record
+    // whole, its fields where its own bytes put them.
+    PackedName target(person);
+    const unsigned char* store = target.store();
+    target = organisation;
+    EXPECT_EQ(target.store(), store);
+    EXPECT_TRUE(target.owns());
+    EXPECT_EQ(bytesOf(target), organisationBytes);
+    EXPECT_EQ(target.nameCategory(), 2);
+    EXPECT_EQ(target.fieldText(3), "ACME");
+    target = person;
+    EXPECT_EQ(target.store(), store);
+    EXPECT_EQ(bytesOf(target), personBytes);
+    EXPECT_EQ(target.tokens(2) - target.store(), 47);
+    EXPECT_EQ(target.fieldText(2), "DOE");
+    // The records assigned from stay as they were.
+    EXPECT_EQ(bytesOf(person), personBytes);
+    EXPECT_EQ(bytesOf(organisation), organisationBytes);
+
+    // Larger than the store: a store of its own, the source's untouched.
+    PackedName small(organisation);
+    small = person;
+    EXPECT_TRUE(small.owns());
+    EXPECT_NE(small.store(), person.store());
+    EXPECT_EQ(bytesOf(small), personBytes);
+
+    // A record attached to outside bytes gets a store of its own, not
+    // the outside bytes written over.
+    std::vector<unsigned char> raw = personBytes;
+    PackedName attached;
+    attached.pack(raw.data());
+    attached = organisation;
+    EXPECT_TRUE(attached.owns());
+    EXPECT_NE(attached.store(), raw.data());
+    EXPECT_EQ(raw, personBytes);
+    EXPECT_EQ(bytesOf(attached), organisationBytes);
+}
+
 TEST(PackedName, ForgedOrCutRecordsAreRefused) {
     const std::vector<Forgery> forgeries = {
         {"cut short by one byte", 0, -1, 51},
