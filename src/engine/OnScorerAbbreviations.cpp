@@ -77,9 +77,10 @@ bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned 
 // the name data does not know as a given name or a surname (MA, LEE and
 // HANA are names before they are initials) nor the dictionary as a common
 // word (SOLID, FARM); the organisation terms are descriptive words already.
-// A run of single letters (dotted letters: M.A.) can always be one.
+// A run of single letters (dotted letters: M.A.) can always be one. The
+// word is a distinctive word (see abbreviationCandidates).
 bool mayAbbreviate(const Word& w, const Variants& names) {
-    return w.kind == Distinctive && !commonWord(w.text.begin(), w.text.size()) && !names.hasVariants(w.text, 1) &&
+    return !commonWord(w.text.begin(), w.text.size()) && !names.hasVariants(w.text, 1) &&
            !names.hasVariants(w.text, 2);
 }
 
@@ -113,6 +114,11 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
         if (!joinable(one[i]) || !allLetters(one[i].text)) continue;
         size_t length = 0;
         WordSet source = 0;
+        // Whether the word may abbreviate at all is asked only once its
+        // letters abbreviate words of the other name: the dictionaries cost
+        // more than the walk over the letters, and most words abbreviate
+        // nothing. A run of letters always may (1); -1 not asked yet.
+        int may = 1;
         if (letter(i)) {
             // A run of single letters, from its first.
             if (i > 0 && letter(i - 1)) continue;
@@ -122,21 +128,24 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
             }
             if (length < 2) continue;
         } else {
-            if (one[i].text.size() > sizeof buf || !mayAbbreviate(one[i], names)) continue;
+            if (one[i].text.size() > sizeof buf || one[i].kind != Distinctive) continue;
             std::memcpy(buf, one[i].text.begin(), one[i].text.size());
             length = one[i].text.size();
             source = bit(i);
+            may = -1;
         }
         if (!cut) {
             np = namePieces(otherName, other, nOther, pieces, 2 * MaxWords);
             cut = true;
         }
-        for (unsigned start = 0; start < np; ++start) {
+        for (unsigned start = 0; start < np && may != 0; ++start) {
             if (pieces[start].light || *pieces[start].begin != buf[0]) continue;
             for (const bool syllables : {false, true}) {
                 if (syllables && length < AbbreviationLength) continue;
                 WordSet used = 0;
                 if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
+                if (may < 0) may = mayAbbreviate(one[i], names) ? 1 : 0;
+                if (may == 0) break;
                 out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped,
                             static_cast<unsigned char>(length));
                 break;
