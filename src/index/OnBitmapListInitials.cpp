@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/CommonWords.h"
 #include "index/BitmapSimpleFieldList.h"
 
 namespace onomix {
@@ -206,16 +205,12 @@ struct AbbreviationWalk {
     }
 };
 
-// As the scorer reads a word: one the name data knows as a given name or a
-// surname, or the dictionary as a common word (SOLID, FARM), is never an
-// abbreviation, so it is neither filed nor looked up as one: each would
-// bring candidates the scorer refuses.
 bool mayAbbreviate(const PackedName& name, unsigned t, const Variants& variants) {
     PackedField field(name, 3);
     if (!field.isStem(t) || isTerm(name, t)) return false;
     const BufString text = field.token(t);
     if (text.size() < 2 || LetterCode::of(text.begin(), text.end()) == 0) return false;
-    return !commonWord(text.begin(), text.size()) && !variants.hasVariants(text, 1) && !variants.hasVariants(text, 2);
+    return !variants.hasVariants(text, 1) && !variants.hasVariants(text, 2);
 }
 
 // The words of a name that may be abbreviations, and its runs of single

@@ -78,10 +78,9 @@ private:
 //   left out, as an abbreviation may take or leave a light word), so that an
 //   abbreviation query finds the names it stands for;
 // - every stored word that may be an abbreviation (letters only, known
-//   neither as a name, a term nor a common word) is filed under its
-//   letters, so that a long query finds it by walking its words' first
-//   letters, or first syllables, through the list; the query's own such
-//   words are looked up among the initials alike.
+//   neither as a name nor as a term) is filed under its letters, so that a
+//   long query finds it by walking its words' first letters, or first
+//   syllables, through the list.
 // Person names (the pn-as-on index) are no long names here: an abbreviation
 // never stands for a person's given name and surname.
 class ONOMIX_API OnBitmapListInitials {

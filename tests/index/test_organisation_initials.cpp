@@ -141,9 +141,6 @@ TEST_F(Initials, FilingsOfAName) {
          {"BK", "BKT", "KT", "ZB", "ZBK", "ZBKT"},
          {"BKT", "ZQX"}},
         {"a term is no abbreviation", org("TRADEX QUILTAN", {"TRADEX"}), {"TQ"}, {"QUILTAN"}},
-        // The scorer reads a common word as a word: filed as an
-        // abbreviation it would only bring candidates the scorer refuses.
-        {"a common word is no abbreviation", org("SOLID FARM QUILTAN"), {"FQ", "SF", "SFQ"}, {"QUILTAN"}},
         {"a person is no long name; its own words may be abbreviations",
          person("QRV", "TOLMAK"),
          {},
@@ -171,8 +168,6 @@ TEST_F(Initials, AbbreviationQueriesAndLongQueries) {
     initials.add(org("BRE"), 5);
     initials.add(person("BALVORA", "KESTREN"), 6);
     initials.add(org("ZOLTRAN WEMBIK"), 7);
-    initials.add(org("FARM"), 8);
-    initials.add(org("FOLVEN ARDO RIVEL MARDO"), 9);
     struct Case {
         const char* what;
         PackedName query;
@@ -195,16 +190,13 @@ TEST_F(Initials, AbbreviationQueriesAndLongQueries) {
         {"unrelated: other letters", org("ZX"), {}},
         {"unrelated: the letters in another order", org("WZ"), {}},
         {"a person query finds long names but no stored abbreviation", person("Q", "RV"), {}},
-        {"a common word stored is no abbreviation to walk to", org("FOLVEN ARDO RIVEL MARDO"), {}},
-        {"a common word asked is no abbreviation to look up", org("FARM"), {}},
-        {"letters written apart may always be an abbreviation", org("F A R M"), {9}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, search(c.query)) << c.what;
 }
 
 TEST_F(Initials, RemoveAndClearTakeBothListsAndTheirCounts) {
     initials.add(org("BALVORA KESTREN TRADEL"), 1);
-    initials.add(org("BORNA KELDRO TOVAR"), 2);
+    initials.add(org("BORNA KELP TOVAR"), 2);
     initials.add(org("QRV"), 3);
     const uint64_t filed = stats.activeCount(onIndexId);
     // Three runs and three words of each long name, and the abbreviation.
@@ -219,7 +211,7 @@ TEST_F(Initials, RemoveAndClearTakeBothListsAndTheirCounts) {
     EXPECT_EQ(Ids(), search(org("BKT")));
     EXPECT_EQ(0u, initials.initials().size());
     EXPECT_EQ(0u, initials.abbreviations().size());
-    initials.add(org("BORNA KELDRO TOVAR"), 2);
+    initials.add(org("BORNA KELP TOVAR"), 2);
     EXPECT_EQ(Ids({2}), search(org("BKT")));
 }
 
