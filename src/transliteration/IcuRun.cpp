@@ -1,6 +1,6 @@
 // Rule sets that ICU runs itself (IcuRun, RuleRunner.h): compiled anew for
-// each copy (when it first runs), and run over a copy of their text that cannot grow past the
-// bound of the name being transliterated.
+// each copy (when it first runs), and run over a copy of their text that
+// cannot grow past the bound of the name being transliterated.
 
 #include "transliteration/RuleRunner.h"
 

@@ -124,11 +124,11 @@ private:
 // original deleted, freed memory. An IcuRun of such rules therefore compiles
 // them again for each copy, when the copy first runs (a copy may be made
 // under the lock of ICU's registry, which compiling takes again); one of
-// ICU's own transliterators (ICU's data, shared by its copies) is copied. ICU runs over a copy of the text that
-// cannot grow past the bound of the name being transliterated
-// (TranslitUtils::TextBound), as a RuleRunner stops there; once the name's
-// steps are spent, the copy reads to ICU as characters none of its rules
-// match, so that its run ends soon.
+// ICU's own transliterators (ICU's data, shared by its copies) is copied.
+// ICU runs over a copy of the text that cannot grow past the bound of the
+// name being transliterated (TranslitUtils::TextBound), as a RuleRunner
+// stops there; once the name's steps are spent, the copy reads to ICU as
+// characters none of its rules match, so that its run ends soon.
 class ONOMIX_API IcuRun : public icu::Transliterator {
 public:
     // t, compiled by ICU from `rules` (forward) when they are given, else
