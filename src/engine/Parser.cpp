@@ -1,5 +1,7 @@
 #include "engine/Parser.h"
 
+#include <algorithm>
+
 #include "engine/BufString.h"
 #include "engine/QuestorImpl.h"
 #include "engine/Taqs.h"
@@ -89,15 +91,24 @@ bool abbreviationShaped(const BufString& word) {
 // AN-); a token met nowhere in the text is left as it reads in a text of
 // one case.
 void markLowered(const std::string& written, NameFieldInfo& field) {
+    // Most texts lists hold are written in capitals throughout: they are
+    // read only for a small letter, which they lack. A text of both cases
+    // mostly shows both in its first word.
+    const char* const begin = written.data();
+    const char* const end = begin + written.size();
+    const auto smallLetter = [](char c) { return static_cast<unsigned char>(c - 'a') < 26; };
+    const auto capital = [](char c) { return static_cast<unsigned char>(c - 'A') < 26; };
+    if (std::find_if(begin, end, smallLetter) == end || std::find_if(begin, end, capital) == end) return;
+
+    // The caller's words, and whether each holds a small letter. A
+    // character beyond ASCII belongs to its word (its case is not read),
+    // an apostrophe too; any other character parts words, as it does for
+    // the rules.
     WrittenWord words[MaxWrittenWords];
     unsigned n = 0;
-    bool capitals = false, small = false;
-    // One walk finds the words and the case of the text. A character beyond
-    // ASCII belongs to its word (its case is not read), an apostrophe too;
-    // any other character parts words, as it does for the rules.
     const size_t size = written.size();
     size_t i = 0;
-    while (i < size) {
+    while (i < size && n < MaxWrittenWords) {
         const unsigned char c = static_cast<unsigned char>(written[i]);
         if (!asciiLetterOrDigit(c) && c < 0x80) {
             ++i;
@@ -108,16 +119,12 @@ void markLowered(const std::string& written, NameFieldInfo& field) {
             const unsigned char b = static_cast<unsigned char>(written[i]);
             if (b >= 'a' && b <= 'z')
                 w.small = true;
-            else if (b >= 'A' && b <= 'Z')
-                capitals = true;
-            else if (!(b >= '0' && b <= '9') && b < 0x80 && b != '\'')
+            else if (!asciiLetterOrDigit(b) && b < 0x80 && b != '\'')
                 break;
         }
         w.end = i;
-        small |= w.small;
-        if (n < MaxWrittenWords) words[n++] = w;
+        words[n++] = w;
     }
-    if (!capitals || !small) return;
     unsigned next = 0;  // the written word after the last one matched
     for (TokenInfo& t : field.tokens) {
         const BufString word = span(field.text, t.textBeg, t.textEnd);
@@ -459,8 +466,7 @@ void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& 
     hasReg = true;
 }
 
-void Parser::createOn(const std::string& text, PackedName& packed, Culture culture,
-                      const std::string* written) const {
+void Parser::createOn(const std::string& text, PackedName& packed, Culture culture, const std::string* written) const {
     NameInfo& record = parseScratch().record;
     record.category = 2;
     resetField(record.gn, 3, culture);

@@ -500,7 +500,8 @@ TEST_F(OnScorerTest, WordsWrittenWithSmallLettersAreMarked) {
 
     // A marked word keeps its variants: MGMT and MANAGEMENT pair as
     // variants written in any case.
-    ASSERT_TRUE(engine.variants().add(std::vector<std::string>{"MANAGEMENT", "MGMT"}, 3, std::vector<Culture>{0}, 0.95));
+    ASSERT_TRUE(
+        engine.variants().add(std::vector<std::string>{"MANAGEMENT", "MGMT"}, 3, std::vector<Culture>{0}, 0.95));
     const PackedName mixed = org("KORVEL Mgmt"), upper = org("KORVEL MGMT"), whole = org("KORVEL MANAGEMENT");
     ASSERT_TRUE(PackedName::lowered(mixed.token(Whole, 1)));
     EXPECT_TRUE(PackedName::hasVariants(mixed.token(Whole, 1)));
