@@ -203,7 +203,7 @@ bool FieldScorer::variantScore(const PackedName& query, const PackedName& data, 
     if (!parms_.matchVariants) return false;
     const unsigned char* qt = tokenOf(query, static_cast<unsigned>(queryIndex));
     const unsigned char* dt = tokenOf(data, static_cast<unsigned>(dataIndex));
-    if (qt[PackedName::tokenHasVars] != 1 || dt[PackedName::tokenHasVars] != 1) return false;
+    if (!PackedName::hasVariants(qt) || !PackedName::hasVariants(dt)) return false;
     const BufString q = tokenText(query, static_cast<unsigned>(queryIndex));
     const BufString d = tokenText(data, static_cast<unsigned>(dataIndex));
     score = variants_.score(q, d, fieldType_, parms_.culture);
@@ -294,7 +294,7 @@ double FieldScorer::wordSimilarity(const PackedName& query, NameFieldType queryF
             score = 0.0;
             // A word's flags tell whether it has variants or is a term in its
             // own field; the groups and weights are this field's.
-            if (parms_.matchVariants && qt[PackedName::tokenHasVars] == 1 && dt[PackedName::tokenHasVars] == 1)
+            if (parms_.matchVariants && PackedName::hasVariants(qt) && PackedName::hasVariants(dt))
                 score = variants_.score(q, d, fieldType_, parms_.culture);
             if (score > 0.0) {
                 if (log_.enabled())

@@ -51,6 +51,11 @@ struct TokenInfo {
     bool hasVars = false;
     bool isTerm = false;
     bool inPhrase = false;
+    // A word of letters an organisation's caller wrote with small letters in
+    // a text written in both cases (Tgc in "Tgc Holdings"): such a word is
+    // no abbreviation. Every other token, and every token of a text written
+    // in one case, leaves it false.
+    bool lowered = false;
 };
 
 // One parsed field.

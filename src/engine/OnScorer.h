@@ -38,7 +38,9 @@ class Variants;
 // abbreviation counts only where, with all else the names pair, no
 // distinctive word of either name is left without a partner, never for a
 // person's given name and surname, and a word the name data knows as a name
-// is no abbreviation (letters written apart are). Two names of one word each
+// is no abbreviation (letters written apart are), nor, in a text its caller
+// wrote in both cases, a word written with small letters (Kvm in "Kvm
+// Nordhaven", where KVM in "KVM Nordhaven" is one). Two names of one word each
 // pair on the plain similarity of the two words. A place and its adjective
 // (FRANCE, FRENCH: the organisation variants) are one place. E, I and YE
 // between two words are one link, and EL before a word the article AL

@@ -77,8 +77,13 @@ bool abbreviates(const char* at, const char* end, const Piece* pieces, unsigned 
 // the name data does not know as a given name or a surname (MA, LEE and
 // HANA are names before they are initials) nor the dictionary as a common
 // word (SOLID, FARM); the organisation terms are descriptive words already.
-// A run of single letters (dotted letters: M.A.) can always be one. The
-// word is a distinctive word (see abbreviationCandidates).
+// Where the caller wrote the name in both cases, only a word written in
+// capitals (KVM in "KVM Nordhaven GmbH", not Ma in "Ma & Choe Co. Ltd"):
+// the parser marks the others lowered, and they are passed over before
+// their letters are read. A run of single letters (dotted letters: M.A.,
+// m.a.) can always be one, whatever its case: a letter standing alone is
+// an initial however it is written. The word is a distinctive word (see
+// abbreviationCandidates).
 bool mayAbbreviate(const Word& w, const Variants& names) {
     return !commonWord(w.text.begin(), w.text.size()) && !names.hasVariants(w.text, 1) &&
            !names.hasVariants(w.text, 2);
@@ -128,7 +133,7 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
             }
             if (length < 2) continue;
         } else {
-            if (one[i].text.size() > sizeof buf || one[i].kind != Distinctive) continue;
+            if (one[i].text.size() > sizeof buf || one[i].kind != Distinctive || one[i].lowered) continue;
             std::memcpy(buf, one[i].text.begin(), one[i].text.size());
             length = one[i].text.size();
             source = bit(i);

@@ -157,7 +157,8 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
     const TermList* termList = terms.list(WholeName, culture);
     unsigned n = 0;
     for (unsigned t = 0; t < tokens; ++t) {
-        if (name.token(WholeName, t)[PackedName::tokenType] != 1) continue;
+        const unsigned char* token = name.token(WholeName, t);
+        if (token[PackedName::tokenType] != 1) continue;
         Word& w = words[n++];
         w.text = tokenText(name, t);
         w.token = t;
@@ -167,6 +168,7 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
         w.consumed = false;
         w.leftover = false;
         w.link = false;
+        w.lowered = PackedName::lowered(token);
         w.foldedLength = w.text.size() >= FoldedLength ? folded(w.text, w.folded, sizeof w.folded) : 0;
         double weight = 1.0;
         // A word that is a TAQ elsewhere (THE) is no term to the parser;

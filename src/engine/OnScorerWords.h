@@ -105,6 +105,7 @@ struct Word {
     bool consumed;    // an article counted with the joined article of its partner's partner
     bool leftover;    // paired with the other name's leftover words (see leftoverWords)
     bool link;        // the link between two words of a Persian or Urdu name (see linkWord)
+    bool lowered;     // written with small letters in a text written in both cases (TokenInfo::lowered)
     char folded[32];  // the word folded (see folded); none for a short word
     size_t foldedLength;
 };

@@ -87,7 +87,8 @@ void putTokens(RecordBuffer& buf, const NameFieldInfo& f, std::uint64_t base) {
         putByte(buf, base + t.textBeg, "token position");
         putByte(buf, base + t.textEnd, "token position");
         putByte(buf, static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.type)), "token type");
-        buf.push_back(t.hasVars ? 1 : 0);
+        buf.push_back(static_cast<unsigned char>((t.hasVars ? PackedName::TokenHasVariants : 0) |
+                                                 (t.lowered ? PackedName::TokenLowered : 0)));
         buf.push_back(t.isTerm ? 1 : 0);
     }
 }

@@ -18,7 +18,11 @@
 //   5 each   given-name tokens, then surname tokens
 // Field record: culture, state, has-TAQs, stems, tokens, text begin, text
 // end, compressed-span begin and end, tokens in the compressed span.
-// Token entry: text begin, text end, type, has-variants, is-term.
+// Token entry: text begin, text end, type, has-variants, is-term. The
+// has-variants byte holds flags: bit 0 has variants, bit 1 (TokenLowered)
+// the word was written with small letters in a text written in both cases
+// (see TokenInfo::lowered). A record written before that bit existed has it
+// clear, which reads as it read then.
 //
 // A name text may hold at most 252 bytes (the parser keeps 241 at most) and a
 // field at most 16 tokens; a record is therefore at most 446 bytes long.
@@ -82,6 +86,10 @@ public:
         fieldNumCompTokens = 9
     };
     enum TokenByte { tokenTextBeg = 0, tokenTextEnd = 1, tokenType = 2, tokenHasVars = 3, tokenIsTerm = 4 };
+    // Bits of the has-variants byte.
+    enum TokenFlag : unsigned char { TokenHasVariants = 1, TokenLowered = 2 };
+    static bool hasVariants(const unsigned char* token) { return (token[tokenHasVars] & TokenHasVariants) != 0; }
+    static bool lowered(const unsigned char* token) { return (token[tokenHasVars] & TokenLowered) != 0; }
 
     static constexpr size_t HeaderSize = 3;
     static constexpr size_t FieldRecordSize = 10;

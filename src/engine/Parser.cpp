@@ -1,5 +1,7 @@
 #include "engine/Parser.h"
 
+#include <algorithm>
+
 #include "engine/BufString.h"
 #include "engine/QuestorImpl.h"
 #include "engine/Taqs.h"
@@ -33,6 +35,110 @@ bool hasLongWord(const NameFieldInfo& field, size_t first, size_t last) {
     for (size_t k = first; k <= last; ++k)
         if (field.tokens[k].textEnd - field.tokens[k].textBeg > 2) return true;
     return false;
+}
+
+// A word of a caller's text: where it lies and whether it holds a small
+// letter.
+struct WrittenWord {
+    size_t begin, end;
+    bool small;
+};
+
+// The most words of a caller's text read for their case: the service takes
+// texts of at most 64 words, and a word past these keeps today's reading.
+const unsigned MaxWrittenWords = 64;
+
+bool asciiLetterOrDigit(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Whether the written word is `word` (upper-case letters) but for its case;
+// an apostrophe inside it is left out, as the organisation rules leave it
+// out (NOAH'S as NOAHS), and a character beyond ASCII stands for any one
+// letter, as transliteration writes most such letters (the E of ELV for
+// the É of Élv).
+bool sameWord(const std::string& written, const WrittenWord& w, const BufString& word) {
+    const char* p = word.begin();
+    for (size_t i = w.begin; i < w.end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(written[i]);
+        if (c == '\'') continue;
+        if (p == word.end()) return false;
+        if (c >= 0x80) {
+            while (i + 1 < w.end && (static_cast<unsigned char>(written[i + 1]) & 0xC0) == 0x80) ++i;
+            ++p;
+            continue;
+        }
+        const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+        if (u != *p++) return false;
+    }
+    return p == word.end();
+}
+
+// Whether a token is a word that may abbreviate others: two letters or more
+// and nothing but letters (a single letter is an initial however written).
+bool abbreviationShaped(const BufString& word) {
+    if (word.size() < 2) return false;
+    for (const char* c = word.begin(); c != word.end(); ++c)
+        if (*c < 'A' || *c > 'Z') return false;
+    return true;
+}
+
+// Marks the tokens of an organisation's field that its caller wrote with
+// small letters, where the text holds both capitals and small letters (a
+// text in one case says nothing of which words are abbreviations). The
+// caller's words are matched to the tokens by their letters, in order:
+// the rules may have added words (AND for &) or rewritten some (AL for
+// AN-); a token met nowhere in the text is left as it reads in a text of
+// one case.
+void markLowered(const std::string& written, NameFieldInfo& field) {
+    // Most texts lists hold are written in capitals throughout: they are
+    // read only for a small letter, which they lack. A text of both cases
+    // mostly shows both in its first word.
+    const char* const begin = written.data();
+    const char* const end = begin + written.size();
+    const auto smallLetter = [](char c) { return static_cast<unsigned char>(c - 'a') < 26; };
+    const auto capital = [](char c) { return static_cast<unsigned char>(c - 'A') < 26; };
+    if (std::find_if(begin, end, smallLetter) == end || std::find_if(begin, end, capital) == end) return;
+
+    // The caller's words, and whether each holds a small letter. A
+    // character beyond ASCII belongs to its word (its case is not read),
+    // an apostrophe too; any other character parts words, as it does for
+    // the rules.
+    WrittenWord words[MaxWrittenWords];
+    unsigned n = 0;
+    const size_t size = written.size();
+    size_t i = 0;
+    while (i < size && n < MaxWrittenWords) {
+        const unsigned char c = static_cast<unsigned char>(written[i]);
+        if (!asciiLetterOrDigit(c) && c < 0x80) {
+            ++i;
+            continue;
+        }
+        WrittenWord w{i, i, false};
+        for (; i < size; ++i) {
+            const unsigned char b = static_cast<unsigned char>(written[i]);
+            if (b >= 'a' && b <= 'z')
+                w.small = true;
+            else if (!asciiLetterOrDigit(b) && b < 0x80 && b != '\'')
+                break;
+        }
+        w.end = i;
+        words[n++] = w;
+    }
+    unsigned next = 0;  // the written word after the last one matched
+    for (TokenInfo& t : field.tokens) {
+        const BufString word = span(field.text, t.textBeg, t.textEnd);
+        if (!abbreviationShaped(word)) continue;
+        // The words from the last match on first; where a token is not met
+        // there, the words before it.
+        for (unsigned k = 0; k < n; ++k) {
+            const unsigned at = (next + k) % n;
+            if (!sameWord(written, words[at], word)) continue;
+            t.lowered = words[at].small;
+            next = at + 1;
+            break;
+        }
+    }
 }
 
 // Keeps the storage of the text and the token list, so that a record used
@@ -360,7 +466,7 @@ void Parser::createPn(const std::string& gn, const std::string& sn, PackedName& 
     hasReg = true;
 }
 
-void Parser::createOn(const std::string& text, PackedName& packed, Culture culture) const {
+void Parser::createOn(const std::string& text, PackedName& packed, Culture culture, const std::string* written) const {
     NameInfo& record = parseScratch().record;
     record.category = 2;
     resetField(record.gn, 3, culture);
@@ -381,13 +487,16 @@ void Parser::createOn(const std::string& text, PackedName& packed, Culture cultu
         if (!regularizer_.regularize(record.gn.text, 2, culture)) clean(hyphenated, 2, record.gn.text);
     }
     parseField(record.gn);
+    markLowered(written ? *written : text, record.gn);
     createFullName(record, 2);
     packed.pack(record);
 }
 
 void Parser::createPackedName(const Name& name, PackedName& packed, PackedName& regularized, bool& hasReg) const {
     if (name.category == 2) {
-        createOn(name.gn, packed, 0);
+        // The service folds an organisation's text to upper case and keeps
+        // the caller's as its original.
+        createOn(name.gn, packed, 0, name.origGn.empty() ? nullptr : &name.origGn);
         hasReg = false;
         return;
     }

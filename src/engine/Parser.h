@@ -57,8 +57,13 @@ public:
     void createPn(const std::string& fullName, PackedName& packed, PackedName& regularized, bool& hasReg,
                   Culture gnCulture, Culture snCulture) const;
     // An organisation name, packed in its regularized form whenever
-    // organisation rules exist for the culture.
-    void createOn(const std::string& text, PackedName& packed, Culture culture) const;
+    // organisation rules exist for the culture. `written` is the text as
+    // its caller wrote it where `text` is another form of it (the service
+    // hands the engine names folded to upper case); null where `text` is
+    // the caller's own. A word written with small letters in a text written
+    // in both cases is marked lowered (see TokenInfo::lowered).
+    void createOn(const std::string& text, PackedName& packed, Culture culture,
+                  const std::string* written = nullptr) const;
     // Only the split of a full-name text into cleaned given name and surname.
     void fieldPn(const std::string& fullName, std::string& gn, std::string& sn, Culture gnCulture,
                  Culture snCulture) const;

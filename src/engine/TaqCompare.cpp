@@ -75,7 +75,7 @@ void FieldScorer::compareBothTaqs(const PackedName& query, const PackedName& dat
                 if (qText == dText) {
                     p.kind = TaqPairEqual;
                     p.value = 1.0;
-                } else if (qt[PackedName::tokenHasVars] == 1 && dt[PackedName::tokenHasVars] == 1 &&
+                } else if (PackedName::hasVariants(qt) && PackedName::hasVariants(dt) &&
                            (variant = taqVariants_.score(qText, dText, 4, parms_.culture)) > 0.0) {
                     p.kind = TaqPairVariants;
                     p.value = variant;

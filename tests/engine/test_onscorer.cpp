@@ -427,6 +427,100 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
     EXPECT_GE(scorer.nameScore(kv, firm, kv, firm, false).nmScore, 0.85);
 }
 
+// A text written in both cases tells an abbreviation from a word: there
+// only a word written in capitals stands for words of the other name (DVR
+// in "DVR Trading"; Dvr in "Dvr Trading" is a word, and the pair two
+// bodies). A text written in one case, either case, reads as ever; letters
+// written apart (dotted or not) are initials whatever their case; the long
+// name's own case does not matter. Terms: TRADING and HOLDINGS kinds of
+// trade (0.3).
+TEST_F(OnScorerTest, InATextOfBothCasesAnAbbreviationIsWrittenInCapitals) {
+    const Bound cases[] = {
+        {"DVR Trading", "Dorval Ventik Rossen Trading", 0.85, 0.95},
+        {"DVR Trading", "DORVAL VENTIK ROSSEN TRADING", 0.85, 0.95},
+        {"Trading DVR", "Dorval Ventik Rossen Trading", 0.85, 0.95},
+        {"ARMEK", "Arvald Mektor", 0.8, 0.9},
+        {"Dvr Trading", "Dorval Ventik Rossen Trading", 0.0, 0.6},
+        {"Dvr Trading", "DORVAL VENTIK ROSSEN TRADING", 0.0, 0.6},
+        {"dVR Trading", "Dorval Ventik Rossen Trading", 0.0, 0.6},
+        {"Armek", "Arvald Mektor", 0.0, 0.6},
+        {"Armek Holdings", "ARVALD MEKTOR HOLDINGS", 0.0, 0.6},
+        // One case throughout.
+        {"dvr trading", "dorval ventik rossen trading", 0.85, 0.95},
+        {"dvr trading", "DORVAL VENTIK ROSSEN TRADING", 0.85, 0.95},
+        {"armek", "arvald mektor", 0.8, 0.9},
+        // Letters written apart.
+        {"d.v.r. Trading", "Dorval Ventik Rossen Trading", 0.85, 0.95},
+        {"d v r Trading", "Dorval Ventik Rossen Trading", 0.85, 0.95},
+        {"D.V.R. Trading", "Dorval Ventik Rossen Trading", 0.85, 0.95},
+    };
+    for (const char* kind : {"TRADING", "HOLDINGS"}) ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    for (const Bound& c : cases) expectWithin(c);
+}
+
+// Which words of an organisation's text its caller wrote with small letters,
+// where the text is written in both cases: words of two letters or more,
+// matched to the caller's words by their letters and in their order. The
+// mark travels in the packed record, whose other flags read as before.
+TEST_F(OnScorerTest, WordsWrittenWithSmallLettersAreMarked) {
+    const NameFieldType Whole = 3;
+    struct Marks {
+        const char* text;
+        std::vector<bool> lowered;  // a token each
+    };
+    const Marks cases[] = {
+        {"KVM Nordhaven Werke", {false, true, true}},
+        {"KVM NORDHAVEN WERKE", {false, false, false}},
+        {"kvm nordhaven werke", {false, false, false}},
+        {"Kvm NORDHAVEN", {true, false}},
+        // The same word written twice, in either order.
+        {"KVM Kvm", {false, true}},
+        {"Kvm KVM", {true, false}},
+        // Single letters are initials however written; a word with a digit
+        // is no abbreviation.
+        {"m.a. Trading", {false, false, true}},
+        {"M A Trading", {false, false, true}},
+        {"Kvm 3M Ltd", {true, false, true}},
+        // Words parted by other characters than blanks.
+        {"KVM-Nordhaven,Werke", {false, true, true}},
+        // Brackets go without parting words (WERKEOST), and a character
+        // beyond ASCII without a letter in its place (MRK for Mörk, where
+        // no transliteration wrote MORK): neither is a word the caller
+        // wrote, and each reads as in a text of one case.
+        {"KVM Werke(Ost)", {false, false}},
+        {"KVM M\xC3\xB6rk", {false, false}},
+    };
+    for (const Marks& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PackedName p = org(c.text);
+        ASSERT_EQ(p.numTokens(Whole), c.lowered.size());
+        for (unsigned t = 0; t < c.lowered.size(); ++t)
+            EXPECT_EQ(PackedName::lowered(p.token(Whole, t)), c.lowered[t]) << p.tokenText(Whole, t);
+    }
+
+    // A marked word keeps its variants: MGMT and MANAGEMENT pair as
+    // variants written in any case.
+    ASSERT_TRUE(
+        engine.variants().add(std::vector<std::string>{"MANAGEMENT", "MGMT"}, 3, std::vector<Culture>{0}, 0.95));
+    const PackedName mixed = org("KORVEL Mgmt"), upper = org("KORVEL MGMT"), whole = org("KORVEL MANAGEMENT");
+    ASSERT_TRUE(PackedName::lowered(mixed.token(Whole, 1)));
+    EXPECT_TRUE(PackedName::hasVariants(mixed.token(Whole, 1)));
+    EXPECT_EQ(scorer.organisationScore(mixed, whole, false), scorer.organisationScore(upper, whole, false));
+    EXPECT_EQ(scorer.organisationScore(whole, mixed, false), scorer.organisationScore(whole, upper, false));
+    EXPECT_GT(scorer.organisationScore(mixed, whole, false), 0.9);
+
+    // The scorer keeps the words of its last query by their bytes, marks
+    // included: the same letters in capitals and in small letters, one
+    // after the other, each score as written.
+    ASSERT_TRUE(engine.terms().add("TRADING", 3, 0, 0.3));
+    const PackedName longForm = org("DORVAL VENTIK ROSSEN TRADING");
+    const PackedName capitals = org("DVR Trading"), small = org("Dvr Trading");
+    const double first = scorer.organisationScore(capitals, longForm, false);
+    EXPECT_GE(first, 0.85);
+    EXPECT_LT(scorer.organisationScore(small, longForm, false), 0.6);
+    EXPECT_EQ(scorer.organisationScore(capitals, longForm, false), first);
+}
+
 // A word of the kind of body or trade, or a place, written cut short (ENG,
 // ZIM) is that word; the first letters of a distinctive word, a word cut
 // short by one letter or of two letters, and a word starting as none of the

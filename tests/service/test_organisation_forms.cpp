@@ -12,7 +12,9 @@
 // spellings) holds each to its least or most score. A search for one form
 // finds the other stored in the sample datalist at the score compare gives,
 // but for an abbreviation against the words it is made of, which the list
-// index does not retrieve.
+// index does not retrieve. In a text written in both cases only a word
+// written in capitals is an abbreviation, by names, by preprocessed names
+// and in a search alike.
 
 #include <gtest/gtest.h>
 
@@ -367,4 +369,122 @@ TEST(OrganisationForms, SearchFindsAnAbbreviationCompareFinds) {
         EXPECT_TRUE(hit);
     }
     for (size_t i = 0; i < ABBREVIATIONS.size(); ++i) s.deleteName(L"sample", L"A" + std::to_wstring(i));
+}
+
+namespace {
+
+// Pairs of an abbreviation, or the same letters written as a word, in a
+// text written in both cases against a name whose words the letters begin.
+// Written in capitals the letters are an abbreviation: one firm. Written
+// with small letters they are a word, and the names, unrelated but for
+// their first letters, two firms. Dotted letters are initials whatever
+// their case.
+const int ONE_FIRM = 85;
+const std::vector<Bound> WRITTEN_IN_BOTH_CASES{
+    {L"TGC Holdings", L"Talvera Granite Company Holdings", ONE_FIRM, 100},
+    {L"NOV Shipping AB", L"Nordic Osprey Ventures Shipping AB", ONE_FIRM, 100},
+    {L"KVR & Sons", L"Kestrel Valdor Rennick & Sons", ONE_FIRM, 100},
+    {L"BRELCO Trading", L"Bramor Elvina Costera Trading", ONE_FIRM, 100},
+    {L"DVR Cargo", L"DORVAL VENTIK ROSSEN CARGO", ONE_FIRM, 100},
+    {L"n.o.v. Shipping AB", L"Nordic Osprey Ventures Shipping AB", ONE_FIRM, 100},
+    {L"\u00C9LV Trading", L"Eldra Lunvik Vasko Trading", ONE_FIRM, 100},
+    {L"Tgc Holdings", L"Talvera Granite Company Holdings", 0, APART},
+    {L"tgc Holdings", L"Talvera Granite Company Holdings", 0, APART},
+    {L"Kvr & Sons", L"Kestrel Valdor Rennick & Sons", 0, APART},
+    {L"Brelco Trading", L"Bramor Elvina Costera Trading", 0, APART},
+    {L"Dvr Cargo", L"DORVAL VENTIK ROSSEN CARGO", 0, APART},
+    {L"\u00C9lv Trading", L"Eldra Lunvik Vasko Trading", 0, APART},
+    {L"Delmar", L"Delia Marsh", 0, APART},
+    {L"Torvik", L"Tori Vikander", 0, APART},
+    {L"Kr Trading", L"Kelvin Ross Trading", 0, APART},
+    {L"Jd Holdings", L"Jarrow Dunmore Holdings", 0, APART},
+};
+
+std::wstring asciiCase(std::wstring text, bool upper) {
+    for (wchar_t& c : text) {
+        if (upper && c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+        if (!upper && c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return text;
+}
+
+bool ascii(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (c < 0 || c >= 0x80) return false;
+    return true;
+}
+
+int preprocessedScore(Scoring& s, const std::wstring& a, const std::wstring& b) {
+    PreprocessedNameCompareData d;
+    s.compare(s.createPreprocessedName(organisation(s, a)), s.createPreprocessedName(organisation(s, b)), L"", d);
+    return d.nameScore;
+}
+
+}  // namespace
+
+TEST(OrganisationForms, InATextOfBothCasesAnAbbreviationIsWrittenInCapitals) {
+    Scoring& s = sampleService();
+    for (const Bound& b : WRITTEN_IN_BOTH_CASES) {
+        SCOPED_TRACE(both(b.a, b.b));
+        for (const auto& [x, y] : {std::make_pair(b.a, b.b), std::make_pair(b.b, b.a)}) {
+            const int there = score(s, x, y);
+            EXPECT_GE(there, b.least);
+            EXPECT_LE(there, b.most);
+            // A preprocessed name carries how its words were written.
+            EXPECT_EQ(preprocessedScore(s, x, y), there);
+        }
+    }
+}
+
+// Written in one case, either case, the same letters are read as ever: they
+// may be an abbreviation (and are one here, as the names differ in nothing
+// else), and capitals and small letters score alike, by names and by
+// preprocessed names.
+TEST(OrganisationForms, ATextOfOneCaseReadsItsLettersAsEver) {
+    Scoring& s = sampleService();
+    for (const Bound& b : WRITTEN_IN_BOTH_CASES) {
+        // A letter beyond ASCII has no case this table changes.
+        if (!ascii(b.a) || !ascii(b.b)) continue;
+        SCOPED_TRACE(both(b.a, b.b));
+        const std::wstring ua = asciiCase(b.a, true), ub = asciiCase(b.b, true);
+        const std::wstring la = asciiCase(b.a, false), lb = asciiCase(b.b, false);
+        const int upper = score(s, ua, ub);
+        EXPECT_GE(upper, 80);
+        EXPECT_EQ(score(s, ub, ua), upper);
+        EXPECT_EQ(score(s, la, lb), upper);
+        EXPECT_EQ(score(s, lb, la), upper);
+        EXPECT_EQ(preprocessedScore(s, ua, ub), upper);
+        EXPECT_EQ(preprocessedScore(s, la, lb), upper);
+        // Where the letters are written in capitals, the text written in
+        // both cases scores as its capitals do.
+        if (b.least == ONE_FIRM) {
+            EXPECT_EQ(score(s, b.a, b.b), upper);
+        }
+    }
+}
+
+// A list entry keeps how its words were written: a search of the long name
+// finds the abbreviation written in capitals at the score compare gives, and
+// not the same letters written with small letters, which compare scores
+// under the threshold.
+TEST(OrganisationForms, SearchReadsAnEntryAsItsCallerWroteIt) {
+    Scoring& s = sampleService();
+    const std::vector<Bound>& rows = WRITTEN_IN_BOTH_CASES;
+    for (size_t i = 0; i < rows.size(); ++i)
+        s.addName(L"sample", organisation(s, rows[i].a), L"C" + std::to_wstring(i), false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Bound& b = rows[i];
+        SCOPED_TRACE(both(b.b, b.a));
+        const int compared = score(s, b.b, b.a);
+        SearchResults found;
+        s.search(-1, organisation(s, b.b), {L"sample"}, L"", ORGANIZATIONSET, 100, 70, found);
+        const auto [hits, scored] = svcfix::hitsOf(found, L"C" + std::to_wstring(i));
+        if (compared >= 70) {
+            EXPECT_EQ(hits, 1);
+            EXPECT_EQ(scored, compared);
+        } else {
+            EXPECT_EQ(hits, 0);
+        }
+    }
+    for (size_t i = 0; i < rows.size(); ++i) s.deleteName(L"sample", L"C" + std::to_wstring(i));
 }
