@@ -328,6 +328,10 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         {"ISLE OF SUNDA AND LEVANT", "ISL", 0.85, 0.95},
         {"BRAMOR ELVINA COSTERA", "BRELCO", 0.8, 0.9},
         {"MERIDIANA DE TEXTILES", "MERITEX", 0.8, 0.9},
+        // The first word given whole; a second letter that begins a later
+        // word (A of ANDREK) where the syllables take three letters first.
+        {"KORD VELMAR ASTIN", "KORDVELAS", 0.8, 0.9},
+        {"TARVO ANDREK LIMOS", "TARANLI", 0.8, 0.9},
         // An abbreviation stands for two words or more that are no light
         // words, in their order, and all of its letters count.
         {"WELKIN AND UNITY", "WA", 0.0, 0.5},
