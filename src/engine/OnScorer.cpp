@@ -210,7 +210,9 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     const unsigned abbreviated = pairWords(candidates, qw, nq, dw, nd, true, nullptr);
     const bool refused = abbreviated > 0 && (distinctiveLeft(qw, nq, dw, nd) ||
                                              (abbreviated <= ShortAbbreviation && bothLackWords(qw, nq, dw, nd)));
-    pairWords(candidates, qw, nq, dw, nd, !refused, explain);
+    // The first pairing stands where it took every candidate it may take
+    // and nothing is explained.
+    if (refused || explain) pairWords(candidates, qw, nq, dw, nd, !refused, explain);
 
     leftoverWords(onScorer_, qw, nq, dw, nd, log);
 
