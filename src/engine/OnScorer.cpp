@@ -145,8 +145,8 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     Candidates candidates;
     for (unsigned i = 0; i < nq; ++i) {
         for (unsigned j = 0; j < nd; ++j) {
-            const Word& a = qw[i];
-            const Word& b = dw[j];
+            Word& a = qw[i];
+            Word& b = dw[j];
             double s = 0.0;
             bool strip = false;
             if (a.kind == Article || b.kind == Article) {
@@ -160,28 +160,23 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                 s = 0.0;
             } else {
                 s = onScorer_.wordSimilarity(q, WholeName, a.token, d, WholeName, b.token);
-                BufString rest;
-                if (joinedArticle(a.text, rest) && !joinedArticle(b.text, rest)) {
-                    joinedArticle(a.text, rest);
-                    const double alone = onScorer_.textSimilarity(rest, b.text);
+                if (a.joined && !b.joined) {
+                    const double alone = onScorer_.textSimilarity(joinedRest(a), b.text);
                     if (alone > s) {
                         s = alone;
                         strip = true;
                     }
-                } else if (joinedArticle(b.text, rest) && !joinedArticle(a.text, rest)) {
-                    joinedArticle(b.text, rest);
-                    const double alone = onScorer_.textSimilarity(a.text, rest);
+                } else if (b.joined && !a.joined) {
+                    const double alone = onScorer_.textSimilarity(a.text, joinedRest(b));
                     if (alone > s) {
                         s = alone;
                         strip = true;
                     }
                 }
             }
-            if (s < 1.0 && (!differentPlaces(a, b) || onePlace(a, b)) && a.foldedLength > 0 && b.foldedLength > 0 &&
-                a.folded[0] == b.folded[0]) {
-                const double f =
-                    FoldedFactor * onScorer_.textSimilarity(BufString(a.folded, a.folded + a.foldedLength),
-                                                            BufString(b.folded, b.folded + b.foldedLength));
+            if (s < 1.0 && a.foldedFirst != '\0' && a.foldedFirst == b.foldedFirst &&
+                (!differentPlaces(a, b) || onePlace(a, b))) {
+                const double f = FoldedFactor * onScorer_.textSimilarity(foldedText(a), foldedText(b));
                 if (f > s) s = f;
             }
             // Two words alike enough to pair are one word spelled two ways:
@@ -224,8 +219,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         if (!a.stripped) continue;
         Word& b = dw[a.partner];
         // The side whose word carries the joined article.
-        BufString rest;
-        const bool inQuery = joinedArticle(a.text, rest) && !joinedArticle(b.text, rest);
+        const bool inQuery = a.joined && !b.joined;
         Word* other = inQuery ? dw : qw;
         const unsigned at = inQuery ? static_cast<unsigned>(a.partner) : i;
         if (at > 0 && other[at - 1].kind == Article && other[at - 1].partner < 0 && !other[at - 1].consumed) {

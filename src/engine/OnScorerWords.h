@@ -105,7 +105,15 @@ struct Word {
     bool consumed;    // an article counted with the joined article of its partner's partner
     bool leftover;    // paired with the other name's leftover words (see leftoverWords)
     bool link;        // the link between two words of a Persian or Urdu name (see linkWord)
-    char folded[32];  // the word folded (see folded); none for a short word
+    bool joined;      // written with the Arabic article joined to it (see joinedArticle)
+    // The word folded (see folded) is made only once a pair needs it: only
+    // words whose folded forms start alike are compared folded, and most
+    // pairs of words do not. Its first letter is kept from the start, 0
+    // where the word is not compared folded (a short word, no letter, no
+    // distinctive or descriptive word).
+    char foldedFirst;
+    bool foldedMade;
+    char folded[32];
     size_t foldedLength;
 };
 
@@ -182,6 +190,11 @@ bool articleShown(const PackedName& name);
 // A word with the article joined to it (ALNAHLA, and ANNAHLA, ASSALAM,
 // ESSALAM where it took on the word's first sound), and the word without it.
 bool joinedArticle(const BufString& text, BufString& rest);
+// The text after the article joined to a word (see joinedArticle): the
+// article is always two letters.
+inline BufString joinedRest(const Word& w) { return BufString(w.text.begin() + 2, w.text.end()); }
+// The word folded, made on the first call (see folded).
+BufString foldedText(Word& w);
 // The words of a name's whole-name field, their kinds and term weights.
 // How a pair is read, as bits: ArticleShown where a name shows the Arabic
 // article (see articleShown); SouthwestAsian where the culture decision of

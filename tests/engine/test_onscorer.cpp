@@ -346,6 +346,13 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         {"ZERVAIN RELIEF", "ZERVAYN RELIEF", 0.9, 0.99},
         {"MURYA MEDIA", "MOURIA MEDIA", 0.8, 0.99},
         {"VELTELAM NUR", "VILTILEM NUR", 0.85, 0.99},
+        // Where the spellings differ in their first letters.
+        {"OUDJAHIR MEDIA", "UJAHIR MEDIA", 0.9, 0.99},
+        {"PHARUZEH MEDIA", "FAROUZE MEDIA", 0.9, 0.99},
+        {"GHOUDSI MEDIA", "QUDSI MEDIA", 0.9, 0.99},
+        {"CAMRELI MEDIA", "KAMRELY MEDIA", 0.9, 0.99},
+        {"EMRANOU MEDIA", "IMRANU MEDIA", 0.9, 0.99},
+        {"DJEMALOUN MEDIA", "JIMALOON MEDIA", 0.9, 0.99},
         // Distinctive words written apart in other ways, and two names
         // alike as wholes whose one differing word stays a difference.
         {"GRAVSTROY SAINT MAURITZBURG", "GRAVSTROY SANKT MAURIZBURG", 0.85, 0.99},
