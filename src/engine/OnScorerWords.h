@@ -120,17 +120,10 @@ struct Word {
 typedef std::uint32_t WordSet;
 inline WordSet bit(unsigned k) { return WordSet(1) << k; }
 
-inline unsigned count(WordSet s) {
-    unsigned n = 0;
-    for (; s; s &= s - 1) ++n;
-    return n;
-}
+inline unsigned count(WordSet s) { return static_cast<unsigned>(__builtin_popcount(s)); }
 
-inline unsigned lowest(WordSet s) {
-    unsigned k = 0;
-    while (!(s & bit(k))) ++k;
-    return k;
-}
+// The lowest word of a set that holds one at the least.
+inline unsigned lowest(WordSet s) { return static_cast<unsigned>(__builtin_ctz(s)); }
 
 // A way words of the query and words of the data stand for one another,
 // and how well (0 to 1; for two words, the root of their similarity).
