@@ -32,12 +32,13 @@ struct OnScorer::QueryWords {
     unsigned n = 0;
     Word words[MaxWords];
 
-    unsigned collect(const PackedName& q, const Terms& terms, Culture c, unsigned a, Word* out) {
+    unsigned collect(const PackedName& q, const Terms& terms, const TermList* termList, Culture c, unsigned a,
+                     Word* out) {
         const char* store = reinterpret_cast<const char*>(q.store());
         if (!made || c != culture || a != reading || terms.changes() != termChanges || bytes.size() != q.size() ||
             std::memcmp(bytes.data(), store, q.size()) != 0) {
             made = false;
-            n = collectWords(q, terms, c, a, words);
+            n = collectWords(q, termList, a, words);
             bytes.assign(store, q.size());
             culture = c;
             reading = a;
@@ -128,8 +129,9 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         (articleShown(q) || articleShown(d) ? ArticleShown : 0u) | (southwest ? SouthwestAsian : 0u);
     Word* qw = pairWords_->query;
     Word* dw = pairWords_->data;
-    const unsigned nq = queryWords_->collect(q, terms_, parms.culture, reading, qw);
-    const unsigned nd = collectWords(d, terms_, parms.culture, reading, dw);
+    const TermList* termList = terms_.list(WholeName, parms.culture);
+    const unsigned nq = queryWords_->collect(q, terms_, termList, parms.culture, reading, qw);
+    const unsigned nd = collectWords(d, termList, reading, dw);
 
     // Every way a word or a run of words of one name can stand for words of
     // the other: one word for one (articles with articles, a conjunction

@@ -34,6 +34,11 @@ unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece
         while (k < n && words[k].token < t) ++k;
         const int word = k < n && words[k].token == t ? static_cast<int>(k) : -1;
         const bool light = word >= 0 && !joinable(words[word]);
+        // A word of letters alone is one piece.
+        if (word >= 0 && words[word].letters) {
+            if (count < max) out[count++] = {words[word].text.begin(), words[word].text.end(), word, light};
+            continue;
+        }
         const BufString text = tokenText(name, t);
         const char* p = text.begin();
         while (p < text.end() && count < max) {
@@ -48,12 +53,6 @@ unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece
 
 // A letter's bit in a set of letters, none for another sign.
 std::uint32_t letterBit(char c) { return c >= 'A' && c <= 'Z' ? std::uint32_t(1) << (c - 'A') : 0; }
-
-bool allLetters(const BufString& text) {
-    for (const char* c = text.begin(); c != text.end(); ++c)
-        if (*c < 'A' || *c > 'Z') return false;
-    return !text.empty();
-}
 
 // Whether the abbreviation from `at` to `end` is made of the pieces from
 // `p` on: each piece it takes gives its first letter (with `syllables`, its
@@ -114,10 +113,10 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
     bool cut = false;  // the pieces are cut out at the first word that may abbreviate
     char buf[MaxWords];
     const auto letter = [&](unsigned k) {
-        return k < nOne && one[k].kind == Distinctive && one[k].text.size() == 1 && allLetters(one[k].text);
+        return k < nOne && one[k].kind == Distinctive && one[k].text.size() == 1 && one[k].letters;
     };
     for (unsigned i = 0; i < nOne; ++i) {
-        if (!joinable(one[i]) || !allLetters(one[i].text)) continue;
+        if (!joinable(one[i]) || !one[i].letters) continue;
         size_t length = 0;
         WordSet source = 0;
         // Whether the word may abbreviate at all is asked only once its

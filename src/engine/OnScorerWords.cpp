@@ -74,38 +74,69 @@ size_t foldStep(const char* letters, size_t i, size_t n, Put put) {
     const char c = letters[i];
     // The letter after this one, none at the end.
     const char next = i + 1 < n ? letters[i + 1] : '\0';
-    if (c == 'O' && (next == 'U' || next == 'O')) {
-        put('U');
-        return 2;
-    } else if ((c == 'E' || c == 'I') && next == 'E') {
-        put('I');
-        return 2;
-    } else if ((c == 'A' || c == 'E') && (next == 'I' || next == 'Y')) {
-        put('A');
-        put('I');
-        return 2;
-    } else if (c == 'D' && (next == 'J' || next == 'H')) {
-        put(next == 'J' ? 'J' : 'D');
-        return 2;
-    } else if (c == 'P' && next == 'H') {
-        put('F');
-        return 2;
-    } else if (c == 'G' && next == 'H') {
-        put('K');
-        return 2;
-    } else if (c == 'Q' || (c == 'C' && (next == 'A' || next == 'O' || next == 'U'))) {
-        put('K');
-    } else if (c == 'E') {
-        put('I');
-    } else if (c == 'O') {
-        put('U');
-    } else if (c == 'Y' && i > 0 && !vowel(letters[i - 1]) && !vowel(next)) {
-        put('I');
-    } else if (c == 'H' && i + 1 == n && i > 0 && vowel(letters[i - 1])) {
-        // a final H after a vowel
-    } else {
-        put(c);
+    switch (c) {
+        case 'O':
+            put('U');
+            return next == 'U' || next == 'O' ? 2 : 1;
+        case 'E':
+        case 'I':
+            if (next == 'E') {
+                put('I');
+                return 2;
+            }
+            if (c == 'E' && (next == 'I' || next == 'Y')) {
+                put('A');
+                put('I');
+                return 2;
+            }
+            put('I');
+            return 1;
+        case 'A':
+            put('A');
+            if (next != 'I' && next != 'Y') return 1;
+            put('I');
+            return 2;
+        case 'D':
+            if (next == 'J' || next == 'H') {
+                put(next == 'J' ? 'J' : 'D');
+                return 2;
+            }
+            break;
+        case 'P':
+            if (next == 'H') {
+                put('F');
+                return 2;
+            }
+            break;
+        case 'G':
+            if (next == 'H') {
+                put('K');
+                return 2;
+            }
+            break;
+        case 'Q':
+            put('K');
+            return 1;
+        case 'C':
+            if (next == 'A' || next == 'O' || next == 'U') {
+                put('K');
+                return 1;
+            }
+            break;
+        case 'Y':
+            if (i > 0 && !vowel(letters[i - 1]) && !vowel(next)) {
+                put('I');
+                return 1;
+            }
+            break;
+        case 'H':
+            // a final H after a vowel goes
+            if (i + 1 == n && i > 0 && vowel(letters[i - 1])) return 1;
+            break;
+        default:
+            break;
     }
+    put(c);
     return 1;
 }
 
@@ -182,11 +213,10 @@ bool southwestAsian(const PackedName& name) {
 
 bool linkWord(const BufString& text) { return equals(text, "E") || equals(text, "I") || equals(text, "YE"); }
 
-unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, unsigned reading, Word* words) {
+unsigned collectWords(const PackedName& name, const TermList* termList, unsigned reading, Word* words) {
     const bool arabic = (reading & ArticleShown) != 0;
     const bool southwest = (reading & SouthwestAsian) != 0;
     const unsigned tokens = std::min<unsigned>(name.field(WholeName)[PackedName::fieldNumTokens], MaxWords);
-    const TermList* termList = terms.list(WholeName, culture);
     unsigned n = 0;
     for (unsigned t = 0; t < tokens; ++t) {
         if (name.token(WholeName, t)[PackedName::tokenType] != 1) continue;
@@ -201,6 +231,9 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
         w.link = false;
         BufString rest;
         w.joined = joinedArticle(w.text, rest);
+        bool letters = !w.text.empty();
+        for (const char* c = w.text.begin(); c != w.text.end() && letters; ++c) letters = *c >= 'A' && *c <= 'Z';
+        w.letters = letters;
         w.foldedFirst = w.text.size() >= FoldedLength ? foldedFirst(w.text) : '\0';
         w.foldedMade = false;
         w.foldedLength = 0;

@@ -17,6 +17,7 @@ namespace onomix {
 namespace questor {
 
 class ScoreLog;
+class TermList;
 class Terms;
 class Variants;
 
@@ -106,6 +107,7 @@ struct Word {
     bool leftover;    // paired with the other name's leftover words (see leftoverWords)
     bool link;        // the link between two words of a Persian or Urdu name (see linkWord)
     bool joined;      // written with the Arabic article joined to it (see joinedArticle)
+    bool letters;     // letters A to Z alone, one at the least
     // The word folded (see folded) is made only once a pair needs it: only
     // words whose folded forms start alike are compared folded, and most
     // pairs of words do not. Its first letter is kept from the start, 0
@@ -194,7 +196,9 @@ BufString foldedText(Word& w);
 // a name makes it Arabic, Persian, Urdu or Pashto (see southwestAsian).
 const unsigned ArticleShown = 1;
 const unsigned SouthwestAsian = 2;
-unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, unsigned reading, Word* words);
+// `termList` is the organisation term list of the comparison's culture
+// (null for none).
+unsigned collectWords(const PackedName& name, const TermList* termList, unsigned reading, Word* words);
 // Whether the culture decision of a name makes it Arabic, Persian, Urdu or
 // Pashto.
 bool southwestAsian(const PackedName& name);
