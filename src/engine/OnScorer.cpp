@@ -53,6 +53,17 @@ struct OnScorer::QueryWords {
         }
         return n;
     }
+
+    // The folded forms made while the query was scored against a candidate
+    // stay for the next one.
+    void keepFolds(const Word* scored) {
+        for (unsigned k = 0; k < n; ++k) {
+            if (!scored[k].foldedMade || words[k].foldedMade) continue;
+            std::memcpy(words[k].folded, scored[k].folded, scored[k].foldedLength);
+            words[k].foldedLength = scored[k].foldedLength;
+            words[k].foldedMade = true;
+        }
+    }
 };
 
 // Each name may have MaxWords words, and most have a few: arrays made and
@@ -192,6 +203,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                 candidates.add(CutShortValue, bit(i), bit(j));
         }
     }
+    queryWords_->keepFolds(qw);
     joinedCandidates(onScorer_, qw, nq, dw, nd, false, candidates);
     joinedCandidates(onScorer_, dw, nd, qw, nq, true, candidates);
     abbreviationCandidates(qw, nq, d, dw, nd, false, names_, candidates);

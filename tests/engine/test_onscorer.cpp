@@ -505,10 +505,11 @@ TEST_F(OnScorerTest, WordsPairedAsAGroupExplainThemselves) {
     EXPECT_TRUE(found);
 }
 
-// A scorer keeps the words of the query it last scored: against candidate
-// after candidate, from another copy of the same name, around a candidate
-// that shows the Arabic article and after the term lists change, it scores
-// as a scorer that never saw the query.
+// A scorer keeps the words of the query it last scored, and their folded
+// forms once made: against candidate after candidate, from another copy of
+// the same name, around a candidate that shows the Arabic article, after
+// the term lists change and between queries folded in turn, it scores as a
+// scorer that never saw the query.
 TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
     const char* candidates[] = {"ORION", "AL ORION GROUP", "VEGA GROUP", "ORION GROUP", "ORION AL GROUP", "ORION"};
     const auto fresh = [&](const PackedName& q, const PackedName& d) {
@@ -541,6 +542,16 @@ TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
     engine.terms().remove("GROUP", 3, 0);
     for (size_t k = 0; k < before.size(); ++k)
         EXPECT_EQ(before[k], scorer.organisationScore(q, org(candidates[k]), false));
+    // The query's words folded against one candidate serve the next; a new
+    // query folds its own.
+    for (const char* query : {"QARVENTA ORION", "ORION QARVENTA", "ORION ZERVAIN", "ORION QARVENTA"}) {
+        const PackedName folding = org(query);
+        for (const char* c :
+             {"ORION GHARVENTA", "ORION ZERVAYN", "KARVANTI ORION", "ORION GHARVENTA", "ORION ZERVAYN"}) {
+            const PackedName d = org(c);
+            EXPECT_EQ(fresh(folding, d), scorer.organisationScore(folding, d, false)) << query << " | " << c;
+        }
+    }
     // EL is the article only beside a name that shows AL, in a name of
     // Arabic culture.
     const PackedName beit = org("BEIT EL MAL", Arabic);
