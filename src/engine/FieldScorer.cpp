@@ -123,8 +123,9 @@ double FieldScorer::digraphScore(const BufString& query, const BufString& data, 
     const size_t na = trimmedLength(a, query.size());
     const size_t nb = trimmedLength(b, std::min<size_t>(data.size(), DigraphPositions));
     if (na == 0 || nb == 0) return 0.0;
-    // Only the data's positions are written and read below.
-    std::fill(positions_, positions_ + nb, -1);
+    // Only the data's positions are written, and read by the left bias
+    // alone.
+    if (leftBias) std::fill(positions_, positions_ + nb, -1);
 
     // Each digraph of the data is matched at most once, by the first query
     // digraph that finds it free, and always at its first free position:
@@ -146,7 +147,7 @@ double FieldScorer::digraphScore(const BufString& query, const BufString& data, 
         if (slot < 0) continue;
         const int l = slotFirstFree_[slot];
         if (l < 0) continue;
-        positions_[l] = static_cast<int>(j) + l;
+        if (leftBias) positions_[l] = static_cast<int>(j) + l;
         slotFirstFree_[slot] = nextSameDigraph_[l];
         sum += 2;
     }

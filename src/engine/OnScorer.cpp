@@ -32,12 +32,13 @@ struct OnScorer::QueryWords {
     unsigned n = 0;
     Word words[MaxWords];
 
-    unsigned collect(const PackedName& q, const Terms& terms, Culture c, unsigned a, Word* out) {
+    unsigned collect(const PackedName& q, const Terms& terms, const TermList* termList, Culture c, unsigned a,
+                     Word* out) {
         const char* store = reinterpret_cast<const char*>(q.store());
         if (!made || c != culture || a != reading || terms.changes() != termChanges || bytes.size() != q.size() ||
             std::memcmp(bytes.data(), store, q.size()) != 0) {
             made = false;
-            n = collectWords(q, terms, c, a, words);
+            n = collectWords(q, termList, a, words);
             bytes.assign(store, q.size());
             culture = c;
             reading = a;
@@ -51,6 +52,17 @@ struct OnScorer::QueryWords {
             out[k].text = tokenText(q, words[k].token);
         }
         return n;
+    }
+
+    // The folded forms made while the query was scored against a candidate
+    // stay for the next one.
+    void keepFolds(const Word* scored) {
+        for (unsigned k = 0; k < n; ++k) {
+            if (!scored[k].foldedMade || words[k].foldedMade) continue;
+            std::memcpy(words[k].folded, scored[k].folded, scored[k].foldedLength);
+            words[k].foldedLength = scored[k].foldedLength;
+            words[k].foldedMade = true;
+        }
     }
 };
 
@@ -128,8 +140,9 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         (articleShown(q) || articleShown(d) ? ArticleShown : 0u) | (southwest ? SouthwestAsian : 0u);
     Word* qw = pairWords_->query;
     Word* dw = pairWords_->data;
-    const unsigned nq = queryWords_->collect(q, terms_, parms.culture, reading, qw);
-    const unsigned nd = collectWords(d, terms_, parms.culture, reading, dw);
+    const TermList* termList = terms_.list(WholeName, parms.culture);
+    const unsigned nq = queryWords_->collect(q, terms_, termList, parms.culture, reading, qw);
+    const unsigned nd = collectWords(d, termList, reading, dw);
 
     // Every way a word or a run of words of one name can stand for words of
     // the other: one word for one (articles with articles, a conjunction
@@ -145,8 +158,8 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     Candidates candidates;
     for (unsigned i = 0; i < nq; ++i) {
         for (unsigned j = 0; j < nd; ++j) {
-            const Word& a = qw[i];
-            const Word& b = dw[j];
+            Word& a = qw[i];
+            Word& b = dw[j];
             double s = 0.0;
             bool strip = false;
             if (a.kind == Article || b.kind == Article) {
@@ -160,28 +173,23 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                 s = 0.0;
             } else {
                 s = onScorer_.wordSimilarity(q, WholeName, a.token, d, WholeName, b.token);
-                BufString rest;
-                if (joinedArticle(a.text, rest) && !joinedArticle(b.text, rest)) {
-                    joinedArticle(a.text, rest);
-                    const double alone = onScorer_.textSimilarity(rest, b.text);
+                if (a.joined && !b.joined) {
+                    const double alone = onScorer_.textSimilarity(joinedRest(a), b.text);
                     if (alone > s) {
                         s = alone;
                         strip = true;
                     }
-                } else if (joinedArticle(b.text, rest) && !joinedArticle(a.text, rest)) {
-                    joinedArticle(b.text, rest);
-                    const double alone = onScorer_.textSimilarity(a.text, rest);
+                } else if (b.joined && !a.joined) {
+                    const double alone = onScorer_.textSimilarity(a.text, joinedRest(b));
                     if (alone > s) {
                         s = alone;
                         strip = true;
                     }
                 }
             }
-            if (s < 1.0 && (!differentPlaces(a, b) || onePlace(a, b)) && a.foldedLength > 0 && b.foldedLength > 0 &&
-                a.folded[0] == b.folded[0]) {
-                const double f =
-                    FoldedFactor * onScorer_.textSimilarity(BufString(a.folded, a.folded + a.foldedLength),
-                                                            BufString(b.folded, b.folded + b.foldedLength));
+            if (s < 1.0 && a.foldedFirst != '\0' && a.foldedFirst == b.foldedFirst &&
+                (!differentPlaces(a, b) || onePlace(a, b))) {
+                const double f = FoldedFactor * onScorer_.textSimilarity(foldedText(a), foldedText(b));
                 if (f > s) s = f;
             }
             // Two words alike enough to pair are one word spelled two ways:
@@ -195,6 +203,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
                 candidates.add(CutShortValue, bit(i), bit(j));
         }
     }
+    queryWords_->keepFolds(qw);
     joinedCandidates(onScorer_, qw, nq, dw, nd, false, candidates);
     joinedCandidates(onScorer_, dw, nd, qw, nq, true, candidates);
     abbreviationCandidates(qw, nq, d, dw, nd, false, names_, candidates);
@@ -210,7 +219,9 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     const unsigned abbreviated = pairWords(candidates, qw, nq, dw, nd, true, nullptr);
     const bool refused = abbreviated > 0 && (distinctiveLeft(qw, nq, dw, nd) ||
                                              (abbreviated <= ShortAbbreviation && bothLackWords(qw, nq, dw, nd)));
-    pairWords(candidates, qw, nq, dw, nd, !refused, explain);
+    // The first pairing stands where it took every candidate it may take
+    // and nothing is explained.
+    if (refused || explain) pairWords(candidates, qw, nq, dw, nd, !refused, explain);
 
     leftoverWords(onScorer_, qw, nq, dw, nd, log);
 
@@ -222,8 +233,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
         if (!a.stripped) continue;
         Word& b = dw[a.partner];
         // The side whose word carries the joined article.
-        BufString rest;
-        const bool inQuery = joinedArticle(a.text, rest) && !joinedArticle(b.text, rest);
+        const bool inQuery = a.joined && !b.joined;
         Word* other = inQuery ? dw : qw;
         const unsigned at = inQuery ? static_cast<unsigned>(a.partner) : i;
         if (at > 0 && other[at - 1].kind == Article && other[at - 1].partner < 0 && !other[at - 1].consumed) {

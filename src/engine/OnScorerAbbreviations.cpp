@@ -1,6 +1,7 @@
 #include "engine/OnScorerWords.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/CommonWords.h"
@@ -33,6 +34,11 @@ unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece
         while (k < n && words[k].token < t) ++k;
         const int word = k < n && words[k].token == t ? static_cast<int>(k) : -1;
         const bool light = word >= 0 && !joinable(words[word]);
+        // A word of letters alone is one piece.
+        if (word >= 0 && words[word].letters) {
+            if (count < max) out[count++] = {words[word].text.begin(), words[word].text.end(), word, light};
+            continue;
+        }
         const BufString text = tokenText(name, t);
         const char* p = text.begin();
         while (p < text.end() && count < max) {
@@ -45,11 +51,8 @@ unsigned namePieces(const PackedName& name, const Word* words, unsigned n, Piece
     return count;
 }
 
-bool allLetters(const BufString& text) {
-    for (const char* c = text.begin(); c != text.end(); ++c)
-        if (*c < 'A' || *c > 'Z') return false;
-    return !text.empty();
-}
+// A letter's bit in a set of letters, none for another sign.
+std::uint32_t letterBit(char c) { return c >= 'A' && c <= 'Z' ? std::uint32_t(1) << (c - 'A') : 0; }
 
 // Whether the abbreviation from `at` to `end` is made of the pieces from
 // `p` on: each piece it takes gives its first letter (with `syllables`, its
@@ -109,14 +112,16 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
     for (unsigned k = 0; k < nOther && words < 2; ++k) words += joinable(other[k]);
     if (words < 2) return;
     Piece pieces[2 * MaxWords];
+    // The first letters of the pieces after each piece, a bit a letter.
+    std::uint32_t later[2 * MaxWords];
     unsigned np = 0;
     bool cut = false;  // the pieces are cut out at the first word that may abbreviate
     char buf[MaxWords];
     const auto letter = [&](unsigned k) {
-        return k < nOne && one[k].kind == Distinctive && one[k].text.size() == 1 && allLetters(one[k].text);
+        return k < nOne && one[k].kind == Distinctive && one[k].text.size() == 1 && one[k].letters;
     };
     for (unsigned i = 0; i < nOne; ++i) {
-        if (!joinable(one[i]) || !allLetters(one[i].text)) continue;
+        if (!joinable(one[i]) || !one[i].letters) continue;
         size_t length = 0;
         WordSet source = 0;
         // Whether the word may abbreviate at all is asked only once its
@@ -141,12 +146,30 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
         }
         if (!cut) {
             np = namePieces(otherName, other, nOther, pieces, 2 * MaxWords);
+            std::uint32_t letters = 0;
+            for (unsigned p = np; p-- > 0;) {
+                later[p] = letters;
+                letters |= letterBit(*pieces[p].begin);
+            }
             cut = true;
         }
         for (unsigned start = 0; start < np && may != 0; ++start) {
-            if (pieces[start].light || *pieces[start].begin != buf[0]) continue;
+            const Piece& first = pieces[start];
+            if (first.light || *first.begin != buf[0]) continue;
+            // Two words give letters at the least: the piece that gives the
+            // next letters after the first piece's begins with one of the
+            // letters that follow a beginning of the first piece (the
+            // first letter alone as initials). Where none does, the letters
+            // abbreviate one word at most, which is no abbreviation.
+            size_t reach = 1;
+            while (reach < length && !(later[start] & letterBit(buf[reach]))) {
+                if (reach >= first.size() || first.begin[reach] != buf[reach]) break;
+                ++reach;
+            }
+            if (reach >= length || !(later[start] & letterBit(buf[reach]))) continue;
             for (const bool syllables : {false, true}) {
                 if (syllables && length < AbbreviationLength) continue;
+                if (!syllables && reach > 1) continue;
                 WordSet used = 0;
                 if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
                 if (may < 0) may = mayAbbreviate(one[i], names) ? 1 : 0;

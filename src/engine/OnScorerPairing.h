@@ -95,19 +95,20 @@ inline unsigned pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, 
         const int qFirst = static_cast<int>(lowest(m.query));
         const int dFirst = static_cast<int>(lowest(m.data));
         std::string qText, dText;
-        for (unsigned k = 0; k < MaxWords; ++k) {
-            if (m.query & bit(k)) {
-                qw[k].partner = dFirst;
-                qw[k].value = m.value;
-                qw[k].stripped = m.stripped;
-                if (log) qText += (qText.empty() ? "" : " ") + qw[k].text.str();
-            }
-            if (m.data & bit(k)) {
-                dw[k].partner = qFirst;
-                dw[k].value = m.value;
-                dw[k].stripped = m.stripped;
-                if (log) dText += (dText.empty() ? "" : " ") + dw[k].text.str();
-            }
+        // The words of the candidate, a set bit each, in their order.
+        for (WordSet s = m.query; s; s &= s - 1) {
+            const unsigned k = lowest(s);
+            qw[k].partner = dFirst;
+            qw[k].value = m.value;
+            qw[k].stripped = m.stripped;
+            if (log) qText += (qText.empty() ? "" : " ") + qw[k].text.str();
+        }
+        for (WordSet s = m.data; s; s &= s - 1) {
+            const unsigned k = lowest(s);
+            dw[k].partner = qFirst;
+            dw[k].value = m.value;
+            dw[k].stripped = m.stripped;
+            if (log) dText += (dText.empty() ? "" : " ") + dw[k].text.str();
         }
         if (log && count(m.query) + count(m.data) > 2)
             log->log(WhyOrgWordsPairedId, LogPair(WhyQuery, qText), LogPair(WhyData, dText),
@@ -160,9 +161,20 @@ inline void leftoverWords(FieldScorer& scorer, Word* qw, unsigned nq, Word* dw, 
     char qa[FieldScorer::MaxCompressed + 1], da[FieldScorer::MaxCompressed + 1];
     const size_t qLeft = joinedDistinctive(qw, nq, true, qa), dLeft = joinedDistinctive(dw, nd, true, da);
     if (qLeft == 0 || dLeft == 0) return;
-    if (scorer.textSimilarity(BufString(qa, qa + qLeft), BufString(da, da + dLeft)) < PairFloor) return;
-    const size_t ql = joinedDistinctive(qw, nq, false, qa), dl = joinedDistinctive(dw, nd, false, da);
-    const double whole = scorer.textSimilarity(BufString(qa, qa + ql), BufString(da, da + dl));
+    const double left = scorer.textSimilarity(BufString(qa, qa + qLeft), BufString(da, da + dLeft));
+    if (left < PairFloor) return;
+    // Where no distinctive word of either name is fully paired, the words
+    // left are all of them, compared already (unless each step is
+    // explained).
+    bool joinAll = log.enabled();
+    for (unsigned k = 0; k < nq && !joinAll; ++k) joinAll = qw[k].kind == Distinctive && fullyPaired(qw[k]);
+    for (unsigned k = 0; k < nd && !joinAll; ++k) joinAll = dw[k].kind == Distinctive && fullyPaired(dw[k]);
+    size_t ql = qLeft, dl = dLeft;
+    if (joinAll) {
+        ql = joinedDistinctive(qw, nq, false, qa);
+        dl = joinedDistinctive(dw, nd, false, da);
+    }
+    const double whole = joinAll ? scorer.textSimilarity(BufString(qa, qa + ql), BufString(da, da + dl)) : left;
     if (whole < LeftoverFloor) return;
     const double value = std::sqrt(whole);
     for (unsigned side = 0; side < 2; ++side) {

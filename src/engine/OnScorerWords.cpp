@@ -64,6 +64,82 @@ bool vowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c ==
 // are K (the Persian letters of both sound alike), C before A, O or U is
 // K, DJ is J, PH is F and DH is D; a final H after a vowel goes; a doubled
 // letter is single. Signs other than letters go.
+//
+// One step at the letter i of the n letters: puts what it brings, returns
+// how many letters it read. The first step reads the first two letters
+// only, so that the first letter of the folded word is found without the
+// rest (see foldedFirst).
+template <typename Put>
+size_t foldStep(const char* letters, size_t i, size_t n, Put put) {
+    const char c = letters[i];
+    // The letter after this one, none at the end.
+    const char next = i + 1 < n ? letters[i + 1] : '\0';
+    switch (c) {
+        case 'O':
+            put('U');
+            return next == 'U' || next == 'O' ? 2 : 1;
+        case 'E':
+        case 'I':
+            if (next == 'E') {
+                put('I');
+                return 2;
+            }
+            if (c == 'E' && (next == 'I' || next == 'Y')) {
+                put('A');
+                put('I');
+                return 2;
+            }
+            put('I');
+            return 1;
+        case 'A':
+            put('A');
+            if (next != 'I' && next != 'Y') return 1;
+            put('I');
+            return 2;
+        case 'D':
+            if (next == 'J' || next == 'H') {
+                put(next == 'J' ? 'J' : 'D');
+                return 2;
+            }
+            break;
+        case 'P':
+            if (next == 'H') {
+                put('F');
+                return 2;
+            }
+            break;
+        case 'G':
+            if (next == 'H') {
+                put('K');
+                return 2;
+            }
+            break;
+        case 'Q':
+            put('K');
+            return 1;
+        case 'C':
+            if (next == 'A' || next == 'O' || next == 'U') {
+                put('K');
+                return 1;
+            }
+            break;
+        case 'Y':
+            if (i > 0 && !vowel(letters[i - 1]) && !vowel(next)) {
+                put('I');
+                return 1;
+            }
+            break;
+        case 'H':
+            // a final H after a vowel goes
+            if (i + 1 == n && i > 0 && vowel(letters[i - 1])) return 1;
+            break;
+        default:
+            break;
+    }
+    put(c);
+    return 1;
+}
+
 size_t folded(const BufString& text, char* out, size_t max) {
     char letters[64];
     size_t n = 0;
@@ -73,44 +149,23 @@ size_t folded(const BufString& text, char* out, size_t max) {
     const auto put = [&](char c) {
         if (k < max && (k == 0 || out[k - 1] != c)) out[k++] = c;
     };
-    for (size_t i = 0; i < n; ++i) {
-        const char c = letters[i];
-        // The letter after this one, none at the end.
-        const char next = i + 1 < n ? letters[i + 1] : '\0';
-        if (c == 'O' && (next == 'U' || next == 'O')) {
-            put('U');
-            ++i;
-        } else if ((c == 'E' || c == 'I') && next == 'E') {
-            put('I');
-            ++i;
-        } else if ((c == 'A' || c == 'E') && (next == 'I' || next == 'Y')) {
-            put('A');
-            put('I');
-            ++i;
-        } else if (c == 'D' && (next == 'J' || next == 'H')) {
-            put(next == 'J' ? 'J' : 'D');
-            ++i;
-        } else if (c == 'P' && next == 'H') {
-            put('F');
-            ++i;
-        } else if (c == 'G' && next == 'H') {
-            put('K');
-            ++i;
-        } else if (c == 'Q' || (c == 'C' && (next == 'A' || next == 'O' || next == 'U'))) {
-            put('K');
-        } else if (c == 'E') {
-            put('I');
-        } else if (c == 'O') {
-            put('U');
-        } else if (c == 'Y' && i > 0 && !vowel(letters[i - 1]) && !vowel(next)) {
-            put('I');
-        } else if (c == 'H' && i + 1 == n && i > 0 && vowel(letters[i - 1])) {
-            // a final H after a vowel
-        } else {
-            put(c);
-        }
-    }
+    for (size_t i = 0; i < n;) i += foldStep(letters, i, n, put);
     return k;
+}
+
+// The first letter of the word folded, 0 for a word without letters: the
+// first step of folded, which puts a letter whatever it reads.
+char foldedFirst(const BufString& text) {
+    char letters[2];
+    size_t n = 0;
+    for (const char* c = text.begin(); c != text.end() && n < sizeof letters; ++c)
+        if (*c >= 'A' && *c <= 'Z') letters[n++] = *c;
+    if (n == 0) return '\0';
+    char first = '\0';
+    foldStep(letters, 0, n, [&](char c) {
+        if (first == '\0') first = c;
+    });
+    return first;
 }
 
 }  // namespace
@@ -140,6 +195,14 @@ bool joinedArticle(const BufString& text, BufString& rest) {
     return false;
 }
 
+BufString foldedText(Word& w) {
+    if (!w.foldedMade) {
+        w.foldedLength = folded(w.text, w.folded, sizeof w.folded);
+        w.foldedMade = true;
+    }
+    return BufString(w.folded, w.folded + w.foldedLength);
+}
+
 bool southwestAsian(Culture c) { return c >= 0 && c < 64 && (SouthwestAsianCultures & (CultureBits(1) << c)) != 0; }
 
 bool southwestAsian(const PackedName& name) {
@@ -150,11 +213,10 @@ bool southwestAsian(const PackedName& name) {
 
 bool linkWord(const BufString& text) { return equals(text, "E") || equals(text, "I") || equals(text, "YE"); }
 
-unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, unsigned reading, Word* words) {
+unsigned collectWords(const PackedName& name, const TermList* termList, unsigned reading, Word* words) {
     const bool arabic = (reading & ArticleShown) != 0;
     const bool southwest = (reading & SouthwestAsian) != 0;
     const unsigned tokens = std::min<unsigned>(name.field(WholeName)[PackedName::fieldNumTokens], MaxWords);
-    const TermList* termList = terms.list(WholeName, culture);
     unsigned n = 0;
     for (unsigned t = 0; t < tokens; ++t) {
         const unsigned char* token = name.token(WholeName, t);
@@ -169,7 +231,14 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
         w.leftover = false;
         w.link = false;
         w.lowered = PackedName::lowered(token);
-        w.foldedLength = w.text.size() >= FoldedLength ? folded(w.text, w.folded, sizeof w.folded) : 0;
+        BufString rest;
+        w.joined = joinedArticle(w.text, rest);
+        bool letters = !w.text.empty();
+        for (const char* c = w.text.begin(); c != w.text.end() && letters; ++c) letters = *c >= 'A' && *c <= 'Z';
+        w.letters = letters;
+        w.foldedFirst = w.text.size() >= FoldedLength ? foldedFirst(w.text) : '\0';
+        w.foldedMade = false;
+        w.foldedLength = 0;
         double weight = 1.0;
         // A word that is a TAQ elsewhere (THE) is no term to the parser;
         // as a word it is looked up all the same.
@@ -198,7 +267,7 @@ unsigned collectWords(const PackedName& name, const Terms& terms, Culture cultur
             w.kind = Conjunction;
         }
         w.mass = w.kind == Distinctive ? DistinctiveMass : w.kind == Descriptive ? DescriptiveMass : LightMass;
-        if (w.kind != Distinctive && w.kind != Descriptive) w.foldedLength = 0;
+        if (w.kind != Distinctive && w.kind != Descriptive) w.foldedFirst = '\0';
     }
     return n;
 }

@@ -17,6 +17,7 @@ namespace onomix {
 namespace questor {
 
 class ScoreLog;
+class TermList;
 class Terms;
 class Variants;
 
@@ -106,24 +107,26 @@ struct Word {
     bool leftover;    // paired with the other name's leftover words (see leftoverWords)
     bool link;        // the link between two words of a Persian or Urdu name (see linkWord)
     bool lowered;     // written with small letters in a text written in both cases (TokenInfo::lowered)
-    char folded[32];  // the word folded (see folded); none for a short word
+    bool joined;      // written with the Arabic article joined to it (see joinedArticle)
+    bool letters;     // letters A to Z alone, one at the least
+    // The word folded (see folded) is made only once a pair needs it: only
+    // words whose folded forms start alike are compared folded, and most
+    // pairs of words do not. Its first letter is kept from the start, 0
+    // where the word is not compared folded (a short word, no letter, no
+    // distinctive or descriptive word).
+    char foldedFirst;
+    bool foldedMade;
+    char folded[32];
     size_t foldedLength;
 };
 
 typedef std::uint32_t WordSet;
 inline WordSet bit(unsigned k) { return WordSet(1) << k; }
 
-inline unsigned count(WordSet s) {
-    unsigned n = 0;
-    for (; s; s &= s - 1) ++n;
-    return n;
-}
+inline unsigned count(WordSet s) { return static_cast<unsigned>(__builtin_popcount(s)); }
 
-inline unsigned lowest(WordSet s) {
-    unsigned k = 0;
-    while (!(s & bit(k))) ++k;
-    return k;
-}
+// The lowest word of a set that holds one at the least.
+inline unsigned lowest(WordSet s) { return static_cast<unsigned>(__builtin_ctz(s)); }
 
 // A way words of the query and words of the data stand for one another,
 // and how well (0 to 1; for two words, the root of their similarity).
@@ -183,13 +186,20 @@ bool articleShown(const PackedName& name);
 // A word with the article joined to it (ALNAHLA, and ANNAHLA, ASSALAM,
 // ESSALAM where it took on the word's first sound), and the word without it.
 bool joinedArticle(const BufString& text, BufString& rest);
+// The text after the article joined to a word (see joinedArticle): the
+// article is always two letters.
+inline BufString joinedRest(const Word& w) { return BufString(w.text.begin() + 2, w.text.end()); }
+// The word folded, made on the first call (see folded).
+BufString foldedText(Word& w);
 // The words of a name's whole-name field, their kinds and term weights.
 // How a pair is read, as bits: ArticleShown where a name shows the Arabic
 // article (see articleShown); SouthwestAsian where the culture decision of
 // a name makes it Arabic, Persian, Urdu or Pashto (see southwestAsian).
 const unsigned ArticleShown = 1;
 const unsigned SouthwestAsian = 2;
-unsigned collectWords(const PackedName& name, const Terms& terms, Culture culture, unsigned reading, Word* words);
+// `termList` is the organisation term list of the comparison's culture
+// (null for none).
+unsigned collectWords(const PackedName& name, const TermList* termList, unsigned reading, Word* words);
 // Whether the culture decision of a name makes it Arabic, Persian, Urdu or
 // Pashto.
 bool southwestAsian(const PackedName& name);

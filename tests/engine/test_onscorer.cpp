@@ -328,6 +328,10 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         {"ISLE OF SUNDA AND LEVANT", "ISL", 0.85, 0.95},
         {"BRAMOR ELVINA COSTERA", "BRELCO", 0.8, 0.9},
         {"MERIDIANA DE TEXTILES", "MERITEX", 0.8, 0.9},
+        // The first word given whole; a second letter that begins a later
+        // word (A of ANDREK) where the syllables take three letters first.
+        {"KORD VELMAR ASTIN", "KORDVELAS", 0.8, 0.9},
+        {"TARVO ANDREK LIMOS", "TARANLI", 0.8, 0.9},
         // An abbreviation stands for two words or more that are no light
         // words, in their order, and all of its letters count.
         {"WELKIN AND UNITY", "WA", 0.0, 0.5},
@@ -342,6 +346,13 @@ TEST_F(OnScorerTest, WordsStandForOtherWords) {
         {"ZERVAIN RELIEF", "ZERVAYN RELIEF", 0.9, 0.99},
         {"MURYA MEDIA", "MOURIA MEDIA", 0.8, 0.99},
         {"VELTELAM NUR", "VILTILEM NUR", 0.85, 0.99},
+        // Where the spellings differ in their first letters.
+        {"OUDJAHIR MEDIA", "UJAHIR MEDIA", 0.9, 0.99},
+        {"PHARUZEH MEDIA", "FAROUZE MEDIA", 0.9, 0.99},
+        {"GHOUDSI MEDIA", "QUDSI MEDIA", 0.9, 0.99},
+        {"CAMRELI MEDIA", "KAMRELY MEDIA", 0.9, 0.99},
+        {"EMRANOU MEDIA", "IMRANU MEDIA", 0.9, 0.99},
+        {"DJEMALOUN MEDIA", "JIMALOON MEDIA", 0.9, 0.99},
         // Distinctive words written apart in other ways, and two names
         // alike as wholes whose one differing word stays a difference.
         {"GRAVSTROY SAINT MAURITZBURG", "GRAVSTROY SANKT MAURIZBURG", 0.85, 0.99},
@@ -588,10 +599,11 @@ TEST_F(OnScorerTest, WordsPairedAsAGroupExplainThemselves) {
     EXPECT_TRUE(found);
 }
 
-// A scorer keeps the words of the query it last scored: against candidate
-// after candidate, from another copy of the same name, around a candidate
-// that shows the Arabic article and after the term lists change, it scores
-// as a scorer that never saw the query.
+// A scorer keeps the words of the query it last scored, and their folded
+// forms once made: against candidate after candidate, from another copy of
+// the same name, around a candidate that shows the Arabic article, after
+// the term lists change and between queries folded in turn, it scores as a
+// scorer that never saw the query.
 TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
     const char* candidates[] = {"ORION", "AL ORION GROUP", "VEGA GROUP", "ORION GROUP", "ORION AL GROUP", "ORION"};
     const auto fresh = [&](const PackedName& q, const PackedName& d) {
@@ -624,6 +636,16 @@ TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
     engine.terms().remove("GROUP", 3, 0);
     for (size_t k = 0; k < before.size(); ++k)
         EXPECT_EQ(before[k], scorer.organisationScore(q, org(candidates[k]), false));
+    // The query's words folded against one candidate serve the next; a new
+    // query folds its own.
+    for (const char* query : {"QARVENTA ORION", "ORION QARVENTA", "ORION ZERVAIN", "ORION QARVENTA"}) {
+        const PackedName folding = org(query);
+        for (const char* c :
+             {"ORION GHARVENTA", "ORION ZERVAYN", "KARVANTI ORION", "ORION GHARVENTA", "ORION ZERVAYN"}) {
+            const PackedName d = org(c);
+            EXPECT_EQ(fresh(folding, d), scorer.organisationScore(folding, d, false)) << query << " | " << c;
+        }
+    }
     // EL is the article only beside a name that shows AL, in a name of
     // Arabic culture.
     const PackedName beit = org("BEIT EL MAL", Arabic);
