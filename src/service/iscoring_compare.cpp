@@ -417,18 +417,36 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
             thread_local questor::Name s1, s2;
             s1 = q1;
             s2 = q2;
-            for (std::string* field : {&s1.gn, &s1.sn, &s2.gn, &s2.sn}) *field = *soundOf(*sounding, *field);
-            std::string soundJson;
-            const std::shared_ptr<const questor::NameForms> sound1 = formsOf(s1), sound2 = formsOf(s2);
-            questor::ScoreInfo sound = score(s1, sound1.get(), s2, sound2.get(), soundJson);
-            // The sounds bring spellings of one name together; what
-            // namesakes share they leave at its spelled score.
-            if (sound.nmScore * SOUND_FACTOR > info.nmScore &&
-                !engine.namesakes(*sound1, *sound2, parms.gnOrOn(), parms.sn())) {
-                info.nmScore = sound.nmScore * SOUND_FACTOR;
-                info.gnScore = sound.gnScore * SOUND_FACTOR;
-                info.snScore = sound.snScore * SOUND_FACTOR;
-                if (explain) json = soundExplanation(*sounding, soundJson, SOUND_FACTOR);
+            // A field the sound rules leave without a sound (a short
+            // surname such as LI) would be scored as a field that name does
+            // not have, against one the other has and sounds, which their
+            // spellings never are: the sounds tell nothing of such a pair.
+            // Where the other name's field is silent or empty too, they
+            // agree.
+            bool silenced = false;
+            std::string* const fields[2][2] = {{&s1.gn, &s2.gn}, {&s1.sn, &s2.sn}};
+            for (std::string* const* pair : fields) {
+                bool gone[2];
+                for (int k = 0; k < 2; ++k) {
+                    const bool written = !pair[k]->empty();
+                    *pair[k] = *soundOf(*sounding, *pair[k]);
+                    gone[k] = written && pair[k]->empty();
+                }
+                if ((gone[0] && !pair[1]->empty()) || (gone[1] && !pair[0]->empty())) silenced = true;
+            }
+            if (!silenced) {
+                std::string soundJson;
+                const std::shared_ptr<const questor::NameForms> sound1 = formsOf(s1), sound2 = formsOf(s2);
+                questor::ScoreInfo sound = score(s1, sound1.get(), s2, sound2.get(), soundJson);
+                // The sounds bring spellings of one name together; what
+                // namesakes share they leave at its spelled score.
+                if (sound.nmScore * SOUND_FACTOR > info.nmScore &&
+                    !engine.namesakes(*sound1, *sound2, parms.gnOrOn(), parms.sn())) {
+                    info.nmScore = sound.nmScore * SOUND_FACTOR;
+                    info.gnScore = sound.gnScore * SOUND_FACTOR;
+                    info.snScore = sound.snScore * SOUND_FACTOR;
+                    if (explain) json = soundExplanation(*sounding, soundJson, SOUND_FACTOR);
+                }
             }
         }
         if (persons && info.nmScore < 1.0) readAsTheOther(one, two, parms.gnOrOn(), parms.sn(), explain, info, json);

@@ -60,3 +60,34 @@ TEST(SoundsOfNamesakes, WhatNamesakesShareKeepsItsSpelledScore) {
         }
     }
 }
+
+TEST(SoundsOfNamesakes, AFieldSilencedInOneNameOnlyKeepsTheSpelledScore) {
+    // The sound rules leave some short surnames without a sound (LI): such
+    // a surname against a sounding one would be scored as a surname the
+    // name does not have, well above what two differing surnames score.
+    Scoring& s = sampleService();
+    struct Case {
+        const wchar_t *script, *latin;
+    };
+    const std::vector<Case> cases{
+        {L"李明", L"WANG MING"},
+        {L"李伟", L"ZHANG WEI"},
+        {L"李强", L"HUANG QIANG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.script) + " / " + narrow(c.latin));
+        CompareData d;
+        s.compare(s.createName(PERSONALSET, c.script), s.createName(PERSONALSET, c.latin), L"", true, d);
+        CompareData spelled;
+        s.compare(s.createName(PERSONALSET, d.name1.fullName), s.createName(PERSONALSET, c.latin), L"", false, spelled);
+        EXPECT_EQ(narrow(d.log).find("comparing_sound_forms"), std::string::npos);
+        EXPECT_EQ(d.nameScore, spelled.nameScore);
+        EXPECT_LT(d.nameScore, 70);
+    }
+    // The same persons still meet.
+    for (const wchar_t* latin : {L"LI MING", L"LEE MING"}) {
+        CompareData d;
+        s.compare(s.createName(PERSONALSET, L"李明"), s.createName(PERSONALSET, latin), L"", false, d);
+        EXPECT_GE(d.nameScore, 85) << narrow(latin);
+    }
+}
