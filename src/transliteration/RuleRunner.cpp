@@ -211,20 +211,30 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
     if (top != nullptr && !complex && top->cursor >= 0 && top->cursor <= top->length) newStart = top->cursor;
 }
 
+// Where the ante context of every rule tried at one place is matched from
+// and to: the text and the position do not change until a rule applies.
+struct AnteBounds {
+    int32_t limit;  // the code point before pos.contextStart
+    int32_t start;  // the code point before pos.start
+};
+
 // ICU's rule match and replacement; U_MATCH when the rule applied.
 // `firstUse`: the rule has not been applied by this transliterator before.
 UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, icu::Replaceable& text,
-                             UTransPosition& pos, bool incremental, bool firstUse, int64_t& stepsLeft) {
+                             UTransPosition& pos, const AnteBounds& ante, bool incremental, bool firstUse,
+                             int64_t& stepsLeft) {
+    // Only the rule's own segments are read (produce); most rules have none.
     Segments segs;
-    for (int k = 0; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
+    segs.start[0] = segs.limit[0] = -1;
+    for (int k = 1; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
     Matcher m(rs, text, segs, stepsLeft);
 
     // ICU matches the ante context first, then the key and the post
     // context; only an incremental match can tell the orders apart (a
     // partial match of the key counts only after the ante context matched).
     // Whole texts are matched key first, which most rules fail on at once.
-    const int32_t anteLimit = posBefore(text, pos.contextStart);
-    int32_t anteText = posBefore(text, pos.start);
+    const int32_t anteLimit = ante.limit;
+    int32_t anteText = ante.start;
     const auto anteMatches = [&] {
         if (!rule.ante.empty() && m.sequence(rule.ante, anteText, anteLimit, false, 0) != U_MATCH) return false;
         return !(rule.anchorStart && anteText != anteLimit);
@@ -294,18 +304,24 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
 // partial match (incremental only).
 bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& applied, icu::Replaceable& text,
           UTransPosition& pos, bool incremental, int64_t& stepsLeft) {
-    const std::vector<int>& candidates = rs.index[text.char32At(pos.start) & 0xFF];
-    for (int r : candidates) {
-        if (--stepsLeft < 0) return false;
-        const UMatchDegree m =
-            matchAndReplace(rs, functions, rs.rules[r], text, pos, incremental, applied[r] == 0, stepsLeft);
-        if (m == U_MATCH) {
-            applied[r] = 1;
-            return true;
+    // A rule that does not apply leaves the text as it was: the character
+    // read here is still the one to move past when none applies.
+    const UChar32 c = text.char32At(pos.start);
+    const std::vector<int>& candidates = rs.index[c & 0xFF];
+    if (!candidates.empty()) {
+        const AnteBounds ante{posBefore(text, pos.contextStart), posBefore(text, pos.start)};
+        for (int r : candidates) {
+            if (--stepsLeft < 0) return false;
+            const UMatchDegree m =
+                matchAndReplace(rs, functions, rs.rules[r], text, pos, ante, incremental, applied[r] == 0, stepsLeft);
+            if (m == U_MATCH) {
+                applied[r] = 1;
+                return true;
+            }
+            if (m == U_PARTIAL_MATCH) return false;
         }
-        if (m == U_PARTIAL_MATCH) return false;
     }
-    pos.start += U16_LENGTH(text.char32At(pos.start));
+    pos.start += U16_LENGTH(c);
     return true;
 }
 
