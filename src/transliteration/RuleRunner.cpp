@@ -163,15 +163,15 @@ typedef std::vector<std::unique_ptr<icu::Transliterator>> Functions;
 // the x), which this keeps. ICU writes an output that way when it holds a
 // segment or a function (`complex`), and also the first time it writes an
 // output of text alone; later it places a cursor inside such an output
-// where it stands ("x|y" after the x).
+// where it stands ("x|y" after the x), which matchAndReplace does without
+// coming here. `top`: the rule's output (null for a function's argument).
 void produce(const Functions& functions, const std::vector<OutputItem>& items, const icu::Replaceable& text,
-             const Segments& segs, int segments, const Output* top, bool complex, icu::UnicodeString& out,
-             int32_t& newStart) {
+             const Segments& segs, int segments, const Output* top, icu::UnicodeString& out, int32_t& newStart) {
     int32_t flushed = 0;
     for (const OutputItem& item : items) {
         switch (item.kind) {
         case OutputItem::TEXT:
-            if (top != nullptr && complex) {
+            if (top != nullptr) {
                 // ICU looks for the cursor at each character, so not
                 // between the two halves of one.
                 for (int32_t k = 0; k < item.text.length(); k = item.text.moveIndex32(k, 1)) {
@@ -198,7 +198,7 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
             if (top != nullptr && item.offset == top->cursor) newStart = flushed;
             icu::UnicodeString piece;
             int32_t ignored = 0;
-            produce(functions, item.argument, text, segs, segments, nullptr, true, piece, ignored);
+            produce(functions, item.argument, text, segs, segments, nullptr, piece, ignored);
             functions[item.function]->transliterate(piece);
             out.append(piece);
             flushed = out.length();
@@ -207,8 +207,6 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
         }
     }
     if (top != nullptr && top->length == top->cursor) newStart = out.length();
-    // Text alone, written at once: the cursor where it stands, in units.
-    if (top != nullptr && !complex && top->cursor >= 0 && top->cursor <= top->length) newStart = top->cursor;
 }
 
 // Where the ante context of every rule tried at one place is matched from
@@ -262,14 +260,20 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
     if (stepsLeft < 0) return U_MISMATCH;
     const int32_t minOText = posAfter(text, anteText);
 
-    // Replace the key.
-    icu::UnicodeString out;
+    // Replace the key. Text alone, written the way ICU writes it after its
+    // first use, is the rule's own text with the cursor where it stands.
+    icu::UnicodeString produced;
+    const icu::UnicodeString* out = &rule.output.text;
     int32_t newStart = 0;
-    produce(functions, rule.output.items, text, segs, rule.segments, &rule.output, rule.output.complex || firstUse, out,
-            newStart);
+    if (rule.output.complex || firstUse) {
+        produce(functions, rule.output.items, text, segs, rule.segments, &rule.output, produced, newStart);
+        out = &produced;
+    } else if (rule.output.cursor >= 0 && rule.output.cursor <= rule.output.length) {
+        newStart = rule.output.cursor;
+    }
     const int32_t start = pos.start;
-    text.handleReplaceBetween(start, keyLimit, out);
-    const int32_t outLen = out.length();
+    text.handleReplaceBetween(start, keyLimit, *out);
+    const int32_t outLen = out->length();
     const int32_t cursorPos = rule.output.cursor;
     if (cursorPos < 0) {
         newStart = start;
