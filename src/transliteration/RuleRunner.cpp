@@ -12,6 +12,7 @@
 #include <unicode/utf16.h>
 
 #include "runtime/pxexcept.h"
+#include "transliteration/NameTransliterator.h"
 #include "transliteration/RuleForms.h"
 #include "transliteration/RuleSet.h"
 #include "transliteration/TranslitUtils.h"
@@ -28,6 +29,73 @@ using namespace rules;
 namespace {
 
 // ---------------------------------------------------------------------------
+// The text as the runner reads it. A rule tried reads a character or more,
+// and a call through Replaceable for each costs more than the rest of a
+// literal's match: the library's own adapters and UnicodeString are read in
+// place (as they read themselves, out of range 0xFFFF), others through
+// Replaceable. In place means until the next edit, after which reread().
+class Text {
+public:
+    explicit Text(icu::Replaceable& text)
+        : text_(text),
+          adapter_(text.getDynamicClassID() == StdStringReplaceable::getStaticClassID() ||
+                           text.getDynamicClassID() == CharBufferReplaceable::getStaticClassID()
+                       ? static_cast<const Utf8Replaceable*>(&text)
+                       : nullptr),
+          string_(text.getDynamicClassID() == icu::UnicodeString::getStaticClassID()
+                      ? static_cast<const icu::UnicodeString*>(&text)
+                      : nullptr) {
+        reread();
+    }
+
+    void reread() {
+        bytes_ = nullptr;
+        units_ = nullptr;
+        if (adapter_ != nullptr) {
+            adapter_->readInPlace(bytes_, units_, length_);
+        } else if (string_ != nullptr) {
+            units_ = string_->getBuffer();  // null when bogus
+            length_ = string_->length();
+        }
+        if (bytes_ == nullptr && units_ == nullptr) length_ = text_.length();
+    }
+
+    icu::Replaceable& replaceable() const { return text_; }
+    int32_t length() const { return length_; }
+
+    char16_t charAt(int32_t offset) const {
+        if (bytes_ != nullptr)
+            return static_cast<uint32_t>(offset) < static_cast<uint32_t>(length_)
+                       ? static_cast<unsigned char>(bytes_[offset])
+                       : 0xFFFF;
+        if (units_ != nullptr) return static_cast<uint32_t>(offset) < static_cast<uint32_t>(length_) ? units_[offset] : 0xFFFF;
+        return text_.charAt(offset);
+    }
+
+    UChar32 char32At(int32_t offset) const {
+        if (bytes_ != nullptr)
+            return static_cast<uint32_t>(offset) < static_cast<uint32_t>(length_)
+                       ? static_cast<unsigned char>(bytes_[offset])
+                       : 0xFFFF;
+        if (units_ != nullptr) {
+            if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(length_)) return 0xFFFF;
+            UChar32 c;
+            U16_GET(units_, 0, offset, length_, c);
+            return c;
+        }
+        return text_.char32At(offset);
+    }
+
+private:
+    icu::Replaceable& text_;
+    const Utf8Replaceable* adapter_;
+    const icu::UnicodeString* string_;
+    const char* bytes_ = nullptr;      // ASCII: one unit a byte
+    const char16_t* units_ = nullptr;  // UTF-16
+    int32_t length_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Matching, as ICU's string matcher, quantifier and set match: forward when
 // limit > offset, backward (offset pointing at the character) otherwise; no
 // backtracking.
@@ -41,7 +109,7 @@ class Matcher {
 public:
     // `stepsLeft`: the name's steps (TranslitUtils::workBoundFor), one
     // spent on each element tried; past them every match fails.
-    Matcher(const RuleSet& rs, const icu::Replaceable& text, Segments& segs, int64_t& stepsLeft)
+    Matcher(const RuleSet& rs, const Text& text, Segments& segs, int64_t& stepsLeft)
         : rs_(rs), text_(text), segs_(segs), stepsLeft_(stepsLeft) {}
 
     UMatchDegree sequence(const std::vector<int>& seq, int32_t& offset, int32_t limit, bool incremental, int segment) {
@@ -101,7 +169,7 @@ private:
             // strings is left to ICU; for the others its match of one code
             // point is written out here.
             if (offset == limit || set.hasStrings())
-                return const_cast<icu::UnicodeSet&>(set).matches(text_, offset, limit, incremental);
+                return const_cast<icu::UnicodeSet&>(set).matches(text_.replaceable(), offset, limit, incremental);
             const UChar32 c = text_.char32At(offset);
             if (set.contains(c)) {
                 if (offset < limit) {
@@ -141,16 +209,16 @@ private:
     }
 
     const RuleSet& rs_;
-    const icu::Replaceable& text_;
+    const Text& text_;
     Segments& segs_;
     int64_t& stepsLeft_;
 };
 
-int32_t posBefore(const icu::Replaceable& text, int32_t pos) {
+int32_t posBefore(const Text& text, int32_t pos) {
     return pos > 0 ? pos - U16_LENGTH(text.char32At(pos - 1)) : pos - 1;
 }
 
-int32_t posAfter(const icu::Replaceable& text, int32_t pos) {
+int32_t posAfter(const Text& text, int32_t pos) {
     return pos >= 0 && pos < text.length() ? pos + U16_LENGTH(text.char32At(pos)) : pos + 1;
 }
 
@@ -218,7 +286,7 @@ struct AnteBounds {
 
 // ICU's rule match and replacement; U_MATCH when the rule applied.
 // `firstUse`: the rule has not been applied by this transliterator before.
-UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, icu::Replaceable& text,
+UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, Text& text,
                              UTransPosition& pos, const AnteBounds& ante, bool incremental, bool firstUse,
                              int64_t& stepsLeft) {
     // Only the rule's own segments are read (produce); most rules have none.
@@ -266,13 +334,15 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
     const icu::UnicodeString* out = &rule.output.text;
     int32_t newStart = 0;
     if (rule.output.complex || firstUse) {
-        produce(functions, rule.output.items, text, segs, rule.segments, &rule.output, produced, newStart);
+        produce(functions, rule.output.items, text.replaceable(), segs, rule.segments, &rule.output, produced,
+                newStart);
         out = &produced;
     } else if (rule.output.cursor >= 0 && rule.output.cursor <= rule.output.length) {
         newStart = rule.output.cursor;
     }
     const int32_t start = pos.start;
-    text.handleReplaceBetween(start, keyLimit, *out);
+    text.replaceable().handleReplaceBetween(start, keyLimit, *out);
+    text.reread();
     const int32_t outLen = out->length();
     const int32_t cursorPos = rule.output.cursor;
     if (cursorPos < 0) {
@@ -306,7 +376,7 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
 // One step of ICU's rule set: the first rule that matches at pos.start
 // applies; without one the position moves on by a code point. False on a
 // partial match (incremental only).
-bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& applied, icu::Replaceable& text,
+bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& applied, Text& text,
           UTransPosition& pos, bool incremental, int64_t& stepsLeft) {
     // A rule that does not apply leaves the text as it was: the character
     // read here is still the one to move past when none applies.
@@ -410,10 +480,11 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
     // text at each of those steps: the run stops once it passes the bound.
     const int32_t bound = TranslitUtils::currentTextBound();
     int64_t& stepsLeft = *TranslitUtils::stepsLeft();
+    Text read(text);
     while (pos.start < pos.limit && loopCount <= loopLimit && stepsLeft >= 0 &&
-           step(*rules_, functions_, applied_, text, pos, incremental != 0, stepsLeft)) {
+           step(*rules_, functions_, applied_, read, pos, incremental != 0, stepsLeft)) {
         ++loopCount;
-        if (text.length() > bound) {
+        if (read.length() > bound) {
             if (!TranslitUtils::failurePending())
                 TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));
             pos.start = pos.limit;
