@@ -404,14 +404,16 @@ void StdStringReplaceable::handleReplaceBetween(int32_t start, int32_t limit, co
         if (!allAscii(text)) {
             toUnicodeMode();
         } else {
-            pin(start, limit, getLength());
-            // ASCII both ways: one byte a code unit, written in place.
+            pin(start, limit, static_cast<int32_t>(target->size()));
+            // ASCII both ways: one byte a code unit, written in place. A rule
+            // that writes as many letters as it read (E > I) moves nothing.
             const int32_t n = text.length();
-            target->replace(static_cast<size_t>(start), static_cast<size_t>(limit - start), static_cast<size_t>(n),
-                            ' ');
-            for (int32_t i = 0; i < n; ++i)
-                (*target)[static_cast<size_t>(start + i)] = static_cast<char>(text.charAt(i));
-            bytesChanged();
+            if (n != limit - start)
+                target->replace(static_cast<size_t>(start), static_cast<size_t>(limit - start),
+                                static_cast<size_t>(n), ' ');
+            char* to = &(*target)[0] + start;
+            for (int32_t i = 0; i < n; ++i) to[i] = static_cast<char>(text.charAt(i));
+            if (n != limit - start) bytesChanged();
             return;
         }
     }

@@ -127,6 +127,21 @@ public:
     UBool hasMetaData() const override;
 
     bool isAsciiMode() const { return asciiMode; }
+    // The text for a reader that goes through it a character at a time (the
+    // rule runner), valid until the next edit: its bytes while it is ASCII
+    // (one unit a byte), else its UTF-16 units (null when that copy is
+    // bogus); the other pointer null.
+    void readInPlace(const char*& ascii, const char16_t*& units, int32_t& length) const {
+        if (asciiMode) {
+            ascii = view;
+            units = nullptr;
+            length = viewLength;
+        } else {
+            ascii = nullptr;
+            units = unicodeText.getBuffer();
+            length = unicodeText.length();
+        }
+    }
 
 protected:
     Utf8Replaceable();

@@ -425,6 +425,8 @@ private:
         ++i_;
         readOutput(rule.output, rule.output.items, true, ";");
         ++i_;  // ';'
+        if (!rule.output.complex)
+            for (const OutputItem& item : rule.output.items) rule.output.text.append(item.text);
         rule.segments = segments;
         rs_.rules.push_back(std::move(rule));
     }

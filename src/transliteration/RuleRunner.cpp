@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <utility>
 
 #include <unicode/parseerr.h>
-#include <unicode/parsepos.h>
-#include <unicode/uchar.h>
 #include <unicode/unimatch.h>
 #include <unicode/uniset.h>
 #include <unicode/utf16.h>
 
-#include "runtime/pxexcept.h"
-#include "transliteration/RuleForms.h"
+#include "transliteration/NameTransliterator.h"
 #include "transliteration/RuleSet.h"
 #include "transliteration/TranslitUtils.h"
 
@@ -28,6 +27,73 @@ using namespace rules;
 namespace {
 
 // ---------------------------------------------------------------------------
+// The text as the runner reads it. A rule tried reads a character or more,
+// and a call through Replaceable for each costs more than the rest of a
+// literal's match: the library's own adapters and UnicodeString are read in
+// place (as they read themselves, out of range 0xFFFF), others through
+// Replaceable. In place means until the next edit, after which reread().
+class Text {
+public:
+    explicit Text(icu::Replaceable& text)
+        : text_(text),
+          adapter_(text.getDynamicClassID() == StdStringReplaceable::getStaticClassID() ||
+                           text.getDynamicClassID() == CharBufferReplaceable::getStaticClassID()
+                       ? static_cast<const Utf8Replaceable*>(&text)
+                       : nullptr),
+          string_(text.getDynamicClassID() == icu::UnicodeString::getStaticClassID()
+                      ? static_cast<const icu::UnicodeString*>(&text)
+                      : nullptr) {
+        reread();
+    }
+
+    void reread() {
+        bytes_ = nullptr;
+        units_ = nullptr;
+        if (adapter_ != nullptr) {
+            adapter_->readInPlace(bytes_, units_, length_);
+        } else if (string_ != nullptr) {
+            units_ = string_->getBuffer();  // null when bogus
+            length_ = string_->length();
+        }
+        if (bytes_ == nullptr && units_ == nullptr) length_ = text_.length();
+    }
+
+    icu::Replaceable& replaceable() const { return text_; }
+    int32_t length() const { return length_; }
+
+    char16_t charAt(int32_t offset) const {
+        if (bytes_ != nullptr)
+            return static_cast<uint32_t>(offset) < static_cast<uint32_t>(length_)
+                       ? static_cast<unsigned char>(bytes_[offset])
+                       : 0xFFFF;
+        if (units_ != nullptr) return static_cast<uint32_t>(offset) < static_cast<uint32_t>(length_) ? units_[offset] : 0xFFFF;
+        return text_.charAt(offset);
+    }
+
+    UChar32 char32At(int32_t offset) const {
+        if (bytes_ != nullptr)
+            return static_cast<uint32_t>(offset) < static_cast<uint32_t>(length_)
+                       ? static_cast<unsigned char>(bytes_[offset])
+                       : 0xFFFF;
+        if (units_ != nullptr) {
+            if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(length_)) return 0xFFFF;
+            UChar32 c;
+            U16_GET(units_, 0, offset, length_, c);
+            return c;
+        }
+        return text_.char32At(offset);
+    }
+
+private:
+    icu::Replaceable& text_;
+    const Utf8Replaceable* adapter_;
+    const icu::UnicodeString* string_;
+    const char* bytes_ = nullptr;      // ASCII: one unit a byte
+    const char16_t* units_ = nullptr;  // UTF-16
+    int32_t length_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Matching, as ICU's string matcher, quantifier and set match: forward when
 // limit > offset, backward (offset pointing at the character) otherwise; no
 // backtracking.
@@ -41,7 +107,7 @@ class Matcher {
 public:
     // `stepsLeft`: the name's steps (TranslitUtils::workBoundFor), one
     // spent on each element tried; past them every match fails.
-    Matcher(const RuleSet& rs, const icu::Replaceable& text, Segments& segs, int64_t& stepsLeft)
+    Matcher(const RuleSet& rs, const Text& text, Segments& segs, int64_t& stepsLeft)
         : rs_(rs), text_(text), segs_(segs), stepsLeft_(stepsLeft) {}
 
     UMatchDegree sequence(const std::vector<int>& seq, int32_t& offset, int32_t limit, bool incremental, int segment) {
@@ -101,7 +167,7 @@ private:
             // strings is left to ICU; for the others its match of one code
             // point is written out here.
             if (offset == limit || set.hasStrings())
-                return const_cast<icu::UnicodeSet&>(set).matches(text_, offset, limit, incremental);
+                return const_cast<icu::UnicodeSet&>(set).matches(text_.replaceable(), offset, limit, incremental);
             const UChar32 c = text_.char32At(offset);
             if (set.contains(c)) {
                 if (offset < limit) {
@@ -141,16 +207,16 @@ private:
     }
 
     const RuleSet& rs_;
-    const icu::Replaceable& text_;
+    const Text& text_;
     Segments& segs_;
     int64_t& stepsLeft_;
 };
 
-int32_t posBefore(const icu::Replaceable& text, int32_t pos) {
+int32_t posBefore(const Text& text, int32_t pos) {
     return pos > 0 ? pos - U16_LENGTH(text.char32At(pos - 1)) : pos - 1;
 }
 
-int32_t posAfter(const icu::Replaceable& text, int32_t pos) {
+int32_t posAfter(const Text& text, int32_t pos) {
     return pos >= 0 && pos < text.length() ? pos + U16_LENGTH(text.char32At(pos)) : pos + 1;
 }
 
@@ -163,15 +229,15 @@ typedef std::vector<std::unique_ptr<icu::Transliterator>> Functions;
 // the x), which this keeps. ICU writes an output that way when it holds a
 // segment or a function (`complex`), and also the first time it writes an
 // output of text alone; later it places a cursor inside such an output
-// where it stands ("x|y" after the x).
+// where it stands ("x|y" after the x), which matchAndReplace does without
+// coming here. `top`: the rule's output (null for a function's argument).
 void produce(const Functions& functions, const std::vector<OutputItem>& items, const icu::Replaceable& text,
-             const Segments& segs, int segments, const Output* top, bool complex, icu::UnicodeString& out,
-             int32_t& newStart) {
+             const Segments& segs, int segments, const Output* top, icu::UnicodeString& out, int32_t& newStart) {
     int32_t flushed = 0;
     for (const OutputItem& item : items) {
         switch (item.kind) {
         case OutputItem::TEXT:
-            if (top != nullptr && complex) {
+            if (top != nullptr) {
                 // ICU looks for the cursor at each character, so not
                 // between the two halves of one.
                 for (int32_t k = 0; k < item.text.length(); k = item.text.moveIndex32(k, 1)) {
@@ -198,7 +264,7 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
             if (top != nullptr && item.offset == top->cursor) newStart = flushed;
             icu::UnicodeString piece;
             int32_t ignored = 0;
-            produce(functions, item.argument, text, segs, segments, nullptr, true, piece, ignored);
+            produce(functions, item.argument, text, segs, segments, nullptr, piece, ignored);
             functions[item.function]->transliterate(piece);
             out.append(piece);
             flushed = out.length();
@@ -207,24 +273,32 @@ void produce(const Functions& functions, const std::vector<OutputItem>& items, c
         }
     }
     if (top != nullptr && top->length == top->cursor) newStart = out.length();
-    // Text alone, written at once: the cursor where it stands, in units.
-    if (top != nullptr && !complex && top->cursor >= 0 && top->cursor <= top->length) newStart = top->cursor;
 }
+
+// Where the ante context of every rule tried at one place is matched from
+// and to: the text and the position do not change until a rule applies.
+struct AnteBounds {
+    int32_t limit;  // the code point before pos.contextStart
+    int32_t start;  // the code point before pos.start
+};
 
 // ICU's rule match and replacement; U_MATCH when the rule applied.
 // `firstUse`: the rule has not been applied by this transliterator before.
-UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, icu::Replaceable& text,
-                             UTransPosition& pos, bool incremental, bool firstUse, int64_t& stepsLeft) {
+UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, const Rule& rule, Text& text,
+                             UTransPosition& pos, const AnteBounds& ante, bool incremental, bool firstUse,
+                             int64_t& stepsLeft) {
+    // Only the rule's own segments are read (produce); most rules have none.
     Segments segs;
-    for (int k = 0; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
+    segs.start[0] = segs.limit[0] = -1;
+    for (int k = 1; k <= rule.segments; ++k) segs.start[k] = segs.limit[k] = -1;
     Matcher m(rs, text, segs, stepsLeft);
 
     // ICU matches the ante context first, then the key and the post
     // context; only an incremental match can tell the orders apart (a
     // partial match of the key counts only after the ante context matched).
     // Whole texts are matched key first, which most rules fail on at once.
-    const int32_t anteLimit = posBefore(text, pos.contextStart);
-    int32_t anteText = posBefore(text, pos.start);
+    const int32_t anteLimit = ante.limit;
+    int32_t anteText = ante.start;
     const auto anteMatches = [&] {
         if (!rule.ante.empty() && m.sequence(rule.ante, anteText, anteLimit, false, 0) != U_MATCH) return false;
         return !(rule.anchorStart && anteText != anteLimit);
@@ -252,14 +326,22 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
     if (stepsLeft < 0) return U_MISMATCH;
     const int32_t minOText = posAfter(text, anteText);
 
-    // Replace the key.
-    icu::UnicodeString out;
+    // Replace the key. Text alone, written the way ICU writes it after its
+    // first use, is the rule's own text with the cursor where it stands.
+    icu::UnicodeString produced;
+    const icu::UnicodeString* out = &rule.output.text;
     int32_t newStart = 0;
-    produce(functions, rule.output.items, text, segs, rule.segments, &rule.output, rule.output.complex || firstUse, out,
-            newStart);
+    if (rule.output.complex || firstUse) {
+        produce(functions, rule.output.items, text.replaceable(), segs, rule.segments, &rule.output, produced,
+                newStart);
+        out = &produced;
+    } else if (rule.output.cursor >= 0 && rule.output.cursor <= rule.output.length) {
+        newStart = rule.output.cursor;
+    }
     const int32_t start = pos.start;
-    text.handleReplaceBetween(start, keyLimit, out);
-    const int32_t outLen = out.length();
+    text.replaceable().handleReplaceBetween(start, keyLimit, *out);
+    text.reread();
+    const int32_t outLen = out->length();
     const int32_t cursorPos = rule.output.cursor;
     if (cursorPos < 0) {
         newStart = start;
@@ -292,20 +374,26 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
 // One step of ICU's rule set: the first rule that matches at pos.start
 // applies; without one the position moves on by a code point. False on a
 // partial match (incremental only).
-bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& applied, icu::Replaceable& text,
+bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& applied, Text& text,
           UTransPosition& pos, bool incremental, int64_t& stepsLeft) {
-    const std::vector<int>& candidates = rs.index[text.char32At(pos.start) & 0xFF];
-    for (int r : candidates) {
-        if (--stepsLeft < 0) return false;
-        const UMatchDegree m =
-            matchAndReplace(rs, functions, rs.rules[r], text, pos, incremental, applied[r] == 0, stepsLeft);
-        if (m == U_MATCH) {
-            applied[r] = 1;
-            return true;
+    // A rule that does not apply leaves the text as it was: the character
+    // read here is still the one to move past when none applies.
+    const UChar32 c = text.char32At(pos.start);
+    const std::vector<int>& candidates = rs.index[c & 0xFF];
+    if (!candidates.empty()) {
+        const AnteBounds ante{posBefore(text, pos.contextStart), posBefore(text, pos.start)};
+        for (int r : candidates) {
+            if (--stepsLeft < 0) return false;
+            const UMatchDegree m =
+                matchAndReplace(rs, functions, rs.rules[r], text, pos, ante, incremental, applied[r] == 0, stepsLeft);
+            if (m == U_MATCH) {
+                applied[r] = 1;
+                return true;
+            }
+            if (m == U_PARTIAL_MATCH) return false;
         }
-        if (m == U_PARTIAL_MATCH) return false;
     }
-    pos.start += U16_LENGTH(text.char32At(pos.start));
+    pos.start += U16_LENGTH(c);
     return true;
 }
 
@@ -390,10 +478,11 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
     // text at each of those steps: the run stops once it passes the bound.
     const int32_t bound = TranslitUtils::currentTextBound();
     int64_t& stepsLeft = *TranslitUtils::stepsLeft();
+    Text read(text);
     while (pos.start < pos.limit && loopCount <= loopLimit && stepsLeft >= 0 &&
-           step(*rules_, functions_, applied_, text, pos, incremental != 0, stepsLeft)) {
+           step(*rules_, functions_, applied_, read, pos, incremental != 0, stepsLeft)) {
         ++loopCount;
-        if (text.length() > bound) {
+        if (read.length() > bound) {
             if (!TranslitUtils::failurePending())
                 TranslitUtils::recordFailure(std::make_exception_ptr(TextBoundPassed(bound)));
             pos.start = pos.limit;
@@ -476,236 +565,6 @@ void Steps::handleTransliterate(icu::Replaceable& text, UTransPosition& pos, UBo
     compoundLimit += delta;
     pos.limit = compoundLimit;
 }
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-thread_local std::vector<IcuRuleSet>* collecting = nullptr;
-
-std::string idOf(const icu::Transliterator& t) {
-    std::string id;
-    t.getID().toUTF8String(id);
-    return id;
-}
-
-// What ICU compiled t from, where lockFree's caller compiled it: the rules
-// handed over, or for a pass of them what the pass writes (which reads back
-// as the pass once the rules are judged). Null for ICU's own transliterators.
-icu::Transliterator* leftToIcu(const icu::Transliterator& t, const std::string& ruleSet, const std::string& form,
-                               const icu::UnicodeString* rules) {
-    if (collecting != nullptr) collecting->push_back(IcuRuleSet{ruleSet, form});
-    icu::Transliterator* made = new IcuRun(t, rules);
-    if (made == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    return made;
-}
-
-// The name a rule set is recorded under: its id, or for a pass without a
-// name of its own ("%Pass1") that of the rule set that holds it.
-std::string nameOf(const icu::Transliterator& t, const std::string& holder) {
-    const std::string id = idOf(t);
-    return id.empty() || id[0] == '%' ? holder : id;
-}
-
-const int MaxDepth = 16;
-
-// Where the rules of a rule-based or compound transliterator come from.
-struct Origin {
-    const icu::UnicodeString* rules = nullptr;  // null: a pass of rules already judged
-    bool reverse = false;
-    bool own = false;  // compiled by lockFree's caller from these rules (forward)
-    std::string holder;
-    int depth = 0;
-};
-
-icu::Transliterator* byId(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
-                          int depth);
-icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origin);
-icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, const Origin& origin);
-
-icu::Transliterator* ownClass(const icu::Transliterator& t) {
-    icu::Transliterator* made = t.clone();
-    if (made == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    if (LockFreeParts* parts = dynamic_cast<LockFreeParts*>(made)) {
-        try {
-            parts->rebuildLockFree();
-        } catch (...) {
-            delete made;
-            throw;
-        }
-    }
-    return made;
-}
-
-bool ruleBasedOrCompound(const icu::Transliterator& t) { return RuleRunner::isRuleBased(t) || Steps::isCompound(t); }
-
-// Takes the global filter ("::[...];", which ICU writes first when there is
-// one) off rules a compound wrote: the Steps keep the compound's filter.
-void dropGlobalFilter(icu::UnicodeString& written) {
-    int32_t pos = 0;
-    while (pos < written.length() && u_isWhitespace(written.charAt(pos))) ++pos;
-    if (written.compare(pos, 2, u"::") != 0) return;
-    pos += 2;
-    while (pos < written.length() && u_isWhitespace(written.charAt(pos))) ++pos;
-    if (!icu::UnicodeSet::resemblesPattern(written, pos)) return;
-    icu::ParsePosition pp(pos);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeSet filter(written, pp, USET_IGNORE_SPACE, nullptr, status);
-    if (U_FAILURE(status)) return;
-    pos = pp.getIndex();
-    while (pos < written.length() && u_isWhitespace(written.charAt(pos))) ++pos;
-    // A filter of a step of its own ("::[a-c] Upper;") stays.
-    if (pos < written.length() && written.charAt(pos) == ';') written.remove(0, pos + 1);
-}
-
-// A compound of one step: ICU hands it out as that step itself, so the step
-// is made again from the rules the compound writes ("::Id;" or the rules of
-// an anonymous pass), without the compound's filter, which the Steps keeps.
-// When the compound's rules were judged those read back as what the step
-// is; else only ids, which are judged again.
-icu::Transliterator* single(const icu::Transliterator& t, bool passesJudged, const Origin& origin) {
-    icu::UnicodeString written;
-    t.toRules(written, true);
-    dropGlobalFilter(written);
-    // Rules of unknown origin may write something else than they are.
-    if (!passesJudged && readRuleForms(written, false).rules)
-        return leftToIcu(t, origin.holder, "a pass of rules of unknown origin", origin.own ? origin.rules : nullptr);
-    std::unique_ptr<icu::Transliterator> step(compile(t.getID(), written));
-    std::vector<icu::Transliterator*> one;
-    if (origin.depth > MaxDepth || (Steps::isCompound(*step) && step->countElements() == 1)) {
-        // A compound again: kept as ICU runs it.
-        one.push_back(leftToIcu(*step, origin.holder, "a compound of one step that writes itself", &written));
-    } else {
-        Origin again;
-        again.rules = &written;
-        again.own = true;
-        again.holder = origin.holder;
-        again.depth = origin.depth + 1;
-        one.push_back(fromRules(*step, again));
-    }
-    icu::Transliterator* made = new Steps(t.getID(), one);
-    if (made == nullptr) {
-        delete one.front();
-        TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-    }
-    made->adoptFilter(filterCopy(t));
-    return made;
-}
-
-// The steps of a compound, each rebuilt: a pass of rules (its id begins with
-// "%") of the rules judged for the compound when `passesJudged` (else left
-// to ICU, with the compound's rules when they are its caller's), a step
-// that names another transliterator by its own id.
-icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, const Origin& origin) {
-    if (t.countElements() == 1) return single(t, passesJudged, origin);
-    std::vector<icu::Transliterator*> made;
-    try {
-        for (int32_t i = 0; i < t.countElements(); ++i) {
-            UErrorCode status = U_ZERO_ERROR;
-            const icu::Transliterator& e = t.getElement(i, status);
-            TranslitUtils::checkStatus(status);
-            const std::string name = nameOf(e, origin.holder);
-            if (!ruleBasedOrCompound(e)) {
-                made.push_back(ownClass(e));
-            } else if (!e.getID().startsWith(u"%")) {
-                made.push_back(byId(e, e.getID(), name, origin.depth + 1));
-            } else if (!passesJudged || !RuleRunner::isRuleBased(e)) {
-                for (icu::Transliterator* m : made) delete m;
-                made.clear();
-                return leftToIcu(t, origin.holder, "a pass of rules of unknown origin",
-                                 origin.own ? origin.rules : nullptr);
-            } else {
-                Origin pass;
-                pass.holder = name;
-                pass.depth = origin.depth + 1;
-                made.push_back(fromRules(e, pass));
-            }
-        }
-        icu::Transliterator* all = new Steps(t.getID(), made);
-        if (all == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-        made.clear();
-        all->adoptFilter(filterCopy(t));
-        return all;
-    } catch (...) {
-        for (icu::Transliterator* m : made) delete m;
-        throw;
-    }
-}
-
-// t, rule-based or compound, judged by the rules it was built from.
-icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origin) {
-    const icu::UnicodeString* kept = origin.own ? origin.rules : nullptr;
-    icu::UnicodeString written;
-    if (origin.rules == nullptr) {
-        // A pass of judged rules: what it writes reads back as what it is.
-        t.toRules(written, true);
-        kept = &written;
-    }
-    if (origin.depth > MaxDepth) return leftToIcu(t, origin.holder, "transliterators nested too deep", kept);
-    if (origin.rules != nullptr) {
-        const RuleForms read = readRuleForms(*origin.rules, origin.reverse);
-        if (!read.form.empty()) return leftToIcu(t, origin.holder, read.form, kept);
-        // "::" statements alone: ICU built t from the one id as that id's
-        // transliterator, or from several as a compound of them.
-        if (!read.rules && read.ids.size() == 1) return byId(t, read.ids.front(), origin.holder, origin.depth + 1);
-        if (!read.rules) {
-            return Steps::isCompound(t) ? steps(t, false, origin)
-                                        : leftToIcu(t, origin.holder, "a pass of rules of unknown origin", kept);
-        }
-    }
-    if (RuleRunner::isRuleBased(t)) {
-        try {
-            return new RuleRunner(t);
-        } catch (const Exception& e) {
-            return leftToIcu(t, origin.holder, "rules the runner cannot read back: " + e.message(), kept);
-        }
-    }
-    return steps(t, true, origin);
-}
-
-// t judged by the rules ICU's data hold under id.
-icu::Transliterator* byId(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
-                          int depth) {
-    if (!ruleBasedOrCompound(t)) return ownClass(t);
-    if (depth > MaxDepth) return leftToIcu(t, holder, "transliterators nested too deep", nullptr);
-    icu::UnicodeString rules;
-    Origin origin;
-    origin.holder = holder;
-    origin.depth = depth;
-    bool idsOnly = false;
-    if (!icuOwnRules(id, rules, origin.reverse, idsOnly)) {
-        // A compound of other ids still has its steps judged by theirs.
-        if (Steps::isCompound(t)) return steps(t, false, origin);
-        std::string name;
-        id.toUTF8String(name);
-        return leftToIcu(t, holder, "rules of unknown origin (ICU's data hold none under " + name + ")", nullptr);
-    }
-    if (idsOnly)
-        return Steps::isCompound(t) ? steps(t, false, origin)
-                                    : leftToIcu(t, holder, "a pass of rules of unknown origin", nullptr);
-    origin.rules = &rules;
-    return fromRules(t, origin);
-}
-
-}  // namespace
-
-icu::Transliterator* lockFree(const icu::Transliterator& t) {
-    if (!ruleBasedOrCompound(t)) return ownClass(t);
-    return byId(t, t.getID(), idOf(t), 0);
-}
-
-icu::Transliterator* lockFree(const icu::Transliterator& t, const icu::UnicodeString& rules) {
-    if (!ruleBasedOrCompound(t)) return ownClass(t);
-    Origin origin;
-    origin.rules = &rules;
-    origin.own = true;
-    origin.holder = idOf(t);
-    return fromRules(t, origin);
-}
-
-IcuRuleSets::IcuRuleSets() : outer_(collecting) { collecting = &collected_; }
-
-IcuRuleSets::~IcuRuleSets() { collecting = outer_; }
 
 }  // namespace xlit
 }  // namespace onomix

@@ -55,6 +55,7 @@ struct Output {
     bool complex = false;  // holds a segment or a function
     int32_t cursor = 0;    // as ICU counts it: an offset into the output,
                            // below 0 or past the end outside it
+    icu::UnicodeString text;  // not complex: the whole output, written as it is
 };
 
 struct Rule {

@@ -237,6 +237,100 @@ TEST(RuleRunner, EachConstructOfTheRulesGivesWhatIcuGives) {
     }
 }
 
+namespace {
+
+// A text of none of the kinds the runner reads in place: read and edited
+// through Replaceable alone.
+class OtherText : public icu::Replaceable {
+public:
+    explicit OtherText(const icu::UnicodeString& s) : s_(s) {}
+    const icu::UnicodeString& text() const { return s_; }
+    void handleReplaceBetween(int32_t start, int32_t limit, const icu::UnicodeString& text) override {
+        s_.handleReplaceBetween(start, limit, text);
+    }
+    void extractBetween(int32_t start, int32_t limit, icu::UnicodeString& target) const override {
+        s_.extractBetween(start, limit, target);
+    }
+    void copy(int32_t start, int32_t limit, int32_t dest) override { s_.copy(start, limit, dest); }
+    UClassID getDynamicClassID() const override {
+        static char id = 0;
+        return &id;
+    }
+
+protected:
+    int32_t getLength() const override { return s_.length(); }
+    char16_t getCharAt(int32_t offset) const override { return s_.charAt(offset); }
+    UChar32 getChar32At(int32_t offset) const override { return s_.char32At(offset); }
+
+private:
+    icu::UnicodeString s_;
+};
+
+}  // namespace
+
+// The runner reads the library's adapters (their bytes while the text is
+// ASCII, their UTF-16 copy after) and UnicodeString in place, and other
+// texts through Replaceable: each kind gives what ICU gives, also when a
+// replacement moves the text from bytes to UTF-16, or makes it longer or
+// shorter, in the middle of a run.
+TEST(RuleRunner, EveryKindOfTextGivesWhatIcuGives) {
+    NameTransliterator::startUp();
+    struct Case {
+        const char16_t* rules;
+        std::vector<const char16_t*> texts;
+    } cases[] = {
+        // A letter outside ASCII written, then read by the rules after it.
+        {u"a > \u00E9; b > c; \u00E9 { c > d; d > \u00E9\u00E9;", {u"abab", u"ba", u"dd", u"\u00E9b"}},
+        // Longer and shorter outputs, and the empty one.
+        {u"x > yyy; y y > z; q > ; z } $ > Z;", {u"xqxq", u"qqx", u"yy", u""}},
+        // Segments copied from the text, contexts on both sides.
+        {u"([a-z]) \\- > $1 $1; ^ a > A; b { c } d > C;", {u"a-b-c", u"abcd", u"bcd-"}},
+        // Supplementary characters read and written.
+        {u"\\U0001F600 > s; s { a > \\U0001F601; \\U0001F601 b > B;", {u"\U0001F600a", u"sab\U0001F600ab"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string rules = utf8(icu::UnicodeString(c.rules));
+        SCOPED_TRACE(rules);
+        std::unique_ptr<icu::Transliterator> t(fromRules("RuleRunnerText-" + std::to_string(n++), c.rules));
+        ASSERT_TRUE(t);
+        IcuRuleSets onIcu;
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t, c.rules));
+        EXPECT_TRUE(onIcu.collected().empty()) << onIcu.collected().front().form;
+        for (const char16_t* s : c.texts) {
+            const icu::UnicodeString text(s);
+            SCOPED_TRACE(utf8(text));
+            icu::UnicodeString expected = text;
+            t->transliterate(expected);
+
+            icu::UnicodeString string = text;
+            own->transliterate(string);
+            EXPECT_EQ(utf8(expected), utf8(string));
+
+            OtherText other(text);
+            own->transliterate(other);
+            EXPECT_EQ(utf8(expected), utf8(other.text()));
+
+            std::string bytes = utf8(text);
+            {
+                StdStringReplaceable adapter(bytes);
+                own->transliterate(adapter);
+            }
+            EXPECT_EQ(utf8(expected), bytes);
+
+            char buffer[64];
+            const std::string in = utf8(text);
+            ASSERT_LT(in.size() + utf8(expected).size(), sizeof buffer);
+            std::copy(in.begin(), in.end(), buffer);
+            {
+                CharBufferReplaceable adapter(buffer, static_cast<int>(in.size()), static_cast<int>(sizeof buffer));
+                own->transliterate(adapter);
+            }
+            EXPECT_EQ(utf8(expected), std::string(buffer));
+        }
+    }
+}
+
 TEST(RuleRunner, KeepsTheIdAndTheFilterOfWhatItWasMadeFrom) {
     std::unique_ptr<icu::Transliterator> t(fromRules("RuleRunnerKept", u"a > b; c > d;"));
     ASSERT_TRUE(t);
