@@ -19,11 +19,8 @@
 
 namespace benchsupport {
 
-// The source tree, found from this file's place in it.
-inline std::string sourceDir() {
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind('/')) + "/..";
-}
+// The source tree, as the build names it.
+inline std::string sourceDir() { return ONOMIX_SOURCE_DIR; }
 
 // The folder the environment variable names, else `relative` (starting with
 // '/') below the source tree.
