@@ -96,20 +96,17 @@ inline unsigned pairWords(const Candidates& c, Word* qw, unsigned nq, Word* dw, 
         const int dFirst = static_cast<int>(lowest(m.data));
         std::string qText, dText;
         // The words of the candidate, a set bit each, in their order.
-        for (WordSet s = m.query; s; s &= s - 1) {
-            const unsigned k = lowest(s);
-            qw[k].partner = dFirst;
-            qw[k].value = m.value;
-            qw[k].stripped = m.stripped;
-            if (log) qText += (qText.empty() ? "" : " ") + qw[k].text.str();
-        }
-        for (WordSet s = m.data; s; s &= s - 1) {
-            const unsigned k = lowest(s);
-            dw[k].partner = qFirst;
-            dw[k].value = m.value;
-            dw[k].stripped = m.stripped;
-            if (log) dText += (dText.empty() ? "" : " ") + dw[k].text.str();
-        }
+        const auto pair = [&](Word* words, WordSet set, int partner, std::string& text) {
+            for (; set; set &= set - 1) {
+                const unsigned k = lowest(set);
+                words[k].partner = partner;
+                words[k].value = m.value;
+                words[k].stripped = m.stripped;
+                if (log) text += (text.empty() ? "" : " ") + words[k].text.str();
+            }
+        };
+        pair(qw, m.query, dFirst, qText);
+        pair(dw, m.data, qFirst, dText);
         if (log && count(m.query) + count(m.data) > 2)
             log->log(WhyOrgWordsPairedId, LogPair(WhyQuery, qText), LogPair(WhyData, dText),
                      LogPair(WhyScore, m.value));

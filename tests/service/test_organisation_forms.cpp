@@ -330,20 +330,21 @@ TEST(OrganisationForms, PairsOfEachKindScoreWithinTheirBounds) {
     }
 }
 
-TEST(OrganisationForms, SearchFindsWhatCompareFinds) {
-    Scoring& s = sampleService();
-    std::vector<Pair> pairs = SAME_FIRM;
-    pairs.insert(pairs.end(), TWO_FIRMS.begin(), TWO_FIRMS.end());
-    for (const Bound& b : BOUNDS) pairs.push_back({b.a, b.b});
+namespace {
+
+// Files each pair's stored name in the sample list under `prefix` and its
+// number, then searches for its query: the entry is found, once and at the
+// score compare gives, exactly where compare gives 70 or more.
+void expectSearchFindsWhatCompareScores(Scoring& s, const std::vector<Pair>& pairs, const std::wstring& prefix) {
     for (size_t i = 0; i < pairs.size(); ++i)
-        s.addName(L"sample", organisation(s, pairs[i].stored), L"F" + std::to_wstring(i), false);
+        s.addName(L"sample", organisation(s, pairs[i].stored), prefix + std::to_wstring(i), false);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair& p = pairs[i];
         SCOPED_TRACE(both(p.query, p.stored));
         const int compared = score(s, p.query, p.stored);
         SearchResults found;
         s.search(-1, organisation(s, p.query), {L"sample"}, L"", ORGANIZATIONSET, 100, 70, found);
-        const auto [hits, scored] = svcfix::hitsOf(found, L"F" + std::to_wstring(i));
+        const auto [hits, scored] = svcfix::hitsOf(found, prefix + std::to_wstring(i));
         if (compared >= 70) {
             EXPECT_EQ(hits, 1);
             EXPECT_EQ(scored, compared);
@@ -351,7 +352,16 @@ TEST(OrganisationForms, SearchFindsWhatCompareFinds) {
             EXPECT_EQ(hits, 0);
         }
     }
-    for (size_t i = 0; i < pairs.size(); ++i) s.deleteName(L"sample", L"F" + std::to_wstring(i));
+    for (size_t i = 0; i < pairs.size(); ++i) s.deleteName(L"sample", prefix + std::to_wstring(i));
+}
+
+}  // namespace
+
+TEST(OrganisationForms, SearchFindsWhatCompareFinds) {
+    std::vector<Pair> pairs = SAME_FIRM;
+    pairs.insert(pairs.end(), TWO_FIRMS.begin(), TWO_FIRMS.end());
+    for (const Bound& b : BOUNDS) pairs.push_back({b.a, b.b});
+    expectSearchFindsWhatCompareScores(sampleService(), pairs, L"F");
 }
 
 TEST(OrganisationForms, SearchFindsAnAbbreviationCompareFinds) {
@@ -468,23 +478,7 @@ TEST(OrganisationForms, ATextOfOneCaseReadsItsLettersAsEver) {
 // not the same letters written with small letters, which compare scores
 // under the threshold.
 TEST(OrganisationForms, SearchReadsAnEntryAsItsCallerWroteIt) {
-    Scoring& s = sampleService();
-    const std::vector<Bound>& rows = WRITTEN_IN_BOTH_CASES;
-    for (size_t i = 0; i < rows.size(); ++i)
-        s.addName(L"sample", organisation(s, rows[i].a), L"C" + std::to_wstring(i), false);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Bound& b = rows[i];
-        SCOPED_TRACE(both(b.b, b.a));
-        const int compared = score(s, b.b, b.a);
-        SearchResults found;
-        s.search(-1, organisation(s, b.b), {L"sample"}, L"", ORGANIZATIONSET, 100, 70, found);
-        const auto [hits, scored] = svcfix::hitsOf(found, L"C" + std::to_wstring(i));
-        if (compared >= 70) {
-            EXPECT_EQ(hits, 1);
-            EXPECT_EQ(scored, compared);
-        } else {
-            EXPECT_EQ(hits, 0);
-        }
-    }
-    for (size_t i = 0; i < rows.size(); ++i) s.deleteName(L"sample", L"C" + std::to_wstring(i));
+    std::vector<Pair> pairs;
+    for (const Bound& b : WRITTEN_IN_BOTH_CASES) pairs.push_back({b.b, b.a});
+    expectSearchFindsWhatCompareScores(sampleService(), pairs, L"C");
 }
