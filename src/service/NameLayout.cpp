@@ -104,6 +104,9 @@ bool NameLayout::of(const Name& name, NameLayout& out) {
     if (given == 0) return false;
     const size_t fieldWords = appendWords(name.surname, expected, given);
     if (fieldWords == given) return false;
+    // A text that lays out holds as many words as its fields: room for them
+    // at once rather than growing into it word by word.
+    out.words.reserve(fieldWords);
     wordsOf(name.fullName, out.words);
     const size_t n = out.words.size();
     if (fieldWords != n) return false;

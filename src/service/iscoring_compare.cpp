@@ -262,7 +262,10 @@ IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaul
     }
     // The key stays as it is: nothing below makes another.
     validateName(name, defaultSurnameCulture, defaultGivenNameCulture);
-    ComparedName made;
+    // Built where the cache keeps it: Name has no move, so moving a finished
+    // one in would copy every text again.
+    const std::shared_ptr<ComparedName> kept = std::make_shared<ComparedName>();
+    ComparedName& made = *kept;
     made.validated = name;
     made.letters = ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
                    ISShared::hasLetterOrDigit(name.givenName);
@@ -285,7 +288,7 @@ IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaul
         made.forms = formsOf(made.engineName);
     } catch (...) {
     }
-    return comparedNames_.store(hashed, std::make_shared<const ComparedName>(std::move(made)));
+    return comparedNames_.store(hashed, kept);
 }
 
 std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
