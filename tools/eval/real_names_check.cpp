@@ -344,10 +344,9 @@ void checkClassifier(const Options& o) {
 
 // ---------------------------------------------------------------- main
 
-std::string defaultRoot() {
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind('/')) + "/../..";
-}
+// The repository, as the build names it: not from __FILE__, which a compiler
+// cache may make relative to the build folder.
+std::string defaultRoot() { return ONOMIX_SOURCE_DIR; }
 
 int usage() {
     std::fprintf(stderr, "usage: real_names_check [--root DIR] [--only real|namegen|known|classifier] [--misses N] "
