@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,37 @@ void expectScores(const std::vector<Pair>& pairs) {
         for (const CompareData& d : {compared(p.a, p.b), compared(p.b, p.a)}) {
             EXPECT_GE(d.nameScore, p.least);
             EXPECT_LE(d.nameScore, p.most);
+        }
+    }
+}
+
+// A Spanish name by its given name and its surnames, and another; the
+// whole-name score lies in [least, most] written either way.
+struct SpanishPair {
+    const wchar_t *given, *surnames, *otherGiven, *otherSurnames;
+    int least, most;
+};
+
+// Given name first, or the surnames in capitals before a comma.
+std::wstring written(const wchar_t* given, const std::wstring& surnames, bool commaFirst) {
+    if (!commaFirst) return std::wstring(given) + L" " + surnames;
+    std::wstring upper(surnames);
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    return upper + L", " + given;
+}
+
+std::wstring firstWord(const std::wstring& text) { return text.substr(0, text.find(L' ')); }
+
+void expectInBothOrders(const std::vector<SpanishPair>& pairs) {
+    for (const SpanishPair& p : pairs) {
+        for (bool commaFirst : {false, true}) {
+            const std::wstring a = written(p.given, p.surnames, commaFirst);
+            const std::wstring b = written(p.otherGiven, p.otherSurnames, commaFirst);
+            SCOPED_TRACE(narrow(a) + " / " + narrow(b));
+            for (const CompareData& d : {compared(a, b), compared(b, a)}) {
+                EXPECT_GE(d.nameScore, p.least);
+                EXPECT_LE(d.nameScore, p.most);
+            }
         }
     }
 }
@@ -86,24 +118,62 @@ TEST(PersonKinds, AFamilyWordReadAmongTheGivenNamesStillMeetsItsPartner) {
 }
 
 TEST(PersonKinds, TwoSpanishSurnamesThatDifferAreNotOne) {
-    expectScores({
+    expectInBothOrders({
         // One surname left out is the same person.
-        {L"Lucia Barrantes Olmedo", L"Lucia Barrantes", 90, 100},
-        {L"BARRANTES OLMEDO, Lucia", L"BARRANTES, Lucia", 90, 100},
-        {L"Jorge Ibarrola Mendizabal", L"Jorge Ibarrola", 90, 100},
+        {L"Lucia", L"Barrantes Olmedo", L"Lucia", L"Barrantes", 90, 100},
+        {L"Jorge", L"Ibarrola Mendizabal", L"Jorge", L"Ibarrola", 90, 100},
+        {L"Mercedes", L"Solorzano Bermudez", L"Mercedes", L"Solorzano", 90, 100},
+        {L"Ignacio", L"Villaseca Carvajal", L"Ignacio", L"Villaseca", 90, 100},
         // A spelling of either surname is the same person.
-        {L"Lucia Barrantes Olmedo", L"Lucia Barrantes Olmeda", 85, 100},
-        {L"Jorge Ibarrola Mendizabal", L"Jorge Ybarrola Mendizabal", 85, 100},
-        // Siblings share both surnames, a parent and a child one: a second
-        // surname that differs counts (it did not, scoring 100). Known
-        // limit: the culture's anchored average keeps it at 77 with the
-        // same given name, not under 70 (the shared sanctions set holds many
-        // true aliases that differ so).
-        {L"Lucia Barrantes Olmedo", L"Lucia Barrantes Quiroga", 0, 80},
-        {L"BARRANTES OLMEDO, Lucia", L"BARRANTES QUIROGA, Lucia", 0, 80},
-        {L"Jorge Ibarrola Mendizabal", L"Jorge Ibarrola Echeverri", 0, 80},
-        // Both surnames other: another person.
-        {L"Lucia Barrantes Olmedo", L"Lucia Quiroga Echeverri", 0, 69},
+        {L"Lucia", L"Barrantes Olmedo", L"Lucia", L"Barrantes Olmeda", 85, 100},
+        {L"Jorge", L"Ibarrola Mendizabal", L"Jorge", L"Ybarrola Mendizabal", 85, 100},
+        {L"Mercedes", L"Solorzano Bermudez", L"Mercedes", L"Solorsano Bermudes", 85, 100},
+        {L"Ignacio", L"Villaseca Carvajal", L"Ignacio", L"Villaseca Carbajal", 85, 100},
+        {L"Ignacio", L"Villaseca Carvajal", L"Ignacio", L"Billaseca Carvajal", 85, 100},
+        // The surnames joined by Y or a hyphen, or a married name after DE.
+        {L"Lucia", L"Barrantes Olmedo", L"Lucia", L"Barrantes y Olmedo", 85, 100},
+        {L"Jorge", L"Ibarrola Mendizabal", L"Jorge", L"Ibarrola-Mendizabal", 85, 100},
+        {L"Lucia", L"Barrantes Olmedo", L"Lucia", L"Barrantes Olmedo de Quiroga", 85, 100},
+        // Both surnames other, or the first: another family.
+        {L"Lucia", L"Barrantes Olmedo", L"Lucia", L"Quiroga Echeverri", 0, 69},
+        {L"Mercedes", L"Solorzano Bermudez", L"Mercedes", L"Arredondo Villaseca", 0, 69},
+        {L"Lucia", L"Barrantes Olmedo", L"Lucia", L"Quiroga Olmedo", 0, 69},
+        // Siblings share both surnames, a parent and a child one: the given
+        // name tells them apart.
+        {L"Lucia", L"Barrantes Olmedo", L"Marta", L"Barrantes Olmedo", 0, 69},
+        {L"Lucia", L"Barrantes Olmedo", L"Marta", L"Barrantes Quiroga", 0, 69},
+    });
+    // Known limit: the same given name and first surname with another second
+    // surname stays over 69 (77 to 79), though it counts (it scored 100 when
+    // the surname took its best pair alone). The shared sanctions set holds
+    // true aliases of just this shape, which no reading of the two names can
+    // tell from a parent and a child: each measure tried that takes these
+    // rows under 70 (the field's lowest pair, or the second surname at full
+    // weight with a missing word's factor on each side) lowered persons F1
+    // at 70 over the whole set from .885 to .881-.883.
+    const std::vector<SpanishPair> secondOther{
+        {L"Lucia", L"Barrantes Olmedo", L"Lucia", L"Barrantes Quiroga", 0, 80},
+        {L"Jorge", L"Ibarrola Mendizabal", L"Jorge", L"Ibarrola Echeverri", 0, 80},
+        {L"Mercedes", L"Solorzano Bermudez", L"Mercedes", L"Solorzano Arredondo", 0, 80},
+        {L"Ignacio", L"Villaseca Carvajal", L"Ignacio", L"Villaseca Arredondo", 0, 80},
+    };
+    expectInBothOrders(secondOther);
+    // Well under the same name with its second surname left out.
+    for (const SpanishPair& p : secondOther) {
+        for (bool commaFirst : {false, true}) {
+            const std::wstring full = written(p.given, p.surnames, commaFirst);
+            const std::wstring other = written(p.otherGiven, p.otherSurnames, commaFirst);
+            const std::wstring left = written(p.given, firstWord(p.surnames), commaFirst);
+            SCOPED_TRACE(narrow(full) + " / " + narrow(other));
+            EXPECT_LT(compared(full, other).nameScore + 10, compared(full, left).nameScore);
+        }
+    }
+    // Known limit: surnames the name data do not hold, written given name
+    // first, read as a European name; the first surname stays a middle given
+    // name, and the name with it left out meets only its given names there
+    // (83; 97 written SURNAME, GIVEN).
+    expectScores({
+        {L"Aurelio Zubizarreta Landaburu", L"Aurelio Zubizarreta", 0, 85},
     });
 }
 
