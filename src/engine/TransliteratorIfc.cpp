@@ -26,14 +26,19 @@ bool inTable(NameCategory category, Culture culture) {
 
 std::atomic<std::uint64_t> nextSerial{1};
 
-// The last results of one thread: 16 sets of 4, the least recently used of
+// The last results of one thread: 64 sets of 4, the least recently used of
 // a set giving way. A name that comes back at every call (the query of a
 // screening run) stays, whatever else passes through its set in between.
-// Longer texts than any field are not kept, so that the storage stays small.
+// A comparison packs more than its two names (their sounds, the readings
+// under the other's cultures, the words moved between fields), each field
+// under one or more cultures: with 16 sets the fields of one pair pushed
+// those of the next out of their sets, and the same words went through the
+// rules again. Longer texts than any field are not kept, so that the
+// storage stays small.
 class RecentResults {
 public:
-    static constexpr size_t Sets = 16, Ways = 4, MaxText = 256;
-    static_assert(Sets == 16, "setOf takes the top four bits of the hash");
+    static constexpr size_t Sets = 64, Ways = 4, MaxText = 256;
+    static_assert(Sets == 64, "setOf takes the top six bits of the hash");
 
     // Replaces text by the result remembered for it, if any.
     bool find(std::uint64_t serial, std::uint32_t hash, std::string& text) {
@@ -60,7 +65,7 @@ public:
 
 private:
     // The top bits: FNV-1a's low bits depend only on the low bits of the text.
-    static size_t setOf(std::uint32_t hash) { return hash >> 28; }
+    static size_t setOf(std::uint32_t hash) { return hash >> 26; }
 
     struct Entry {
         std::uint64_t serial = 0;  // none: rule sets count from 1

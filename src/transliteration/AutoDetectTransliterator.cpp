@@ -1,5 +1,7 @@
 #include "transliteration/AutoDetectTransliterator.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include <unicode/utf16.h>
@@ -9,6 +11,13 @@
 
 namespace onomix {
 namespace xlit {
+
+namespace {
+
+// Tells one list of entries' sets from another in what moduleFor keeps.
+std::atomic<std::uint64_t> nextSetsSerial{1};
+
+}  // namespace
 
 TransliteratorListEntry::TransliteratorListEntry(const icu::Transliterator& t, const icu::UnicodeSet& handled_,
                                                  const icu::UnicodeSet& tolerated_)
@@ -35,11 +44,12 @@ TransliteratorListEntry::~TransliteratorListEntry() { delete transliterator; }
 
 AutoDetectTransliterator::AutoDetectTransliterator()
     : icu::Transliterator(TranslitUtils::stdStringToUString(NameTransliterator::AUTO_DETECT), nullptr),
-      unknownCharAction(NameTransliterator::REPORT) {}
+      unknownCharAction(NameTransliterator::REPORT), setsSerial(nextSetsSerial.fetch_add(1)) {}
 
+// A copy has the same sets, so it reads what the original found of them.
 AutoDetectTransliterator::AutoDetectTransliterator(const AutoDetectTransliterator& other)
     : icu::Transliterator(other), lastIdUsed(other.lastIdUsed), entries(other.entries),
-      unknownCharAction(other.unknownCharAction) {}
+      unknownCharAction(other.unknownCharAction), setsSerial(other.setsSerial) {}
 
 AutoDetectTransliterator::~AutoDetectTransliterator() {}
 
@@ -65,9 +75,56 @@ void AutoDetectTransliterator::addTransliterator(icu::Transliterator* t, const i
                                                  const icu::UnicodeSet& tolerated) {
     if (t == nullptr) return;
     entries.emplace_back(*t, handled, tolerated);
+    setsSerial = nextSetsSerial.fetch_add(1);
 }
 
 std::string AutoDetectTransliterator::moduleFor(const icu::UnicodeString& text) const {
+    const size_t n = entries.size();
+    if (n > 64) return moduleForEntryByEntry(text);
+    // What the entries' sets say of a character, a bit an entry, kept by
+    // this thread: a name's characters come back from name to name (a
+    // family name, a common syllable), and the sets answer each one only
+    // after a search through their ranges, entry by entry. Only the entries
+    // still in question are asked, as when each entry read the text in turn.
+    struct CharSets {
+        std::uint64_t serial = 0;  // none: serials count from 1
+        UChar32 c = 0;
+        std::uint64_t known = 0, tolerated = 0, handled = 0;
+    };
+    thread_local CharSets seen[512];
+    std::uint64_t tolerated = n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1, handled = 0;
+    for (int32_t i = 0; i < text.length() && tolerated != 0;) {
+        const UChar32 c = text.char32At(i);
+        CharSets& s = seen[(static_cast<std::uint32_t>(c) * 2654435761u) >> 23];
+        if (s.serial != setsSerial || s.c != c) {
+            s.serial = setsSerial;
+            s.c = c;
+            s.known = s.tolerated = s.handled = 0;
+        }
+        for (std::uint64_t ask = tolerated & ~s.known; ask != 0; ask &= ask - 1) {
+            size_t k = 0;
+            while (!(ask & (std::uint64_t(1) << k))) ++k;
+            const std::uint64_t bit = std::uint64_t(1) << k;
+            s.known |= bit;
+            if (!entries[k].tolerated.contains(c)) continue;
+            s.tolerated |= bit;
+            if (entries[k].handled.contains(c)) s.handled |= bit;
+        }
+        tolerated &= s.tolerated;
+        handled |= s.handled;
+        i += U16_LENGTH(c);
+    }
+    // The first entry that tolerates every character and handles one.
+    const std::uint64_t both = tolerated & handled;
+    if (both == 0) return std::string();
+    size_t k = 0;
+    while (!(both & (std::uint64_t(1) << k))) ++k;
+    std::string id;
+    TranslitUtils::uStringToStdString(entries[k].transliterator->getID(), id);
+    return id;
+}
+
+std::string AutoDetectTransliterator::moduleForEntryByEntry(const icu::UnicodeString& text) const {
     for (const TransliteratorListEntry& e : entries) {
         bool sawHandled = false;
         int32_t i = 0;

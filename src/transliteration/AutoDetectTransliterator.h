@@ -1,6 +1,7 @@
 #ifndef ONOMIX_TRANSLITERATION_AUTODETECTTRANSLITERATOR_H
 #define ONOMIX_TRANSLITERATION_AUTODETECTTRANSLITERATOR_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,17 @@ protected:
 private:
     AutoDetectTransliterator& operator=(const AutoDetectTransliterator&) = delete;
     void detect(icu::Replaceable& text, UTransPosition& pos, UBool incremental) const;
+    // moduleFor asking each entry's sets in turn, for more entries than it
+    // keeps bits for.
+    std::string moduleForEntryByEntry(const icu::UnicodeString& text) const;
 
     // Written by the (const) transliteration: the instance is used by one
     // thread at a time.
     mutable std::string lastIdUsed;
     std::vector<TransliteratorListEntry> entries;
     NameTransliterator::UnknownCharAction unknownCharAction;
+    // Changes with the entries.
+    std::uint64_t setsSerial;
 };
 
 }  // namespace xlit

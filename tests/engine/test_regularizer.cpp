@@ -368,23 +368,26 @@ TEST(Regularizer, EachThreadRemembersItsLastResults) {
     reg.loadRegRules(rules("count.txt"), 1, 1);
     const int start = Count::calls().load();
     auto other = [](int i) {
-        return "DATA " + std::string{static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26)};
+        return "DATA " + std::string{static_cast<char>('A' + i / 676), static_cast<char>('A' + i / 26 % 26),
+                                     static_cast<char>('A' + i % 26)};
     };
     auto transliterated = [&] { return Count::calls().load() - start; };
+    // Far more names than a thread keeps results of, so the first ones go.
+    const int Others = 1000;
 
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < Others; ++i) {
         EXPECT_EQ(regularized(reg, "NASIR WAZIR", 1, 1), "NASIR WAZIR");
         EXPECT_EQ(regularized(reg, other(i), 1, 1), other(i));
     }
-    EXPECT_EQ(transliterated(), 1 + 200);
+    EXPECT_EQ(transliterated(), 1 + Others);
     // The latest other names are still known; the first ones are not.
-    EXPECT_EQ(regularized(reg, other(199), 1, 1), other(199));
-    EXPECT_EQ(transliterated(), 1 + 200);
+    EXPECT_EQ(regularized(reg, other(Others - 1), 1, 1), other(Others - 1));
+    EXPECT_EQ(transliterated(), 1 + Others);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(regularized(reg, other(i), 1, 1), other(i));
-    EXPECT_EQ(transliterated(), 1 + 200 + 10);
+    EXPECT_EQ(transliterated(), 1 + Others + 10);
     // Another thread has not seen the query.
     std::thread([&] { EXPECT_EQ(regularized(reg, "NASIR WAZIR", 1, 1), "NASIR WAZIR"); }).join();
-    EXPECT_EQ(transliterated(), 1 + 200 + 10 + 1);
+    EXPECT_EQ(transliterated(), 1 + Others + 10 + 1);
 }
 
 // A remembered result answers only the rule set that gave it: not another

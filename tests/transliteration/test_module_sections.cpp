@@ -47,3 +47,41 @@ TEST(ModuleSections, TheModuleThatWouldReadAText) {
     NameTransliterator plain(cyrillic, NameTransliterator::REPORT);
     EXPECT_EQ("", plain.moduleFor("Иван"));
 }
+
+TEST(ModuleSections, ChoosersOfOtherModulesAnswerEachForItsOwn) {
+    // Asked in turn, each text twice and the choosers interleaved: what one
+    // chooser found of a character never answers for another, and a second
+    // asking answers as the first.
+    const std::string cyrillic = NameTransliterator::installModule(sample("cyrillic.rules"));
+    const std::string han = NameTransliterator::installModule(sample("han.rules"));
+    std::unique_ptr<NameTransliterator> one = NameTransliterator::autoDetectOf({cyrillic}, NameTransliterator::REPORT);
+    std::unique_ptr<NameTransliterator> both =
+        NameTransliterator::autoDetectOf({cyrillic, han}, NameTransliterator::REPORT);
+    std::unique_ptr<NameTransliterator> hanFirst =
+        NameTransliterator::autoDetectOf({han, cyrillic}, NameTransliterator::REPORT);
+    const struct {
+        const NameTransliterator* chooser;
+        const char* text;
+        const char* module;
+    } cases[] = {
+        {one.get(), "张伟", ""},
+        {both.get(), "张伟", "Han-Names"},
+        {one.get(), "张伟", ""},
+        {hanFirst.get(), "张伟", "Han-Names"},
+        {both.get(), "张伟 Иван", ""},
+        {both.get(), "Иван Петров", "Cyrillic-Names"},
+        {hanFirst.get(), "Иван Петров", "Cyrillic-Names"},
+        {one.get(), "Иван Петров", "Cyrillic-Names"},
+        {both.get(), "Иван, 张", ""},
+        {both.get(), "伟", "Han-Names"},
+        {both.get(), "", ""},
+    };
+    for (int round = 1; round <= 2; ++round)
+        for (const auto& c : cases) EXPECT_EQ(c.module, c.chooser->moduleFor(c.text)) << c.text << ", round " << round;
+    // A copy chooses as its original.
+    std::unique_ptr<NameTransliterator> copy = both->copy();
+    for (const auto& c : cases) {
+        if (c.chooser != both.get()) continue;
+        EXPECT_EQ(c.module, copy->moduleFor(c.text)) << c.text << ", copy";
+    }
+}
