@@ -60,6 +60,20 @@ void makeNameForms(const Parser& parser, const Name& name, NameForms& forms) {
     }
 }
 
+void reculturedForms(const NameForms& forms, Culture gnCulture, Culture snCulture, NameForms& out) {
+    out.packed.packRecultured(forms.packed, gnCulture, snCulture);
+    // Where the cultures have no rules the regularized form is not read
+    // (see NameForms), so its store is left for the next one.
+    if (forms.hasReg) out.regularized.packRecultured(forms.regularized, gnCulture, snCulture);
+    out.hasReg = forms.hasReg;
+    out.category = forms.category;
+    out.gnCulture = gnCulture;
+    out.snCulture = snCulture;
+    out.scriptType = forms.scriptType;
+    out.origGn = forms.origGn;
+    out.origSn = forms.origSn;
+}
+
 void Comparer::makeForms(const Name& name, NameForms& forms) { makeNameForms(parser_, name, forms); }
 
 ScoreInfo Comparer::score(const Name& query, const Name& data) {

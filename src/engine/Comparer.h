@@ -88,6 +88,11 @@ private:
 // The forms of a name that a comparison reads (see NameForms), made with the
 // parser of an engine context.
 ONOMIX_API void makeNameForms(const Parser& parser, const Name& name, NameForms& forms);
+// The forms makeNameForms makes of a person's name under other field
+// cultures, from its forms under the ones it has, without parsing it again:
+// for cultures that the parser packs alike with those, field by field
+// (Parser::packsAlike), which the caller sees to.
+ONOMIX_API void reculturedForms(const NameForms& forms, Culture gnCulture, Culture snCulture, NameForms& out);
 
 // Fills a comparer's three records: the given-name and organisation records
 // from *gn (both from the same record) or else from the defaults of gnCulture

@@ -47,11 +47,13 @@ void putByte(RecordBuffer& buf, std::uint64_t value, const char* what) {
 }
 
 // Cultures travel as one byte; -1 (not given) is stored as 255.
-void putCulture(RecordBuffer& buf, Culture culture) {
+unsigned char cultureByte(Culture culture) {
     if (culture < -1 || culture > 255)
         refuse("cannot pack name: culture " + std::to_string(culture) + " does not fit a byte");
-    buf.push_back(static_cast<unsigned char>(culture));
+    return static_cast<unsigned char>(culture);
 }
+
+void putCulture(RecordBuffer& buf, Culture culture) { buf.push_back(cultureByte(culture)); }
 
 void checkParsedField(const NameFieldInfo& f, const char* which) {
     if (f.tokens.size() != f.numTokens)
@@ -311,6 +313,21 @@ void PackedName::packCrossed(const PackedName& from) {
     std::memcpy(store, buf, size);
     attach(store, size, true);
     capacity_ = capacity;
+}
+
+void PackedName::packRecultured(const PackedName& from, Culture gnCulture, Culture snCulture) {
+    const unsigned char gn = cultureByte(gnCulture);
+    const unsigned char sn = cultureByte(snCulture);
+    if (!from.bytes_) {
+        release();
+        return;
+    }
+    // The copy lands in a store of this record's own, written as pack
+    // writes one.
+    *this = from;
+    unsigned char* store = const_cast<unsigned char*>(bytes_);
+    store[gnField_ + fieldCulture] = gn;
+    store[snField_ + fieldCulture] = sn;
 }
 
 void PackedName::pack(unsigned char* bytes) {

@@ -118,6 +118,13 @@ public:
     // other fields. An empty record makes an empty one. `from` must not be
     // this record.
     void packCrossed(const PackedName& from);
+    // Copies a record into a store of its own with the cultures of its
+    // given-name and surname field records replaced (-1, not given, stored
+    // as 255, as pack stores it): the record of the same parse under those
+    // cultures. A culture that does not fit a byte is refused as pack
+    // refuses it, the record keeping its previous state. An empty record
+    // makes an empty one. `from` must not be this record.
+    void packRecultured(const PackedName& from, Culture gnCulture, Culture snCulture);
     // Attaches to a record stored by the library (see PackedData::pack).
     void pack(unsigned char* bytes) override;
     // Attaches to a record that must lie within the first `available` bytes.

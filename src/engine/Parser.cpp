@@ -529,6 +529,22 @@ void Parser::createPn(const std::string& fullName, PackedName& packed, PackedNam
     }
 }
 
+bool Parser::packsAlike(NameFieldType fieldType, Culture a, Culture b) const {
+    if (a == b) return true;
+    const NameCategory category = categoryOfField(fieldType);
+    // A list not loaded finds nothing, as an empty one.
+    const TaqList* taqsA = taqs_.list(category, a);
+    const TaqList* taqsB = taqs_.list(category, b);
+    if (taqsA && taqsB ? !taqsA->sameEntries(*taqsB) : (taqsA ? taqsA->size() : 0) + (taqsB ? taqsB->size() : 0) > 0)
+        return false;
+    const TermList* termsA = terms_.list(fieldType, a);
+    const TermList* termsB = terms_.list(fieldType, b);
+    if (termsA && termsB ? !termsA->sameTexts(*termsB)
+                         : (termsA ? termsA->size() : 0) + (termsB ? termsB->size() : 0) > 0)
+        return false;
+    return regularizer_.sameRules(category, a, b);
+}
+
 void Parser::fieldize(const std::string& text, NameInfo& record) const {
     if (!fieldizeComma(text, record)) fieldizeNoComma(text, record);
 }

@@ -64,6 +64,14 @@ public:
     // in both cases is marked lowered (see TokenInfo::lowered).
     void createOn(const std::string& text, PackedName& packed, Culture culture,
                   const std::string* written = nullptr) const;
+    // Whether a person's field of the type (1 given name, 2 surname) is
+    // parsed, regularized and packed alike under the two cultures, whatever
+    // its text, but for the culture its record holds: the same TAQs and
+    // terms for the field, and the same spelling rules or none under both
+    // (whatever the regularize flag). The packed forms of a name under the
+    // one culture are then those under the other with that byte changed
+    // (see reculturedForms).
+    bool packsAlike(NameFieldType fieldType, Culture a, Culture b) const;
     // Only the split of a full-name text into cleaned given name and surname.
     void fieldPn(const std::string& fullName, std::string& gn, std::string& sn, Culture gnCulture,
                  Culture snCulture) const;

@@ -184,6 +184,10 @@ NameForms Questor::nameForms(const Name& name) const {
     return forms;
 }
 
+bool Questor::packsAlike(NameFieldType fieldType, Culture a, Culture b) const {
+    return impl_->parser().packsAlike(fieldType, a, b);
+}
+
 ScoreInfo Questor::nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn) {
     return scoreOf(query, data, gn, sn);
 }

@@ -123,6 +123,9 @@ public:
     // many others without being parsed again. They hold for as long as the
     // engine's tables and flags stay as they were.
     NameForms nameForms(const Name& name) const;
+    // Whether the parser packs a person's field of the type alike under the
+    // two cultures but for the culture it records (Parser::packsAlike).
+    bool packsAlike(NameFieldType fieldType, Culture a, Culture b) const;
     // nameScore of the names the forms were made from, with or without the
     // explanation.
     ScoreInfo nameScore(const NameForms& query, const NameForms& data, CompParms* gn, CompParms* sn);

@@ -48,6 +48,16 @@ bool TaqList::isTaqAnyPos(const std::string& text, TokenPosition& position, Toke
     return isTaqAnyPos(BufString(text), position, type);
 }
 
+bool TaqList::sameEntries(const TaqList& other) const {
+    if (taqs_.size() != other.taqs_.size()) return false;
+    for (const auto& e : taqs_) {
+        const auto it = other.taqs_.find(e.first);
+        if (it == other.taqs_.end() || it->second.type != e.second.type || it->second.position != e.second.position)
+            return false;
+    }
+    return true;
+}
+
 void TaqList::dump(std::ostream& out) const {
     for (const auto* e : inKeyOrder(taqs_))
         out << e->second.text << "," << e->second.type << "," << e->second.position << "," << culture_ << "\n";

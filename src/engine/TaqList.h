@@ -47,6 +47,9 @@ public:
 
     Culture culture() const { return culture_; }
     size_t size() const { return taqs_.size(); }
+    // Whether the two lists hold the same texts with the same types and
+    // positions, whatever their cultures.
+    bool sameEntries(const TaqList& other) const;
 
 private:
     Culture culture_;

@@ -58,6 +58,16 @@ bool TermList::isTerm(const BufString& text) const {
 
 bool TermList::isTerm(const std::string& text) const { return isTerm(BufString(text)); }
 
+bool TermList::sameTexts(const TermList& other) const {
+    if (table_ == other.table_) return true;
+    const auto& a = table_->terms;
+    const auto& b = other.table_->terms;
+    if (a.size() != b.size()) return false;
+    for (const auto& e : a)
+        if (b.find(e.first) == b.end()) return false;
+    return true;
+}
+
 void TermList::dump(std::ostream& out) const {
     for (const auto* e : inKeyOrder(table_->terms)) out << e->second.text << "," << e->second.weight << "\n";
 }

@@ -43,6 +43,9 @@ public:
     size_t size() const { return table_->terms.size(); }
     // Whether the two lists read one table.
     bool sharesTableWith(const TermList& other) const { return table_ == other.table_; }
+    // Whether the two lists hold the same texts, whatever their weights:
+    // isTerm answers alike for every text.
+    bool sameTexts(const TermList& other) const;
 
 private:
     friend class Terms;

@@ -178,6 +178,15 @@ bool TransliteratorIfc::regularize(std::string& text, NameCategory category, Cul
     return true;
 }
 
+bool TransliteratorIfc::sameRules(NameCategory category, Culture a, Culture b) const {
+    const Regularizer* x = entry(category, a);
+    const Regularizer* y = entry(category, b);
+    if (x == nullptr || y == nullptr) return x == y;
+    // A rule set's transliterators are made from the installed module of
+    // its name, which rules of another fingerprint cannot take.
+    return x == y || NameTransliterator::fingerprint(*x->module) == NameTransliterator::fingerprint(*y->module);
+}
+
 void TransliteratorIfc::regCache(bool on) {
     MutexGuard guard(cacheMutex_);
     cache_.reset();

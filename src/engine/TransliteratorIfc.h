@@ -103,6 +103,10 @@ public:
     // by its regularized, cleaned form (also when the rules change nothing).
     // False, text untouched, otherwise.
     bool regularize(std::string& text, NameCategory category, Culture culture);
+    // Whether regularize treats every text of the category alike under the
+    // two cultures: neither has a rule set, or both hold rules of one
+    // fingerprint (one rules file loaded for several cultures).
+    bool sameRules(NameCategory category, Culture a, Culture b) const;
 
     // On: a new, empty cache replaces any cache in place. Off: no cache.
     void regCache(bool on);

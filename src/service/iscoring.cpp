@@ -47,6 +47,7 @@ void IScoring::initialize() {
         loadComparisonFiles();
         for (const auto& file : c.comparisonFiles.pnRegFiles)
             if (file.first >= 0 && file.first < 64) personRules_ |= uint64_t(1) << file.first;
+        findPackingClasses();
         for (const auto& rule : c.dateRules) dateComparison.ruleScore(rule.first, rule.second);
         checkStrategies();
         startDatalists();
@@ -75,6 +76,20 @@ void IScoring::loadComparisonFiles() {
         throw PxException(PX_NAME_COMPARISON_INIT, std::string(e.what()));
     } catch (...) {
         throw PxException(PX_NAME_COMPARISON_INIT, nullptr);
+    }
+}
+
+void IScoring::findPackingClasses() {
+    for (NameFieldType field = 1; field <= 2; ++field) {
+        // A culture of each class found so far stands for it: alike (the
+        // same TAQs, terms and rules) holds between any two of a class.
+        std::vector<Culture> classes;
+        for (Culture c = -1; c <= MaxCulture; ++c) {
+            size_t k = 0;
+            while (k < classes.size() && !engine.packsAlike(field, classes[k], c)) ++k;
+            if (k == classes.size()) classes.push_back(c);
+            packingClass_[field - 1][c + 1] = static_cast<uint8_t>(k);
+        }
     }
 }
 

@@ -180,6 +180,17 @@ public:
     bool hasPersonRules(Culture culture) const {
         return culture >= 0 && culture < 64 && ((personRules_ >> culture) & 1) != 0;
     }
+    // Whether the engine packs a person's field of the type (1 given name,
+    // 2 surname) alike under the two cultures but for the culture its record
+    // holds (Parser::packsAlike): a name compared under the other's cultures
+    // then takes its own forms with the cultures changed, and is not parsed
+    // or regularized again. Cultures outside -1..60 are alike only to
+    // themselves.
+    bool packsAlike(NameFieldType fieldType, Culture a, Culture b) const {
+        if (a == b) return true;
+        if (a < -1 || a > MaxCulture || b < -1 || b > MaxCulture || fieldType < 1 || fieldType > 2) return false;
+        return packingClass_[fieldType - 1][a + 1] == packingClass_[fieldType - 1][b + 1];
+    }
 
     // ---- search ----
 
@@ -286,6 +297,11 @@ public:
     // The cultures the configuration gives person regularization rules
     // (PNREG), one bit each; set at start-up.
     uint64_t personRules_ = 0;
+    // For each person field type and culture -1..60 (at culture + 1), the
+    // class of cultures the engine packs that field alike under
+    // (packsAlike); set at start-up, once the comparison files are loaded.
+    static constexpr Culture MaxCulture = 60;
+    uint8_t packingClass_[2][MaxCulture + 2] = {};
     QuestorEx engine;  // global comparison files; direct comparisons and preprocessing
     // The comparison-parameter defaults of this service: the built-in values
     // with its defaults file applied. Every comparison starts from them, and
@@ -317,6 +333,8 @@ private:
 
     void initialize();
     void loadComparisonFiles();
+    // Fills packingClass_ from the engine's tables as loaded.
+    void findPackingClasses();
     // Every configured strategy as its calls would use it: MinScore -1 to
     // 100, cultures -1 or valid, AltScoreFactor at most 1, and overrides the
     // comparison parameters take. PxException 31 naming the strategy and the

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Comparer.h"
 #include "runtime/TextCharacters.h"
 #include "runtime/pxexcept.h"
 #include "runtime/ustring.h"
@@ -398,15 +399,26 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
             // Both names under the cultures of the first, then of the second,
             // where those have regularization rules.
             thread_local questor::Name moved;
+            thread_local questor::NameForms recultured;
             for (int under = 1; under <= 2; ++under) {
                 const questor::Name& from = under == 1 ? q1 : q2;
                 if (!hasPersonRules(from.gnCulture) && !hasPersonRules(from.snCulture)) continue;
-                moved = under == 1 ? q2 : q1;
+                const ComparedName& other = under == 1 ? two : one;
+                moved = other.engineName;
                 moved.gnCulture = from.gnCulture;
                 moved.snCulture = from.snCulture;
+                // Where its fields pack alike under its own cultures and these
+                // (the same TAQs and terms, and no spelling rules or one
+                // file's), its own forms serve with the cultures changed.
+                const questor::NameForms* movedForms = nullptr;
+                if (other.forms && packsAlike(1, other.engineName.gnCulture, from.gnCulture) &&
+                    packsAlike(2, other.engineName.snCulture, from.snCulture)) {
+                    questor::reculturedForms(*other.forms, from.gnCulture, from.snCulture, recultured);
+                    movedForms = &recultured;
+                }
                 std::string movedJson;
-                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms.get(), moved, nullptr, movedJson)
-                                                        : score(moved, nullptr, q2, two.forms.get(), movedJson);
+                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms.get(), moved, movedForms, movedJson)
+                                                        : score(moved, movedForms, q2, two.forms.get(), movedJson);
                 if (x.nmScore > info.nmScore) {
                     info = x;
                     if (explain) json = underCulturesExplanation(under, movedJson);

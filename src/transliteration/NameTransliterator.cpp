@@ -130,6 +130,8 @@ void NameTransliterator::shutDown() {
     moduleSections().clear();
 }
 
+std::string NameTransliterator::fingerprint(const TransliteratorModule& module) { return moduleFingerprint(module); }
+
 std::string NameTransliterator::installModule(const std::string& path) {
     FileBasedTransliteratorModule module(path);
     installModule(module);

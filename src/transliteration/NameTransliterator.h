@@ -53,6 +53,9 @@ public:
     // harmless; a module whose id is already taken by other rules or by any
     // other transliterator fails with QLMT046E and the id as message.
     static void installModule(const TransliteratorModule& module);
+    // Everything that decides what installing the module installs: two
+    // modules of one fingerprint transliterate every text alike.
+    static std::string fingerprint(const TransliteratorModule& module);
     static std::string getVersion();
     // The ids of the sub-transliterators a module read from a rules file
     // installed (its sections but the last), in file order; none for a
