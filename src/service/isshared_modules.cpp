@@ -1,7 +1,11 @@
 // The module a text is read by, the sound rules of the service's modules,
 // and the pools of transliterators.
 
+#include <cstdint>
 #include <set>
+
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include "runtime/pxexcept.h"
 #include "service/isshared.h"
@@ -55,7 +59,22 @@ std::string ISShared::moduleOf(const std::wstring& text) const {
     if (empty) return std::string();
     // What the Latin table reads, the built-in module transliterates.
     if (latin) return "Latin-VRX";
-    return transliterator_->moduleFor(ustring(text));
+    // Every name of another script comes here once, when it is first
+    // compared: its characters go to UTF-16 directly rather than through
+    // UTF-8. A unit that is no character (a surrogate, or past the last
+    // character) takes the UTF-8 road, whose repairs decide what is read.
+    for (wchar_t c : text) {
+        const uint32_t u = static_cast<uint32_t>(c);
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return transliterator_->moduleFor(ustring(text));
+    }
+    icu::UnicodeString units;
+    // Two units a character at most; written in place, not appended one by one.
+    UChar* at = units.getBuffer(static_cast<int32_t>(2 * text.size()));
+    if (at == nullptr) return transliterator_->moduleFor(ustring(text));
+    int32_t length = 0;
+    for (wchar_t c : text) U16_APPEND_UNSAFE(at, length, static_cast<UChar32>(c));
+    units.releaseBuffer(length);
+    return transliterator_->moduleForUnicode(units);
 }
 
 void ISShared::sounds(const std::string& module, std::string& latin) {

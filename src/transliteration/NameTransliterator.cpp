@@ -296,8 +296,13 @@ std::string NameTransliterator::lastTransliteratorIDUsed() const {
 
 std::string NameTransliterator::moduleFor(const std::string& text) const {
     if (instance->getDynamicClassID() != AutoDetectTransliterator::getStaticClassID()) return std::string();
-    return static_cast<const AutoDetectTransliterator*>(instance.get())
-        ->moduleFor(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
+    return moduleForUnicode(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
+}
+
+std::string NameTransliterator::moduleForUnicode(const icu::UnicodeString& text) const {
+    if (instance->getDynamicClassID() != AutoDetectTransliterator::getStaticClassID()) return std::string();
+    return static_cast<const AutoDetectTransliterator*>(instance.get())->moduleFor(text);
 }
 
 std::string NameTransliterator::getTranslitName() const {

@@ -107,6 +107,8 @@ public:
     // transliterate the whole UTF-8 text (see AutoDetectTransliterator);
     // empty when none would, or for any other instance. Only reads it.
     std::string moduleFor(const std::string& text) const;
+    // The same for a text already in UTF-16.
+    std::string moduleForUnicode(const icu::UnicodeString& text) const;
 
 private:
     NameTransliterator() = default;

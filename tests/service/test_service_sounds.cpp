@@ -65,6 +65,20 @@ TEST(SoundForms, TheModuleOfATextIsTheOneThatReadsIt) {
     for (const auto& c : cases) EXPECT_EQ(c.module, shared().moduleOf(c.text)) << ustring(std::wstring(c.text));
 }
 
+TEST(SoundForms, UnitsThatAreNoCharacterAreReadAsTheirUtf8Repair) {
+    // A lone surrogate is dropped and a unit past the last character
+    // becomes a question mark, whatever the script around them.
+    const std::wstring lone(1, wchar_t(0xD800)), past(1, wchar_t(0x110000));
+    const struct {
+        std::wstring text, repaired;
+    } cases[] = {
+        {L"جون" + lone + L" سميث", L"جون سميث"}, {L"Джон" + lone, L"Джон"},     {lone + L"约翰", L"约翰"},
+        {L"جون" + past, L"جون?"},                 {L"Джон " + past, L"Джон ?"}, {past, L"?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shared().moduleOf(c.repaired), shared().moduleOf(c.text)) << ustring(c.repaired);
+}
+
 TEST(SoundForms, ModulesWithSoundRules) {
     for (const char* module : {"Han-Names", "Kana-Names", "Cyrillic-Names", "Greek-Names", "Arabic-Names",
                                "Hebrew-Names", "Hangul-Names"})

@@ -41,11 +41,17 @@ TEST(ModuleSections, TheModuleThatWouldReadAText) {
     } cases[] = {
         {"Иван Петров", "Cyrillic-Names"}, {"John Smith", "Latin-VRX"}, {"Иван, 1", "Cyrillic-Names"},
         {"Иван John", ""},                 {"张伟", ""},                {"", ""},
+        {"Иван 𠀀", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.module, t->moduleFor(c.text)) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.module, t->moduleFor(c.text)) << c.text;
+        // The same text in UTF-16 reads alike.
+        EXPECT_EQ(c.module, t->moduleForUnicode(icu::UnicodeString::fromUTF8(c.text))) << c.text;
+    }
     // Another transliterator than an auto-detecting one tells nothing.
     NameTransliterator plain(cyrillic, NameTransliterator::REPORT);
     EXPECT_EQ("", plain.moduleFor("Иван"));
+    EXPECT_EQ("", plain.moduleForUnicode(icu::UnicodeString::fromUTF8("Иван")));
 }
 
 TEST(ModuleSections, ChoosersOfOtherModulesAnswerEachForItsOwn) {
