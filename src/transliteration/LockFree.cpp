@@ -178,30 +178,32 @@ icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, cons
 
 // t, rule-based or compound, judged by the rules it was built from.
 icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origin) {
-    const icu::UnicodeString* kept = origin.own ? origin.rules : nullptr;
     icu::UnicodeString written;
-    if (origin.rules == nullptr) {
-        // A pass of judged rules: what it writes reads back as what it is.
+    // The rules an IcuRun of t is given. A pass of judged rules: what it
+    // writes reads back as what it is; written only where t is left to ICU,
+    // as the runner reads the pass from ICU's writing again.
+    auto kept = [&]() -> const icu::UnicodeString* {
+        if (origin.rules != nullptr) return origin.own ? origin.rules : nullptr;
         t.toRules(written, true);
-        kept = &written;
-    }
-    if (origin.depth > MaxDepth) return leftToIcu(t, origin.holder, "transliterators nested too deep", kept);
+        return &written;
+    };
+    if (origin.depth > MaxDepth) return leftToIcu(t, origin.holder, "transliterators nested too deep", kept());
     if (origin.rules != nullptr) {
         const RuleForms read = readRuleForms(*origin.rules, origin.reverse);
-        if (!read.form.empty()) return leftToIcu(t, origin.holder, read.form, kept);
+        if (!read.form.empty()) return leftToIcu(t, origin.holder, read.form, kept());
         // "::" statements alone: ICU built t from the one id as that id's
         // transliterator, or from several as a compound of them.
         if (!read.rules && read.ids.size() == 1) return byId(t, read.ids.front(), origin.holder, origin.depth + 1);
         if (!read.rules) {
             return Steps::isCompound(t) ? steps(t, false, origin)
-                                        : leftToIcu(t, origin.holder, "a pass of rules of unknown origin", kept);
+                                        : leftToIcu(t, origin.holder, "a pass of rules of unknown origin", kept());
         }
     }
     if (RuleRunner::isRuleBased(t)) {
         try {
             return new RuleRunner(t);
         } catch (const Exception& e) {
-            return leftToIcu(t, origin.holder, "rules the runner cannot read back: " + e.message(), kept);
+            return leftToIcu(t, origin.holder, "rules the runner cannot read back: " + e.message(), kept());
         }
     }
     return steps(t, true, origin);
