@@ -14,6 +14,7 @@
 #include "service/scoring.h"
 #include "transliteration/LatinFastPath.h"
 #include "transliteration/NameTransliterator.h"
+#include "transliteration/RuleRunner.h"
 
 namespace onomix {
 
@@ -362,6 +363,9 @@ void ISShared::startDebugLog() {
 void ISShared::startTransliteration() {
     try {
         MutexGuard g(transLoadLock());
+        // The modules of a configuration name the same ICU ids in many
+        // sections: each rebuilt once for all of them.
+        xlit::ReusedRebuilds reused;
         xlit::NameTransliterator::startUp();
         logModulesOnIcu();
         std::vector<std::string> modules;

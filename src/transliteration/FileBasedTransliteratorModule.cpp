@@ -26,6 +26,7 @@ void registerCreated(icu::Transliterator* t) {
     if (t == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     std::unique_ptr<icu::Transliterator> created(t);
     icu::Transliterator* made = lockFree(*created);
+    registeringId(made->getID());
     icu::Transliterator::registerInstance(made);
 }
 

@@ -1,11 +1,16 @@
 // lockFree: a transliterator rebuilt to run without ICU's lock where its
 // rules allow (RuleRunner.h), the rest left to ICU (IcuRun) and recorded.
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <unicode/parsepos.h>
+#include <unicode/strenum.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 
@@ -53,6 +58,154 @@ std::string nameOf(const icu::Transliterator& t, const std::string& holder) {
 
 const int MaxDepth = 16;
 
+// What lockFree made of ICU's transliterators by their ids while modules
+// install (ReusedRebuilds): the rules files of a configuration name the same
+// ICU ids (Devanagari-Latin, Cyrillic-Latin, ...) in many sections, and each
+// rebuild reads every pass of them back. A copy of the first rebuild is what
+// a second gives, so long as the registry answers those ids as it did: the
+// ids every rebuild met are kept, and registering one of them, or any id the
+// registry already answers to (an alias of ICU's data may lead through it),
+// drops everything kept.
+struct Rebuilt {
+    std::unique_ptr<icu::Transliterator> made;  // never run, only copied
+    std::vector<IcuRuleSet> leftToIcu;          // what the rebuild recorded
+};
+
+struct Rebuilds {
+    std::mutex lock;
+    int users = 0;             // ReusedRebuilds alive
+    uint64_t registering = 0;  // ids registered so far: a rebuild made across one is not kept
+    std::map<std::string, Rebuilt> kept;
+    std::set<icu::UnicodeString> met;  // folded ids, with and without a variant
+};
+
+Rebuilds& rebuilds() {
+    static Rebuilds* r = new Rebuilds;  // used until the process ends
+    return *r;
+}
+
+// The id folded, and without its variant ("/BGN"), which ICU falls back to.
+void addForms(const icu::UnicodeString& id, std::set<icu::UnicodeString>& to) {
+    icu::UnicodeString folded(id);
+    folded.foldCase();
+    to.insert(folded);
+    const int32_t slash = folded.indexOf(static_cast<char16_t>('/'));
+    if (slash >= 0) to.insert(icu::UnicodeString(folded, 0, slash));
+}
+
+bool sharing() {
+    Rebuilds& r = rebuilds();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.users > 0;
+}
+
+// Rebuilds to be kept under way on this thread: the ids met while one is
+// are what it depends on.
+thread_local int keeping = 0;
+
+void noteMet(const icu::UnicodeString& id) {
+    if (keeping == 0) return;
+    Rebuilds& r = rebuilds();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.users > 0) addForms(id, r.met);
+}
+
+// What decides a rebuild of t by id, where t is what ICU's registry gives
+// for the id (a step of a compound, or the one id of rules): empty where
+// the filter is not a set, which is then not kept.
+std::string rebuildKey(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
+                       int depth) {
+    std::string key;
+    auto add = [&](const icu::UnicodeString& text) {
+        std::string utf8;
+        text.toUTF8String(utf8);
+        key += std::to_string(utf8.size());
+        key += ':';
+        key += utf8;
+    };
+    auto addFilter = [&](const icu::Transliterator& x) {
+        const icu::UnicodeFilter* f = x.getFilter();
+        if (f == nullptr) {
+            key += "-";
+            return true;
+        }
+        const icu::UnicodeSet* set = dynamic_cast<const icu::UnicodeSet*>(f);
+        if (set == nullptr) return false;
+        icu::UnicodeString pattern;
+        set->toPattern(pattern, true);
+        add(pattern);
+        return true;
+    };
+    add(id);
+    add(t.getID());
+    add(icu::UnicodeString::fromUTF8(holder));
+    key += std::to_string(depth);
+    key += ':';
+    key += std::to_string(reinterpret_cast<uintptr_t>(t.getDynamicClassID()));
+    key += ':';
+    if (!addFilter(t)) return std::string();
+    if (Steps::isCompound(t)) {
+        key += std::to_string(t.countElements());
+        for (int32_t i = 0; i < t.countElements(); ++i) {
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::Transliterator& e = t.getElement(i, status);
+            if (U_FAILURE(status)) return std::string();
+            add(e.getID());
+            if (!addFilter(e)) return std::string();
+        }
+    }
+    return key;
+}
+
+// A copy of what was kept under key, its records collected again; null when
+// nothing is.
+icu::Transliterator* keptRebuild(const std::string& key) {
+    Rebuilds& r = rebuilds();
+    std::vector<IcuRuleSet> records;
+    icu::Transliterator* made = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        const auto found = r.kept.find(key);
+        if (found == r.kept.end()) return nullptr;
+        made = found->second.made->clone();
+        if (made == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+        records = found->second.leftToIcu;
+    }
+    if (collecting != nullptr) collecting->insert(collecting->end(), records.begin(), records.end());
+    return made;
+}
+
+uint64_t registeringSoFar() {
+    Rebuilds& r = rebuilds();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.registering;
+}
+
+void keepRebuild(const std::string& key, const icu::Transliterator& made, std::vector<IcuRuleSet> records,
+                 uint64_t registeringBefore) {
+    std::unique_ptr<icu::Transliterator> copy(made.clone());
+    if (!copy) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
+    Rebuilds& r = rebuilds();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.users == 0 || r.registering != registeringBefore || r.kept.count(key)) return;
+    Rebuilt& kept = r.kept[key];
+    kept.made = std::move(copy);
+    kept.leftToIcu = std::move(records);
+}
+
+// Whether ICU's registry answers to id already.
+bool registered(const icu::UnicodeString& id) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::StringEnumeration> ids(icu::Transliterator::getAvailableIDs(status));
+    // Not knowing counts as answering: what is kept is dropped.
+    if (U_FAILURE(status) || !ids) return true;
+    while (const icu::UnicodeString* known = ids->snext(status)) {
+        if (U_FAILURE(status)) return true;
+        if (known->caseCompare(id, U_FOLD_CASE_DEFAULT) == 0) return true;
+    }
+    return U_FAILURE(status);
+}
+
 // Where the rules of a rule-based or compound transliterator come from.
 struct Origin {
     const icu::UnicodeString* rules = nullptr;  // null: a pass of rules already judged
@@ -64,6 +217,8 @@ struct Origin {
 
 icu::Transliterator* byId(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
                           int depth);
+icu::Transliterator* sharedById(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
+                                int depth);
 icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origin);
 icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, const Origin& origin);
 
@@ -149,10 +304,11 @@ icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, cons
             const icu::Transliterator& e = t.getElement(i, status);
             TranslitUtils::checkStatus(status);
             const std::string name = nameOf(e, origin.holder);
+            noteMet(e.getID());
             if (!ruleBasedOrCompound(e)) {
                 made.push_back(ownClass(e));
             } else if (!e.getID().startsWith(u"%")) {
-                made.push_back(byId(e, e.getID(), name, origin.depth + 1));
+                made.push_back(sharedById(e, e.getID(), name, origin.depth + 1));
             } else if (!passesJudged || !RuleRunner::isRuleBased(e)) {
                 for (icu::Transliterator* m : made) delete m;
                 made.clear();
@@ -178,30 +334,33 @@ icu::Transliterator* steps(const icu::Transliterator& t, bool passesJudged, cons
 
 // t, rule-based or compound, judged by the rules it was built from.
 icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origin) {
-    const icu::UnicodeString* kept = origin.own ? origin.rules : nullptr;
     icu::UnicodeString written;
-    if (origin.rules == nullptr) {
-        // A pass of judged rules: what it writes reads back as what it is.
+    // The rules an IcuRun of t is given. A pass of judged rules: what it
+    // writes reads back as what it is; written only where t is left to ICU,
+    // as the runner reads the pass from ICU's writing again.
+    auto kept = [&]() -> const icu::UnicodeString* {
+        if (origin.rules != nullptr) return origin.own ? origin.rules : nullptr;
         t.toRules(written, true);
-        kept = &written;
-    }
-    if (origin.depth > MaxDepth) return leftToIcu(t, origin.holder, "transliterators nested too deep", kept);
+        return &written;
+    };
+    if (origin.depth > MaxDepth) return leftToIcu(t, origin.holder, "transliterators nested too deep", kept());
     if (origin.rules != nullptr) {
         const RuleForms read = readRuleForms(*origin.rules, origin.reverse);
-        if (!read.form.empty()) return leftToIcu(t, origin.holder, read.form, kept);
+        if (!read.form.empty()) return leftToIcu(t, origin.holder, read.form, kept());
         // "::" statements alone: ICU built t from the one id as that id's
         // transliterator, or from several as a compound of them.
-        if (!read.rules && read.ids.size() == 1) return byId(t, read.ids.front(), origin.holder, origin.depth + 1);
+        if (!read.rules && read.ids.size() == 1)
+            return sharedById(t, read.ids.front(), origin.holder, origin.depth + 1);
         if (!read.rules) {
             return Steps::isCompound(t) ? steps(t, false, origin)
-                                        : leftToIcu(t, origin.holder, "a pass of rules of unknown origin", kept);
+                                        : leftToIcu(t, origin.holder, "a pass of rules of unknown origin", kept());
         }
     }
     if (RuleRunner::isRuleBased(t)) {
         try {
             return new RuleRunner(t);
         } catch (const Exception& e) {
-            return leftToIcu(t, origin.holder, "rules the runner cannot read back: " + e.message(), kept);
+            return leftToIcu(t, origin.holder, "rules the runner cannot read back: " + e.message(), kept());
         }
     }
     return steps(t, true, origin);
@@ -210,6 +369,8 @@ icu::Transliterator* fromRules(const icu::Transliterator& t, const Origin& origi
 // t judged by the rules ICU's data hold under id.
 icu::Transliterator* byId(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
                           int depth) {
+    noteMet(id);
+    noteMet(t.getID());
     if (!ruleBasedOrCompound(t)) return ownClass(t);
     if (depth > MaxDepth) return leftToIcu(t, holder, "transliterators nested too deep", nullptr);
     icu::UnicodeString rules;
@@ -231,9 +392,86 @@ icu::Transliterator* byId(const icu::Transliterator& t, const icu::UnicodeString
     return fromRules(t, origin);
 }
 
+// byId, where t is what ICU's registry gives for id: a copy of an earlier
+// rebuild of the same while ReusedRebuilds live.
+icu::Transliterator* sharedById(const icu::Transliterator& t, const icu::UnicodeString& id, const std::string& holder,
+                                int depth) {
+    if (!ruleBasedOrCompound(t) || !sharing()) return byId(t, id, holder, depth);
+    const std::string key = rebuildKey(t, id, holder, depth);
+    if (key.empty()) return byId(t, id, holder, depth);
+    // What a kept rebuild depends on was met while it was made, and stays
+    // known while it is kept: a rebuild that takes a copy depends on it too.
+    if (icu::Transliterator* made = keptRebuild(key)) return made;
+    const uint64_t registeringBefore = registeringSoFar();
+    // What the rebuild leaves to ICU, kept with it and handed on.
+    std::vector<IcuRuleSet> records;
+    std::vector<IcuRuleSet>* outer = collecting;
+    collecting = &records;
+    std::unique_ptr<icu::Transliterator> made;
+    ++keeping;
+    try {
+        noteMet(id);
+        noteMet(t.getID());
+        made.reset(byId(t, id, holder, depth));
+        --keeping;
+    } catch (...) {
+        --keeping;
+        collecting = outer;
+        if (outer != nullptr) outer->insert(outer->end(), records.begin(), records.end());
+        throw;
+    }
+    collecting = outer;
+    if (outer != nullptr) outer->insert(outer->end(), records.begin(), records.end());
+    keepRebuild(key, *made, std::move(records), registeringBefore);
+    return made.release();
+}
+
 }  // namespace
 
+void registeringId(const icu::UnicodeString& id) {
+    Rebuilds& r = rebuilds();
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        ++r.registering;
+        if (r.kept.empty()) return;
+        std::set<icu::UnicodeString> forms;
+        addForms(id, forms);
+        for (const icu::UnicodeString& f : forms)
+            if (r.met.count(f)) {
+                r.kept.clear();
+                r.met.clear();
+                return;
+            }
+    }
+    if (!registered(id)) return;
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.kept.clear();
+    r.met.clear();
+}
+
+void dropRebuilds() {
+    Rebuilds& r = rebuilds();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.kept.clear();
+    r.met.clear();
+}
+
+ReusedRebuilds::ReusedRebuilds() {
+    Rebuilds& r = rebuilds();
+    std::lock_guard<std::mutex> guard(r.lock);
+    ++r.users;
+}
+
+ReusedRebuilds::~ReusedRebuilds() {
+    Rebuilds& r = rebuilds();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (--r.users > 0) return;
+    r.kept.clear();
+    r.met.clear();
+}
+
 icu::Transliterator* lockFree(const icu::Transliterator& t) {
+    noteMet(t.getID());
     if (!ruleBasedOrCompound(t)) return ownClass(t);
     return byId(t, t.getID(), idOf(t), 0);
 }

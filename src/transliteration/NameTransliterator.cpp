@@ -115,6 +115,7 @@ void NameTransliterator::startUp() {
     AutoDetectTransliterator* prototype = new AutoDetectTransliterator();
     if (prototype == nullptr) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
     autoDetect = prototype;
+    registeringId(prototype->getID());
     icu::Transliterator::registerInstance(prototype);
     LatinTransliteratorModule latin;
     installModule(latin);
@@ -124,6 +125,7 @@ void NameTransliterator::shutDown() {
     MutexGuard guard(installMutex());
     for (auto& entry : autoDetectEntries()) delete entry.second;
     autoDetectEntries().clear();
+    dropRebuilds();
     u_cleanup();
     autoDetect = nullptr;
     installedModules().clear();
@@ -154,6 +156,8 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     if (TranslitUtils::isTransliteratorInstalled(name)) throwIdTaken(name);
 
     IcuRuleSets onIcu;
+    // The sections and the main rules of a file name the same ICU ids.
+    ReusedRebuilds reused;
     module.installSubTransliterators();
 
     if (module.allowsAutoDetect()) {
@@ -170,6 +174,7 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
         main.release();
         std::unique_ptr<TransliteratorListEntry> entry(new TransliteratorListEntry(*wrapper, handled, tolerated));
         autoDetect->addTransliterator(wrapper.get(), handled, tolerated);
+        registeringId(wrapper->getID());
         icu::Transliterator::registerInstance(wrapper.release());
         autoDetectEntries()[name] = entry.release();
     } else if (module.isAlias()) {
@@ -177,7 +182,9 @@ void NameTransliterator::installModule(const TransliteratorModule& module) {
     } else {
         std::unique_ptr<icu::Transliterator> compiled(module.createMainTransliterator(name));
         if (!compiled) TranslitUtils::checkStatus(U_MEMORY_ALLOCATION_ERROR);
-        icu::Transliterator::registerInstance(lockFree(*compiled));
+        std::unique_ptr<icu::Transliterator> made(lockFree(*compiled));
+        registeringId(made->getID());
+        icu::Transliterator::registerInstance(made.release());
     }
     installedModules()[name] = fingerprint;
     if (!onIcu.collected().empty()) {

@@ -178,6 +178,26 @@ protected:
 ONOMIX_API icu::Transliterator* lockFree(const icu::Transliterator& t);
 ONOMIX_API icu::Transliterator* lockFree(const icu::Transliterator& t, const icu::UnicodeString& rules);
 
+// While one lives (on any thread), lockFree rebuilds a transliterator that
+// ICU's registry gives for an id once and hands out copies of it, as the
+// rules files of one configuration name the same ICU ids in many sections.
+// Held while modules install; what was kept goes with the last one.
+class ONOMIX_API ReusedRebuilds {
+public:
+    ReusedRebuilds();
+    ~ReusedRebuilds();
+    ReusedRebuilds(const ReusedRebuilds&) = delete;
+    ReusedRebuilds& operator=(const ReusedRebuilds&) = delete;
+};
+
+// Called before the library registers a transliterator or an alias under
+// id with ICU: a rebuild kept for an id the registration may answer
+// differently is dropped.
+ONOMIX_API void registeringId(const icu::UnicodeString& id);
+
+// Drops every rebuild kept (before ICU's data are released).
+ONOMIX_API void dropRebuilds();
+
 // A rule set that lockFree left to ICU: its id (that of the rule set that
 // holds it, for a pass without a name of its own) and why.
 struct IcuRuleSet {

@@ -139,6 +139,7 @@ icu::Transliterator* TranslitUtils::createTransliteratorFromLookupList(const std
 }
 
 void TranslitUtils::registerTransliteratorAlias(const std::string& alias, const std::string& target) {
+    registeringId(stdStringToUString(alias));
     icu::Transliterator::registerAlias(stdStringToUString(alias), stdStringToUString(target));
     noteOwnAlias(stdStringToUString(alias), stdStringToUString(target));
 }

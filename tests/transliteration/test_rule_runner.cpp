@@ -31,6 +31,7 @@
 #include "transliteration/RuleRunner.h"
 #include "transliteration/TranslitUtils.h"
 #include "transliteration/TransliteratorRulesFile.h"
+#include "xlit_test_util.h"
 
 using namespace onomix::xlit;
 
@@ -229,8 +230,8 @@ TEST(RuleRunner, EachConstructOfTheRulesGivesWhatIcuGives) {
         ASSERT_TRUE(t) << id;
         IcuRuleSets onIcu;
         std::unique_ptr<icu::Transliterator> own(lockFree(*t, c.rules));
-        EXPECT_TRUE(onIcu.collected().empty()) << utf8(icu::UnicodeString(c.rules)) << ": "
-                                               << onIcu.collected().front().form;
+        EXPECT_TRUE(onIcu.collected().empty())
+            << utf8(icu::UnicodeString(c.rules)) << ": " << onIcu.collected().front().form;
         std::vector<icu::UnicodeString> texts;
         for (const char16_t* s : c.texts) texts.emplace_back(s);
         EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, utf8(icu::UnicodeString(c.rules))));
@@ -329,6 +330,71 @@ TEST(RuleRunner, EveryKindOfTextGivesWhatIcuGives) {
             EXPECT_EQ(utf8(expected), std::string(buffer));
         }
     }
+}
+
+TEST(RuleRunner, RebuildsKeptWhileModulesInstallGiveWhatIcuGives) {
+    NameTransliterator::startUp();
+    // Rules naming the same ids of ICU more than once, with and without a
+    // filter on the step: a copy kept for one must not answer for the other.
+    const std::vector<const char16_t*> rules = {
+        u"::Latin-ASCII; ::Lower;",
+        u"::[a-z] Latin-ASCII; ::Lower;",
+        u"::Latin-ASCII; ::Lower;",
+        u"::Lower; ::Latin-ASCII;",
+        u"::Devanagari-Latin; ::Latin-ASCII;",
+        u"::NFC; ::Devanagari-Latin; ::Latin-ASCII;",
+        u"::Greek-Latin/UNGEGN; ::Latin-ASCII;",
+        u"::Greek-Latin; ::Latin-ASCII;",
+    };
+    std::vector<icu::UnicodeString> texts = nativeNames();
+    for (const char16_t* t :
+         {u"\u00C9milie", u"\u00E9a\u00DF", u"ABC", u"\u0915\u093F\u0930\u0923", u"\u0391\u03B8\u03AE\u03BD\u03B1"})
+        texts.push_back(t);
+    for (int round = 0; round < 2; ++round) {
+        ReusedRebuilds reused;
+        for (size_t k = 0; k < rules.size(); ++k) {
+            const std::string what = "round " + std::to_string(round) + ": " + utf8(rules[k]);
+            std::unique_ptr<icu::Transliterator> t(fromRules("RebuildCheck-" + std::to_string(k), rules[k]));
+            ASSERT_TRUE(t) << what;
+            std::unique_ptr<icu::Transliterator> own(lockFree(*t, rules[k]));
+            ASSERT_TRUE(own) << what;
+            EXPECT_EQ(utf8(t->getID()), utf8(own->getID())) << what;
+            EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, what));
+        }
+    }
+}
+
+TEST(RuleRunner, ARebuildKeptGoesWhenAStepOfItIsRegisteredAgain) {
+    NameTransliterator::startUp();
+    ReusedRebuilds reused;
+    // Two modules whose sections of one name read otherwise; a compound
+    // alias of ICU's registry holds that section as a step.
+    auto module = [](const std::string& n, const std::string& inner) {
+        return xlit_test::tempFile("rebuild_" + n + ".rules",
+                                   "Module-Name: Rebuild check " + n + "\nTransliterator-ID: RebuildCheck-" + n +
+                                       "\nAuto-Detect: false\nChars-Handled: [a-z]\nChars-Tolerated: [a-z]\n\n"
+                                       "%%RebuildCheck-Inner: Rules\n" +
+                                       inner + "\n\n%%RebuildCheck-" + n + ": Rules\n::RebuildCheck-Inner;\n");
+    };
+    const char16_t* rules = u"::NFC; ::RebuildCheck-Outer;";
+    const std::vector<icu::UnicodeString> texts = {u"abc", u"Ada", u"\u00E1a"};
+    std::vector<std::string> results;
+    const std::vector<std::pair<std::string, std::string>> installs = {{"One", "a > b;"}, {"Two", "a > c;"}};
+    for (const auto& install : installs) {
+        NameTransliterator::installModule(module(install.first, install.second));
+        if (results.empty())
+            TranslitUtils::registerTransliteratorAlias("RebuildCheck-Outer", "Lower;RebuildCheck-Inner");
+        std::unique_ptr<icu::Transliterator> t(fromRules("RebuildCheck-Holder", rules));
+        ASSERT_TRUE(t) << install.first;
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t, rules));
+        ASSERT_TRUE(own) << install.first;
+        EXPECT_EQ(texts.size(), expectSame(*t, *own, texts, install.first));
+        icu::UnicodeString all = texts.front();
+        own->transliterate(all);
+        results.push_back(utf8(all));
+    }
+    // The section read otherwise once it was registered again.
+    EXPECT_NE(results[0], results[1]);
 }
 
 TEST(RuleRunner, KeepsTheIdAndTheFilterOfWhatItWasMadeFrom) {
@@ -467,9 +533,8 @@ TEST(RuleRunner, RulesIcusCompilerDoesNotSurviveAreRefusedBeforeIt) {
     }
     // Their neighbours ICU compiles stay compiled.
     // A variable may hold a reference to any segment while no rule uses it.
-    for (const char* rules :
-         {"([a-z]) > &Any-Upper($1);", "(a) $1 > x;", "$e = ; a { 'xa' $e* } b > x;", "$v = $12; a > b;",
-          "(a) > &Any-Upper($1", "x > &Any-Upper(y"}) {
+    for (const char* rules : {"([a-z]) > &Any-Upper($1);", "(a) $1 > x;", "$e = ; a { 'xa' $e* } b > x;",
+                              "$v = $12; a > b;", "(a) > &Any-Upper($1", "x > &Any-Upper(y"}) {
         SCOPED_TRACE(rules);
         std::unique_ptr<icu::Transliterator> t(TranslitUtils::createTransliteratorFromRules("RuleRunnerKept", rules));
         EXPECT_TRUE(t != nullptr);
