@@ -45,6 +45,14 @@ inline std::vector<std::string> startEnvironment() {
 }
 
 inline const std::vector<std::string> processStartEnvironment = startEnvironment();
+// The working folder as the program started: some cases change to another.
+inline std::string startFolder() {
+    std::string folder(4096, '\0');
+    if (getcwd(&folder[0], folder.size()) == nullptr) return "";
+    folder.resize(folder.find('\0'));
+    return folder;
+}
+inline const std::string processStartFolder = startFolder();
 inline const bool casesStartedCounted = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new CasesStarted);
     return true;
@@ -95,6 +103,7 @@ inline bool runAloneInAFreshProcess() {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (!processStartFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, processStartFolder.c_str());
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
