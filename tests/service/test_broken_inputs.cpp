@@ -111,6 +111,7 @@ Configuration::Datalist embedded(const std::wstring& list) {
 // names the file ----
 
 TEST(BrokenInputs, EveryBrokenFileIsNamed) {
+    IN_A_FRESH_PROCESS();
     DebugLog log;
     struct Case {
         const char* kind;
