@@ -75,7 +75,10 @@ std::string describe(const std::vector<Element>& elements) {
 
 class COATest : public ::testing::Test {
 protected:
+    // The image of the cases' own names: in a fresh process, where the
+    // switch is read at the first reader.
     void SetUp() override {
+        if (testsupport::ranInAFreshProcess()) return;
         for (int n : {VA, TM, UZ, YE, QA}) ASSERT_TRUE(withoutStatistics(n)) << n;
         useImage(files, namesBuilder());
     }
@@ -111,6 +114,7 @@ TEST(COACleaning, Examples) {
 }
 
 TEST_F(COATest, LongestKnownPhraseFromTheLeft) {
+    IN_A_FRESH_PROCESS();
     COA coa;
     struct Case {
         const char* surname;
@@ -140,6 +144,7 @@ TEST_F(COATest, LongestKnownPhraseFromTheLeft) {
 }
 
 TEST_F(COATest, SharesFrequencyAndOrder) {
+    IN_A_FRESH_PROCESS();
     COA coa;
     std::vector<Segment> surnames, givenNames;
     ASSERT_TRUE(coa.getCountryData("Share", "", surnames, givenNames, -1));
@@ -162,6 +167,7 @@ TEST_F(COATest, SharesFrequencyAndOrder) {
 }
 
 TEST_F(COATest, TheNameDataNumbersAreFoldedIntoTheTables) {
+    IN_A_FRESH_PROCESS();
     COAImpl impl;
     std::vector<RawSegment> surnames, givenNames;
     ASSERT_TRUE(impl.getRawCountryData("Kim Ivanova Novak Smith Onlyus", "", surnames, givenNames, -1));
@@ -205,6 +211,7 @@ TEST_F(COATest, TheNameDataNumbersAreFoldedIntoTheTables) {
 }
 
 TEST_F(COATest, NullAndEmptyTexts) {
+    IN_A_FRESH_PROCESS();
     COA coa;
     std::vector<Segment> surnames(1), givenNames(2);
     EXPECT_FALSE(coa.getCountryData(nullptr, nullptr, surnames, givenNames, -1));
@@ -226,6 +233,7 @@ TEST_F(COATest, NullAndEmptyTexts) {
 }
 
 TEST_F(COATest, RawDataIsAppended) {
+    IN_A_FRESH_PROCESS();
     COAImpl impl;
     std::vector<RawSegment> surnames(1), givenNames;
     surnames[0].text = "EARLIER";

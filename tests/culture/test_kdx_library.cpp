@@ -1,7 +1,8 @@
 // The name-data library libKordex.so as the trie reader meets it: the image
 // built from the name corpus and embedded, and the ONOMIX_KDX_IMAGE switch.
-// The library reads the switch once per process; every test case runs in a
-// process of its own (see tests/CMakeLists.txt).
+// The library reads the switch once per process: a case that points it at
+// another image runs in a fresh process (support/fresh_process.h), and the
+// cases run where the program runs read the embedded image.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "culture/KDX.h"
 #include "culture/kdx_images.h"
 #include "runtime/pxexcept.h"
+#include "support/fresh_process.h"
 #include "support/kdx_fixture.h"
 #include "support/scratch_files.h"
 
@@ -40,6 +42,7 @@ std::string constructionError() {
 }
 
 TEST(KordexLibrary, AFixtureImageFromThePath) {
+    IN_A_FRESH_PROCESS();
     setenv("ONOMIX_KDX_IMAGE", ONOMIX_KDX_FIXTURE, 1);
     KDX kdx;
     struct Case {
@@ -74,6 +77,7 @@ std::string fileBytes(const std::string& path) {
 // A test's own image, built in-process: from a CSV file it is the very image
 // kdxbuild wrote from that file at build time.
 TEST(KordexLibrary, AnImageWrittenByTheTest) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("kdx_own_", ".kdx");
     const std::string path = kdxfixture::useImageOf(files, ONOMIX_TEST_DATA "/culture/kdx_small.csv");
     EXPECT_EQ(fileBytes(ONOMIX_KDX_FIXTURE), fileBytes(path));
@@ -84,6 +88,7 @@ TEST(KordexLibrary, AnImageWrittenByTheTest) {
 }
 
 TEST(KordexLibrary, AnImageFromABuilder) {
+    IN_A_FRESH_PROCESS();
     onomix::kordex::ImageBuilder b;
     onomix::kordex::Counts c;
     c.sn = 5;
@@ -96,12 +101,14 @@ TEST(KordexLibrary, AnImageFromABuilder) {
 }
 
 TEST(KordexLibrary, SetButEmptyMeansNoNameData) {
+    IN_A_FRESH_PROCESS();
     setenv("ONOMIX_KDX_IMAGE", "", 1);
     EXPECT_EQ(nullptr, rawKDX());
     EXPECT_EQ("QLMN056E Could not load KDX Library", constructionError());
 }
 
 TEST(KordexLibrary, AnUnreadableFileMeansNoNameData) {
+    IN_A_FRESH_PROCESS();
     setenv("ONOMIX_KDX_IMAGE", "/nonexistent/names.kdx", 1);
     EXPECT_EQ("QLMN056E Could not load KDX Library", constructionError());
 }
@@ -109,12 +116,14 @@ TEST(KordexLibrary, AnUnreadableFileMeansNoNameData) {
 // A file shorter than the header is followed by zero bytes, so the header
 // check fails where the zeros begin instead of reading past the file.
 TEST(KordexLibrary, AShortFileFailsTheHeaderCheck) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("kdx_short_", ".kdx");
     setenv("ONOMIX_KDX_IMAGE", files.write("Q.V.R.Org.").c_str(), 1);
     EXPECT_EQ("QLMS057E 1", constructionError());
 }
 
 TEST(KordexLibrary, AFileCutInsideTheHeader) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("kdx_cut_", ".kdx");
     setenv("ONOMIX_KDX_IMAGE",
            files
@@ -127,6 +136,7 @@ TEST(KordexLibrary, AFileCutInsideTheHeader) {
 }
 
 TEST(KordexLibrary, TheSwitchIsReadOnce) {
+    IN_A_FRESH_PROCESS();
     setenv("ONOMIX_KDX_IMAGE", ONOMIX_KDX_FIXTURE, 1);
     const void* first = rawKDX();
     ASSERT_NE(nullptr, first);

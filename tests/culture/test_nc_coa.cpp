@@ -346,7 +346,11 @@ ImageBuilder decisionBuilder() {
 
 class NC_COATest : public ::testing::Test {
 protected:
-    void SetUp() override { useImage(files, decisionBuilder()); }
+    // The image of the cases' own names: in a fresh process, where the
+    // switch is read at the first reader.
+    void SetUp() override {
+        if (!testsupport::ranInAFreshProcess()) useImage(files, decisionBuilder());
+    }
     scratch::Files files{"nc_coa_", ".kdx"};
 };
 
@@ -362,6 +366,7 @@ std::string decided(const NC_COA& d, const char* surname, const char* given) {
 }
 
 TEST_F(NC_COATest, SourcesOfEachPhrase) {
+    IN_A_FRESH_PROCESS();
     // What the classifier says of the fixture's names, from their letters.
     ASSERT_EQ("1: 1", verdict("SMITH", 2));     // a dictionary hit: certain
     ASSERT_EQ("0:", verdict("HOOVIN", 2));      // no culture clear enough: nothing marked
@@ -400,6 +405,7 @@ TEST_F(NC_COATest, SourcesOfEachPhrase) {
 }
 
 TEST_F(NC_COATest, ClassifierStatus) {
+    IN_A_FRESH_PROCESS();
     NC_COAImpl impl;
     const classifier::Classifier* c = classifier::Classifier::instance();
     classifier::Results* results = c->allocate();
@@ -422,6 +428,7 @@ TEST_F(NC_COATest, ClassifierStatus) {
 }
 
 TEST_F(NC_COATest, BuiltInNamesNullsAndInitials) {
+    IN_A_FRESH_PROCESS();
     NC_COA d;
     // JEAN is Anglo and French, HOOVER Anglo, whatever the statistics (China)
     // and the classifier (French for JEAN) say.
@@ -445,6 +452,7 @@ TEST_F(NC_COATest, BuiltInNamesNullsAndInitials) {
 }
 
 TEST_F(NC_COATest, OverridesSplitTheField) {
+    IN_A_FRESH_PROCESS();
     NC_COAImpl impl;
     auto segments = [&](const char* text) {
         std::vector<RawSegment> out;
@@ -490,6 +498,7 @@ TEST_F(NC_COATest, OverridesSplitTheField) {
 }
 
 TEST_F(NC_COATest, RulesComeBeforeTheClassifier) {
+    IN_A_FRESH_PROCESS();
     NC_COA d;
     // A surname found only in GB, and only there: 100 percent, class 90.
     d.setRule({"GB"}, CultureSet(1LL << 44), 1, 50, 50, -1);
@@ -505,6 +514,7 @@ TEST_F(NC_COATest, RulesComeBeforeTheClassifier) {
 }
 
 TEST_F(NC_COATest, RefusedEntriesChangeNothing) {
+    IN_A_FRESH_PROCESS();
     NC_COA d;
     EXPECT_EQ(STANDARD, d.getDefinedCultures().value());
     const CultureSet custom1(1LL << 41);

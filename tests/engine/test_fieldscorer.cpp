@@ -17,6 +17,7 @@
 #include "engine/QuestorImpl.h"
 #include "engine/ScoreLog.h"
 #include "engine/ShortNames.h"
+#include "support/fresh_process.h"
 #include "support/packed_names.h"
 
 using namespace onomix::questor;
@@ -688,6 +689,7 @@ TEST_F(FieldScorerTest, WholeNameOfAPersonWithMoreThanSixteenStems) {
 }
 
 TEST_F(FieldScorerTest, ShortNamesSwitchSelectsJaroForShortTexts) {
+    IN_A_FRESH_PROCESS();
     setenv("ZYL_SHORT_NAMES", "enable", 1);
     if (!shortNamesEnabled()) GTEST_SKIP() << "the short-names switch was read before this test set it";
     // JOHN/JON: Jaro (no left bias) 722 instead of the digraph 6/9.

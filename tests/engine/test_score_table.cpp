@@ -32,6 +32,7 @@
 #include "support/name_pairs.h"
 #include "support/reference_data.h"
 #include "support/default_parms.h"
+#include "support/fresh_process.h"
 #include "support/sanitized.h"
 
 using namespace onomix::questor;
@@ -226,8 +227,9 @@ TEST(ScoreTable, CorpusPairsScoreAsRecorded) { runTable("score_table.txt", 20240
 
 // The short-names rule (digraph measure for short texts replaced by
 // Jaro-Winkler) is read once per process, so this case needs a process of
-// its own, as ctest gives every case.
+// its own.
 TEST(ScoreTable, CorpusPairsUnderTheShortNamesRuleScoreAsRecorded) {
+    IN_A_FRESH_PROCESS();
     setenv("ZYL_SHORT_NAMES", "enable", 1);
     if (!shortNamesEnabled()) GTEST_SKIP() << "the short-names rule was read before this case: run it alone";
     runTable("score_table_short_names.txt", 77, 20000);

@@ -3,8 +3,9 @@
 
 // The name data of the filter tests: a small image (tests/data/filter/
 // names.csv, built by kdxbuild) that the name-data library reads instead of
-// the corpus. The library reads its setting once per process; every test
-// case runs in a process of its own (tests/CMakeLists.txt).
+// the corpus. The library reads its setting once per process: every case
+// reads this image, and one that needs another runs in a fresh process
+// (support/fresh_process.h) or reads its own image in place.
 
 #include <cstdlib>
 

@@ -11,7 +11,6 @@
 #include "filter/filter_fixture.h"
 #include "filter/filter_test_util.h"
 #include "kordex/ImageBuilder.h"
-#include "support/scratch_files.h"
 
 using namespace onomix::sievra;
 using onomix::kdx::KDX;
@@ -136,10 +135,9 @@ TEST(KDXMatcherTest, HugeCountsDoNotOverflow) {
         c.sn = country < 110 ? 16777215 : 0;  // 90 countries: about 1.5 billion
         builder.add("HUGE", country, c);
     }
-    scratch::Files files("filter_huge_", ".kdx");
-    const std::string path = files.write(builder.build());
-    setenv("ONOMIX_KDX_IMAGE", path.c_str(), 1);
-    KDX nameData;
+    // Read in place: the process keeps the fixture image of the other cases.
+    const std::string image = builder.build();
+    KDX nameData(image.data());
     BasicTokenSequence s("huge", false, nullptr);
     EXPECT_EQ(INT_MAX, s.getGnCount(0, nameData));
     EXPECT_EQ(90 * 16777215, s.getSnCount(0, nameData));

@@ -15,6 +15,7 @@
 #include "runtime/ustring.h"
 #include "runtime/version.h"
 #include "runtime/zylio.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix::sievra;
@@ -263,6 +264,7 @@ TEST_F(SievraTest, RulesWithoutABodyAnswerTheEmptyName) {
 }
 
 TEST_F(SievraTest, NoNameDataNoFilter) {
+    IN_A_FRESH_PROCESS();
     setenv("ONOMIX_KDX_IMAGE", "", 1);
     EXPECT_EQ("QLMN056E Could not load KDX Library", buildError(file(BASIC)));
 }

@@ -21,6 +21,7 @@
 #include "service/nameserver_fixture.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -110,6 +111,7 @@ Configuration::Datalist embedded(const std::wstring& list) {
 // names the file ----
 
 TEST(BrokenInputs, EveryBrokenFileIsNamed) {
+    IN_A_FRESH_PROCESS();
     DebugLog log;
     struct Case {
         const char* kind;
@@ -388,6 +390,7 @@ TEST(BrokenInputs, EveryBrokenFileIsNamed) {
 // every line passed over goes to the debug log ----
 
 TEST(BrokenInputs, ConfigurationFilesReadOnlyInPartAreRefused) {
+    IN_A_FRESH_PROCESS();
     DebugLog log;
     struct Case {
         const char* kind;
@@ -516,6 +519,7 @@ TEST(BrokenInputs, StrategiesAreCheckedAtStartUp) {
 // ---- name servers: a reply that is no message of the protocol fails ----
 
 TEST(BrokenInputs, NameServerRepliesThatAreNoMessageFail) {
+    IN_A_FRESH_PROCESS();
     DebugLog log;
     const std::string noMatches =
         "<QSServerMessage protocol_version='3.2'>\n<REQUEST_ID value='{request_id}'/>\n</QSServerMessage>\n";
@@ -577,6 +581,7 @@ TEST(BrokenInputs, NameServerRepliesThatAreNoMessageFail) {
 }
 
 TEST(BrokenInputs, RandomRepliesAreWrittenToTheLogAsPrintableText) {
+    IN_A_FRESH_PROCESS();
     DebugLog log;
     FakeNameServer server({}, Action::random(300, 11));
     auto d = nsfix::datalistOn({server.port()});

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "runtime/zylio.h"
+#include "support/default_parms.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -325,6 +327,9 @@ TEST(CompParmsEx, StartsFromTheDefaultsItIsGiven) {
 }
 
 TEST(CompParmsDefaults, GlobalFileRewritesTheServiceDefaults) {
+    // The engine's defaults are compared with the built-in ones below: a
+    // service of a defaults file started earlier in this process rewrote them.
+    if (!testsupport::compiledInDefaults()) IN_A_FRESH_PROCESS();
     const std::string path = std::string(ONOMIX_TEST_DATA) + "/service/compparms_defaults.ini";
     const questor::DefaultParmsTable builtIn;
     questor::DefaultParmsTable table;

@@ -18,6 +18,7 @@
 #include "service/isshared.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -457,6 +458,7 @@ TEST_F(DatalistLoader, AFailedLoadAddsNoList) {
 // transliteration's code, as the service raised it; the debug log names the
 // file and the record.
 TEST(DatalistLoaderLog, RecordInAScriptNoModuleReadsIsLogged) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("datalist_loader_log", ".csv");
     const std::string log = files.write("");
     setenv("DEBUGLOG", log.c_str(), 1);
@@ -481,6 +483,7 @@ TEST(DatalistLoaderLog, RecordInAScriptNoModuleReadsIsLogged) {
 // A datalist without a single reference file is started, and the debug log
 // warns about it with the keys it could have; one with any file is not named.
 TEST(DatalistLoaderLog, ADatalistWithoutReferenceFilesIsWarnedAbout) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("datalist_loader_warn", ".csv");
     const std::string log = files.write("");
     const std::wstring list = toWstring(files.write("1,O,ACME TRADING LTD\n"));

@@ -18,6 +18,7 @@
 #include "culture/NC_COA.h"
 #include "runtime/pxexcept.h"
 #include "service/service_fixture.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -465,6 +466,7 @@ TEST(CustomCultures, UnreadableFileIsCode41WithThePath) {
 }
 
 TEST(DebugLog, StartedFromTheEnvironmentAndKept) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("isshared_log_", ".log");
     const std::string logPath = files.write("");
     ASSERT_EQ(ISShared::debugLog, nullptr);
@@ -495,6 +497,7 @@ TEST(DebugLog, StartedFromTheEnvironmentAndKept) {
 }
 
 TEST(DebugLog, NamesCustomTokensThatFoldToNothing) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("isshared_dropped_", ".log");
     const std::string logPath = files.write("");
     setenv("DEBUGLOG", logPath.c_str(), 1);
@@ -605,6 +608,7 @@ TEST(CustomCultures, SampleFileLoads) {
 }
 
 TEST(DebugLogThreads, StartedBesideRunningCallsReachesThem) {
+    IN_A_FRESH_PROCESS();
     // A service runs searches on a thread of its own while another service,
     // built with DEBUGLOG set, starts the process's log: the running calls
     // see the log once it is there (and nothing half made before).

@@ -20,6 +20,7 @@
 #include "service/scoring.h"
 #include "service/searcher.h"
 #include "service/service_fixture.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -327,6 +328,7 @@ TEST(MaintainServed, FetchFailures) {
 // ---- start-up of a server-backed datalist ----
 
 TEST(MaintainServed, CreatedAtStartUp) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("external_log_", ".log");
     const std::string log = files.write("");
     setenv("DEBUGLOG", log.c_str(), 1);

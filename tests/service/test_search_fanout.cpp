@@ -30,6 +30,7 @@
 #include "service/scoring.h"
 #include "service/searcher.h"
 #include "service/service_fixture.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -125,6 +126,7 @@ void fiveSmiths(EmbeddedDatalist& d) {
 }  // namespace
 
 TEST(SearchFanout, NoDatalistGivesNoMatchesAndNoError) {
+    IN_A_FRESH_PROCESS();
     IScoring s(configuration());
     SearchResults r;
     r.matches.resize(3);  // emptied
@@ -137,6 +139,7 @@ TEST(SearchFanout, NoDatalistGivesNoMatchesAndNoError) {
 }
 
 TEST(SearchFanout, QueryIdsCountForTheWholeProcess) {
+    IN_A_FRESH_PROCESS();
     IScoring a(configuration());
     EXPECT_EQ(search(a, {}, query(a), 0, 0, BOTHSET, -1).queryId, 0);
     EXPECT_EQ(search(a, {}, query(a), 0, 0, BOTHSET, 42).queryId, 42);  // kept
@@ -156,6 +159,7 @@ TEST(SearchFanout, QueryIdsCountForTheWholeProcess) {
 }
 
 TEST(SearchFanout, WithoutWorkersSearchersRunOnTheCallingThread) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("search_log_", ".log");
     const std::string log = files.write("");
     setenv("DEBUGLOG", log.c_str(), 1);
@@ -498,6 +502,7 @@ private:
 }  // namespace
 
 TEST(SearchWorkers, NothingLeavesAWorkerAndEverySearcherIsMarkedDone) {
+    IN_A_FRESH_PROCESS();
     ASSERT_EQ(IScoring::startWorkers(1), 1);
     EXPECT_EQ(IScoring::runningWorkers(), 1);
     CompParmsOverrides o;
@@ -515,6 +520,7 @@ TEST(SearchWorkers, NothingLeavesAWorkerAndEverySearcherIsMarkedDone) {
 }
 
 TEST(SearchWorkers, SearchesFromSeveralThreadsEachGetTheirOwnResults) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("search_workers_log_", ".log");
     const std::string log = files.write("");
     auto fill = [](IScoring& s) {
@@ -558,6 +564,7 @@ TEST(SearchWorkers, SearchesFromSeveralThreadsEachGetTheirOwnResults) {
 }
 
 TEST(SearchWorkers, AServiceWithoutWorkersOfItsOwnUsesThoseOfAnother) {
+    IN_A_FRESH_PROCESS();
     Configuration c = configuration();
     c.maxThreads = 2;
     std::unique_ptr<IScoring> owner(new IScoring(c));

@@ -21,6 +21,7 @@
 #include "service/scoring.h"
 #include "service/service_fixture.h"
 #include "support/child_process.h"
+#include "support/fresh_process.h"
 #include "support/sanitized.h"
 #include "support/scratch_files.h"
 #include "transliteration/NameTransliterator.h"
@@ -87,6 +88,7 @@ void call(Scoring& s, int kind, std::atomic<long>& calls) {
 }  // namespace
 
 TEST(ServiceExit, ExitWhileCallsRunEndsCleanly) {
+    IN_A_FRESH_PROCESS();
     ASSERT_EQ(xlit::autoDetect, nullptr) << "run in a process of its own (ctest does)";
     scratch::Files files("service_exit_", ".csv");
     Configuration c = svcfix::sampleConfiguration();

@@ -25,6 +25,7 @@
 #include "service/scoring.h"
 #include "service/service_fixture.h"
 #include "support/child_process.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 #include "transliteration/NameTransliterator.h"
 
@@ -191,6 +192,7 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 class LeftBehind : public ::testing::TestWithParam<Row> {};
 
 TEST_P(LeftBehind, EveryAnswerIsTheFreshProcessAnswer) {
+    IN_A_FRESH_PROCESS();
     const Row& row = GetParam();
     // The fresh answers come from children of this process, which must not
     // have built a service yet.

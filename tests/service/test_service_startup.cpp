@@ -19,6 +19,7 @@
 #include "service/iscoring.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -145,6 +146,7 @@ TEST(ServiceStartup, DateRuleScoresAreApplied) {
 }
 
 TEST(ServiceStartup, DebugLogRecordsTheFilesLoaded) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("startup_log_", ".log");
     const std::string log = files.write("");
     setenv("DEBUGLOG", log.c_str(), 1);

@@ -61,6 +61,7 @@
 #include "service/scoring.h"
 #include "service_tables.h"
 #include "support/default_parms.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 #include "support/sanitized.h"
 
@@ -321,6 +322,7 @@ class CreateTable : public ::testing::TestWithParam<int> {};
 TEST_P(CreateTable, EveryTextGivesTheRecordedName) {
     const std::vector<Text>& texts = createTexts();
     ASSERT_GE(texts.size(), 20000u);
+    if (!sample() && !writing()) IN_A_FRESH_PROCESS();
     if (!sample() && writing()) FAIL() << NotFirst;
     if (!sample()) GTEST_SKIP() << NotFirst;
     Scoring& s = *sample();
@@ -397,6 +399,7 @@ class CompareTable : public ::testing::TestWithParam<int> {};
 TEST_P(CompareTable, EveryPairScoresAsRecorded) {
     const std::vector<svctables::PairCase>& pairs = comparePairs();
     ASSERT_EQ(pairs.size(), ComparePairs);
+    if (!sample() && !writing()) IN_A_FRESH_PROCESS();
     if (!sample() && writing()) FAIL() << NotFirst;
     if (!sample()) GTEST_SKIP() << NotFirst;
     Scoring& s = *sample();
@@ -627,6 +630,7 @@ std::string searchRow(Scoring& s, size_t q, int files) {
 }
 
 void searchTable(int files) {
+    if (!freshDefaults() && !writing()) IN_A_FRESH_PROCESS();
     if (!freshDefaults() && writing()) FAIL() << NotFirst;
     if (!freshDefaults()) GTEST_SKIP() << NotFirst;
     std::unique_ptr<Scoring> s = peopleService(files);

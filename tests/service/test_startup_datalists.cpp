@@ -20,6 +20,7 @@
 #include "service/iscoring.h"
 #include "service/scoring.h"
 #include "service/service_fixture.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 using namespace onomix;
@@ -82,6 +83,7 @@ Configuration::Datalist served(int type, int servers) {
 }
 
 TEST(StartupDatalists, WithoutMaxThreadsNoWorkerStartsAndSearchesStayOnTheCallingThread) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("startup_dl_", ".csv");
     scratch::Files logs("startup_dl_log_", ".log");
     const std::string log = logs.write("");
@@ -217,6 +219,7 @@ TEST(StartupDatalists, FailuresPassUnchanged) {
 }
 
 TEST(StartupDatalists, DebugLogNamesDatalistsInNameOrderAndTheirOwnFiles) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("startup_dl_", ".csv");
     scratch::Files logs("startup_dl_log_", ".log");
     const std::string log = logs.write("");
@@ -257,6 +260,7 @@ TEST(StartupDatalists, DebugLogNamesDatalistsInNameOrderAndTheirOwnFiles) {
 }
 
 TEST(StartupDatalists, WorkersJoinOneProcessWidePool) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("startup_dl_", ".csv");
     Configuration c;
     c.maxThreads = 2;
@@ -274,6 +278,7 @@ TEST(StartupDatalists, WorkersJoinOneProcessWidePool) {
 }
 
 TEST(StartupDatalists, ServicesStartedAgainAndAgainLeaveNothingBehind) {
+    IN_A_FRESH_PROCESS();
     // A Java director re-initialised on every configuration change: the
     // next service is built before the one it replaces goes, the next after
     // that once it has gone. The pool keeps the workers of two services at
@@ -322,6 +327,7 @@ TEST(StartupDatalists, ServicesStartedAgainAndAgainLeaveNothingBehind) {
 }
 
 TEST(StartupDatalists, TheSameMatchesWithAndWithoutWorkers) {
+    IN_A_FRESH_PROCESS();
     scratch::Files files("startup_dl_", ".csv");
     Configuration c;
     const char* surnames[] = {"SMITH", "SMYTH", "SMITHE", "SMIT", "SCHMIDT", "SMITHS"};

@@ -3,9 +3,11 @@
 
 // Name data of a test's own: the name-data library hands over a fixture image
 // instead of the embedded one. The library reads ONOMIX_KDX_IMAGE once, at
-// the first KDX of the process, so call this before that (every test case
-// runs in a process of its own). Link the test with onomix_kdxbuild.
+// the first KDX of the process, so call this before that: in a case that runs
+// in a fresh process (support/fresh_process.h), as the other cases of the
+// program read the embedded image. Link the test with onomix_kdxbuild.
 //
+//     IN_A_FRESH_PROCESS();
 //     onomix::kordex::ImageBuilder b;
 //     b.add("SMITH", onomix::kordex::countryNumber("GB"), surnameCounts);
 //     scratch::Files files("mytest_", ".kdx");
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "kordex/ImageBuilder.h"
+#include "support/fresh_process.h"
 #include "support/scratch_files.h"
 
 namespace kdxfixture {

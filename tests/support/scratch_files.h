@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -26,10 +27,13 @@ public:
     }
 
     // Writes the bytes to a fresh file and returns its path. The process id
-    // keeps tests that run side by side apart.
+    // keeps tests that run side by side apart, and a number counted over the
+    // process the files of one: two sets of the same prefix alive at once
+    // (one replacing the other) must not remove each other's files.
     std::string write(const std::string& bytes) {
+        static std::atomic<unsigned> written{0};
         const std::string path = ::testing::TempDir() + prefix_ + std::to_string(getpid()) + "_" +
-                                 std::to_string(paths_.size()) + extension_;
+                                 std::to_string(written++) + extension_;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
