@@ -1,7 +1,9 @@
 #include "engine/PnScorer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/BufString.h"
@@ -318,6 +320,9 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
     // score.
     info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg) * snFactor;
     if (info.snScore < snParms_->threshold) return false;
+    // A reading whose given names could score no higher than 1 and still
+    // leave the whole name under the threshold is not scored further.
+    if (threshold > 0.0 && weightedName(gnFactor, info.snScore) * nameFactor < threshold) return false;
     info.gnScore = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg) * gnFactor;
     return !(info.gnScore < gnParms_->threshold);
 }
@@ -473,8 +478,11 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         ScoreInfo x;
         bool xReg = false;
         contradicted_ = false;
+        // It counts only where it scores above the straight reading: the
+        // least whole-name score above that one is its threshold.
+        const double beat = std::nextafter(info.nmScore, std::numeric_limits<double>::infinity());
         const bool matched = readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
-                                           gnParms_->crossFactor, snParms_->crossFactor, x, xReg);
+                                           gnParms_->crossFactor, snParms_->crossFactor, x, xReg, beat);
         if (matched) scoreFullName(crossedQuery_, d, x);
         if (logging) log.enable();
         if (matched && x.nmScore > info.nmScore) {
