@@ -594,6 +594,10 @@ void FieldScorer::compressedScore(const PackedName& query, const PackedName& dat
     }
 }
 
+bool FieldScorer::regularizedMayExceed(double score) const {
+    return log_.enabled() || score < parms_.regularizeScoreMax;
+}
+
 double FieldScorer::finalScore(const PackedName&, const PackedName&, double score, bool regularized) {
     if (regularized && score > parms_.regularizeScoreMax) {
         score = parms_.regularizeScoreMax;

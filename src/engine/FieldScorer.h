@@ -98,6 +98,10 @@ public:
     // no stem of the other at the field threshold in the pair matrix the
     // last fieldScore filled.
     bool unmatchedStem(int nq, int nd) const;
+    // Whether the regularized forms could score above `score`: they score
+    // at most their cap. With the log on they are scored all the same, as
+    // their steps are explained.
+    bool regularizedMayExceed(double score) const;
     // The cap of a score computed from regularized forms.
     double finalScore(const PackedName& query, const PackedName& data, double score, bool regularized);
     // True when the text is one byte long or holds a blank-separated run of

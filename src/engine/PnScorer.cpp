@@ -1,7 +1,9 @@
 #include "engine/PnScorer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/BufString.h"
@@ -318,6 +320,9 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
     // score.
     info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg) * snFactor;
     if (info.snScore < snParms_->threshold) return false;
+    // A reading whose given names could score no higher than 1 and still
+    // leave the whole name under the threshold is not scored further.
+    if (threshold > 0.0 && weightedName(gnFactor, info.snScore) * nameFactor < threshold) return false;
     info.gnScore = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg) * gnFactor;
     return !(info.gnScore < gnParms_->threshold);
 }
@@ -440,14 +445,18 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         info.snScore = snScorer_.fieldScore(q, d, false);
         info.gnScore = gnScorer_.fieldScore(q, d, false);
         if (hasReg) {
-            const double sn = snScorer_.fieldScore(qReg, dReg, true);
+            // A field whose plain forms score at least the regularized forms'
+            // cap keeps that score: its regularized forms are not scored.
+            const double sn =
+                snScorer_.regularizedMayExceed(info.snScore) ? snScorer_.fieldScore(qReg, dReg, true) : 0.0;
             if (sn > info.snScore) {
                 info.snScore = sn;
                 if (log.enabled()) log.log(WhyUseRegSnId, LogPair(WhyScore, info.snScore));
             } else if (log.enabled()) {
                 log.log(WhyUseOrigSnId, LogPair(WhyScore, info.snScore));
             }
-            const double gn = gnScorer_.fieldScore(qReg, dReg, true);
+            const double gn =
+                gnScorer_.regularizedMayExceed(info.gnScore) ? gnScorer_.fieldScore(qReg, dReg, true) : 0.0;
             if (gn > info.gnScore) {
                 info.gnScore = gn;
                 if (log.enabled()) log.log(WhyUseRegGnId, LogPair(WhyScore, info.gnScore));
@@ -473,8 +482,11 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         ScoreInfo x;
         bool xReg = false;
         contradicted_ = false;
+        // It counts only where it scores above the straight reading: the
+        // least whole-name score above that one is its threshold.
+        const double beat = std::nextafter(info.nmScore, std::numeric_limits<double>::infinity());
         const bool matched = readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
-                                           gnParms_->crossFactor, snParms_->crossFactor, x, xReg);
+                                           gnParms_->crossFactor, snParms_->crossFactor, x, xReg, beat);
         if (matched) scoreFullName(crossedQuery_, d, x);
         if (logging) log.enable();
         if (matched && x.nmScore > info.nmScore) {

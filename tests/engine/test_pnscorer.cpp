@@ -228,6 +228,52 @@ TEST_F(PnScorerTest, RegularizedScoresReplaceOnlyWhenGreater) {
     EXPECT_TRUE(logged(log, "using_original_gn_score"));
 }
 
+// A field whose plain forms score the regularized forms' cap or more keeps
+// its plain score, and the regularized forms still raise a field under the
+// cap; with the log on both fields' regularized forms are compared and
+// explained whatever the plain ones scored.
+TEST_F(PnScorerTest, RegularizedFormsCountOnlyUnderTheirCap) {
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn, *regGn, *regSn;
+        bool gnRaised, snRaised;
+    };
+    const Case cases[] = {
+        {"JOHN", "SMITH", "JOHN", "SMYTH", "JOHN", "SMYTH", false, true},
+        {"JON", "SMITH", "JOHN", "SMITH", "JOHN", "SMITH", true, false},
+        {"JON", "SMITH", "JOHN", "SMYTH", "JOHN", "SMYTH", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + " " + c.qSn + " / " + c.dGn + " " + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn), reg = pack(c.regGn, c.regSn);
+        const ScoreInfo plain = scorer.nameScore(q, d, q, d, false);
+        const ScoreInfo s = scorer.nameScore(q, d, reg, reg, true);
+        EXPECT_DOUBLE_EQ(s.gnScore, c.gnRaised ? gn.regularizeScoreMax : plain.gnScore);
+        EXPECT_DOUBLE_EQ(s.snScore, c.snRaised ? sn.regularizeScoreMax : plain.snScore);
+        if (!c.gnRaised) {
+            EXPECT_GE(plain.gnScore, gn.regularizeScoreMax);
+        }
+        if (!c.snRaised) {
+            EXPECT_GE(plain.snScore, sn.regularizeScoreMax);
+        }
+
+        ScoreInfo matched;
+        bool usedReg = false;
+        scorer.nameMatch(q, d, reg, reg, false, 1.0, true, matched, usedReg);
+        EXPECT_EQ(usedReg, c.gnRaised || c.snRaised);
+        EXPECT_DOUBLE_EQ(matched.snScore, s.snScore);
+
+        log.enable();
+        scorer.nameScore(q, d, reg, reg, true);
+        unsigned compared = 0;
+        for (const ScoreLog::Entry& e : log.entries()) compared += e.key() == "comparing_regularized_fields";
+        EXPECT_EQ(compared, 2u);
+        EXPECT_EQ(logged(log, "using_regularized_gn_score"), c.gnRaised);
+        EXPECT_EQ(logged(log, "using_original_gn_score"), !c.gnRaised);
+        log.clear();
+        log.disable();
+    }
+}
+
 TEST_F(PnScorerTest, NameScoreExplainsItself) {
     log.enable();
     const ScoreInfo s = score(pack("JOHN", "SMITH", 1, 1), pack("JON", "SMITH", 4, 4));
