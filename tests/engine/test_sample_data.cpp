@@ -75,6 +75,12 @@ TEST(SampleData, LegalForms) {
         {organisation("OOO ROMASHKA"), organisation("ROMASHKA LLC"), "the Russian form and its English name"},
         {organisation("ACME AB"), organisation("ACME AKTIEBOLAG"), "Swedish"},
         {organisation("ACME KK"), organisation("ACME KABUSHIKI KAISHA"), "Japanese"},
+        {organisation("ACME SIA"), organisation("ACME SABIEDRIBA AR IEROBEZOTU ATBILDIBU"), "Latvian"},
+        {organisation("UAB VILKSTA"), organisation("VILKSTA UZDAROJI AKCINE BENDROVE"), "Lithuanian, the form first"},
+        {organisation("ACME OU"), organisation("ACME OSAUHING"), "Estonian"},
+        {organisation("ACME AS"), organisation("ACME AKTSIASELTS"), "Estonian joint stock"},
+        {organisation("ACME J.S.C."), organisation("ACME JOINT STOCK COMPANY"), "J.S.C. with full stops"},
+        {organisation("ACME P.J.S."), organisation("ACME PRIVATE JOINT STOCK COMPANY"), "P.J.S. with full stops"},
     };
     for (const Pair& p : same) {
         ScoreInfo with;
@@ -94,9 +100,19 @@ TEST(SampleData, LegalForms) {
     EXPECT_LT(
         differentForms,
         withForms.nameScore(organisation("ACME TRADING GMBH"), organisation("ACME TRADING"), nullptr, nullptr).nmScore);
-    // A shared legal form does not make two names one.
-    EXPECT_FALSE(withForms.nameMatch(organisation("ACME TRADING GMBH"), organisation("BLUE RIVER GMBH"), nullptr,
-                                     nullptr, nullptr));
+    // A shared legal form does not make two names one, however many words
+    // it is written in.
+    const std::vector<Pair> different = {
+        {organisation("ACME TRADING GMBH"), organisation("BLUE RIVER GMBH"), "a short form"},
+        {organisation("SABIEDRIBA AR IEROBEZOTU ATBILDIBU KORVENTA"),
+         organisation("SABIEDRIBA AR IEROBEZOTU ATBILDIBU MELDRIS"), "a long form"},
+        {organisation("TALVIK P.J.S.C."), organisation("ORSENNA P.J.S.C."), "a form with full stops"},
+    };
+    for (const Pair& p : different) {
+        ScoreInfo with;
+        EXPECT_FALSE(withForms.nameMatch(p.query, p.data, nullptr, nullptr, &with)) << p.why;
+        EXPECT_LT(with.nmScore, 0.7) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+    }
 }
 
 // Organisation words in other languages and abbreviated.
