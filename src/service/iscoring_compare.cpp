@@ -1,6 +1,8 @@
 // Comparisons of two names or two preprocessed names, under a strategy or
 // explicit overrides.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -35,6 +37,15 @@ std::string soundExplanation(const std::string& module, const std::string& json,
     return "{\n   \"comparing_sound_forms\" : {\n      \"module\" : \"" + module +
            "-Sounds\",\n      \"factor\" : " + std::string(factorText) + ",\n      \"explanation\" : " + json +
            "\n   }\n}\n";
+}
+
+// The explanation of a pair across scripts held under the name threshold
+// because its given names fail theirs: the reading that scored it inside.
+std::string givenNamesFailExplanation(const std::string& json, const questor::ScoreInfo& info) {
+    ustring scoreText;
+    scoreText.format("%.2f", info.nmScore);
+    return "{\n   \"given_names_fail_across_scripts\" : {\n      \"score\" : " + std::string(scoreText) +
+           ",\n      \"explanation\" : " + json + "\n   }\n}\n";
 }
 
 // The explanation of a score the names gave read both as one of them was.
@@ -465,6 +476,26 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
             }
         }
         if (persons && info.nmScore < 1.0) readAsTheOther(one, two, parms.gnOrOn(), parms.sn(), explain, info, json);
+        // Two names of different scripts (a name read from another script
+        // against a Latin one, as the modules found above tell) whose given
+        // names fail their field's threshold are two persons of one family
+        // or namesakes of its surname: the surname alone does not make the
+        // pair a match, as a list search would not take it. Within one
+        // script the pair keeps its score: lists write one person's aliases
+        // with given names that differ that much, which the same hold
+        // would lose.
+        if (persons && one.module != two.module && parms.gnOrOn() && parms.sn() &&
+            info.gnScore < parms.gnOrOn()->threshold) {
+            const double threshold = std::max(parms.gnOrOn()->nameThreshold, parms.sn()->nameThreshold);
+            // A point under the threshold as callers see it in whole
+            // percent (the small addition keeps that point when the
+            // division falls just short of it).
+            const double under = (std::floor(threshold * 100.0) - 1.0 + 1e-6) / 100.0;
+            if (info.nmScore > under) {
+                info.nmScore = under;
+                if (explain) json = givenNamesFailExplanation(json, info);
+            }
+        }
         result.nameScore = percent(info.nmScore);
         result.surnameScore = percent(info.snScore);
         result.givenNameScore = percent(info.gnScore);

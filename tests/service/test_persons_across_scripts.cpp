@@ -83,3 +83,69 @@ TEST(PersonsAcrossScripts, OtherPersonsSharingGivenNamesStayUnderTheSamePerson) 
         }
     }
 }
+
+// Relatives across scripts: a name in its own script against the same
+// person's Latin name and against a relative's who shares the family name
+// in full and one given name, at another place or beside another given
+// name (a father's name in the son's chain). The surname alone lifted such
+// pairs to 70-77. Written in Latin letters on both sides the pair is not
+// held (the last column), so the hold is the only difference.
+TEST(PersonsAcrossScripts, RelativesSharingTheFamilyNameStayUnderAMatch) {
+    Scoring& s = sampleService();
+    struct Case {
+        const wchar_t *script, *same, *relative;
+        // Why the relative still reaches 70; null where it does not.
+        const char* limit;
+    };
+    const std::vector<Case> cases{
+        {L"علي حسن الحداد", L"ALI HASSAN AL-HADDAD", L"HASSAN MAHMOUD AL-HADDAD", nullptr},
+        {L"خالد عبد الله النجار", L"KHALID ABDULLAH AL-NAJJAR", L"ABDULLAH YUSUF AL-NAJJAR", nullptr},
+        {L"يوسف إبراهيم الشامي", L"YUSUF IBRAHIM AL-SHAMI", L"IBRAHIM KHALIL AL-SHAMI", nullptr},
+        {L"محمد رضا احمدی", L"MOHAMMAD REZA AHMADI", L"ALI REZA AHMADI", nullptr},
+        // Known limits: the given names meet their field's threshold.
+        {L"أحمد محمد التميمي", L"AHMED MUHAMMAD AL-TAMIMI", L"MUHAMMAD SAEED AL-TAMIMI",
+         "MUHAMMAD, moved to the first place, meets its partner: the given names score 64"},
+        {L"سعيد أحمد القحطاني", L"SAEED AHMED AL-QAHTANI", L"AHMED ALI AL-QAHTANI",
+         "AHMED, moved to the first place, meets its partner: the given names score 52"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.script) + " / " + narrow(c.same) + " / " + narrow(c.relative) +
+                     (c.limit ? std::string(" (known limit: ") + c.limit + ")" : std::string()));
+        const int same = compared(s, c.script, c.same);
+        const int relative = compared(s, c.script, c.relative);
+        EXPECT_GE(same, 85);
+        EXPECT_LT(relative, same);
+        if (!c.limit) {
+            EXPECT_LT(relative, 70);
+            // The hold belongs to pairs across scripts: the same person's
+            // Latin name against the relative keeps its own score.
+            EXPECT_GT(compared(s, c.same, c.relative), relative);
+        }
+        // Explained, the pair scores as it does plain.
+        CompareData explained;
+        s.compare(s.createName(PERSONALSET, c.script), s.createName(PERSONALSET, c.relative), L"", true, explained);
+        EXPECT_EQ(explained.nameScore, relative);
+    }
+}
+
+// A person of another script whose given name is missing, or written as an
+// initial, on the Latin side is still the same person: a given name that is
+// not there fails no threshold.
+TEST(PersonsAcrossScripts, AGivenNameLeftOutOrInitialledIsNoRelative) {
+    Scoring& s = sampleService();
+    struct Case {
+        const wchar_t *script, *latin;
+        int atLeast;
+    };
+    const std::vector<Case> cases{
+        {L"محمد الحداد", L"AL-HADDAD", 80},
+        {L"Сергей Петров", L"PETROV", 80},
+        {L"Сергей Петров", L"S. PETROV", 90},
+        {L"عزيز الرحمن النجار", L"AZIZURRAHMAN AL-NAJJAR", 90},
+        {L"عبد الرحمن يوسف الحداد", L"ABDURRAHMAN YUSUF AL-HADDAD", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.script) + " / " + narrow(c.latin));
+        EXPECT_GE(compared(s, c.script, c.latin), c.atLeast);
+    }
+}

@@ -52,7 +52,13 @@ TEST(SoundsOfNamesakes, WhatNamesakesShareKeepsItsSpelledScore) {
         const bool sounds = narrow(d.log).find("comparing_sound_forms") != std::string::npos;
         if (c.namesakes) {
             EXPECT_FALSE(sounds);
-            EXPECT_EQ(d.nameScore, spelled.nameScore);
+            // Brothers whose own given names fail their field's threshold
+            // are held under a match across scripts, below the spelled
+            // score; others keep it.
+            if (narrow(d.log).find("given_names_fail_across_scripts") != std::string::npos)
+                EXPECT_LT(d.nameScore, spelled.nameScore);
+            else
+                EXPECT_EQ(d.nameScore, spelled.nameScore);
             EXPECT_LT(d.nameScore, 70);
         } else {
             EXPECT_TRUE(sounds);
