@@ -121,7 +121,12 @@ public:
         // The module that reads it (scriptModule), for persons when the
         // service has sound rules; empty otherwise.
         std::string module;
-        std::shared_ptr<const questor::NameForms> forms;
+        // The engine forms of engineName, packed with the name and kept in
+        // its own entry (they serve no other key); null where packing
+        // refused the name.
+        const questor::NameForms* forms() const { return packed ? &ownForms : nullptr; }
+        bool packed = false;
+        questor::NameForms ownForms;
         // How a person's text was read (after TAQ folding where asked), for
         // reading it as another name was: whether it begins with its given
         // name (NameLayout::givenNameFirst) and its layout where it has one
@@ -135,6 +140,8 @@ public:
     // leaves it) and keeps the result unless validation fails.
     std::shared_ptr<const ComparedName> comparedName(Name& name, Culture defaultSurnameCulture,
                                                      Culture defaultGivenNameCulture, bool includeTaqs);
+    // Fills the compared name of a name just validated.
+    void fillComparedName(const Name& name, bool includeTaqs, ComparedName& made);
     // The engine forms of an engine name, from the service's cache.
     std::shared_ptr<const questor::NameForms> formsOf(const questor::Name& name);
     // A text in the sounds of a module (ISShared::sounds), from the cache.

@@ -232,8 +232,7 @@ size_t IScoring::bytesOf(const ComparedName& name) {
     size_t bytes = sizeof name + heldBy(name.validated) + heldBy(name.engineName) + heapBytes(name.module) +
                    name.layout.words.capacity() * sizeof(std::string);
     for (const std::string& w : name.layout.words) bytes += heapBytes(w);
-    // The forms are the forms cache's too, but live as long as this name.
-    if (name.forms) bytes += BoundedCache<questor::NameForms>::EntryCost + bytesOf(*name.forms);
+    if (name.packed) bytes += bytesOf(name.ownForms) - sizeof name.ownForms;
     return bytes;
 }
 
@@ -263,10 +262,12 @@ IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaul
     }
     // The key stays as it is: nothing below makes another.
     validateName(name, defaultSurnameCulture, defaultGivenNameCulture);
-    // Built where the cache keeps it: Name has no move, so moving a finished
-    // one in would copy every text again.
-    const std::shared_ptr<ComparedName> kept = std::make_shared<ComparedName>();
-    ComparedName& made = *kept;
+    // Built in the block the cache keeps it in: Name has no move, so moving
+    // a finished one in would copy every text again.
+    return comparedNames_.create(hashed, [&](ComparedName& made) { fillComparedName(name, includeTaqs, made); });
+}
+
+void IScoring::fillComparedName(const Name& name, bool includeTaqs, ComparedName& made) {
     made.validated = name;
     made.letters = ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
                    ISShared::hasLetterOrDigit(name.givenName);
@@ -286,10 +287,10 @@ IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaul
     // Packing refuses only what validation let through by mistake; such a
     // name is compared as before, where the refusal is reported.
     try {
-        made.forms = formsOf(made.engineName);
+        made.ownForms = engine.nameForms(made.engineName);
+        made.packed = true;
     } catch (...) {
     }
-    return comparedNames_.store(hashed, kept);
 }
 
 std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
@@ -391,7 +392,7 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
                            : engine.nameScore(*aForms, *bForms, parms.gnOrOn(), parms.sn());
         };
         std::string json;
-        questor::ScoreInfo info = score(q1, one.forms.get(), q2, two.forms.get(), json);
+        questor::ScoreInfo info = score(q1, one.forms(), q2, two.forms(), json);
         if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture) &&
             (hasPersonRules(q1.gnCulture) || hasPersonRules(q1.snCulture) || hasPersonRules(q2.gnCulture) ||
              hasPersonRules(q2.snCulture)) &&
@@ -411,14 +412,14 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
                 // (the same TAQs and terms, and no spelling rules or one
                 // file's), its own forms serve with the cultures changed.
                 const questor::NameForms* movedForms = nullptr;
-                if (other.forms && packsAlike(1, other.engineName.gnCulture, from.gnCulture) &&
+                if (other.forms() && packsAlike(1, other.engineName.gnCulture, from.gnCulture) &&
                     packsAlike(2, other.engineName.snCulture, from.snCulture)) {
-                    questor::reculturedForms(*other.forms, from.gnCulture, from.snCulture, recultured);
+                    questor::reculturedForms(*other.forms(), from.gnCulture, from.snCulture, recultured);
                     movedForms = &recultured;
                 }
                 std::string movedJson;
-                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms.get(), moved, movedForms, movedJson)
-                                                        : score(moved, movedForms, q2, two.forms.get(), movedJson);
+                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms(), moved, movedForms, movedJson)
+                                                        : score(moved, movedForms, q2, two.forms(), movedJson);
                 if (x.nmScore > info.nmScore) {
                     info = x;
                     if (explain) json = underCulturesExplanation(under, movedJson);
@@ -505,8 +506,9 @@ void IScoring::readAsTheOther(const ComparedName& one, const ComparedName& two, 
         // part of the key of its forms, so forms of one reading never serve
         // another.
         const std::shared_ptr<const questor::NameForms> movedForms = formsOf(moved);
-        std::shared_ptr<const questor::NameForms> kept = under == 1 ? one.forms : two.forms;
-        if (!kept) kept = formsOf(under == 1 ? one.engineName : two.engineName);
+        const questor::NameForms* kept = under == 1 ? one.forms() : two.forms();
+        std::shared_ptr<const questor::NameForms> packedNow;
+        if (!kept) kept = (packedNow = formsOf(under == 1 ? one.engineName : two.engineName)).get();
         const questor::NameForms& first = under == 1 ? *kept : *movedForms;
         const questor::NameForms& second = under == 1 ? *movedForms : *kept;
         std::string readJson;
