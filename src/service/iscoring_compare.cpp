@@ -1,6 +1,7 @@
 // Comparisons of two names or two preprocessed names, under a strategy or
 // explicit overrides.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -229,9 +230,13 @@ size_t IScoring::bytesOf(const questor::NameForms& forms) {
 size_t IScoring::bytesOf(const std::string& sound) { return sizeof sound + heapBytes(sound); }
 
 size_t IScoring::bytesOf(const ComparedName& name) {
-    size_t bytes = sizeof name + heldBy(name.validated) + heldBy(name.engineName) + heapBytes(name.module) +
-                   name.layout.words.capacity() * sizeof(std::string);
-    for (const std::string& w : name.layout.words) bytes += heapBytes(w);
+    // A layout made later (layoutOf) adds a few words: the room of as many
+    // as the name's text holds is counted now.
+    size_t bytes = sizeof name + heldBy(name.validated) + heldBy(name.engineName) + heapBytes(name.module);
+    if (name.validated.category & PERSONALSET) {
+        const std::wstring& text = name.validated.fullName;
+        bytes += (static_cast<size_t>(std::count(text.begin(), text.end(), L' ')) + 1) * sizeof(std::string);
+    }
     if (name.packed) bytes += bytesOf(name.ownForms) - sizeof name.ownForms;
     return bytes;
 }
@@ -278,12 +283,10 @@ void IScoring::fillComparedName(const Name& name, bool includeTaqs, ComparedName
         addTaqs(*foldedCopy);
     }
     const Name& folded = foldedCopy ? *foldedCopy : name;
+    made.foldsTaqs = foldedCopy != nullptr;
     createQSName(folded, made.engineName);
     if ((folded.category & PERSONALSET) && shared.hasSounds()) made.module = scriptModule(folded);
-    if (folded.category & PERSONALSET) {
-        made.givenNameFirst = NameLayout::givenNameFirst(folded);
-        made.hasLayout = NameLayout::of(folded, made.layout);
-    }
+    if (folded.category & PERSONALSET) made.givenNameFirst = NameLayout::givenNameFirst(folded);
     // Packing refuses only what validation let through by mistake; such a
     // name is compared as before, where the refusal is reported.
     try {
@@ -291,6 +294,20 @@ void IScoring::fillComparedName(const Name& name, bool includeTaqs, ComparedName
         made.packed = true;
     } catch (...) {
     }
+}
+
+const NameLayout* IScoring::layoutOf(const ComparedName& name) {
+    std::call_once(name.laidOut, [&] {
+        if (!(name.validated.category & PERSONALSET)) return;
+        if (!name.foldsTaqs) {
+            name.hasLayout = NameLayout::of(name.validated, name.layout);
+            return;
+        }
+        Name folded(name.validated);
+        addTaqs(folded);
+        name.hasLayout = NameLayout::of(folded, name.layout);
+    });
+    return name.hasLayout ? &name.layout : nullptr;
 }
 
 std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
@@ -484,9 +501,12 @@ void IScoring::readAsTheOther(const ComparedName& one, const ComparedName& two, 
     // readings go different ways round, which is what is tested. Most
     // pairs are two names read given names first, which needs no more.
     if (one.givenNameFirst && two.givenNameFirst) return;
-    if (!one.hasLayout || !two.hasLayout) return;
-    const NameLayout& la = one.layout;
-    const NameLayout& lb = two.layout;
+    const NameLayout* const layoutA = layoutOf(one);
+    if (layoutA == nullptr) return;
+    const NameLayout* const layoutB = layoutOf(two);
+    if (layoutB == nullptr) return;
+    const NameLayout& la = *layoutA;
+    const NameLayout& lb = *layoutB;
     // Read the same way round, the two differ at most in how many words the
     // surname takes: a word each name holds in another field is a
     // contradiction the engine scores as such.

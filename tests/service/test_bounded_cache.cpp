@@ -374,6 +374,9 @@ TEST(ComparisonCaches, ScoresStayWhenNamesAreCachedAndWhenTheyAreForgotten) {
         {s.createName(L"Hsu", L"Chih-ming", 3, 3), s.createName(L"Xu", L"Zhiming", 1, 1)},
         {s.createName(L"Dr. Samir Tannous"), s.createName(L"Samir Tanous")},
         {s.createName(L"Maria Lopez"), s.createName(L"Lopez Maria")},
+        // Read the other way round, with a title folded into one of them.
+        {s.createName(L"Mr. Park Ji Un"), s.createName(L"Ji Un Park")},
+        {s.createName(L"Haruto Sato"), s.createName(L"Sato Haruto")},
     };
     std::vector<Outcome> first;
     for (bool explain : {false, true})
