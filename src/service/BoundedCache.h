@@ -26,16 +26,23 @@
 // the part that just grew (then of the next part, when that one holds
 // nothing else), which with keys spread evenly over parts comes close to
 // forgetting the least recent of all.
+//
+// An entry is one block: the value made by the cache (get, create) lies in
+// it with its key's bytes, its place in the order of use and in its part's
+// table, and the count of its owners. Names never seen before each add an
+// entry, and every block is freed again when the entry is forgotten or the
+// cache goes, so what an entry costs besides its value is paid on every
+// such name.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,8 +63,8 @@ public:
     // size).
     using Measure = size_t (*)(const Value&);
 
-    // What an entry costs besides its key and value: the nodes of the map
-    // and the order, the value's count of owners, the allocator's headers.
+    // What an entry costs besides its key and value: its place in the order
+    // and the table, the value's count of owners, the allocator's headers.
     static constexpr size_t EntryCost = 160;
 
     explicit BoundedCache(size_t entries, size_t bytes = SIZE_MAX, Measure measure = ownObject, size_t parts = 16)
@@ -65,19 +72,24 @@ public:
           parts_(parts > 0 ? parts : 1) {}
     BoundedCache(const BoundedCache&) = delete;
     BoundedCache& operator=(const BoundedCache&) = delete;
+    ~BoundedCache() {
+        // Each stored entry holds its own block; values handed out keep
+        // theirs.
+        for (Part& part : parts_)
+            for (Node* node = part.newest; node != nullptr;) {
+                Node* const next = node->older;
+                std::shared_ptr<void> life = std::move(node->life);
+                node = next;
+            }
+    }
 
-    // A key with its hash, worked out once for the part and the map; a
+    // A key with its hash, worked out once for the part and the table; a
     // caller that looks a key up and then stores under it hashes it once.
     // It points at the caller's text, which must stay as it is meanwhile.
     struct Key {
         explicit Key(const std::string& t) : text(&t), hash(std::hash<std::string>()(t)) {}
         const std::string* text;
         size_t hash;
-
-    private:
-        friend class BoundedCache;
-        // A stored text, whose hash its entry keeps.
-        Key(const std::string& t, size_t h) : text(&t), hash(h) {}
     };
 
     // The value stored under the key, or null; a value found counts as used.
@@ -92,40 +104,19 @@ public:
     std::shared_ptr<const Value> find(const Key& key) const {
         const Part& part = parts_[key.hash % parts_.size()];
         std::lock_guard<std::mutex> lock(part.mutex);
-        const auto found = part.index.find(key);
-        if (found == part.index.end()) return nullptr;
-        part.order.splice(part.order.begin(), part.order, found->second);
-        return found->second->value;
+        Node* const node = part.lookup(key, parts_.size());
+        if (node == nullptr) return nullptr;
+        part.toFront(node);
+        return std::shared_ptr<const Value>(node->life, node->value);
     }
 
     std::shared_ptr<const Value> store(const Key& key, std::shared_ptr<const Value> value) {
-        // The stored copy of the key holds just its text, whatever room the
-        // caller's string has.
-        const size_t keyBytes = key.text->size() < 16 ? 0 : key.text->size() + 1;
-        const size_t bytes = EntryCost + keyBytes + measure_(*value);
-        if (bytes > bytes_) return value;
-        const size_t at = key.hash % parts_.size();
-        Part& part = parts_[at];
-        std::shared_ptr<const Value> replaced;
-        {
-            std::lock_guard<std::mutex> lock(part.mutex);
-            const auto found = part.index.find(key);
-            if (found != part.index.end()) {
-                Entry& entry = *found->second;
-                held_.fetch_add(bytes, std::memory_order_relaxed);
-                held_.fetch_sub(entry.bytes, std::memory_order_relaxed);
-                replaced = std::move(entry.value);
-                entry.value = value;
-                entry.bytes = bytes;
-                part.order.splice(part.order.begin(), part.order, found->second);
-            } else {
-                part.order.push_front(Entry{*key.text, key.hash, value, bytes});
-                part.index.emplace(Key(part.order.front().text, key.hash), part.order.begin());
-                count_.fetch_add(1, std::memory_order_relaxed);
-                held_.fetch_add(bytes, std::memory_order_relaxed);
-            }
-        }
-        trim(at, key);
+        // A value made elsewhere: its entry's block holds a count of it.
+        Node* node = nullptr;
+        std::shared_ptr<Outside> block = allocateBlock<Outside>(key, node);
+        block->held = value;
+        node->value = value.get();
+        insert(key, node, std::move(block));
         return value;
     }
 
@@ -135,7 +126,21 @@ public:
     std::shared_ptr<const Value> get(const std::string& key, Make make) {
         const Key k(key);
         if (std::shared_ptr<const Value> found = find(k)) return found;
-        return store(k, std::make_shared<const Value>(make()));
+        Node* node = nullptr;
+        std::shared_ptr<Inside> block = allocateBlock<Inside>(k, node, FromMake(), make);
+        return stored(k, node, std::move(block));
+    }
+
+    // Makes a value for the key in the block its entry takes: `fill` is
+    // handed a Value as its default constructor leaves it, and the value is
+    // then stored as store stores one (a value stored meanwhile under the
+    // key is replaced). Whatever `fill` throws passes and nothing is stored.
+    template <typename Fill>
+    std::shared_ptr<const Value> create(const Key& key, Fill fill) {
+        Node* node = nullptr;
+        std::shared_ptr<Inside> block = allocateBlock<Inside>(key, node);
+        fill(block->value);
+        return stored(key, node, std::move(block));
     }
 
     size_t size() const { return count_.load(std::memory_order_relaxed); }
@@ -147,31 +152,189 @@ public:
 private:
     static size_t ownObject(const Value&) { return sizeof(Value); }
 
-    struct Entry {
-        std::string text;
-        size_t hash;
-        std::shared_ptr<const Value> value;
-        size_t bytes;
+    struct Node {
+        // The order of use, the most recent at the part's `newest`.
+        Node* newer = nullptr;
+        Node* older = nullptr;
+        // The next entry of the same table slot.
+        Node* chain = nullptr;
+        size_t hash = 0;
+        size_t bytes = 0;
+        const char* key = nullptr;
+        size_t keySize = 0;
+        const Value* value = nullptr;
+        // The entry's block, held while the entry is stored (the block
+        // holds itself until the cache forgets it).
+        std::shared_ptr<void> life;
+
+        bool is(const Key& k) const {
+            return hash == k.hash && keySize == k.text->size() && std::memcmp(key, k.text->data(), keySize) == 0;
+        }
     };
-    // The map's keys point at the text of their entry in the order (whose
-    // nodes stay where they are), or at the caller's key for a lookup.
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return k.hash; }
+    // A value the cache made, in its entry's block.
+    struct FromMake {};
+    struct Inside {
+        Node node;
+        Value value;
+        Inside() : value() {}
+        template <typename Make>
+        Inside(FromMake, Make& make) : value(make()) {}
     };
-    struct KeyEqual {
-        bool operator()(const Key& a, const Key& b) const { return a.hash == b.hash && *a.text == *b.text; }
+    // A value made elsewhere.
+    struct Outside {
+        Node node;
+        std::shared_ptr<const Value> held;
     };
-    using Order = std::list<Entry>;
+
+    // Allocates a block of `Block` with room behind it for the key's bytes,
+    // so that the key, the entry and the count of owners take one
+    // allocation.
+    template <typename T>
+    struct KeyRoom {
+        using value_type = T;
+        size_t extra;
+        char** keyAt;
+        KeyRoom(size_t e, char** k) : extra(e), keyAt(k) {}
+        template <typename U>
+        KeyRoom(const KeyRoom<U>& other) : extra(other.extra), keyAt(other.keyAt) {}
+        T* allocate(size_t n) {
+            char* const p = static_cast<char*>(::operator new(n * sizeof(T) + extra));
+            if (keyAt != nullptr) *keyAt = p + n * sizeof(T);
+            return reinterpret_cast<T*>(p);
+        }
+        void deallocate(T* p, size_t) { ::operator delete(static_cast<void*>(p)); }
+        template <typename U>
+        bool operator==(const KeyRoom<U>&) const {
+            return true;
+        }
+        template <typename U>
+        bool operator!=(const KeyRoom<U>&) const {
+            return false;
+        }
+    };
+
+    template <typename Block, typename... Args>
+    static std::shared_ptr<Block> allocateBlock(const Key& key, Node*& node, Args&&... args) {
+        char* keyAt = nullptr;
+        const size_t keySize = key.text->size();
+        std::shared_ptr<Block> block =
+            std::allocate_shared<Block>(KeyRoom<Block>(keySize, &keyAt), std::forward<Args>(args)...);
+        if (keySize != 0) std::memcpy(keyAt, key.text->data(), keySize);
+        node = &block->node;
+        node->key = keyAt;
+        node->keySize = keySize;
+        node->hash = key.hash;
+        return block;
+    }
 
     struct Part {
         mutable std::mutex mutex;
-        // The most recently used in front.
-        mutable Order order;
-        std::unordered_map<Key, typename Order::iterator, KeyHash, KeyEqual> index;
+        mutable Node* newest = nullptr;
+        mutable Node* oldest = nullptr;
+        // Slots of entries by hash (a power of two of them), grown as the
+        // part fills.
+        std::vector<Node*> table;
+        size_t count = 0;
+
+        // Which slot: the hash's rest once the part's choice is taken out,
+        // so that the keys of one part spread over its slots.
+        Node** slot(size_t hash, size_t parts) {
+            return &table[(hash / parts) & (table.size() - 1)];
+        }
+        Node* lookup(const Key& key, size_t parts) const {
+            if (table.empty()) return nullptr;
+            for (Node* n = table[(key.hash / parts) & (table.size() - 1)]; n != nullptr; n = n->chain)
+                if (n->is(key)) return n;
+            return nullptr;
+        }
+        void toFront(Node* n) const {
+            if (newest == n) return;
+            unlinkOrder(n);
+            pushFront(n);
+        }
+        void pushFront(Node* n) const {
+            n->newer = nullptr;
+            n->older = newest;
+            if (newest != nullptr) newest->newer = n;
+            newest = n;
+            if (oldest == nullptr) oldest = n;
+        }
+        void unlinkOrder(Node* n) const {
+            (n->newer != nullptr ? n->newer->older : newest) = n->older;
+            (n->older != nullptr ? n->older->newer : oldest) = n->newer;
+            n->newer = n->older = nullptr;
+        }
+        void link(Node* n, size_t parts) {
+            if (count + 1 > table.size()) grow(parts);
+            Node** s = slot(n->hash, parts);
+            n->chain = *s;
+            *s = n;
+            ++count;
+            pushFront(n);
+        }
+        // Takes the entry out of the table and the order; its block is the
+        // caller's to release.
+        std::shared_ptr<void> unlink(Node* n, size_t parts) {
+            for (Node** s = slot(n->hash, parts); *s != nullptr; s = &(*s)->chain)
+                if (*s == n) {
+                    *s = n->chain;
+                    break;
+                }
+            --count;
+            unlinkOrder(n);
+            return std::move(n->life);
+        }
+        void grow(size_t parts) {
+            std::vector<Node*> entries;
+            entries.reserve(count);
+            for (Node* head : table)
+                for (Node* n = head; n != nullptr; n = n->chain) entries.push_back(n);
+            table.assign(table.empty() ? 16 : table.size() * 2, nullptr);
+            for (Node* n : entries) {
+                Node** s = slot(n->hash, parts);
+                n->chain = *s;
+                *s = n;
+            }
+        }
     };
+
+    // Stores the value of a block the cache made and hands it out.
+    std::shared_ptr<const Value> stored(const Key& key, Node* node, std::shared_ptr<Inside> block) {
+        node->value = &block->value;
+        std::shared_ptr<const Value> value(block, &block->value);
+        insert(key, node, std::move(block));
+        return value;
+    }
 
     bool over() const {
         return count_.load(std::memory_order_relaxed) > entries_ || held_.load(std::memory_order_relaxed) > bytes_;
+    }
+
+    // Stores the entry of a block just made (replacing an entry of the same
+    // key) unless its value alone passes the byte bound, then trims.
+    void insert(const Key& key, Node* node, std::shared_ptr<void> block) {
+        // The stored copy of the key counts just its text, as a string of
+        // its own would hold it.
+        const size_t keyBytes = node->keySize < 16 ? 0 : node->keySize + 1;
+        const size_t bytes = EntryCost + keyBytes + measure_(*node->value);
+        if (bytes > bytes_) return;
+        node->bytes = bytes;
+        node->life = std::move(block);
+        const size_t at = key.hash % parts_.size();
+        Part& part = parts_[at];
+        std::shared_ptr<void> replaced;
+        {
+            std::lock_guard<std::mutex> lock(part.mutex);
+            if (Node* const old = part.lookup(key, parts_.size())) {
+                held_.fetch_sub(old->bytes, std::memory_order_relaxed);
+                count_.fetch_sub(1, std::memory_order_relaxed);
+                replaced = part.unlink(old, parts_.size());
+            }
+            part.link(node, parts_.size());
+            count_.fetch_add(1, std::memory_order_relaxed);
+            held_.fetch_add(bytes, std::memory_order_relaxed);
+        }
+        trim(at, key);
     }
 
     // Forgets values while the cache is over a bound, the least recently
@@ -179,19 +342,17 @@ private:
     // once no lock is held: the last owner of a large one frees it.
     void trim(size_t at, const Key& kept) {
         if (!over()) return;
-        std::vector<std::shared_ptr<const Value>> forgotten;
+        std::vector<std::shared_ptr<void>> forgotten;
         for (size_t idle = 0; idle < parts_.size() && over(); at = (at + 1) % parts_.size()) {
             Part& part = parts_[at];
             std::lock_guard<std::mutex> lock(part.mutex);
             bool any = false;
-            while (over() && !part.order.empty()) {
-                Entry& last = part.order.back();
-                if (last.hash == kept.hash && last.text == *kept.text) break;
-                part.index.erase(Key(last.text, last.hash));
+            while (over() && part.oldest != nullptr) {
+                Node* const last = part.oldest;
+                if (last->is(kept)) break;
                 count_.fetch_sub(1, std::memory_order_relaxed);
-                held_.fetch_sub(last.bytes, std::memory_order_relaxed);
-                forgotten.push_back(std::move(last.value));
-                part.order.pop_back();
+                held_.fetch_sub(last->bytes, std::memory_order_relaxed);
+                forgotten.push_back(part.unlink(last, parts_.size()));
                 any = true;
             }
             idle = any ? 0 : idle + 1;

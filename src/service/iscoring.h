@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,20 +122,34 @@ public:
         // The module that reads it (scriptModule), for persons when the
         // service has sound rules; empty otherwise.
         std::string module;
-        std::shared_ptr<const questor::NameForms> forms;
+        // The engine forms of engineName, packed with the name and kept in
+        // its own entry (they serve no other key); null where packing
+        // refused the name.
+        const questor::NameForms* forms() const { return packed ? &ownForms : nullptr; }
+        bool packed = false;
+        questor::NameForms ownForms;
         // How a person's text was read (after TAQ folding where asked), for
         // reading it as another name was: whether it begins with its given
-        // name (NameLayout::givenNameFirst) and its layout where it has one
-        // (NameLayout::of).
+        // name (NameLayout::givenNameFirst), and its layout (layoutOf).
         bool givenNameFirst = false;
-        bool hasLayout = false;
-        NameLayout layout;
+        // Whether TAQ folding changed the name.
+        bool foldsTaqs = false;
+        // The layout is wanted only by pairs of which a name does not begin
+        // with its given name: it is made the first time one asks, once.
+        mutable std::once_flag laidOut;
+        mutable bool hasLayout = false;
+        mutable NameLayout layout;
     };
+    // The layout of a compared name where it has one (NameLayout::of), made
+    // on the first ask; null otherwise.
+    const NameLayout* layoutOf(const ComparedName& name);
     // The compared name of `name`; a miss validates it in place (as a
     // comparison always did, so that a refused name is left as validation
     // leaves it) and keeps the result unless validation fails.
     std::shared_ptr<const ComparedName> comparedName(Name& name, Culture defaultSurnameCulture,
                                                      Culture defaultGivenNameCulture, bool includeTaqs);
+    // Fills the compared name of a name just validated.
+    void fillComparedName(const Name& name, bool includeTaqs, ComparedName& made);
     // The engine forms of an engine name, from the service's cache.
     std::shared_ptr<const questor::NameForms> formsOf(const questor::Name& name);
     // A text in the sounds of a module (ISShared::sounds), from the cache.

@@ -240,11 +240,14 @@ size_t IScoring::bytesOf(const questor::NameForms& forms) {
 size_t IScoring::bytesOf(const std::string& sound) { return sizeof sound + heapBytes(sound); }
 
 size_t IScoring::bytesOf(const ComparedName& name) {
-    size_t bytes = sizeof name + heldBy(name.validated) + heldBy(name.engineName) + heapBytes(name.module) +
-                   name.layout.words.capacity() * sizeof(std::string);
-    for (const std::string& w : name.layout.words) bytes += heapBytes(w);
-    // The forms are the forms cache's too, but live as long as this name.
-    if (name.forms) bytes += BoundedCache<questor::NameForms>::EntryCost + bytesOf(*name.forms);
+    // A layout made later (layoutOf) adds a few words: the room of as many
+    // as the name's text holds is counted now.
+    size_t bytes = sizeof name + heldBy(name.validated) + heldBy(name.engineName) + heapBytes(name.module);
+    if (name.validated.category & PERSONALSET) {
+        const std::wstring& text = name.validated.fullName;
+        bytes += (static_cast<size_t>(std::count(text.begin(), text.end(), L' ')) + 1) * sizeof(std::string);
+    }
+    if (name.packed) bytes += bytesOf(name.ownForms) - sizeof name.ownForms;
     return bytes;
 }
 
@@ -274,10 +277,12 @@ IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaul
     }
     // The key stays as it is: nothing below makes another.
     validateName(name, defaultSurnameCulture, defaultGivenNameCulture);
-    // Built where the cache keeps it: Name has no move, so moving a finished
-    // one in would copy every text again.
-    const std::shared_ptr<ComparedName> kept = std::make_shared<ComparedName>();
-    ComparedName& made = *kept;
+    // Built in the block the cache keeps it in: Name has no move, so moving
+    // a finished one in would copy every text again.
+    return comparedNames_.create(hashed, [&](ComparedName& made) { fillComparedName(name, includeTaqs, made); });
+}
+
+void IScoring::fillComparedName(const Name& name, bool includeTaqs, ComparedName& made) {
     made.validated = name;
     made.letters = ISShared::hasLetterOrDigit(name.fullName) || ISShared::hasLetterOrDigit(name.surname) ||
                    ISShared::hasLetterOrDigit(name.givenName);
@@ -288,19 +293,31 @@ IScoring::comparedName(Name& name, Culture defaultSurnameCulture, Culture defaul
         addTaqs(*foldedCopy);
     }
     const Name& folded = foldedCopy ? *foldedCopy : name;
+    made.foldsTaqs = foldedCopy != nullptr;
     createQSName(folded, made.engineName);
     if ((folded.category & PERSONALSET) && shared.hasSounds()) made.module = scriptModule(folded);
-    if (folded.category & PERSONALSET) {
-        made.givenNameFirst = NameLayout::givenNameFirst(folded);
-        made.hasLayout = NameLayout::of(folded, made.layout);
-    }
+    if (folded.category & PERSONALSET) made.givenNameFirst = NameLayout::givenNameFirst(folded);
     // Packing refuses only what validation let through by mistake; such a
     // name is compared as before, where the refusal is reported.
     try {
-        made.forms = formsOf(made.engineName);
+        made.ownForms = engine.nameForms(made.engineName);
+        made.packed = true;
     } catch (...) {
     }
-    return comparedNames_.store(hashed, kept);
+}
+
+const NameLayout* IScoring::layoutOf(const ComparedName& name) {
+    std::call_once(name.laidOut, [&] {
+        if (!(name.validated.category & PERSONALSET)) return;
+        if (!name.foldsTaqs) {
+            name.hasLayout = NameLayout::of(name.validated, name.layout);
+            return;
+        }
+        Name folded(name.validated);
+        addTaqs(folded);
+        name.hasLayout = NameLayout::of(folded, name.layout);
+    });
+    return name.hasLayout ? &name.layout : nullptr;
 }
 
 std::shared_ptr<const questor::NameForms> IScoring::formsOf(const questor::Name& name) {
@@ -402,7 +419,7 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
                            : engine.nameScore(*aForms, *bForms, parms.gnOrOn(), parms.sn());
         };
         std::string json;
-        questor::ScoreInfo info = score(q1, one.forms.get(), q2, two.forms.get(), json);
+        questor::ScoreInfo info = score(q1, one.forms(), q2, two.forms(), json);
         if (persons && (q1.gnCulture != q2.gnCulture || q1.snCulture != q2.snCulture) &&
             (hasPersonRules(q1.gnCulture) || hasPersonRules(q1.snCulture) || hasPersonRules(q2.gnCulture) ||
              hasPersonRules(q2.snCulture)) &&
@@ -422,14 +439,14 @@ void IScoring::compareCore(const ComparedName& one, const ComparedName& two, con
                 // (the same TAQs and terms, and no spelling rules or one
                 // file's), its own forms serve with the cultures changed.
                 const questor::NameForms* movedForms = nullptr;
-                if (other.forms && packsAlike(1, other.engineName.gnCulture, from.gnCulture) &&
+                if (other.forms() && packsAlike(1, other.engineName.gnCulture, from.gnCulture) &&
                     packsAlike(2, other.engineName.snCulture, from.snCulture)) {
-                    questor::reculturedForms(*other.forms, from.gnCulture, from.snCulture, recultured);
+                    questor::reculturedForms(*other.forms(), from.gnCulture, from.snCulture, recultured);
                     movedForms = &recultured;
                 }
                 std::string movedJson;
-                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms.get(), moved, movedForms, movedJson)
-                                                        : score(moved, movedForms, q2, two.forms.get(), movedJson);
+                const questor::ScoreInfo x = under == 1 ? score(q1, one.forms(), moved, movedForms, movedJson)
+                                                        : score(moved, movedForms, q2, two.forms(), movedJson);
                 if (x.nmScore > info.nmScore) {
                     info = x;
                     if (explain) json = underCulturesExplanation(under, movedJson);
@@ -514,9 +531,12 @@ void IScoring::readAsTheOther(const ComparedName& one, const ComparedName& two, 
     // readings go different ways round, which is what is tested. Most
     // pairs are two names read given names first, which needs no more.
     if (one.givenNameFirst && two.givenNameFirst) return;
-    if (!one.hasLayout || !two.hasLayout) return;
-    const NameLayout& la = one.layout;
-    const NameLayout& lb = two.layout;
+    const NameLayout* const layoutA = layoutOf(one);
+    if (layoutA == nullptr) return;
+    const NameLayout* const layoutB = layoutOf(two);
+    if (layoutB == nullptr) return;
+    const NameLayout& la = *layoutA;
+    const NameLayout& lb = *layoutB;
     // Read the same way round, the two differ at most in how many words the
     // surname takes: a word each name holds in another field is a
     // contradiction the engine scores as such.
@@ -536,8 +556,9 @@ void IScoring::readAsTheOther(const ComparedName& one, const ComparedName& two, 
         // part of the key of its forms, so forms of one reading never serve
         // another.
         const std::shared_ptr<const questor::NameForms> movedForms = formsOf(moved);
-        std::shared_ptr<const questor::NameForms> kept = under == 1 ? one.forms : two.forms;
-        if (!kept) kept = formsOf(under == 1 ? one.engineName : two.engineName);
+        const questor::NameForms* kept = under == 1 ? one.forms() : two.forms();
+        std::shared_ptr<const questor::NameForms> packedNow;
+        if (!kept) kept = (packedNow = formsOf(under == 1 ? one.engineName : two.engineName)).get();
         const questor::NameForms& first = under == 1 ? *kept : *movedForms;
         const questor::NameForms& second = under == 1 ? *movedForms : *kept;
         std::string readJson;

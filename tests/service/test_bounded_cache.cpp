@@ -228,6 +228,80 @@ TEST(BoundedCache, AValueLargerThanTheBoundIsHandedBackUnstoredAndPushesNothingO
     EXPECT_EQ(*cache.find("small0"), std::string(10, 't'));
 }
 
+TEST(BoundedCache, AValueMadeInItsEntryIsStoredAsAValueMadeOutside) {
+    struct Case {
+        const char* what;
+        size_t bound;       // bytes
+        bool fillThrows;
+        bool storedBefore;  // a value already under the key
+        bool expectStored;
+    };
+    const size_t small = BoundedCache<std::string>::EntryCost + 40;
+    const std::vector<Case> cases = {
+        {"made and kept", 10 * small, false, false, true},
+        {"made again under a stored key: replaces it", 10 * small, false, true, true},
+        {"larger than the byte bound: handed back, not kept", small / 2, false, false, false},
+        {"fill throws: nothing kept, the old value stays", 10 * small, true, true, true},
+        {"fill throws on a new key: nothing kept", 10 * small, true, false, false},
+    };
+    for (const Case& c : cases) {
+        BoundedCache<std::string> cache(8, c.bound, textLength, 2);
+        // A key longer than a string keeps in its own object.
+        const std::string key = "a key of more than sixteen bytes";
+        if (c.storedBefore) cache.store(key, std::make_shared<const std::string>("old"));
+        const size_t heldBefore = cache.bytes();
+        std::shared_ptr<const std::string> made;
+        const BoundedCache<std::string>::Key k(key);
+        try {
+            made = cache.create(k, [&](std::string& value) {
+                EXPECT_TRUE(value.empty()) << c.what;
+                if (c.fillThrows) throw std::runtime_error("refused");
+                value = "made in place";
+            });
+            EXPECT_FALSE(c.fillThrows) << c.what;
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(c.fillThrows) << c.what;
+        }
+        const std::shared_ptr<const std::string> found = cache.find(key);
+        if (!c.fillThrows) {
+            ASSERT_NE(made, nullptr) << c.what;
+            EXPECT_EQ(*made, "made in place") << c.what;
+        }
+        if (!c.expectStored) {
+            EXPECT_EQ(found, nullptr) << c.what;
+            EXPECT_EQ(cache.size(), 0u) << c.what;
+            EXPECT_EQ(cache.bytes(), 0u) << c.what;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.what;
+        EXPECT_EQ(*found, c.fillThrows ? "old" : "made in place") << c.what;
+        EXPECT_EQ(cache.size(), 1u) << c.what;
+        // The key counts its text and its 0 byte, as a string of its own.
+        const size_t expected = BoundedCache<std::string>::EntryCost + key.size() + 1 + found->size();
+        EXPECT_EQ(cache.bytes(), expected) << c.what;
+        if (c.fillThrows) EXPECT_EQ(cache.bytes(), heldBefore) << c.what;
+    }
+}
+
+TEST(BoundedCache, ValuesHandedOutOutliveTheCache) {
+    std::shared_ptr<const std::string> made, got, stored, forgotten;
+    {
+        BoundedCache<std::string> cache(2, SIZE_MAX, nullptr, 1);
+        const std::string key = "made in its entry, a key of some length";
+        made = cache.create(BoundedCache<std::string>::Key(key), [](std::string& v) { v = "made"; });
+        got = cache.get("got", [] { return std::string("got"); });
+        stored = cache.store("stored", std::make_shared<const std::string>("stored"));
+        // Pushed out by the two after it, while still held here.
+        EXPECT_EQ(cache.find(key), nullptr);
+        forgotten = made;
+        EXPECT_EQ(*cache.find("stored"), "stored");
+    }
+    EXPECT_EQ(*made, "made");
+    EXPECT_EQ(*forgotten, "made");
+    EXPECT_EQ(*got, "got");
+    EXPECT_EQ(*stored, "stored");
+}
+
 TEST(BoundedCache, ThreadsStoringValuesOfManySizesKeepTheBounds) {
     const size_t bound = 64 * entryBytes(300);
     BoundedCache<std::string> cache(200, bound, textLength);
@@ -300,6 +374,9 @@ TEST(ComparisonCaches, ScoresStayWhenNamesAreCachedAndWhenTheyAreForgotten) {
         {s.createName(L"Hsu", L"Chih-ming", 3, 3), s.createName(L"Xu", L"Zhiming", 1, 1)},
         {s.createName(L"Dr. Samir Tannous"), s.createName(L"Samir Tanous")},
         {s.createName(L"Maria Lopez"), s.createName(L"Lopez Maria")},
+        // Read the other way round, with a title folded into one of them.
+        {s.createName(L"Mr. Park Ji Un"), s.createName(L"Ji Un Park")},
+        {s.createName(L"Haruto Sato"), s.createName(L"Sato Haruto")},
     };
     std::vector<Outcome> first;
     for (bool explain : {false, true})
