@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "runtime/version.h"
@@ -332,7 +333,28 @@ bool COAImpl::fillSegments(const std::string& cleanedText, const NameFieldType& 
 
 bool COAImpl::eachRawSegment(const std::string& cleanedText, const NameFieldType& field,
                              const std::function<void(RawSegment&)>& each, std::ostream* log) const {
-    COALookupCallback callback;
+    // A callback of this thread, kept between fields: making one clears its
+    // statistics of every country, while a reset clears only those the last
+    // phrase counted. A segmentation started from inside `each` takes one of
+    // its own.
+    thread_local COALookupCallback kept;
+    thread_local bool keptInUse = false;
+    std::unique_ptr<COALookupCallback> own;
+    COALookupCallback* lent = &kept;
+    if (keptInUse) {
+        own.reset(new COALookupCallback());
+        lent = own.get();
+    } else {
+        kept.reset();
+        keptInUse = true;
+    }
+    struct Release {
+        bool active;
+        ~Release() {
+            if (active) keptInUse = false;
+        }
+    } release{!own};
+    COALookupCallback& callback = *lent;
     callback.setFieldMode(field, log);
     // One segment at a time, made afresh in the same place: a segment carries
     // a statistic per country, too much to keep one per word of a long text.
