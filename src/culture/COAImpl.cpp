@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "runtime/version.h"
@@ -44,12 +45,25 @@ int frequencyClass(int rank) {
 
 // ---------------------------------------------------------------- callback
 
-COALookupCallback::COALookupCallback() : stats(), hasGiven(false), hasSurname(false), fieldMode(0) {}
+COALookupCallback::COALookupCallback() : stats(), hasGiven(false), hasSurname(false), fieldMode(0), counted_() {}
 
 COALookupCallback::~COALookupCallback() = default;
 
+// Calls f(country) for each marked country, lowest first.
+template <typename F>
+void COALookupCallback::eachCounted(F f) const {
+    for (int word = 0; word < static_cast<int>(sizeof counted_ / sizeof counted_[0]); ++word) {
+        for (std::uint64_t bits = counted_[word]; bits != 0; bits &= bits - 1) {
+            f(word * 64 + __builtin_ctzll(bits));
+        }
+    }
+}
+
 void COALookupCallback::reset() {
-    for (RawCOAStat& s : stats) s = RawCOAStat();
+    // Only a marked country was written since the last reset: the cooked
+    // statistics write nothing but countries with a count.
+    eachCounted([this](int country) { stats[country] = RawCOAStat(); });
+    for (std::uint64_t& word : counted_) word = 0;
     hasGiven = false;
     hasSurname = false;
 }
@@ -60,9 +74,11 @@ void COALookupCallback::content(int country, int SN, int F, int M, int UN) {
         // Each count is at most 16,777,215: three of them still fit an int.
         const int given = F + M + UN;
         stats[country].rawCnt = given;
+        mark(country);
         if (given > 0) hasGiven = true;
     } else if (fieldMode == 2) {
         stats[country].rawCnt = SN;
+        mark(country);
         if (SN > 0) hasSurname = true;
     }
 }
@@ -77,6 +93,9 @@ void COALookupCallback::combineCOARecs(std::ostream*) {
     stats[SOVIET_UNION].rawCnt = 0;
     stats[CZECH_REPUBLIC].rawCnt += stats[CZECHOSLOVAKIA].rawCnt;
     stats[CZECHOSLOVAKIA].rawCnt = 0;
+    for (int country : {KOREA, RUSSIA, CZECH_REPUBLIC}) {
+        if (stats[country].rawCnt != 0) mark(country);
+    }
 }
 
 void COALookupCallback::fillFreqInfo(std::ostream*) {
@@ -133,13 +152,13 @@ void COALookupCallback::getCOAStats(Segment& segment, int maxElements, std::ostr
 
 void COALookupCallback::getNCCOAStats(RawSegment& segment, int, std::ostream* log) {
     combineCOARecs(log);
-    for (int n = FIRST_COUNTRY; n < COA_STAT_COUNT; ++n) {
-        if (stats[n].rawCnt <= 0) continue;
+    eachCounted([&](int n) {
+        if (n < FIRST_COUNTRY || stats[n].rawCnt <= 0) return;
         RawCOAStat& s = segment.stats[n];
         s = RawCOAStat();
         s.coaCode = n;
         s.rawCnt = stats[n].rawCnt;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- cleaning
@@ -314,7 +333,28 @@ bool COAImpl::fillSegments(const std::string& cleanedText, const NameFieldType& 
 
 bool COAImpl::eachRawSegment(const std::string& cleanedText, const NameFieldType& field,
                              const std::function<void(RawSegment&)>& each, std::ostream* log) const {
-    COALookupCallback callback;
+    // A callback of this thread, kept between fields: making one clears its
+    // statistics of every country, while a reset clears only those the last
+    // phrase counted. A segmentation started from inside `each` takes one of
+    // its own.
+    thread_local COALookupCallback kept;
+    thread_local bool keptInUse = false;
+    std::unique_ptr<COALookupCallback> own;
+    COALookupCallback* lent = &kept;
+    if (keptInUse) {
+        own.reset(new COALookupCallback());
+        lent = own.get();
+    } else {
+        kept.reset();
+        keptInUse = true;
+    }
+    struct Release {
+        bool active;
+        ~Release() {
+            if (active) keptInUse = false;
+        }
+    } release{!own};
+    COALookupCallback& callback = *lent;
     callback.setFieldMode(field, log);
     // One segment at a time, made afresh in the same place: a segment carries
     // a statistic per country, too much to keep one per word of a long text.

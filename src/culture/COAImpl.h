@@ -5,6 +5,7 @@
 // the name data, and the statistics of one phrase. Every operation takes an
 // optional diagnostic stream; nothing is written to it here.
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -25,6 +26,8 @@ public:
     COALookupCallback();
     virtual ~COALookupCallback();
 
+    // Clears the countries that content() or combineCOARecs() gave a count
+    // since the last reset: a phrase names a few of the 255.
     void reset() override;
     // Keeps the count of the field mode: given-name counts (F + M + UN) for
     // 1, surname counts for 2. Countries outside 0 to 254 are ignored.
@@ -46,11 +49,22 @@ public:
     // The folded raw counts of the phrase into the raw segment.
     void getNCCOAStats(RawSegment& segment, int unused, std::ostream* log = nullptr);
 
+    // Counts come through content(); a count written here directly is seen
+    // by the cooked statistics but neither cleared by reset() nor copied by
+    // getNCCOAStats().
     RawCOAStat stats[COA_STAT_COUNT];
     bool hasGiven;    // some record had a positive given-name count
     bool hasSurname;  // some record had a positive surname count
     NameFieldType fieldMode;
     COATableData tables;
+
+private:
+    void mark(int country) { counted_[country >> 6] |= std::uint64_t(1) << (country & 63); }
+    template <typename F>
+    void eachCounted(F f) const;
+
+    // The countries given a count since the last reset, a bit each.
+    std::uint64_t counted_[(COA_STAT_COUNT + 63) / 64];
 };
 
 class ONOMIX_API COAImpl {

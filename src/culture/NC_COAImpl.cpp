@@ -355,7 +355,7 @@ void NC_COAImpl::decideSegment(coa::RawSegment& segment, classifier::Results* re
         return;
     }
     // Frequency classes and significances serve the rules alone.
-    if (rules_.mayFire(segment)) {
+    if (rules_.mayFireByCountry(segment)) {
         signify(segment);
         const CultureSet cultures = rules_.applyRules(segment);
         // A rule that fires settles the phrase; otherwise the other sources

@@ -92,8 +92,9 @@ public:
     // Splits a cleaned text into the longest overridden runs of words from
     // the left; the other words become pieces of their own.
     void parseOverrides(const std::string& text, std::vector<ParseInfo>& out, NameFieldType field) const;
-    // Decides one phrase into its rollup. The segment's statistics are
-    // replaced by shares and sorted on the way.
+    // Decides one phrase into its rollup. The segment is as the segmentation
+    // hands it out (entry i holds country i's statistics or nothing); its
+    // statistics are replaced by shares and sorted on the way.
     void decideSegment(coa::RawSegment& segment, classifier::Results* results, CultureRollup& rollup,
                        std::ostream* log = nullptr) const;
     // The classifier's verdict on the phrase, its cultures into the rollup.

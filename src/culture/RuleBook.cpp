@@ -53,6 +53,7 @@ CultureSet RuleBook::setRule(const std::vector<int>& countries, CultureSet cultu
         if (!entry) {
             entry.reset(new Rules());
             entry->reserve(50);
+            filedUnder_[table].push_back(country);
         }
         entry->push_back(rule);
     }
@@ -67,6 +68,19 @@ bool RuleBook::mayFire(const coa::RawSegment& segment) const {
     for (const coa::RawCOAStat& stat : segment.stats) {
         if (stat.rawCnt <= 0 && stat.significance < 1) continue;
         if (stat.coaCode >= 0 && stat.coaCode < TABLE_SIZE && tables_[table][stat.coaCode]) return true;
+    }
+    return false;
+}
+
+bool RuleBook::mayFireByCountry(const coa::RawSegment& segment) const {
+    if (!hasRules_) return false;
+    const int table = tableOf(segment.field);
+    if (table < 0) return false;
+    // Every other entry is empty or a country without rules of the field.
+    for (int country : filedUnder_[table]) {
+        if (country >= coa::COA_STAT_COUNT) continue;
+        const coa::RawCOAStat& stat = segment.stats[static_cast<std::size_t>(country)];
+        if (!(stat.rawCnt <= 0 && stat.significance < 1)) return true;
     }
     return false;
 }

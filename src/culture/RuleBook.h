@@ -57,6 +57,10 @@ public:
     // the phrase occurs in (a positive count, or a significance of 1 or more
     // already). Their computation can then be left out.
     bool mayFire(const coa::RawSegment& segment) const;
+    // mayFire for a segment whose entry i holds country i's statistics or
+    // nothing at all, as the segmentation hands it out: it reads only the
+    // countries that rules are filed under, not all 255.
+    bool mayFireByCountry(const coa::RawSegment& segment) const;
 
     // Set by the first setRule, even a refused one.
     bool hasRules() const { return hasRules_; }
@@ -67,6 +71,7 @@ private:
 
     int counters_[2];                               // rule numbers used: surnames, given names
     std::unique_ptr<Rules> tables_[2][TABLE_SIZE];  // table 0 surnames, 1 given names
+    std::vector<int> filedUnder_[2];                // countries with an entry in each table
     bool hasRules_;
 };
 

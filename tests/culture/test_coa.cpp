@@ -278,6 +278,34 @@ TEST(COALookupCallback, KeepsTheCountOfItsField) {
     EXPECT_FALSE(c.hasGiven);
 }
 
+// The folded countries are counted too: the next phrase starts clear of
+// them, and the raw statistics carry them.
+TEST(COALookupCallback, ResetClearsWhatTheFoldingCounted) {
+    struct Case {
+        int inData, folded;
+    } cases[] = {{117, 116}, {50, 66}, {25, 52}};
+    for (const Case& c : cases) {
+        COALookupCallback cb;
+        cb.setFieldMode(2);
+        cb.reset();
+        cb.content(c.inData, 7, 0, 0, 0);
+        cb.combineCOARecs();
+        EXPECT_EQ(7, cb.stats[c.folded].rawCnt) << c.inData;
+        RawSegment raw(2, "NAME");
+        cb.getNCCOAStats(raw, -1);
+        EXPECT_EQ(7, raw.stats[c.folded].rawCnt) << c.inData;
+        EXPECT_EQ(c.folded, raw.stats[c.folded].coaCode) << c.inData;
+        EXPECT_EQ(0, raw.stats[c.inData].rawCnt) << c.inData;
+        cb.reset();
+        for (const RawCOAStat& st : cb.stats) EXPECT_EQ(0, st.rawCnt + st.coaCode) << c.inData;
+        cb.content(75, 3, 0, 0, 0);
+        RawSegment next(2, "NEXT");
+        cb.getNCCOAStats(next, -1);
+        EXPECT_EQ(0, next.stats[c.folded].rawCnt) << c.inData;
+        EXPECT_EQ(3, next.stats[75].rawCnt) << c.inData;
+    }
+}
+
 // With 98 values 1 to 98 a count c has 98 - c values above it: rank c + 1.
 TEST(COALookupCallback, FrequencyClassOfTheRank) {
     std::vector<std::uint64_t> values;

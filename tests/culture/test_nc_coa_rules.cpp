@@ -134,6 +134,51 @@ TEST(RuleBook, SeveralCountriesAndSeveralRules) {
     EXPECT_EQ(CHINESE.value(), book.applyRules(segment(2, {{Z, 1, 10}})).value());
 }
 
+// A segment as the segmentation hands it out may be asked by the countries
+// rules are filed under alone; the answer is the full scan's.
+TEST(RuleBook, MayFireReadsTheCountriesOfItsRules) {
+    RuleBook empty;
+    EXPECT_FALSE(empty.mayFireByCountry(segment(2, {{X, 60, 70}})));
+
+    RuleBook book;
+    book.setRule({X, Y}, CUSTOM1, 2, 50, 50, -1);
+    book.setRule({Y}, CUSTOM2, 2, 50, 50, -1);  // Y filed twice
+    book.setRule({Z}, CHINESE, 1, 1, 1, -1);
+    book.setRule({255}, CUSTOM2, 1, 1, 1, -1);  // no statistic of its own
+    const int W = 30;  // no rule in either field
+    struct Case {
+        NameFieldType field;
+        std::initializer_list<Stat> stats;
+        bool mayFire;
+    } cases[] = {
+        {2, {{X, 0, 0}}, true},            // a count alone
+        {2, {{W, 0, 0}, {Y, 0, 0}}, true}, // behind a country without rules
+        {2, {{W, 90, 90}}, false},
+        {2, {{Z, 90, 90}}, false},         // Z's rule is of given names
+        {1, {{Z, 0, 0}}, true},
+        {1, {{X, 90, 90}, {Y, 90, 90}}, false},
+        {3, {{X, 90, 90}}, false},         // no table for other fields
+        {2, {}, false},
+    };
+    for (const Case& c : cases) {
+        const RawSegment s = segment(c.field, c.stats);
+        EXPECT_EQ(c.mayFire, book.mayFire(s)) << c.field;
+        EXPECT_EQ(c.mayFire, book.mayFireByCountry(s)) << c.field;
+    }
+
+    // Without a count, a significance of 1 or more still counts.
+    struct Significance {
+        double significance;
+        bool mayFire;
+    } significances[] = {{0, false}, {0.99, false}, {1, true}, {40, true}};
+    for (const Significance& c : significances) {
+        RawSegment s = segment(2, {{Y, c.significance, 50}});
+        s.stats[Y].rawCnt = 0;
+        EXPECT_EQ(c.mayFire, book.mayFire(s)) << c.significance;
+        EXPECT_EQ(c.mayFire, book.mayFireByCountry(s)) << c.significance;
+    }
+}
+
 TEST(RuleBook, RefusedRules) {
     RuleBook book;
     struct Case {
