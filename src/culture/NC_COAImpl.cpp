@@ -361,7 +361,7 @@ void NC_COAImpl::decideSegment(coa::RawSegment& segment, classifier::Results* re
         return;
     }
     percentify(segment);
-    sortStats(segment.stats);
+    sortStats(segment);
     int sums[PARTITIONS], order[PARTITIONS];
     const int coaStatus = getCOAStatus(segment, sums, order);
     if (log) {

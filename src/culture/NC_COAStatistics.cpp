@@ -42,19 +42,22 @@ double weightOf(const coa::COATableData& tables, int country, NameFieldType fiel
 // ---------------------------------------------------------------- statistics
 
 void NC_COAImpl::percentify(coa::RawSegment& segment) const {
-    double weights[coa::COA_STAT_COUNT] = {};
+    // Entries left unmarked are empty: they add nothing to the sum and are
+    // written no differently below. Only the marked ones' weights are read.
+    double weights[coa::COA_STAT_COUNT];
     double sum = 0;
-    for (int n = FIRST_COUNTRY; n < coa::COA_STAT_COUNT; ++n) {
+    segment.eachWritten(FIRST_COUNTRY, [&](int n) {
         const coa::RawCOAStat& s = segment.stats[n];
-        if (s.rawCnt <= 0) continue;
+        weights[n] = 0;
+        if (s.rawCnt <= 0) return;
         segment.percentified = true;
         const std::uint64_t total = tables_.getTotalCOACount(static_cast<short>(n), segment.field);
-        if (total == 0) continue;
+        if (total == 0) return;
         weights[n] =
             static_cast<double>(tables_.getPopulation(static_cast<short>(n))) * s.rawCnt / static_cast<double>(total);
         sum += weights[n];
-    }
-    for (int n = FIRST_COUNTRY; n < coa::COA_STAT_COUNT; ++n) {
+    });
+    segment.eachWritten(FIRST_COUNTRY, [&](int n) {
         coa::RawCOAStat& s = segment.stats[n];
         if (sum > 0 && s.rawCnt > 0 && weights[n] > 0) {
             s.percent = static_cast<int>(weights[n] / sum * 100000);
@@ -64,7 +67,7 @@ void NC_COAImpl::percentify(coa::RawSegment& segment) const {
             s.percent = 0;
             s.significance = 0;
         }
-    }
+    });
 }
 
 // The countries of a phrase in the order RawCOAStat::operator< gives them.
@@ -102,6 +105,55 @@ void NC_COAImpl::sortStats(std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& sta
     const auto byCountry = [](const coa::RawCOAStat& a, const coa::RawCOAStat& b) { return a.coaCode < b.coaCode; };
     if (!std::is_sorted(stats.begin() + static_cast<std::ptrdiff_t>(heldCount), stats.end(), byCountry))
         std::stable_sort(stats.begin() + static_cast<std::ptrdiff_t>(heldCount), stats.end(), byCountry);
+}
+
+void NC_COAImpl::sortStats(coa::RawSegment& segment) {
+    std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& stats = segment.stats;
+    // The marked entries taken out: those with a share or a count sorted to
+    // the front; the empty ones that are not all zero to the back, behind
+    // every all-zero (country 0) entry and ordered by country, as the other
+    // sort leaves them.
+    thread_local coa::RawCOAStat held[coa::COA_STAT_COUNT], empty[coa::COA_STAT_COUNT];
+    size_t heldCount = 0, emptyCount = 0;
+    // Left to the other: a negative share or count, and an empty entry
+    // that would sort among or before the unmarked ones (country 0 or
+    // below) without being all zero like them.
+    bool other = false;
+    segment.eachWritten(0, [&](int n) {
+        const coa::RawCOAStat& s = stats[n];
+        if (s.percent < 0 || s.rawCnt < 0) other = true;
+        if (s.percent == 0 && s.rawCnt == 0) {
+            const bool zero = s.coaCode == 0 && s.frequency == 0 && s.significance == 0;
+            if (s.coaCode <= 0 && !zero) other = true;
+            if (!zero) empty[emptyCount++] = s;
+        } else {
+            held[heldCount++] = s;
+        }
+    });
+    if (other) {
+        sortStats(stats);
+        segment.written.fill(~std::uint64_t(0));
+        return;
+    }
+    segment.eachWritten(0, [&](int n) { stats[n] = coa::RawCOAStat(); });
+    segment.written.fill(0);
+    // In the order the other takes them out (from the back), so that equal
+    // entries, were there any, end as they would there.
+    std::reverse(held, held + heldCount);
+    std::sort(held, held + heldCount);
+    for (size_t i = 0; i < heldCount; ++i) {
+        stats[i] = held[i];
+        segment.markWritten(static_cast<int>(i));
+    }
+    // Behind the others by country (the stable sort of the other keeps
+    // their index order, which is that of their countries here).
+    std::stable_sort(empty, empty + emptyCount,
+                     [](const coa::RawCOAStat& a, const coa::RawCOAStat& b) { return a.coaCode < b.coaCode; });
+    const size_t back = stats.size() - emptyCount;
+    for (size_t i = 0; i < emptyCount; ++i) {
+        stats[back + i] = empty[i];
+        segment.markWritten(static_cast<int>(back + i));
+    }
 }
 
 int NC_COAImpl::getCOAStatus(const coa::RawSegment& segment, int* sums, int* order) {
@@ -158,22 +210,22 @@ int NC_COAImpl::getCOAStatus(const coa::RawSegment& segment, int* sums, int* ord
 
 void NC_COAImpl::signify(coa::RawSegment& segment) const {
     double total = 0;
-    for (int n = 1; n < coa::COA_STAT_COUNT; ++n) {
+    segment.eachWritten(1, [&](int n) {
         coa::RawCOAStat& s = segment.stats[n];
-        if (s.rawCnt <= 0) continue;
+        if (s.rawCnt <= 0) return;
         s.frequency =
             frequencyClass(tables_.getRank(static_cast<short>(n), segment.field, static_cast<unsigned long>(s.rawCnt)));
         s.significance = s.rawCnt * weightOf(tables_, n, segment.field, s.rawCnt);
         total += s.significance;
-    }
-    for (int n = 1; n < coa::COA_STAT_COUNT; ++n) {
+    });
+    segment.eachWritten(1, [&](int n) {
         coa::RawCOAStat& s = segment.stats[n];
-        if (s.rawCnt <= 0) continue;
+        if (s.rawCnt <= 0) return;
         double share = s.significance / total;
         if (share < 0.01) share += 0.005;
         const int p = static_cast<int>(share * 100);
         s.significance = p > 0 ? p : 0;
-    }
+    });
 }
 
 }  // namespace cc
