@@ -13,6 +13,7 @@
 // has already folded to ASCII (MULLER).
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,9 +68,34 @@ struct ONOMIX_API RawSegment {
     CultureSet overrides;                          // cultures of a user override of the phrase
     std::array<RawCOAStat, COA_STAT_COUNT> stats;  // entry i for country i; all zero without occurrences
     bool percentified = false;                     // counts replaced by shares
+    // The entries that may hold anything, a bit each (bit i of word i / 64):
+    // every other entry is all zero. A phrase names a few countries of the
+    // 255, so readers that skip the rest cost little. Every bit is set in a
+    // segment made here (its entries may be written freely); the
+    // segmentation that lends its segment to a callback marks only what it
+    // wrote, and whoever writes another entry of such a segment marks it.
+    std::array<std::uint64_t, (COA_STAT_COUNT + 63) / 64> written;
 
-    RawSegment() : stats() {}
-    RawSegment(NameFieldType field, const std::string& text) : field(field), text(text), stats() {}
+    RawSegment() : stats() { written.fill(~std::uint64_t(0)); }
+    RawSegment(NameFieldType field, const std::string& text) : field(field), text(text), stats() {
+        written.fill(~std::uint64_t(0));
+    }
+    bool mayHold(int country) const { return (written[country >> 6] >> (country & 63)) & 1; }
+    void markWritten(int country) { written[country >> 6] |= std::uint64_t(1) << (country & 63); }
+    // f(country) for every country whose entry may hold anything, from
+    // `from` on, in ascending order (the order of a scan over all of them).
+    template <typename F>
+    void eachWritten(int from, F f) const {
+        for (int word = from >> 6; word < static_cast<int>(written.size()); ++word) {
+            std::uint64_t bits = written[word];
+            if (word == from >> 6) bits &= ~std::uint64_t(0) << (from & 63);
+            for (; bits != 0; bits &= bits - 1) {
+                const int country = word * 64 + __builtin_ctzll(bits);
+                if (country >= COA_STAT_COUNT) return;
+                f(country);
+            }
+        }
+    }
 };
 
 class COAImpl;

@@ -1,6 +1,7 @@
 #include "culture/COAImpl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -158,6 +159,7 @@ void COALookupCallback::getNCCOAStats(RawSegment& segment, int, std::ostream* lo
         s = RawCOAStat();
         s.coaCode = n;
         s.rawCnt = stats[n].rawCnt;
+        segment.markWritten(n);
     });
 }
 
@@ -335,15 +337,26 @@ bool COAImpl::eachRawSegment(const std::string& cleanedText, const NameFieldType
                              const std::function<void(RawSegment&)>& each, std::ostream* log) const {
     // A callback of this thread, kept between fields: making one clears its
     // statistics of every country, while a reset clears only those the last
-    // phrase counted. A segmentation started from inside `each` takes one of
-    // its own.
+    // phrase counted. The same holds for the segment handed out, whose
+    // entries are cleared where it marks them written. A segmentation
+    // started from inside `each` takes a callback and a segment of its own.
     thread_local COALookupCallback kept;
+    thread_local RawSegment keptSegment = [] {
+        RawSegment s;
+        s.written.fill(0);
+        return s;
+    }();
     thread_local bool keptInUse = false;
     std::unique_ptr<COALookupCallback> own;
+    std::unique_ptr<RawSegment> ownSegment;
     COALookupCallback* lent = &kept;
+    RawSegment* lentSegment = &keptSegment;
     if (keptInUse) {
         own.reset(new COALookupCallback());
         lent = own.get();
+        ownSegment.reset(new RawSegment());
+        ownSegment->written.fill(0);
+        lentSegment = ownSegment.get();
     } else {
         kept.reset();
         keptInUse = true;
@@ -355,15 +368,23 @@ bool COAImpl::eachRawSegment(const std::string& cleanedText, const NameFieldType
         }
     } release{!own};
     COALookupCallback& callback = *lent;
+    RawSegment& current = *lentSegment;
     callback.setFieldMode(field, log);
     // One segment at a time, made afresh in the same place: a segment carries
     // a statistic per country, too much to keep one per word of a long text.
-    RawSegment current;
+    // It is cleared before each phrase rather than after, so that a callback
+    // that throws leaves nothing behind for the next.
     return segment(kdx_, cleanedText, field, callback, [&](std::size_t begin, std::size_t end, bool known) {
+        current.eachWritten(0, [&](int country) { current.stats[static_cast<std::size_t>(country)] = RawCOAStat(); });
+        current.written.fill(0);
+        // A callback that wrote an entry it did not mark broke the promise
+        // the clearing rests on.
+        assert(std::all_of(current.stats.begin(), current.stats.end(), [](const RawCOAStat& s) {
+            return s.percent == 0 && s.coaCode == 0 && s.frequency == 0 && s.rawCnt == 0 && s.significance == 0;
+        }));
         current.field = field;
         current.text.assign(cleanedText, begin, end - begin);
         current.overrides = CultureSet();
-        current.stats.fill(RawCOAStat());
         current.percentified = false;
         if (known) callback.getNCCOAStats(current, -1, log);
         each(current);

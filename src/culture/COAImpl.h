@@ -95,7 +95,8 @@ public:
                       std::ostream* log = nullptr) const;
     // The raw segments of fillSegments, handed to `each` one at a time in
     // text order instead of appended; `each` may change the segment it gets,
-    // which lives until the next one comes.
+    // which lives until the next one comes, where its `written` marks allow
+    // (an entry written outside them is marked too).
     bool eachRawSegment(const std::string& cleanedText, const NameFieldType& field,
                         const std::function<void(RawSegment&)>& each, std::ostream* log = nullptr) const;
 

@@ -103,6 +103,9 @@ public:
     // countries with a share or a count sorted, the empty ones behind them
     // by country.
     static void sortStats(std::array<coa::RawCOAStat, coa::COA_STAT_COUNT>& stats);
+    // The same for a segment, reading only the entries it marks written and
+    // marking where they go: the statistics come out as the other gives them.
+    static void sortStats(coa::RawSegment& segment);
     // Sums the shares of the sorted statistics by culture partition and
     // orders the partitions; PARTITIONS entries each.
     static int getCOAStatus(const coa::RawSegment& segment, int* sums, int* order);

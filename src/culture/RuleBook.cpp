@@ -109,11 +109,14 @@ CultureSet RuleBook::applyRules(const coa::RawSegment& segment) const {
     std::fill(position, position + ruleCount, -1);
     std::size_t appliedCount = 0;
 
-    for (const coa::RawCOAStat& stat : segment.stats) {
-        if (stat.coaCode < 0 || stat.coaCode >= TABLE_SIZE) continue;
+    // An entry the segment does not mark is all zero: no significance, so
+    // no rule of it counts.
+    segment.eachWritten(0, [&](int n) {
+        const coa::RawCOAStat& stat = segment.stats[static_cast<std::size_t>(n)];
+        if (stat.coaCode < 0 || stat.coaCode >= TABLE_SIZE) return;
         const double s = stat.significance;
         const Rules* rules = tables_[table][stat.coaCode].get();
-        if (rules == nullptr || s < 1) continue;
+        if (rules == nullptr || s < 1) return;
         for (const Rule& rule : *rules) {
             int& slot = position[static_cast<std::size_t>(rule.id)];
             if (slot >= 0) {
@@ -126,7 +129,7 @@ CultureSet RuleBook::applyRules(const coa::RawSegment& segment) const {
                 applied[appliedCount++] = {&rule, static_cast<int>(s), stat.frequency, 1};
             }
         }
-    }
+    });
 
     // The statistics with a positive significance, highest first; of equal
     // ones the later stands first. Only a rule with a margin reads them, so
@@ -135,12 +138,14 @@ CultureSet RuleBook::applyRules(const coa::RawSegment& segment) const {
     bool rankedYet = false;
     auto rank = [&]() {
         rankedYet = true;
-        for (const coa::RawCOAStat& stat : segment.stats) {
+        // Unmarked entries hold no significance: none would be placed.
+        segment.eachWritten(0, [&](int n) {
+            const coa::RawCOAStat& stat = segment.stats[static_cast<std::size_t>(n)];
             const double s = stat.significance;
             auto at = ranked.begin();
             while (at != ranked.end() && (*at)->significance > s) ++at;
             if (at != ranked.end() || s > 0) ranked.insert(at, &stat);
-        }
+        });
     };
 
     std::int64_t result = 0;

@@ -26,10 +26,38 @@ bool Taqs::validateEntry(const std::string& cleanedText, Culture culture, TokenT
     return true;
 }
 
+Taqs::Taqs(const Taqs& other)
+    : lists_(other.lists_), changes_(other.changes_), errorMessage_(other.errorMessage_), error_(other.error_) {
+    refile();
+}
+
+Taqs& Taqs::operator=(const Taqs& other) {
+    if (this == &other) return *this;
+    lists_ = other.lists_;
+    changes_ = other.changes_;
+    errorMessage_ = other.errorMessage_;
+    error_ = other.error_;
+    refile();
+    return *this;
+}
+
+void Taqs::file(const TaqKey& key, const TaqList* list) {
+    if (key.category >= 0 && key.category < TABLE_CATEGORIES && key.culture >= 0 && key.culture < TABLE_CULTURES)
+        table_[static_cast<size_t>(key.category * TABLE_CULTURES + key.culture)] = list;
+}
+
+void Taqs::refile() {
+    table_.fill(nullptr);
+    for (const auto& e : lists_) file(e.first, &e.second);
+}
+
 void Taqs::addOne(const std::string& cleanedText, Culture culture, TokenType type, TokenPosition position) {
     TaqKey key{categoryOf(type), culture};
     auto it = lists_.find(key);
-    if (it == lists_.end()) it = lists_.emplace(key, TaqList(culture)).first;
+    if (it == lists_.end()) {
+        it = lists_.emplace(key, TaqList(culture)).first;
+        file(key, &it->second);
+    }
     it->second.add(cleanedText, type, position);
     ++changes_;
 }
@@ -64,6 +92,8 @@ void Taqs::remove(const std::string& text, Culture culture, NameCategory categor
 }
 
 const TaqList* Taqs::list(NameCategory category, Culture culture) const {
+    if (category >= 0 && category < TABLE_CATEGORIES && culture >= 0 && culture < TABLE_CULTURES)
+        return table_[static_cast<size_t>(category * TABLE_CULTURES + culture)];
     auto it = lists_.find(TaqKey{category, culture});
     return it == lists_.end() ? nullptr : &it->second;
 }

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_ENGINE_TAQS_H
 #define ONOMIX_ENGINE_TAQS_H
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -30,6 +31,9 @@ public:
     };
 
     Taqs() : error_(NoTableError) {}
+    // The lists' table points into the lists: a copy files its own.
+    Taqs(const Taqs& other);
+    Taqs& operator=(const Taqs& other);
 
     // Name category of a TAQ type: 1 for 3-6, 2 for 7 and 9-12, else 0.
     static NameCategory categoryOf(TokenType type);
@@ -75,7 +79,16 @@ public:
 private:
     void addOne(const std::string& cleanedText, Culture culture, TokenType type, TokenPosition position);
 
+    // Files a list of lists_ in the table; refile() files them all.
+    void file(const TaqKey& key, const TaqList* list);
+    void refile();
+
     std::map<TaqKey, TaqList> lists_;
+    // The lists by category and culture, so that a lookup, made for every
+    // field a name is packed in, does not walk the map; a list of a key
+    // outside the table is found in the map. A map's elements never move.
+    static constexpr int TABLE_CATEGORIES = 4, TABLE_CULTURES = 64;
+    std::array<const TaqList*, TABLE_CATEGORIES * TABLE_CULTURES> table_{};
     std::uint64_t changes_ = 0;
     std::string errorMessage_;
     MessageId error_;

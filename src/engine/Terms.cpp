@@ -38,7 +38,7 @@ bool Terms::validateEntry(const std::string& cleanedText, NameFieldType, Culture
 bool Terms::add(const std::string& text, NameFieldType fieldType, Culture culture, double weight) {
     std::string cleaned = clean(text, categoryOf(fieldType));
     if (!validateEntry(cleaned, fieldType, culture, weight)) return false;
-    lists_[TermKey{fieldType, culture}].add(cleaned, weight);
+    listFor(TermKey{fieldType, culture}).add(cleaned, weight);
     ++changes_;
     addGroup(cleaned, fieldType, culture, weight);
     return true;
@@ -53,7 +53,7 @@ Culture Terms::groupOf(Culture culture) {
 void Terms::addGroup(const std::string& cleanedText, NameFieldType fieldType, Culture culture, double weight) {
     const Culture group = groupOf(culture);
     if (group >= 0) {
-        lists_[TermKey{fieldType, group}].add(cleanedText, weight);
+        listFor(TermKey{fieldType, group}).add(cleanedText, weight);
         ++changes_;
     }
 }
@@ -65,7 +65,45 @@ void Terms::remove(const std::string& text, NameFieldType fieldType, Culture cul
     ++changes_;
 }
 
+Terms::Terms(const Terms& other)
+    : lists_(other.lists_),
+      origin_(other.origin_),
+      changes_(other.changes_),
+      errorMessage_(other.errorMessage_),
+      error_(other.error_) {
+    refile();
+}
+
+Terms& Terms::operator=(const Terms& other) {
+    if (this == &other) return *this;
+    lists_ = other.lists_;
+    origin_ = other.origin_;
+    changes_ = other.changes_;
+    errorMessage_ = other.errorMessage_;
+    error_ = other.error_;
+    refile();
+    return *this;
+}
+
+TermList& Terms::listFor(const TermKey& key) {
+    TermList& list = lists_[key];
+    if (key.fieldType >= 0 && key.fieldType < TABLE_FIELDS && key.culture >= 0 && key.culture < TABLE_CULTURES)
+        table_[static_cast<size_t>(key.fieldType * TABLE_CULTURES + key.culture)] = &list;
+    return list;
+}
+
+void Terms::refile() {
+    table_.fill(nullptr);
+    for (const auto& e : lists_) {
+        const TermKey& key = e.first;
+        if (key.fieldType >= 0 && key.fieldType < TABLE_FIELDS && key.culture >= 0 && key.culture < TABLE_CULTURES)
+            table_[static_cast<size_t>(key.fieldType * TABLE_CULTURES + key.culture)] = &e.second;
+    }
+}
+
 const TermList* Terms::list(NameFieldType fieldType, Culture culture) const {
+    if (fieldType >= 0 && fieldType < TABLE_FIELDS && culture >= 0 && culture < TABLE_CULTURES)
+        return table_[static_cast<size_t>(fieldType * TABLE_CULTURES + culture)];
     auto it = lists_.find(TermKey{fieldType, culture});
     return it == lists_.end() ? nullptr : &it->second;
 }
@@ -116,7 +154,7 @@ void Terms::addToAll(const std::string& cleanedText, NameFieldType fieldType, co
                      double weight) {
     std::vector<TermList*> receivers;
     const auto take = [&](Culture c) {
-        TermList* l = &lists_[TermKey{fieldType, c}];
+        TermList* l = &listFor(TermKey{fieldType, c});
         if (std::find(receivers.begin(), receivers.end(), l) == receivers.end()) receivers.push_back(l);
     };
     for (Culture c : cultures) {

@@ -1,6 +1,7 @@
 #ifndef ONOMIX_ENGINE_TERMS_H
 #define ONOMIX_ENGINE_TERMS_H
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,9 @@ public:
     };
 
     Terms() : error_(NoTableError) {}
+    // The lists' table points into the lists: a copy files its own.
+    Terms(const Terms& other);
+    Terms& operator=(const Terms& other);
 
     // Name category whose characters a term of the field type keeps.
     static NameCategory categoryOf(NameFieldType fieldType) { return fieldType == 3 ? 2 : 1; }
@@ -89,7 +93,17 @@ private:
     static void changeTogether(const std::vector<TermList*>& lists,
                                const std::function<void(TermList::Table&)>& change);
 
+    // The list of a key, made where there is none and filed in the table;
+    // refile() files them all.
+    TermList& listFor(const TermKey& key);
+    void refile();
+
     std::map<TermKey, TermList> lists_;
+    // The lists by field type and culture, so that a lookup, made for every
+    // field a name is packed in, does not walk the map; a list of a key
+    // outside the table is found in the map. A map's elements never move.
+    static constexpr int TABLE_FIELDS = 4, TABLE_CULTURES = 64;
+    std::array<const TermList*, TABLE_FIELDS * TABLE_CULTURES> table_{};
     std::shared_ptr<const Terms> origin_;  // the terms a shared load copied, kept for the next one
     std::uint64_t changes_ = 0;
     std::string errorMessage_;

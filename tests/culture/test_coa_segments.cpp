@@ -282,6 +282,17 @@ TEST_F(Segmentation, CookedAndStreamedSegmentsAgreeWithTheRawOnes) {
             EXPECT_EQ(rawFound, cookedFound) << text;
             EXPECT_EQ(rawFound, streamedFound) << text;
             EXPECT_EQ(describe(raw), describe(streamed)) << text;
+            // A callback that sorts its segment and writes where the marks
+            // allow, as the decision does, leaves the next segment as
+            // clean as the first: the segment lent is cleared by its marks.
+            std::vector<RawSegment> changed;
+            coa.eachRawSegment(text, field, [&](RawSegment& s) {
+                changed.push_back(s);
+                NC_COAImpl::sortStats(s);
+                s.eachWritten(0, [&](int n) { s.stats[static_cast<size_t>(n)].frequency = 7; });
+                s.percentified = true;
+            });
+            EXPECT_EQ(describe(raw), describe(changed)) << text;
             ASSERT_EQ(raw.size(), cooked.size()) << text;
             for (size_t i = 0; i < raw.size(); ++i) EXPECT_EQ(raw[i].text, cooked[i].text) << text;
         }

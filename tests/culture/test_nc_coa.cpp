@@ -320,6 +320,91 @@ TEST(NC_COAShares, SignificanceForTheRules) {
     EXPECT_EQ(0, s.stats[GB].significance);
 }
 
+// A segment as the segmentation lends it marks only the countries it wrote;
+// shares, significances and the sort read only those. Each step gives what
+// it gives a segment whose every entry may hold something, entry for entry
+// and field for field, and the marks cover every entry left non-zero.
+TEST(NC_COAShares, MarkedCountriesReadAsAllOfThem) {
+    NC_COAImpl impl;
+    struct Stat {
+        int country, percent, rawCnt, frequency;
+        double significance;
+        int coaCode;  // -1: the country's own number
+    };
+    const struct Case {
+        const char* what;
+        std::vector<Stat> stats;
+    } cases[] = {
+        {"no country", {}},
+        {"one country", {{GB, 0, 10, 0, 0, -1}}},
+        {"countries out of order", {{GD, 0, 3, 0, 0, -1}, {FR, 0, 20, 0, 0, -1}, {GB, 0, 10, 0, 0, -1}}},
+        {"a country without names among others", {{GB, 0, 10, 0, 0, -1}, {VA, 0, 5, 0, 0, -1}}},
+        {"only countries without names", {{VA, 0, 5, 0, 0, -1}, {TM, 0, 3, 0, 0, -1}, {QA, 0, 7, 0, 0, -1}}},
+        {"countries at the edges of the marks",
+         {{63, 0, 4, 0, 0, -1},
+          {64, 0, 4, 0, 0, -1},
+          {127, 0, 9, 0, 0, -1},
+          {128, 0, 2, 0, 0, -1},
+          {191, 0, 6, 0, 0, -1},
+          {192, 0, 6, 0, 0, -1},
+          {254, 0, 8, 0, 0, -1}}},
+        {"below the first country", {{3, 0, 12, 0, 0, -1}, {GB, 0, 10, 0, 0, -1}}},
+        {"only below the first country", {{3, 0, 12, 0, 0, -1}}},
+        {"empty entries carrying each other's numbers",
+         {{FR, 0, 0, 0, 3.0, GD}, {GD, 0, 0, 0, 2.0, FR}, {GB, 0, 10, 0, 0, -1}}},
+        {"shares already given, equal ones by count", {{QA, 300, 5, 10, 0, -1}, {YE, 300, 9, 10, 0, -1}, {UZ, 300, 5, 10, 0, -1}}},
+        {"an empty entry keeping its number and significance", {{FR, 0, 0, 0, 3.0, -1}, {GB, 0, 10, 0, 0, -1}}},
+        {"an empty entry of country 0 that is not all zero", {{FR, 0, 0, 30, 0, 0}, {GB, 0, 10, 0, 0, -1}}},
+        {"an empty entry numbered below 0", {{FR, 0, 0, 0, 0, -4}, {GB, 0, 10, 0, 0, -1}}},
+        {"a negative share", {{GB, -5, 2, 10, 0, -1}, {FR, 400, 2, 10, 0, -1}}},
+        {"a negative count", {{GB, 0, -1, 10, 0, -1}, {FR, 400, 2, 10, 0, -1}}},
+    };
+    // The steps in the orders the decision takes them.
+    const std::vector<std::function<void(RawSegment&)>> steps[] = {
+        {[](RawSegment& s) { NC_COAImpl::sortStats(s); }},
+        {[&](RawSegment& s) { impl.percentify(s); }, [](RawSegment& s) { NC_COAImpl::sortStats(s); }},
+        {[&](RawSegment& s) { impl.signify(s); }, [&](RawSegment& s) { impl.percentify(s); },
+         [](RawSegment& s) { NC_COAImpl::sortStats(s); }},
+        {[&](RawSegment& s) { impl.signify(s); }},
+    };
+    for (const Case& c : cases) {
+        for (size_t k = 0; k < sizeof steps / sizeof steps[0]; ++k) {
+            RawSegment marked(2, "NAME");
+            marked.written.fill(0);
+            for (const Stat& x : c.stats) {
+                marked.stats[x.country] = {x.percent, x.coaCode < 0 ? x.country : x.coaCode, x.frequency, x.rawCnt,
+                                           x.significance};
+                marked.markWritten(x.country);
+            }
+            RawSegment whole(marked);
+            whole.written.fill(~std::uint64_t(0));
+            for (const auto& step : steps[k]) step(marked);
+            // The whole segment takes the sort of all 255 entries.
+            for (size_t i = 0; i < steps[k].size(); ++i) {
+                if (i + 1 == steps[k].size() && k < 3)
+                    NC_COAImpl::sortStats(whole.stats);
+                else
+                    steps[k][i](whole);
+            }
+            EXPECT_EQ(whole.percentified, marked.percentified) << c.what << ", steps " << k;
+            for (int n = 0; n < coa::COA_STAT_COUNT; ++n) {
+                SCOPED_TRACE(std::string(c.what) + ", steps " + std::to_string(k) + ", entry " + std::to_string(n));
+                const RawCOAStat& a = whole.stats[n];
+                const RawCOAStat& b = marked.stats[n];
+                EXPECT_EQ(a.coaCode, b.coaCode);
+                EXPECT_EQ(a.percent, b.percent);
+                EXPECT_EQ(a.rawCnt, b.rawCnt);
+                EXPECT_EQ(a.frequency, b.frequency);
+                EXPECT_EQ(a.significance, b.significance);
+                if (!marked.mayHold(n)) {
+                    EXPECT_TRUE(b.coaCode == 0 && b.percent == 0 && b.rawCnt == 0 && b.frequency == 0 &&
+                                b.significance == 0);
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- whole decisions
 
 ImageBuilder decisionBuilder() {

@@ -210,6 +210,8 @@ private:
         }
         impl_.percentify(segment);
         std::sort(segment.stats.begin(), segment.stats.end());
+        // The sort moved entries anywhere: the segmentation clears them all.
+        segment.written.fill(~std::uint64_t(0));
         int sums[PARTITIONS], order[PARTITIONS];
         const int coaStatus = NC_COAImpl::getCOAStatus(segment, sums, order);
         if (coaStatus == COA_NONE) {

@@ -52,6 +52,34 @@ TEST(TaqsAdd, GroupAndMemberCulturesFindTheTaq) {
     }
 }
 
+// Lookups go through a table that points into the lists: a copy, made or
+// assigned, answers from its own lists, not from those it was copied from.
+TEST(TaqsAdd, ACopyAnswersFromItsOwnLists) {
+    Taqs original, assigned;
+    ASSERT_TRUE(assigned.add("dr", 45, 3, 'E'));
+    ASSERT_TRUE(original.add("mr", 1, 3, 'E'));
+    ASSERT_TRUE(original.add("gmbh", 45, 9, 'E'));
+    Taqs copied(original);
+    assigned = original;
+    // Into a list the copies hold too, and into a new one.
+    ASSERT_TRUE(original.add("sir", 1, 3, 'E'));
+    ASSERT_TRUE(original.add("sri", 6, 3, 'E'));
+    for (const Taqs* t : {&copied, &assigned}) {
+        EXPECT_EQ(personalCultures(*t, "MR"), "1,19");
+        EXPECT_TRUE(found(*t, "GMBH", 2, 45));
+        EXPECT_EQ(personalCultures(*t, "SIR"), "");
+        EXPECT_EQ(personalCultures(*t, "SRI"), "");
+        EXPECT_EQ(personalCultures(*t, "DR"), "");
+        EXPECT_EQ(t->list(1, 6), nullptr);
+    }
+    EXPECT_EQ(personalCultures(original, "SIR"), "1,19");
+    // A copy's own change stays in it.
+    ASSERT_TRUE(copied.add("lord", 1, 3, 'E'));
+    EXPECT_EQ(personalCultures(copied, "LORD"), "1,19");
+    EXPECT_EQ(personalCultures(original, "LORD"), "");
+    EXPECT_EQ(personalCultures(assigned, "LORD"), "");
+}
+
 TEST(TaqsAdd, TextIsCleanedForTheCategoryOfItsType) {
     Taqs t;
     EXPECT_TRUE(t.add("o'brien & sons", 1, 3, 'E'));  // personal: letters only

@@ -120,6 +120,34 @@ TEST(TermsAdd, CleaningFollowsTheFieldType) {
     EXPECT_EQ(w, 0.5);
 }
 
+// Lookups go through a table that points into the lists: a copy, made or
+// assigned, answers from its own lists, not from those it was copied from.
+TEST(TermsAdd, ACopyAnswersFromItsOwnLists) {
+    Terms original, assigned;
+    ASSERT_TRUE(assigned.add("ZZOLD", 1, 45, 0.5));
+    ASSERT_TRUE(original.add("ZZWORD", 1, 45, 0.7));
+    ASSERT_TRUE(original.add("ZZFIRM", 3, 2, 0.6));
+    Terms copied(original);
+    assigned = original;
+    // Into a list the copies hold too, and into a new one.
+    ASSERT_TRUE(original.add("ZZLATER", 1, 45, 0.4));
+    ASSERT_TRUE(original.add("ZZNEW", 2, 6, 0.3));
+    for (const Terms* t : {&copied, &assigned}) {
+        EXPECT_EQ(weightOf(*t, "ZZWORD", 1, 45), 0.7);
+        EXPECT_EQ(weightOf(*t, "ZZFIRM", 3, 2), 0.6);
+        EXPECT_EQ(weightOf(*t, "ZZLATER", 1, 45), -1);
+        EXPECT_EQ(weightOf(*t, "ZZOLD", 1, 45), -1);
+        EXPECT_EQ(t->list(2, 6), nullptr);
+    }
+    EXPECT_EQ(weightOf(original, "ZZLATER", 1, 45), 0.4);
+    EXPECT_EQ(weightOf(original, "ZZNEW", 2, 6), 0.3);
+    // A copy's own change stays in it.
+    ASSERT_TRUE(copied.add("ZZMINE", 1, 45, 0.2));
+    EXPECT_EQ(weightOf(copied, "ZZMINE", 1, 45), 0.2);
+    EXPECT_EQ(weightOf(original, "ZZMINE", 1, 45), -1);
+    EXPECT_EQ(weightOf(assigned, "ZZMINE", 1, 45), -1);
+}
+
 TEST(TermsAdd, RefusalsAndTheirErrorTexts) {
     Terms t;
     EXPECT_FALSE(t.add("", 3, 7, 0.5));
