@@ -16,17 +16,32 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& what) { throw Exception(PackedRecordRefused, what); }
 
+// The refusals of the writers below, kept out of line: every name compared
+// for the first time is packed several times over, and the messages built
+// in line kept the compiler from inlining the byte writers.
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void refuseTooLong() {
+    refuse("cannot pack name: record longer than its largest size");
+}
+
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void refuseByte(const char* what, std::uint64_t value) {
+    refuse(std::string("cannot pack name: ") + what + " " + std::to_string(value) + " does not fit a byte");
+}
+
 // A record being written, in place: the checks before writing bound it to
 // MaxSize bytes, and a write beyond them is refused all the same.
 class RecordBuffer {
 public:
     RecordBuffer() : size_(0) {}
     void push_back(unsigned char b) {
-        if (size_ == PackedName::MaxSize) refuse("cannot pack name: record longer than its largest size");
+        if (size_ == PackedName::MaxSize) refuseTooLong();
         bytes_[size_++] = b;
     }
+    // A text that would not fit is refused before any of it is written;
+    // the record is dropped on a refusal, so that is all a caller sees.
     void append(const std::string& text) {
-        for (char c : text) push_back(static_cast<unsigned char>(c));
+        if (text.size() > PackedName::MaxSize - size_) refuseTooLong();
+        std::memcpy(bytes_ + size_, text.data(), text.size());
+        size_ += text.size();
     }
     unsigned char& operator[](size_t i) { return bytes_[i]; }
     const unsigned char* data() const { return bytes_; }
@@ -41,15 +56,17 @@ private:
 // refused rather than wrapped: a wrapped position would send a reader to the
 // wrong bytes.
 void putByte(RecordBuffer& buf, std::uint64_t value, const char* what) {
-    if (value > 255)
-        refuse(std::string("cannot pack name: ") + what + " " + std::to_string(value) + " does not fit a byte");
+    if (value > 255) refuseByte(what, value);
     buf.push_back(static_cast<unsigned char>(value));
 }
 
 // Cultures travel as one byte; -1 (not given) is stored as 255.
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void refuseCulture(Culture culture) {
+    refuse("cannot pack name: culture " + std::to_string(culture) + " does not fit a byte");
+}
+
 unsigned char cultureByte(Culture culture) {
-    if (culture < -1 || culture > 255)
-        refuse("cannot pack name: culture " + std::to_string(culture) + " does not fit a byte");
+    if (culture < -1 || culture > 255) refuseCulture(culture);
     return static_cast<unsigned char>(culture);
 }
 
