@@ -415,11 +415,13 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
     double max = 0.0;
     unsigned i = 0;  // query stem index
     for (unsigned qi = 0; qi < qTokens && i < MaxStems; ++qi) {
-        if (tokenOf(query, qi)[PackedName::tokenType] != 1) continue;
+        const unsigned char* qt = tokenOf(query, qi);
+        if (qt[PackedName::tokenType] != 1) continue;
         const BufString qTok = tokenText(query, qi);
         unsigned k = 0;  // data stem index
         for (unsigned di = 0; di < dTokens && k < MaxStems; ++di) {
-            if (tokenOf(data, di)[PackedName::tokenType] != 1) continue;
+            const unsigned char* dt = tokenOf(data, di);
+            if (dt[PackedName::tokenType] != 1) continue;
             const BufString dTok = tokenText(data, di);
             if (log_.enabled()) log_.log(tokensKey, LogPair(WhyQuery, qTok.str()), LogPair(WhyData, dTok.str()));
 
@@ -428,10 +430,13 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
             // score as initials.
             const bool initial = (qTok.size() == 1 || dTok.size() == 1) && initialScore(qTok, dTok, pair);
             if (!initial) {
+                // The flags variantScore reads first are read here: most
+                // pairs have no variants to look up.
                 if (qTok == dTok) {
                     pair = 1.0;
                     if (log_.enabled()) log_.log(WhyExactMatchId, LogPair(WhyScore, pair));
-                } else if (!variantScore(query, data, static_cast<int>(qi), static_cast<int>(di), pair)) {
+                } else if (!(parms_.matchVariants && PackedName::hasVariants(qt) && PackedName::hasVariants(dt)) ||
+                           !variantScore(query, data, static_cast<int>(qi), static_cast<int>(di), pair)) {
                     pair = similarity(qTok, dTok);
                 }
             }
@@ -453,7 +458,9 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
             }
 
             double weight = 1.0;
-            applyTermWeight(query, data, static_cast<int>(qi), static_cast<int>(di), pair, weight);
+            // Only a term weighs: the flags applyTermWeight reads first.
+            if (qt[PackedName::tokenIsTerm] == 1 || dt[PackedName::tokenIsTerm] == 1)
+                applyTermWeight(query, data, static_cast<int>(qi), static_cast<int>(di), pair, weight);
 
             scores_[k][i] = pair;
             weights_[k][i] = weight;
