@@ -415,11 +415,13 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
     double max = 0.0;
     unsigned i = 0;  // query stem index
     for (unsigned qi = 0; qi < qTokens && i < MaxStems; ++qi) {
-        if (tokenOf(query, qi)[PackedName::tokenType] != 1) continue;
+        const unsigned char* qt = tokenOf(query, qi);
+        if (qt[PackedName::tokenType] != 1) continue;
         const BufString qTok = tokenText(query, qi);
         unsigned k = 0;  // data stem index
         for (unsigned di = 0; di < dTokens && k < MaxStems; ++di) {
-            if (tokenOf(data, di)[PackedName::tokenType] != 1) continue;
+            const unsigned char* dt = tokenOf(data, di);
+            if (dt[PackedName::tokenType] != 1) continue;
             const BufString dTok = tokenText(data, di);
             if (log_.enabled()) log_.log(tokensKey, LogPair(WhyQuery, qTok.str()), LogPair(WhyData, dTok.str()));
 
@@ -428,10 +430,13 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
             // score as initials.
             const bool initial = (qTok.size() == 1 || dTok.size() == 1) && initialScore(qTok, dTok, pair);
             if (!initial) {
+                // The flags variantScore reads first are read here: most
+                // pairs have no variants to look up.
                 if (qTok == dTok) {
                     pair = 1.0;
                     if (log_.enabled()) log_.log(WhyExactMatchId, LogPair(WhyScore, pair));
-                } else if (!variantScore(query, data, static_cast<int>(qi), static_cast<int>(di), pair)) {
+                } else if (!(parms_.matchVariants && PackedName::hasVariants(qt) && PackedName::hasVariants(dt)) ||
+                           !variantScore(query, data, static_cast<int>(qi), static_cast<int>(di), pair)) {
                     pair = similarity(qTok, dTok);
                 }
             }
@@ -453,7 +458,9 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
             }
 
             double weight = 1.0;
-            applyTermWeight(query, data, static_cast<int>(qi), static_cast<int>(di), pair, weight);
+            // Only a term weighs: the flags applyTermWeight reads first.
+            if (qt[PackedName::tokenIsTerm] == 1 || dt[PackedName::tokenIsTerm] == 1)
+                applyTermWeight(query, data, static_cast<int>(qi), static_cast<int>(di), pair, weight);
 
             scores_[k][i] = pair;
             weights_[k][i] = weight;
@@ -596,6 +603,64 @@ void FieldScorer::compressedScore(const PackedName& query, const PackedName& dat
 
 bool FieldScorer::regularizedMayExceed(double score) const {
     return log_.enabled() || score < parms_.regularizeScoreMax;
+}
+
+bool FieldScorer::regularizedMayExceed(double score, const PackedName& query, const PackedName& data,
+                                       const PackedName& queryReg, const PackedName& dataReg) const {
+    if (log_.enabled()) return true;
+    if (!(score < parms_.regularizeScoreMax)) return false;
+    if (query.empty() || data.empty() || queryReg.empty() || dataReg.empty()) return true;
+    // Both field texts first: most fields the regularized forms change
+    // differ in them already.
+    return !(fieldText(query) == fieldText(queryReg) && fieldText(data) == fieldText(dataReg) &&
+             readsAlike(query, queryReg) && readsAlike(data, dataReg));
+}
+
+bool FieldScorer::recordsAlike(const PackedName& a, const PackedName& b) const {
+    const unsigned char* fa = fieldOf(a);
+    const unsigned char* fb = fieldOf(b);
+    // The field may stand elsewhere in the other name's text (the surname
+    // follows a given name that may differ): its positions are compared
+    // relative to its text.
+    const int shift = static_cast<int>(fb[PackedName::fieldTextBeg]) - static_cast<int>(fa[PackedName::fieldTextBeg]);
+    return fa[PackedName::fieldCulture] == fb[PackedName::fieldCulture] &&
+           fa[PackedName::fieldState] == fb[PackedName::fieldState] &&
+           fa[PackedName::fieldHasTaqs] == fb[PackedName::fieldHasTaqs] &&
+           fa[PackedName::fieldNumStems] == fb[PackedName::fieldNumStems] &&
+           fa[PackedName::fieldNumTokens] == fb[PackedName::fieldNumTokens] &&
+           fa[PackedName::fieldNumCompTokens] == fb[PackedName::fieldNumCompTokens] &&
+           fb[PackedName::fieldTextEnd] - fa[PackedName::fieldTextEnd] == shift &&
+           fb[PackedName::fieldCompTextBeg] - fa[PackedName::fieldCompTextBeg] == shift &&
+           fb[PackedName::fieldCompTextEnd] - fa[PackedName::fieldCompTextEnd] == shift &&
+           (fieldType_ != GN_FIELD ||
+            a.fieldByte(SN_FIELD, PackedName::fieldCulture) == b.fieldByte(SN_FIELD, PackedName::fieldCulture));
+}
+
+bool FieldScorer::readsAlike(const PackedName& a, const PackedName& b) const {
+    if (a.store() == b.store()) return true;
+    if (!recordsAlike(a, b)) return false;
+    const unsigned char* fa = fieldOf(a);
+    const unsigned char* fb = fieldOf(b);
+    // The token entries' positions relative to the field's text as well;
+    // then the bytes between the first and the last position any of them
+    // names, once.
+    const int shift = static_cast<int>(fb[PackedName::fieldTextBeg]) - static_cast<int>(fa[PackedName::fieldTextBeg]);
+    unsigned low = std::min(fa[PackedName::fieldTextBeg], fa[PackedName::fieldCompTextBeg]);
+    unsigned high = std::max(fa[PackedName::fieldTextEnd], fa[PackedName::fieldCompTextEnd]);
+    const unsigned tokens = fa[PackedName::fieldNumTokens];
+    for (unsigned t = 0; t < tokens; ++t) {
+        const unsigned char* ta = tokenOf(a, t);
+        const unsigned char* tb = tokenOf(b, t);
+        if (ta[PackedName::tokenType] != tb[PackedName::tokenType] ||
+            ta[PackedName::tokenHasVars] != tb[PackedName::tokenHasVars] ||
+            ta[PackedName::tokenIsTerm] != tb[PackedName::tokenIsTerm] ||
+            tb[PackedName::tokenTextBeg] - ta[PackedName::tokenTextBeg] != shift ||
+            tb[PackedName::tokenTextEnd] - ta[PackedName::tokenTextEnd] != shift)
+            return false;
+        low = std::min<unsigned>(low, ta[PackedName::tokenTextBeg]);
+        high = std::max<unsigned>(high, ta[PackedName::tokenTextEnd]);
+    }
+    return high <= low || std::memcmp(a.text(low), b.text(low + shift), high - low) == 0;
 }
 
 double FieldScorer::finalScore(const PackedName&, const PackedName&, double score, bool regularized) {

@@ -102,6 +102,21 @@ public:
     // at most their cap. With the log on they are scored all the same, as
     // their steps are explained.
     bool regularizedMayExceed(double score) const;
+    // The same for a pair whose regularized forms are at hand: where each
+    // name's regularized field reads as its plain field does (readsAlike),
+    // the regularized pair scores what the plain pair scored, capped, and
+    // cannot exceed it either.
+    bool regularizedMayExceed(double score, const PackedName& query, const PackedName& data, const PackedName& queryReg,
+                              const PackedName& dataReg) const;
+    // Whether fieldScore reads this scorer's field of the two names alike:
+    // the same field record but for its positions, the same field text,
+    // compressed span and token entries (their texts, types and flags), and
+    // for given names the same surname culture (the variant groups of other
+    // cultures look it up). A name's regularized form often leaves a field
+    // as it was.
+    bool readsAlike(const PackedName& a, const PackedName& b) const;
+    // The part of readsAlike the field records tell.
+    bool recordsAlike(const PackedName& a, const PackedName& b) const;
     // The cap of a score computed from regularized forms.
     double finalScore(const PackedName& query, const PackedName& data, double score, bool regularized);
     // True when the text is one byte long or holds a blank-separated run of

@@ -26,7 +26,7 @@ inline bool known(const PackedName& name, NameFieldType type) { return fieldStat
 inline double bestFieldScore(FieldScorer& scorer, const PackedName& q, const PackedName& d, const PackedName& qReg,
                              const PackedName& dReg, bool hasReg, bool& usedReg) {
     double score = scorer.fieldScore(q, d, false);
-    if (hasReg && !qReg.empty() && !dReg.empty() && scorer.regularizedMayExceed(score)) {
+    if (hasReg && !qReg.empty() && !dReg.empty() && scorer.regularizedMayExceed(score, q, d, qReg, dReg)) {
         const double reg = scorer.fieldScore(qReg, dReg, true);
         if (reg > score) {
             score = reg;

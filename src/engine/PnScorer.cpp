@@ -446,17 +446,20 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         info.gnScore = gnScorer_.fieldScore(q, d, false);
         if (hasReg) {
             // A field whose plain forms score at least the regularized forms'
-            // cap keeps that score: its regularized forms are not scored.
-            const double sn =
-                snScorer_.regularizedMayExceed(info.snScore) ? snScorer_.fieldScore(qReg, dReg, true) : 0.0;
+            // cap keeps that score, as does one the regularized forms leave
+            // as it was: its regularized forms are not scored.
+            const double sn = snScorer_.regularizedMayExceed(info.snScore, q, d, qReg, dReg)
+                                  ? snScorer_.fieldScore(qReg, dReg, true)
+                                  : 0.0;
             if (sn > info.snScore) {
                 info.snScore = sn;
                 if (log.enabled()) log.log(WhyUseRegSnId, LogPair(WhyScore, info.snScore));
             } else if (log.enabled()) {
                 log.log(WhyUseOrigSnId, LogPair(WhyScore, info.snScore));
             }
-            const double gn =
-                gnScorer_.regularizedMayExceed(info.gnScore) ? gnScorer_.fieldScore(qReg, dReg, true) : 0.0;
+            const double gn = gnScorer_.regularizedMayExceed(info.gnScore, q, d, qReg, dReg)
+                                  ? gnScorer_.fieldScore(qReg, dReg, true)
+                                  : 0.0;
             if (gn > info.gnScore) {
                 info.gnScore = gn;
                 if (log.enabled()) log.log(WhyUseRegGnId, LogPair(WhyScore, info.gnScore));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FieldScorer.h"
 #include "engine/PackedName.h"
 #include "engine/PnScorer.h"
 #include "engine/ScoreLog.h"
@@ -271,6 +272,120 @@ TEST_F(PnScorerTest, RegularizedFormsCountOnlyUnderTheirCap) {
         EXPECT_EQ(logged(log, "using_original_gn_score"), !c.gnRaised);
         log.clear();
         log.disable();
+    }
+}
+
+// A field the regularized forms leave as it was is read alike in both
+// forms, wherever it stands in the name's text; a difference in anything
+// the field scorer reads of it (text, cultures, a token's type or flags)
+// makes the fields differ, and so do the regularized scores.
+TEST_F(PnScorerTest, FieldsReadAlikeOnlyWhereTheScorerSeesNoDifference) {
+    FieldScorer gnScorer(1, engine, gn, log), snScorer(2, engine, sn, log);
+    // A copy of a record with one byte of a token entry changed.
+    const auto withTokenByte = [](const PackedName& name, NameFieldType field, unsigned token, unsigned which,
+                                  unsigned char value, std::vector<unsigned char>& bytes) {
+        bytes.assign(name.store(), name.store() + name.size());
+        bytes[static_cast<size_t>(name.token(field, token) - name.store()) + which] = value;
+        PackedName copy;
+        copy.pack(bytes.data(), bytes.size());
+        return copy;
+    };
+    struct Case {
+        const char *aGn, *aSn;
+        Culture aGnCulture, aSnCulture;
+        const char *bGn, *bSn;
+        Culture bGnCulture, bSnCulture;
+        bool gnAlike, snAlike;
+    };
+    const Case cases[] = {
+        {"JOHN", "SMITH", 0, 0, "JOHN", "SMITH", 0, 0, true, true},
+        {"JOHN", "SMITH", 0, 0, "JON", "SMITH", 0, 0, false, true},     // the surname stands a byte earlier
+        {"JOHN", "SMITH", 0, 0, "JOHNNY", "SMITH", 0, 0, false, true},  // and two bytes later
+        {"JOHN", "SMITH", 0, 0, "JOHN", "SMYTH", 0, 0, true, false},
+        {"JOHN PAUL", "SMITH", 0, 0, "JOHN", "SMITH", 0, 0, false, true},
+        {"JOHN", "SMITH JONES", 0, 0, "JOHN", "SMITH", 0, 0, true, false},
+        {"JOHN", "SMITH", 0, 0, "JOHN", "SMITH", 1, 0, false, true},
+        // The given names' variants of other cultures read the surname's.
+        {"JOHN", "SMITH", 0, 0, "JOHN", "SMITH", 0, 1, false, false},
+    };
+    const PackedName others[] = {pack("JON", "SMYTH"), pack("JOHN PAUL", "SMITH JONES"), pack("J", "SMITHE"),
+                                 pack("IVAN", "SMIRNOV", 1, 1)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.aGn) + " " + c.aSn + " / " + c.bGn + " " + c.bSn);
+        const PackedName a = pack(c.aGn, c.aSn, c.aGnCulture, c.aSnCulture);
+        const PackedName b = pack(c.bGn, c.bSn, c.bGnCulture, c.bSnCulture);
+        EXPECT_EQ(gnScorer.readsAlike(a, b), c.gnAlike);
+        EXPECT_EQ(gnScorer.readsAlike(b, a), c.gnAlike);
+        EXPECT_EQ(snScorer.readsAlike(a, b), c.snAlike);
+        EXPECT_EQ(snScorer.readsAlike(b, a), c.snAlike);
+        // What the skipped scoring would have given: the same score against
+        // every other name, either side.
+        for (const PackedName& o : others) {
+            if (c.gnAlike) {
+                EXPECT_EQ(gnScorer.fieldScore(a, o, false), gnScorer.fieldScore(b, o, false));
+                EXPECT_EQ(gnScorer.fieldScore(o, a, true), gnScorer.fieldScore(o, b, true));
+            }
+            if (c.snAlike) {
+                EXPECT_EQ(snScorer.fieldScore(a, o, false), snScorer.fieldScore(b, o, false));
+                EXPECT_EQ(snScorer.fieldScore(o, a, true), snScorer.fieldScore(o, b, true));
+            }
+        }
+    }
+    // A token's type, variant flags or term flag changed: only its field
+    // differs.
+    const PackedName a = pack("JOHN", "SMITH");
+    for (unsigned which :
+         {unsigned(PackedName::tokenType), unsigned(PackedName::tokenHasVars), unsigned(PackedName::tokenIsTerm)}) {
+        SCOPED_TRACE(which);
+        std::vector<unsigned char> gnBytes, snBytes;
+        const unsigned char gnByte = a.token(1, 0)[which], snByte = a.token(2, 0)[which];
+        const PackedName gnChanged = withTokenByte(a, 1, 0, which, static_cast<unsigned char>(gnByte ^ 1), gnBytes);
+        const PackedName snChanged = withTokenByte(a, 2, 0, which, static_cast<unsigned char>(snByte ^ 1), snBytes);
+        EXPECT_FALSE(gnScorer.readsAlike(a, gnChanged));
+        EXPECT_TRUE(snScorer.readsAlike(a, gnChanged));
+        EXPECT_TRUE(gnScorer.readsAlike(a, snChanged));
+        EXPECT_FALSE(snScorer.readsAlike(a, snChanged));
+    }
+}
+
+// Regularized forms that leave a field as it was are not scored for it
+// without the log, and the scores are those of the log, which scores and
+// explains every regularized form.
+TEST_F(PnScorerTest, RegularizedFormsThatChangeNothingScoreAsTheLogSays) {
+    struct Case {
+        const char *qGn, *qSn, *qRegGn, *qRegSn, *dGn, *dSn, *dRegGn, *dRegSn;
+    };
+    const Case cases[] = {
+        {"JON", "SMITH", "JOHN", "SMITH", "JOHN", "SMYTH", "JOHN", "SMYTH"},
+        {"JOHN", "SMYTHE", "JOHN", "SMITH", "JOHNNY", "SMITH", "JOHNNY", "SMITH"},
+        {"JON", "SMITH", "JOHN", "SMITH", "JOAN", "SMYTH", "JOAN", "SMITH"},
+        {"JON", "SMYTHE", "JON", "SMYTHE", "JOHAN", "SMITH", "JOHAN", "SMITH"},
+        {"MARIA", "SCHMIDT", "MARIA", "SMITH", "MARIE", "SCHMITT", "MARIA", "SMITH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + " " + c.qSn + " / " + c.dGn + " " + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), qReg = pack(c.qRegGn, c.qRegSn);
+        const PackedName d = pack(c.dGn, c.dSn), dReg = pack(c.dRegGn, c.dRegSn);
+        const ScoreInfo s = scorer.nameScore(q, d, qReg, dReg, true);
+        ScoreInfo matched, matchedLogged;
+        bool usedReg = false, usedRegLogged = false;
+        const bool match = scorer.nameMatch(q, d, qReg, dReg, false, 1.0, true, matched, usedReg);
+        log.enable();
+        const ScoreInfo explained = scorer.nameScore(q, d, qReg, dReg, true);
+        unsigned compared = 0;
+        for (const ScoreLog::Entry& e : log.entries()) compared += e.key() == "comparing_regularized_fields";
+        EXPECT_EQ(compared, 2u);
+        const bool matchLogged = scorer.nameMatch(q, d, qReg, dReg, false, 1.0, true, matchedLogged, usedRegLogged);
+        log.clear();
+        log.disable();
+        EXPECT_EQ(s.gnScore, explained.gnScore);
+        EXPECT_EQ(s.snScore, explained.snScore);
+        EXPECT_EQ(s.nmScore, explained.nmScore);
+        EXPECT_EQ(match, matchLogged);
+        EXPECT_EQ(usedReg, usedRegLogged);
+        if (match) {
+            EXPECT_EQ(matched.nmScore, matchedLogged.nmScore);
+        }
     }
 }
 
