@@ -165,10 +165,10 @@ double PnScorer::alignedPair(const PackedName& q, NameFieldType qField, unsigned
     return pairScore(given ? gnScorer_ : snScorer_, q, qField, qi, d, dField, di, weight);
 }
 
-double PnScorer::pairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
-                           const PackedName& d, NameFieldType dField, unsigned di, double& weight) {
+double PnScorer::keptPairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
+                               const PackedName& d, NameFieldType dField, unsigned di, double& weight) {
     // An explained score logs its pairs as they are scored.
-    if (!wordPairs_.enabled() || scoreLog_->enabled()) return scorer.wordScore(q, qField, qi, d, dField, di, weight);
+    if (scoreLog_->enabled()) return scorer.wordScore(q, qField, qi, d, dField, di, weight);
     const auto word = [](const PackedName& name, NameFieldType field, unsigned index) {
         const unsigned char* token = name.token(field, index);
         const char* begin = name.text(token[PackedName::tokenTextBeg]);

@@ -191,9 +191,15 @@ public:
 
 private:
     // One word of q against one of d as `scorer` scores the pair
-    // (FieldScorer::wordScore), read from the memo where it is kept.
+    // (FieldScorer::wordScore), read from the memo where it is kept. A
+    // compare, which keeps no pairs, pays one test for it.
     double pairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
-                     const PackedName& d, NameFieldType dField, unsigned di, double& weight);
+                     const PackedName& d, NameFieldType dField, unsigned di, double& weight) {
+        if (!wordPairs_.enabled()) return scorer.wordScore(q, qField, qi, d, dField, di, weight);
+        return keptPairScore(scorer, q, qField, qi, d, dField, di, weight);
+    }
+    double keptPairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
+                         const PackedName& d, NameFieldType dField, unsigned di, double& weight);
     // Whether the token is a title or a particle in the TAQ table of any
     // culture and stands among other words of its field.
     bool titleLike(const PackedName& name, NameFieldType field, unsigned token) const;
