@@ -136,8 +136,8 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
         double best = 0.0;
         for (unsigned j = 0; j < nt; ++j) {
             double weight = 1.0;
-            const double s = fromIsQuery ? scorer.wordScore(from, type, fromStems[i], to, type, toStems[j], weight)
-                                         : scorer.wordScore(to, type, toStems[j], from, type, fromStems[i], weight);
+            const double s = fromIsQuery ? pairScore(scorer, from, type, fromStems[i], to, type, toStems[j], weight)
+                                         : pairScore(scorer, to, type, toStems[j], from, type, fromStems[i], weight);
             best = std::max(best, s);
         }
         candidates[i] = {best, i};

@@ -162,7 +162,27 @@ double PnScorer::alignedPair(const PackedName& q, NameFieldType qField, unsigned
     // initials, variants are those of that field.
     const bool given = dField == GivenName;
     gate = (given ? gnParms_ : snParms_)->threshold;
-    return (given ? gnScorer_ : snScorer_).wordScore(q, qField, qi, d, dField, di, weight);
+    return pairScore(given ? gnScorer_ : snScorer_, q, qField, qi, d, dField, di, weight);
+}
+
+double PnScorer::keptPairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
+                               const PackedName& d, NameFieldType dField, unsigned di, double& weight) {
+    // An explained score logs its pairs as they are scored.
+    if (scoreLog_->enabled()) return scorer.wordScore(q, qField, qi, d, dField, di, weight);
+    const auto word = [](const PackedName& name, NameFieldType field, unsigned index) {
+        const unsigned char* token = name.token(field, index);
+        const char* begin = name.text(token[PackedName::tokenTextBeg]);
+        return WordPairMemo::Word{begin, static_cast<unsigned>(name.text(token[PackedName::tokenTextEnd]) - begin),
+                                  token[PackedName::tokenHasVars], token[PackedName::tokenIsTerm]};
+    };
+    WordPairMemo::Key key;
+    if (!WordPairMemo::makeKey(scorer.fieldType(), word(q, qField, qi), word(d, dField, di), key))
+        return scorer.wordScore(q, qField, qi, d, dField, di, weight);
+    double score = 0.0;
+    if (wordPairs_.find(key, score, weight)) return score;
+    score = scorer.wordScore(q, qField, qi, d, dField, di, weight);
+    wordPairs_.keep(key, score, weight);
+    return score;
 }
 
 double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target) {

@@ -13,6 +13,7 @@
 #include "engine/NameScorer.h"
 #include "engine/PackedName.h"
 #include "engine/WordAlignment.h"
+#include "engine/WordPairMemo.h"
 #include "index/PnBitmapList.h"
 #include "index/StorageStats.h"
 #include "runtime/export.h"
@@ -180,7 +181,25 @@ public:
     // a word of the other.
     static bool contradicts(const PackedName& q, const PackedName& d);
 
+    // From now until the next call, word pairs scored to find a
+    // contradiction's weakest words and the aligned reading's pairs are
+    // kept and read again (WordPairMemo): a list search calls it as it
+    // starts, its parameters and the engine's tables then fixed until it
+    // ends. Scores are those the field scorers give; a scorer that is
+    // never told keeps nothing.
+    void rememberWordPairs() { wordPairs_.clear(); }
+
 private:
+    // One word of q against one of d as `scorer` scores the pair
+    // (FieldScorer::wordScore), read from the memo where it is kept. A
+    // compare, which keeps no pairs, pays one test for it.
+    double pairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
+                     const PackedName& d, NameFieldType dField, unsigned di, double& weight) {
+        if (!wordPairs_.enabled()) return scorer.wordScore(q, qField, qi, d, dField, di, weight);
+        return keptPairScore(scorer, q, qField, qi, d, dField, di, weight);
+    }
+    double keptPairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
+                         const PackedName& d, NameFieldType dField, unsigned di, double& weight);
     // Whether the token is a title or a particle in the TAQ table of any
     // culture and stands among other words of its field.
     bool titleLike(const PackedName& name, NameFieldType field, unsigned token) const;
@@ -316,6 +335,7 @@ private:
     Word dataWords_[2 * PackedName::MaxTokens];
     WordAlignment alignment_;
     WordAlignment namesakeAlignment_;
+    WordPairMemo wordPairs_;
     double gates_[WordAlignment::MaxWords][WordAlignment::MaxWords];
 };
 

@@ -131,6 +131,9 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
     sortIds(bitmapSearch_.ids, bitmapSearch_.scratch);
     sortIds(crossedSearch_.ids, bitmapSearch_.scratch);
 
+    // The parameters and tables stay as they are until the search ends:
+    // the word pairs its candidates share with the query are scored once.
+    pnScorer_.rememberWordPairs();
     scanCandidates(list, matches, query, regQuery, hasReg, origGn, origSn, queryChinese, stats);
     if (stats) stats->matched += static_cast<int>(found.size());
 
