@@ -322,13 +322,13 @@ void PnScorer::explainAligned(const PackedName& q, const PackedName& d, bool reg
 
 bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
-                             double threshold, double nameFactor) {
-    if (exactMatch(q, d)) {
+                             double threshold, double nameFactor, bool contradicting) {
+    if (!contradicting && exactMatch(q, d)) {
         info.gnScore = 1.0 * gnFactor;
         info.snScore = 1.0 * snFactor;
         return info.snScore >= snParms_->threshold && info.gnScore >= gnParms_->threshold;
     }
-    if (contradicts(q, d)) {
+    if (contradicting || contradicts(q, d)) {
         contradicted_ = true;
         // Only a reading whose fields both reach their thresholds counts.
         if (!contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, true, threshold,
@@ -373,7 +373,8 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
     bool moved = false;
     if (readings & Straight) {
         contradicted_ = false;
-        matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold, nameFactor);
+        matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold, nameFactor,
+                                (readings & StraightContradicts) != 0);
         if (matched) {
             scoreFullName(q, d, info);
             if (useFactor && factor != 1.0) info.nmScore *= factor;
@@ -390,7 +391,7 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
             bool xReg = false;
             contradicted_ = false;
             if (readingFields(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor, snParms_->crossFactor, x,
-                              xReg, readingThreshold, nameFactor)) {
+                              xReg, readingThreshold, nameFactor, (readings & CrossedContradicts) != 0)) {
                 scoreFullName(qCrossed, d, x);
                 if (useFactor && factor != 1.0) x.nmScore *= factor;
                 if (!matched || x.nmScore > info.nmScore) {

@@ -99,8 +99,20 @@ public:
     virtual void parmsSn(CompParms* parms);
     virtual void parmsOn(CompParms* parms);
 
-    // Readings for personMatch: bits of Straight, Crossed and Aligned.
-    enum Reading { Straight = 1, Crossed = 2, BothReadings = 3, Aligned = 4, AllReadings = 7 };
+    // Readings for personMatch: bits of Straight, Crossed and Aligned. A
+    // caller that has found a reading's two names to contradict (contradicts
+    // of q or qCrossed and d) adds StraightContradicts or CrossedContradicts:
+    // the reading does not ask again (a list search asks before it scores a
+    // candidate the aligned lookup alone found).
+    enum Reading {
+        Straight = 1,
+        Crossed = 2,
+        BothReadings = 3,
+        Aligned = 4,
+        AllReadings = 7,
+        StraightContradicts = 8,
+        CrossedContradicts = 16
+    };
 
     // nameMatch with the crossed query (and its regularized form) made by
     // the caller, scoring only the readings asked for: the list search asks
@@ -247,10 +259,11 @@ private:
     // Field scores of one reading, each times its factor, stopping at the
     // first that fails its threshold (false). With a threshold above 0 a
     // reading that cannot reach it (its whole-name score times nameFactor)
-    // may fail as well.
+    // may fail as well. `contradicting`: the caller found that q and d
+    // contradict (they are then no exact match either).
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                        bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
-                       double threshold = 0.0, double nameFactor = 1.0);
+                       double threshold = 0.0, double nameFactor = 1.0, bool contradicting = false);
     // The most a crossed reading can score: the weighted mean of the two
     // factors.
     double crossedBound() const;

@@ -213,10 +213,12 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
             // read with one of them moved (PnScorer::contradicts), which
             // the field-by-field lookups need not find: the aligned lookup
             // found its words, so the straight and crossed readings are
-            // scored as well (asked only where no lookup asked for them).
-            if (!(readings & PnScorer::Straight) && PnScorer::contradicts(query, entry)) readings |= PnScorer::Straight;
+            // scored as well (asked only where no lookup asked for them),
+            // told that they contradict so that they do not ask again.
+            if (!(readings & PnScorer::Straight) && PnScorer::contradicts(query, entry))
+                readings |= PnScorer::Straight | PnScorer::StraightContradicts;
             if (!(readings & PnScorer::Crossed) && PnScorer::contradicts(crossedQuery_, entry))
-                readings |= PnScorer::Crossed;
+                readings |= PnScorer::Crossed | PnScorer::CrossedContradicts;
         }
         const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
 
