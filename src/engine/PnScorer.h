@@ -259,11 +259,14 @@ private:
     // Field scores of one reading, each times its factor, stopping at the
     // first that fails its threshold (false). With a threshold above 0 a
     // reading that cannot reach it (its whole-name score times nameFactor)
-    // may fail as well. `contradicting`: the caller found that q and d
-    // contradict (they are then no exact match either).
+    // may fail as well.
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                        bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
-                       double threshold = 0.0, double nameFactor = 1.0, bool contradicting = false);
+                       double threshold = 0.0, double nameFactor = 1.0);
+    // readingFields of a pair known to contradict (no exact match then).
+    bool contradictingReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
+                              double threshold, double nameFactor);
     // The most a crossed reading can score: the weighted mean of the two
     // factors.
     double crossedBound() const;
