@@ -377,7 +377,9 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
     bool moved = false;
     if (readings & Straight) {
         contradicted_ = false;
-        matched = (readings & StraightContradicts)
+        // A caller's word that the names contradict stands in for asking
+        // again, not for the exact match that readingFields checks first.
+        matched = ((readings & StraightContradicts) && !exactMatch(q, d))
                       ? contradictingReading(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold,
                                              nameFactor)
                       : readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold, nameFactor);
@@ -396,7 +398,7 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
             ScoreInfo x;
             bool xReg = false;
             contradicted_ = false;
-            const bool read = (readings & CrossedContradicts)
+            const bool read = ((readings & CrossedContradicts) && !exactMatch(qCrossed, d))
                                   ? contradictingReading(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor,
                                                          snParms_->crossFactor, x, xReg, readingThreshold, nameFactor)
                                   : readingFields(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor,
