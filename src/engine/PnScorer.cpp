@@ -328,14 +328,8 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
         info.snScore = 1.0 * snFactor;
         return info.snScore >= snParms_->threshold && info.gnScore >= gnParms_->threshold;
     }
-    if (contradicts(q, d)) {
-        contradicted_ = true;
-        // Only a reading whose fields both reach their thresholds counts.
-        if (!contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, true, threshold,
-                                 nameFactor))
-            return false;
-        return !(info.snScore < snParms_->threshold) && !(info.gnScore < gnParms_->threshold);
-    }
+    if (contradicts(q, d))
+        return contradictingReading(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, threshold, nameFactor);
     // The surname first: a candidate that fails on it costs no given-name
     // score.
     info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg) * snFactor;
@@ -345,6 +339,16 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
     if (threshold > 0.0 && weightedName(gnFactor, info.snScore) * nameFactor < threshold) return false;
     info.gnScore = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg) * gnFactor;
     return !(info.gnScore < gnParms_->threshold);
+}
+
+bool PnScorer::contradictingReading(const PackedName& q, const PackedName& d, const PackedName& qReg,
+                                    const PackedName& dReg, bool hasReg, double gnFactor, double snFactor,
+                                    ScoreInfo& info, bool& usedReg, double threshold, double nameFactor) {
+    contradicted_ = true;
+    // Only a reading whose fields both reach their thresholds counts.
+    if (!contradictionFields(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, true, threshold, nameFactor))
+        return false;
+    return !(info.snScore < snParms_->threshold) && !(info.gnScore < gnParms_->threshold);
 }
 
 bool PnScorer::nameMatch(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
@@ -373,7 +377,12 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
     bool moved = false;
     if (readings & Straight) {
         contradicted_ = false;
-        matched = readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold, nameFactor);
+        // A caller's word that the names contradict stands in for asking
+        // again, not for the exact match that readingFields checks first.
+        matched = ((readings & StraightContradicts) && !exactMatch(q, d))
+                      ? contradictingReading(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold,
+                                             nameFactor)
+                      : readingFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, usedReg, readingThreshold, nameFactor);
         if (matched) {
             scoreFullName(q, d, info);
             if (useFactor && factor != 1.0) info.nmScore *= factor;
@@ -389,8 +398,12 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
             ScoreInfo x;
             bool xReg = false;
             contradicted_ = false;
-            if (readingFields(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor, snParms_->crossFactor, x,
-                              xReg, readingThreshold, nameFactor)) {
+            const bool read = ((readings & CrossedContradicts) && !exactMatch(qCrossed, d))
+                                  ? contradictingReading(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor,
+                                                         snParms_->crossFactor, x, xReg, readingThreshold, nameFactor)
+                                  : readingFields(qCrossed, d, qCrossedReg, dReg, hasReg, gnParms_->crossFactor,
+                                                  snParms_->crossFactor, x, xReg, readingThreshold, nameFactor);
+            if (read) {
                 scoreFullName(qCrossed, d, x);
                 if (useFactor && factor != 1.0) x.nmScore *= factor;
                 if (!matched || x.nmScore > info.nmScore) {

@@ -99,8 +99,20 @@ public:
     virtual void parmsSn(CompParms* parms);
     virtual void parmsOn(CompParms* parms);
 
-    // Readings for personMatch: bits of Straight, Crossed and Aligned.
-    enum Reading { Straight = 1, Crossed = 2, BothReadings = 3, Aligned = 4, AllReadings = 7 };
+    // Readings for personMatch: bits of Straight, Crossed and Aligned. A
+    // caller that has found a reading's two names to contradict (contradicts
+    // of q or qCrossed and d) adds StraightContradicts or CrossedContradicts:
+    // the reading does not ask again (a list search asks before it scores a
+    // candidate the aligned lookup alone found).
+    enum Reading {
+        Straight = 1,
+        Crossed = 2,
+        BothReadings = 3,
+        Aligned = 4,
+        AllReadings = 7,
+        StraightContradicts = 8,
+        CrossedContradicts = 16
+    };
 
     // nameMatch with the crossed query (and its regularized form) made by
     // the caller, scoring only the readings asked for: the list search asks
@@ -251,6 +263,10 @@ private:
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                        bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
                        double threshold = 0.0, double nameFactor = 1.0);
+    // readingFields of a pair known to contradict (no exact match then).
+    bool contradictingReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
+                              double threshold, double nameFactor);
     // The most a crossed reading can score: the weighted mean of the two
     // factors.
     double crossedBound() const;

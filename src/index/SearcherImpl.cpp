@@ -192,6 +192,11 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
     const size_t count = candidates.size();
     for (size_t c = 0; c < std::min(count, InfoAhead); ++c) names.prefetchInfo(candidates[c].location);
     for (size_t c = 0; c < std::min(count, RecordsAhead); ++c) names.prefetchRecords(candidates[c].location);
+    // The records are views into the list's arenas, attached again for each
+    // candidate; a candidate without a regularized form is handed an empty
+    // one, as a record made for it alone would be.
+    PackedName entry, regEntry;
+    const PackedName noReg;
     for (size_t c = 0; c < count; ++c) {
         if (c + InfoAhead < count) names.prefetchInfo(candidates[c + InfoAhead].location);
         if (c + RecordsAhead < count) names.prefetchRecords(candidates[c + RecordsAhead].location);
@@ -206,24 +211,25 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
         else
             ++alignedOnly;
 
-        PackedName entry, regEntry;
         names.getPackedName(info, entry);
         if ((readings & PnScorer::Aligned) && entry.nameCategory() == 1) {
             // A pair that holds a word of each name in different fields is
             // read with one of them moved (PnScorer::contradicts), which
             // the field-by-field lookups need not find: the aligned lookup
             // found its words, so the straight and crossed readings are
-            // scored as well (asked only where no lookup asked for them).
-            if (!(readings & PnScorer::Straight) && PnScorer::contradicts(query, entry)) readings |= PnScorer::Straight;
+            // scored as well (asked only where no lookup asked for them),
+            // told that they contradict so that they do not ask again.
+            if (!(readings & PnScorer::Straight) && PnScorer::contradicts(query, entry))
+                readings |= PnScorer::Straight | PnScorer::StraightContradicts;
             if (!(readings & PnScorer::Crossed) && PnScorer::contradicts(crossedQuery_, entry))
-                readings |= PnScorer::Crossed;
+                readings |= PnScorer::Crossed | PnScorer::CrossedContradicts;
         }
         const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
 
         NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2) ? static_cast<NameScorer*>(&onScorer_)
                                                                                 : static_cast<NameScorer*>(&pnScorer_);
-        compare(query, entry, regQuery, regEntry, names, matches, scorer, location, useOriginal, info.altParse,
-                entryHasReg, origGn, origSn, queryChinese, readings);
+        compare(query, entry, regQuery, entryHasReg ? regEntry : noReg, names, matches, scorer, location, useOriginal,
+                info.altParse, entryHasReg, origGn, origSn, queryChinese, readings);
     }
     if (stats) {
         stats->candidates += scored;

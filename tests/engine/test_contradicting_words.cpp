@@ -281,6 +281,57 @@ TEST_F(ContradictingWords, ABoundedMatchAnswersAsTheFullReadings) {
     }
 }
 
+TEST_F(ContradictingWords, ReadingsToldTheyContradictAnswerAsReadingsThatAsk) {
+    // A list search asks whether a candidate's names contradict before it
+    // scores them and tells each reading it asked for: the answers are
+    // those of the readings that ask for themselves, the hint reaching only
+    // the reading it was given for (pairs where one reading contradicts and
+    // the other does not are among them).
+    const auto names = boundedCaseNames();
+    std::vector<PackedName> packed;
+    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    for (const double threshold : {0.7, 0.8}) {
+        gn.nameThreshold = sn.nameThreshold = threshold;
+        int straightOnly = 0, crossedOnly = 0;
+        for (size_t i = 0; i < packed.size(); ++i) {
+            PackedName crossed;
+            crossed.packCrossed(packed[i]);
+            for (size_t j = 0; j < packed.size(); ++j) {
+                SCOPED_TRACE(names[i].first + "/" + names[i].second + " against " + names[j].first + "/" +
+                             names[j].second + " at " + std::to_string(threshold));
+                const PackedName& q = packed[i];
+                const PackedName& d = packed[j];
+                const bool straight = PnScorer::contradicts(q, d), cross = PnScorer::contradicts(crossed, d);
+                if (!straight && !cross) continue;
+                straightOnly += straight && !cross;
+                crossedOnly += cross && !straight;
+                const int told =
+                    (straight ? PnScorer::StraightContradicts : 0) | (cross ? PnScorer::CrossedContradicts : 0);
+                for (const int readings : {int(PnScorer::Straight), int(PnScorer::Crossed), int(PnScorer::AllReadings)}) {
+                    for (const bool bounded : {false, true}) {
+                        ScoreInfo asked, toldInfo;
+                        bool askedReg = true, toldReg = true;
+                        int askedKept = -1, toldKept = -1;
+                        const bool askedMatch = scorer.personMatch(q, crossed, d, q, crossed, d, false, 1.0, false,
+                                                                   readings, asked, askedReg, askedKept, bounded);
+                        const bool toldMatch = plain.personMatch(q, crossed, d, q, crossed, d, false, 1.0, false,
+                                                                 readings | told, toldInfo, toldReg, toldKept, bounded);
+                        ASSERT_EQ(toldMatch, askedMatch) << readings << (bounded ? " bounded" : "");
+                        if (!askedMatch) continue;
+                        EXPECT_EQ(toldKept, askedKept);
+                        EXPECT_EQ(toldReg, askedReg);
+                        EXPECT_DOUBLE_EQ(toldInfo.nmScore, asked.nmScore);
+                        EXPECT_DOUBLE_EQ(toldInfo.gnScore, asked.gnScore);
+                        EXPECT_DOUBLE_EQ(toldInfo.snScore, asked.snScore);
+                    }
+                }
+            }
+        }
+        EXPECT_GT(straightOnly, 10);
+        EXPECT_GT(crossedOnly, 10);
+    }
+}
+
 TEST_F(ContradictingWords, MovedNamesScoreAlikeWhateverTheScorerKeptBefore) {
     // One query meets more data names than the scorer keeps moved names
     // for: the names asked for longest ago give their place to new ones.
