@@ -401,19 +401,9 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
     const unsigned qTokens = qf[PackedName::fieldNumTokens];
     const unsigned dTokens = df[PackedName::fieldNumTokens];
 
-    // Every cell the aggregation reads must come from this call, also when
-    // a record counts more stems than its tokens hold.
-    const int cols = std::min<int>(nq, MaxStems);
-    const int rows = std::min<int>(nd, MaxStems);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            scores_[r][c] = 0.0;
-            weights_[r][c] = 0.0;
-        }
-    }
-
     double max = 0.0;
-    unsigned i = 0;  // query stem index
+    unsigned i = 0;      // query stem index
+    unsigned found = 0;  // data stems the tokens hold, as each row counts them
     for (unsigned qi = 0; qi < qTokens && i < MaxStems; ++qi) {
         const unsigned char* qt = tokenOf(query, qi);
         if (qt[PackedName::tokenType] != 1) continue;
@@ -467,7 +457,21 @@ double FieldScorer::fieldScore(const PackedName& query, const PackedName& data, 
             if (pair > max) max = pair;
             ++k;
         }
+        found = k;
         ++i;
+    }
+    // Every cell the aggregation reads must come from this call, also when
+    // a record counts more stems than its tokens hold: the cells no pair
+    // wrote are cleared (most fields' pairs write them all).
+    const unsigned cols = static_cast<unsigned>(std::min<int>(std::max(nq, 0), MaxStems));
+    const unsigned rows = static_cast<unsigned>(std::min<int>(std::max(nd, 0), MaxStems));
+    if (i < cols || found < rows) {
+        for (unsigned r = 0; r < rows; ++r) {
+            for (unsigned c = r < found ? i : 0; c < cols; ++c) {
+                scores_[r][c] = 0.0;
+                weights_[r][c] = 0.0;
+            }
+        }
     }
 
     double total = (nq > 1 && nd > 1) ? bestScore(nq, nd) : max;
