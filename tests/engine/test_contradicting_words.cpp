@@ -223,6 +223,17 @@ std::vector<std::pair<std::string, std::string>> boundedCaseNames() {
     return names;
 }
 
+// One match's result against another's: the reading kept, whether the
+// regularized forms won, and the three scores.
+void expectSameMatch(const ScoreInfo& got, bool gotReg, int gotKept, const ScoreInfo& want, bool wantReg,
+                     int wantKept) {
+    EXPECT_EQ(gotKept, wantKept);
+    EXPECT_EQ(gotReg, wantReg);
+    EXPECT_DOUBLE_EQ(got.nmScore, want.nmScore);
+    EXPECT_DOUBLE_EQ(got.gnScore, want.gnScore);
+    EXPECT_DOUBLE_EQ(got.snScore, want.snScore);
+}
+
 }  // namespace
 
 TEST_F(ContradictingWords, ABoundedMatchAnswersAsTheFullReadings) {
@@ -267,11 +278,7 @@ TEST_F(ContradictingWords, ABoundedMatchAnswersAsTheFullReadings) {
                 matched += fullMatch;
                 contradictingUnder += contradiction && !fullMatch;
                 if (!fullMatch) continue;
-                EXPECT_EQ(boundedKept, fullKept);
-                EXPECT_EQ(boundedReg, fullReg);
-                EXPECT_DOUBLE_EQ(bounded.nmScore, full.nmScore);
-                EXPECT_DOUBLE_EQ(bounded.gnScore, full.gnScore);
-                EXPECT_DOUBLE_EQ(bounded.snScore, full.snScore);
+                expectSameMatch(bounded, boundedReg, boundedKept, full, fullReg, fullKept);
             }
         }
         // The table holds pairs of each kind at every threshold.
@@ -318,11 +325,7 @@ TEST_F(ContradictingWords, ReadingsToldTheyContradictAnswerAsReadingsThatAsk) {
                                                                  readings | told, toldInfo, toldReg, toldKept, bounded);
                         ASSERT_EQ(toldMatch, askedMatch) << readings << (bounded ? " bounded" : "");
                         if (!askedMatch) continue;
-                        EXPECT_EQ(toldKept, askedKept);
-                        EXPECT_EQ(toldReg, askedReg);
-                        EXPECT_DOUBLE_EQ(toldInfo.nmScore, asked.nmScore);
-                        EXPECT_DOUBLE_EQ(toldInfo.gnScore, asked.gnScore);
-                        EXPECT_DOUBLE_EQ(toldInfo.snScore, asked.snScore);
+                        expectSameMatch(toldInfo, toldReg, toldKept, asked, askedReg, askedKept);
                     }
                 }
             }
