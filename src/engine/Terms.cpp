@@ -85,20 +85,20 @@ Terms& Terms::operator=(const Terms& other) {
     return *this;
 }
 
+void Terms::file(const TermKey& key, const TermList* list) {
+    if (key.fieldType >= 0 && key.fieldType < TABLE_FIELDS && key.culture >= 0 && key.culture < TABLE_CULTURES)
+        table_[static_cast<size_t>(key.fieldType * TABLE_CULTURES + key.culture)] = list;
+}
+
 TermList& Terms::listFor(const TermKey& key) {
     TermList& list = lists_[key];
-    if (key.fieldType >= 0 && key.fieldType < TABLE_FIELDS && key.culture >= 0 && key.culture < TABLE_CULTURES)
-        table_[static_cast<size_t>(key.fieldType * TABLE_CULTURES + key.culture)] = &list;
+    file(key, &list);
     return list;
 }
 
 void Terms::refile() {
     table_.fill(nullptr);
-    for (const auto& e : lists_) {
-        const TermKey& key = e.first;
-        if (key.fieldType >= 0 && key.fieldType < TABLE_FIELDS && key.culture >= 0 && key.culture < TABLE_CULTURES)
-            table_[static_cast<size_t>(key.fieldType * TABLE_CULTURES + key.culture)] = &e.second;
-    }
+    for (const auto& e : lists_) file(e.first, &e.second);
 }
 
 const TermList* Terms::list(NameFieldType fieldType, Culture culture) const {

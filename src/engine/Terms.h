@@ -94,8 +94,9 @@ private:
                                const std::function<void(TermList::Table&)>& change);
 
     // The list of a key, made where there is none and filed in the table;
-    // refile() files them all.
+    // file() files one list, refile() them all.
     TermList& listFor(const TermKey& key);
+    void file(const TermKey& key, const TermList* list);
     void refile();
 
     std::map<TermKey, TermList> lists_;
