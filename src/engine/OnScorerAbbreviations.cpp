@@ -92,6 +92,24 @@ bool mayAbbreviate(const Word& w, const Variants& names) {
            !names.hasVariants(w.text, 2);
 }
 
+// The descriptive words of `other` among `used` that a word of `one` outside
+// the abbreviation (`source`) pairs with one for one: the abbreviating name
+// writes them out again (the T of BKT TRADING is the TRADING of BALVIN KORREL
+// TRADING, which BKT TRADING repeats).
+WordSet repeatedWords(const Word* other, WordSet used, WordSet source, bool swapped, const Candidates& out) {
+    WordSet repeated = 0;
+    for (unsigned k = 0; k < out.n; ++k) {
+        const Candidate& c = out.items[k];
+        const WordSet oneSide = swapped ? c.data : c.query;
+        const WordSet otherSide = swapped ? c.query : c.data;
+        if (c.abbreviation || count(oneSide) != 1 || count(otherSide) != 1 || (oneSide & source) ||
+            !(otherSide & used) || other[lowest(otherSide)].kind != Descriptive)
+            continue;
+        repeated |= otherSide;
+    }
+    return repeated;
+}
+
 }  // namespace
 
 // An abbreviation in `one` (a word of letters, or a run of single letters
@@ -174,8 +192,16 @@ void abbreviationCandidates(const Word* one, unsigned nOne, const PackedName& ot
                 if (!abbreviates(buf, buf + length, pieces, start, np, syllables, used) || count(used) < 2) continue;
                 if (may < 0) may = mayAbbreviate(one[i], names) ? 1 : 0;
                 if (may == 0) break;
-                out.addFrom(syllables ? SyllablesValue : InitialsValue, source, used, swapped,
-                            static_cast<unsigned char>(length));
+                const double value = syllables ? SyllablesValue : InitialsValue;
+                const WordSet repeated = repeatedWords(other, used, source, swapped, out);
+                out.addFrom(value, source, used, swapped, static_cast<unsigned char>(length));
+                // A name often writes out again a word its letters stand for
+                // (BKT TRADING for BALVIN KORREL TRADING): the repeat takes
+                // that word, the abbreviation the rest, where the rest is two
+                // words or more. Both ways stay candidates: where the repeat
+                // finds no better partner, the whole abbreviation is taken.
+                if (repeated && count(used & ~repeated) >= 2)
+                    out.addFrom(value, source, used & ~repeated, swapped, static_cast<unsigned char>(length));
                 break;
             }
         }

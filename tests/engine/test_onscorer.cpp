@@ -438,6 +438,55 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
     EXPECT_GE(scorer.nameScore(kv, firm, kv, firm, false).nmScore, 0.85);
 }
 
+// A name often writes out again a word its letters already stand for (the T
+// of BKT TRADING is the TRADING of BALVIN KORREL TRADING): the repeat pairs
+// with that word and the letters with the rest, which must be two words or
+// more, the same rules kept as for any abbreviation. Terms: TRADING,
+// TRADERS, GROUP, HOLDINGS and MASON kinds of trade or body (0.3).
+TEST_F(OnScorerTest, AnAbbreviationMayStandForAWordItsNameRepeats) {
+    const Bound cases[] = {
+        // One firm: a trade word, a kind-of-body word, the letters dotted,
+        // the repeat spelled another way, a word only the long name adds.
+        {"BKT TRADING", "BALVIN KORREL TRADING", 0.85, 0.95},
+        {"BKG GROUP", "BALVIN KORREL GROUP", 0.85, 0.95},
+        {"SVH HOLDINGS", "SELMARO VINTEK HOLDINGS", 0.85, 0.95},
+        {"B.K.T. TRADING", "BALVIN KORREL TRADING", 0.85, 0.95},
+        {"B K T TRADING", "BALVIN KORREL TRADING", 0.85, 0.95},
+        {"BKT TRADERS", "BALVIN KORREL TRADING", 0.85, 0.95},
+        {"BKT TRADING", "BALVIN KORREL TRADING HOLDINGS", 0.85, 0.95},
+        {"BKT Trading", "Balvin Korrel Trading", 0.85, 0.95},
+        // Letters that spell another name, the repeated word the only
+        // thing shared.
+        {"MKT TRADING", "BALVIN KORREL TRADING", 0.0, 0.7},
+        {"BKT TRADING", "DORVAL MENTIK TRADING", 0.0, 0.7},
+        {"BKG GROUP", "BALVIN KORREL TRADING", 0.0, 0.7},
+        // Besides the repeat the letters stand for one word: no
+        // abbreviation.
+        {"BT TRADING", "BALVIN TRADING", 0.0, 0.7},
+        // A distinctive word left without a partner.
+        {"BKT NOSTRAM TRADING", "BALVIN KORREL TRADING", 0.0, 0.7},
+        {"BKT TRADING", "BALVIN KORREL NOSTRAM TRADING", 0.0, 0.7},
+        // A word written with small letters in a text of both cases, and
+        // a known name, are no abbreviations.
+        {"Bkt Trading", "Balvin Korrel Trading", 0.0, 0.7},
+        {"KIT TRADING", "KILMAR IRVEN TRADING", 0.0, 0.7},
+    };
+    for (const char* kind : {"TRADING", "TRADERS", "GROUP", "HOLDINGS", "MASON"})
+        ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    ASSERT_TRUE(engine.variants().add(std::vector<std::string>{"KIT", "KITT"}, 1, std::vector<Culture>{0}, 0.9));
+    for (const Bound& c : cases) expectWithin(c);
+
+    // A person's given names and surname, the surname a trade word the
+    // abbreviating firm repeats, against the same words as a firm's.
+    PackedName person, regularized;
+    bool hasReg = false;
+    engine.parser().createPn("BALVIN KORREL", "MASON", person, regularized, hasReg, 0, 0);
+    const PackedName bkm = org("BKM MASON"), firm = org("BALVIN KORREL MASON");
+    EXPECT_LT(scorer.nameScore(bkm, person, bkm, person, false).nmScore, 0.7);
+    EXPECT_LT(scorer.nameScore(person, bkm, person, bkm, false).nmScore, 0.7);
+    EXPECT_GE(scorer.nameScore(bkm, firm, bkm, firm, false).nmScore, 0.85);
+}
+
 // A text written in both cases tells an abbreviation from a word: there
 // only a word written in capitals stands for words of the other name (DVR
 // in "DVR Trading"; Dvr in "Dvr Trading" is a word, and the pair two
