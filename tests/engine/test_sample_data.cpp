@@ -135,6 +135,56 @@ TEST(SampleData, OrganisationWords) {
     }
 }
 
+// A word that names a kind of body only in a sense other than its first
+// (CONCERN, TRUST, COMMAND, STATE) says what kind of body a firm is, as
+// GROUP or AGENCY do: one name adding it, or holding another kind where
+// the other name holds it, is the same firm. Two firms that share only
+// such a word stay apart, and so do names apart in a colour or a number,
+// which WordNet also files under bodies (the Blue and the Grey armies, a
+// team of eleven).
+TEST(SampleData, WordsOfAKindOfBody) {
+    Questor withTerms;
+    load(withTerms, All);
+    Questor without;
+    load(without, All & ~Terms);
+    double weight = 0.0;
+    for (const char* word : {"CONCERN", "TRUST", "COMMAND", "STATE", "STATES", "FUND"}) {
+        EXPECT_TRUE(withTerms.engine().terms().weight(std::string(word), 3, 0, weight)) << word;
+        EXPECT_DOUBLE_EQ(0.3, weight) << word;
+    }
+    for (const char* word : {"BLUE", "GREY", "ELEVEN", "FOOT", "SHIPPER"})
+        EXPECT_FALSE(withTerms.engine().terms().weight(std::string(word), 3, 0, weight)) << word;
+
+    const std::vector<Pair> same = {
+        {organisation("TARVEN AIR DEFENSE COMMAND"), organisation("TARVEN AIR DEFENSE FORCE"), "command, force"},
+        {organisation("KORVALIA STRATEGIC ROCKET COMMAND"), organisation("KORVALIA STRATEGIC ROCKET FORCE"),
+         "command, force"},
+        {organisation("KR MIRVALD OPTICAL PLANT"), organisation("MIRVALD STATE OPTICAL PLANT"), "state added"},
+        {organisation("ORSAVIK CHARITABLE TRUST"), organisation("ORSAVIK CHARITABLE FOUNDATION"), "trust"},
+        {organisation("MIRVALD ENGINEERING CONCERN"), organisation("MIRVALD ENGINEERING"), "concern added"},
+    };
+    for (const Pair& p : same) {
+        const ScoreInfo with = withTerms.nameScore(p.query, p.data, nullptr, nullptr);
+        const ScoreInfo base = without.nameScore(p.query, p.data, nullptr, nullptr);
+        EXPECT_GE(with.nmScore, 0.85) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+        EXPECT_GT(with.nmScore, base.nmScore) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+    }
+    const std::vector<Pair> different = {
+        {organisation("MIRVALD CONCERN"), organisation("TORGEST CONCERN"), "only the kind shared"},
+        {organisation("ORSAVIK TRUST"), organisation("BELMARO TRUST"), "only the kind shared"},
+        {organisation("KORVALIA ROCKET COMMAND"), organisation("DUNMERA ROCKET COMMAND"), "only the kinds shared"},
+        {organisation("KELSARO STATE OPTICAL PLANT"), organisation("TORGEST STATE OPTICAL PLANT"),
+         "only the kinds shared"},
+        {organisation("BLUE KORVINA SHIPPING"), organisation("GREY KORVINA SHIPPING"), "two colours"},
+        {organisation("BLUE KORVINA TRADING"), organisation("RED KORVINA TRADING"), "two colours"},
+        {organisation("KORVINA ELEVEN"), organisation("KORVINA TWELVE"), "two numbers"},
+    };
+    for (const Pair& p : different) {
+        const ScoreInfo with = withTerms.nameScore(p.query, p.data, nullptr, nullptr);
+        EXPECT_LT(with.nmScore, 0.7) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+    }
+}
+
 // Short forms, spellings and romanizations of given names and surnames,
 // among them the spellings the sample transliteration modules write
 // (DMITRIY, YULIYA, SOLOVYEV) against those of passports.

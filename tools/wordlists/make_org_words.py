@@ -79,9 +79,11 @@ translations in any language: by the word in Latin letters (Cyrillic
 romanized), or by an Arabic-script word of its consonants (SHARIKAT).
 
 The generated block of data/sample/organisation_terms.txt holds the
-organisation nouns above (not the acronyms and abbreviations) and the
-business words of both blocks as descriptive words of the kind of body or
-trade, and WordNet's countries, the regions and continents it makes them
+organisation nouns above (not the acronyms and abbreviations), the business
+words of both blocks and the nouns WordNet files under a body of people of
+the roots in a sense other than their first (CONCERN, TRUST, COMMAND, STATE;
+see kinds_of_body) as descriptive words of the kind of body or trade, and
+WordNet's countries, the regions and continents it makes them
 part of and the adjectives that pertain to them as places (org_terms.py).
 
 The block of <simple-org-noun> holds the English nouns of the first list of
@@ -726,6 +728,48 @@ def block(rules, wordnet, dictd):
     return kept, simple, shortened | (acronyms & kept)
 
 
+# The noun.group lexicographer file: the roots that are bodies of people
+# (an organisation, an establishment, a business, an institution).
+GROUP_LEXFILE = "14"
+# The lexicographer files of a first sense that makes a word no kind of
+# body, whatever else WordNet files it under: a person, an animal, a
+# landform, a plant or a part of the body (English surnames are made of
+# them: SURNAME_SOURCES), an attribute such as a colour (BLUE), a quantity
+# such as a number (ELEVEN).
+NOT_A_KIND = ("18",) + SURNAME_SOURCES + ("07", "23")
+
+
+def kinds_of_body(wordnet):
+    """The one-word common nouns that WordNet files under a body of people
+    of the roots (noun.group) in any of their senses, with their plurals:
+    CONCERN, TRUST, COMMAND, STATE, whose first senses are an interest, a
+    belief, an order and a condition. Beside a firm's name such a word says
+    what kind of body it is, as the words of the first list do; it stays
+    out of the filter's lists, which read a word alone, so that a text
+    holding one is not made an organisation for it. Not one whose first
+    sense is of NOT_A_KIND, nor a personal name of the name data
+    (NAME_COUNT), nor one of three letters or fewer."""
+    synsets = read_synsets(wordnet)
+    senses = noun_senses(wordnet)
+    nouns = vocabulary(wordnet)[0]
+    exceptions = read_plural_exceptions(wordnet)
+    names = personal_names()[0]
+    lemmas = set()
+    for offset in below(synsets, ROOTS):
+        if synsets[offset][0] == GROUP_LEXFILE:
+            written = (re.sub(r"\(.*\)$", "", l) for l in synsets[offset][1])
+            lemmas |= {w for w in written if re.fullmatch(r"[a-z]+", w)}
+    out = set()
+    for w in lemmas:
+        if len(w) <= 3 or w in names or synsets[senses[w][0]][0] in NOT_A_KIND:
+            continue
+        out.add(w)
+        # A lemma written in the plural (ALLIES) takes no other.
+        if singular(w, nouns, exceptions) == w:
+            out.add(plural(w, exceptions))
+    return {w for w in out if w not in names}
+
+
 # The endings of English nouns made from other words (ASSOCIATION,
 # UNIVERSITY, BAKERY, MINISTRY): such a noun is no surname, where many a
 # simple noun is (CHAPEL, GUILD, CHURCH, TEMPLE).
@@ -811,9 +855,10 @@ def main():
     fresh = replaced(fresh, SURNAME_BEGIN, SURNAME_END, surnameNouns)
     # The organisation scorer's descriptive words: the same nouns and
     # business words (not the acronyms and abbreviations, which name one
-    # body), and WordNet's places.
-    freshTerms = org_terms.replaced(terms, org_terms.block(terms, args.wordnet, (nouns - shortened) | strong | weak),
-                                    TERMS)
+    # body), the nouns that name a kind of body in a sense other than their
+    # first, and WordNet's places.
+    kinds = (nouns - shortened) | strong | weak | kinds_of_body(args.wordnet)
+    freshTerms = org_terms.replaced(terms, org_terms.block(terms, args.wordnet, kinds), TERMS)
     # A place and the adjectives that pertain to it: one place (WordNet).
     freshVariants = org_terms.replaced_between(variants, org_terms.VARIANTS_BEGIN, org_terms.VARIANTS_END,
                                                org_terms.place_variants(args.wordnet), PLACE_VARIANTS)

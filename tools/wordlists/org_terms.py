@@ -10,7 +10,8 @@ the filter's word lists, from the same sources:
   words (the words of the NAICS 2017 industry titles and of OpenStreetMap's
   presets for shops, amenities, offices, crafts, healthcare and leisure,
   those that are also personal names among them: in an organisation's name
-  BAKERS or ROSE say what it does or sells);
+  BAKERS or ROSE say what it does or sells), and the nouns that name a body
+  of people in a sense other than their first (CONCERN, TRUST, COMMAND);
 - places, weight PLACE_WEIGHT: the countries WordNet 3.0 knows (the
   instances, at any depth, of its noun country, state, land), the regions
   and continents it makes them part of (KOREA, ASIA), and the adjectives
