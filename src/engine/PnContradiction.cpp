@@ -223,7 +223,7 @@ void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsi
 }
 
 const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
-                                               const unsigned* places, unsigned count, bool needReg) {
+                                               const unsigned* places, unsigned count, bool needReg, bool needWhole) {
     const std::uint64_t tables = engine_->tableChanges();
     if (tables != movedTables_) {
         movedNames_.clear();
@@ -277,7 +277,7 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     for (size_t f = 0; f < entry->used; ++f) {
         MovedName& m = forms[f];
         if (m.from != from || m.moving != movingMask || m.places != placesKey) continue;
-        if (m.regMade || !needReg) return m;
+        if ((m.regMade || !needReg) && (m.whole || !needWhole)) return m;
         kept = f;
         break;
     }
@@ -290,12 +290,16 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     m.places = placesKey;
     m.hasReg = false;
     m.regMade = needReg;
+    m.whole = needWhole;
     movedTexts(name, from, moving, places, count, movedGn_, movedSn_);
+    // A field is parsed from its own text alone: the surname made without
+    // the given names is the one made with them.
+    if (!needWhole) movedGn_.clear();
     engine_->parser().createPn(movedGn_, movedSn_, m.name, m.reg, m.hasReg, packedCulture(name, GivenName),
                                packedCulture(name, Surname), needReg);
     if (kept < entry->used) {
         // The slot made takes the place of the form without a regularized
-        // one; that one's storage is lent on.
+        // one or without given names; that one's storage is lent on.
         std::swap(forms[kept], m);
         return forms[kept];
     }
@@ -327,9 +331,9 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     // form only where the pair reads those; a reference movedName returns
     // holds until its next call, so a side's name is asked for again where
     // it is read again.
-    const auto moved = [&](bool query) -> const MovedName& {
-        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg)
-                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg);
+    const auto moved = [&](bool query, bool whole) -> const MovedName& {
+        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg, whole)
+                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg, whole);
     };
     // One field of the pair as a side reads it. A moved name without a
     // regularized form of its own stands as its own, as the name it came
@@ -341,10 +345,11 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     };
     ScoreInfo x[2];
     bool xReg[2] = {false, false};
-    // Both surnames first.
-    x[0].snScore = field(snScorer_, true, moved(true), snFactor, xReg[0]);
-    const MovedName& dataMoved = moved(false);
-    x[1].snScore = field(snScorer_, false, dataMoved, snFactor, xReg[1]);
+    // Both surnames first. Most readings that may give up do so on them:
+    // their moved names are made without given names until one is read.
+    const bool surnamesFirst = matchOnly && !logging;
+    x[0].snScore = field(snScorer_, true, moved(true, !surnamesFirst), snFactor, xReg[0]);
+    x[1].snScore = field(snScorer_, false, moved(false, !surnamesFirst), snFactor, xReg[1]);
     if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
         // Whichever side scores higher fails on its surname.
         info.snScore = std::max(x[0].snScore, x[1].snScore);
@@ -362,13 +367,14 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         if (!live[0] && !live[1]) return false;
     }
     if (live[1]) {
+        const MovedName& dataMoved = moved(false, true);
         x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
         scoreFullName(q, dataMoved.name, x[1]);
     } else {
         x[1].nmScore = -1.0;
     }
     if (live[0]) {
-        const MovedName& queryMovedName = moved(true);
+        const MovedName& queryMovedName = moved(true, true);
         x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
         scoreFullName(queryMovedName.name, d, x[0]);
     } else {

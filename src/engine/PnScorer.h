@@ -247,9 +247,12 @@ private:
         // Whether the regularized form was made (a pair that reads no
         // regularized forms needs none).
         bool regMade;
+        // Whether the given names were made as well; without them the name
+        // holds its surname alone, which is all a surname's score reads.
+        bool whole;
     };
     const MovedName& movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
-                               const unsigned* places, unsigned count, bool needReg);
+                               const unsigned* places, unsigned count, bool needReg, bool needWhole = true);
     // The two field texts of the name with the stems `moving` of field
     // `from` moved into the other field, the i-th to stand as its stem
     // number places[i].

@@ -366,3 +366,50 @@ TEST_F(ContradictingWords, MovedNamesScoreAlikeWhateverTheScorerKeptBefore) {
     // all one score.
     EXPECT_NE(*std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
 }
+
+TEST_F(ContradictingWords, AMatchScoresAsTheExplainedReadings) {
+    // A match that may give up on the surnames makes its moved names without
+    // their given names until a side is read further; an explained one
+    // makes them whole from the start. Both answer alike, each pair asked
+    // twice (the second time from the names the first kept), with and
+    // without regularized forms asked for, bounded or not.
+    ScoreLog explainedLog;
+    explainedLog.enable();
+    PnScorer explained(engine, gn, sn, explainedLog);
+    const auto names = boundedCaseNames();
+    std::vector<PackedName> packed;
+    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    gn.nameThreshold = sn.nameThreshold = 0.7;
+    int contradictingMatched = 0;
+    for (const bool hasReg : {false, true}) {
+        for (const bool bounded : {false, true}) {
+            for (int round = 0; round < 2; ++round) {
+                for (size_t i = 0; i < packed.size(); ++i) {
+                    PackedName crossed;
+                    crossed.packCrossed(packed[i]);
+                    for (size_t j = 0; j < packed.size(); ++j) {
+                        SCOPED_TRACE(names[i].first + "/" + names[i].second + " against " + names[j].first + "/" +
+                                     names[j].second + (hasReg ? " reg" : "") + (bounded ? " bounded" : "") +
+                                     " round " + std::to_string(round));
+                        const PackedName& q = packed[i];
+                        const PackedName& d = packed[j];
+                        ScoreInfo got, want;
+                        bool gotReg = true, wantReg = true;
+                        int gotKept = -1, wantKept = -1;
+                        const bool gotMatch = plain.personMatch(q, crossed, d, q, crossed, d, false, 1.0, hasReg,
+                                                                PnScorer::AllReadings, got, gotReg, gotKept, bounded);
+                        const bool wantMatch =
+                            explained.personMatch(q, crossed, d, q, crossed, d, false, 1.0, hasReg,
+                                                  PnScorer::AllReadings, want, wantReg, wantKept, bounded);
+                        ASSERT_EQ(gotMatch, wantMatch);
+                        if (!wantMatch) continue;
+                        expectSameMatch(got, gotReg, gotKept, want, wantReg, wantKept);
+                        contradictingMatched += PnScorer::contradicts(q, d) || PnScorer::contradicts(crossed, d);
+                    }
+                }
+            }
+        }
+    }
+    // Pairs whose moved names were read past their surnames are among them.
+    EXPECT_GT(contradictingMatched, 30);
+}
