@@ -34,6 +34,8 @@
 //   candidates each lookup brought and its matches (with
 //   ONOMIX_SEARCH_SHOW_NAMES=1 also the query's text), and how the slowest
 //   5% divide among kinds beside the count of each kind in all.
+//   ONOMIX_SEARCH_TIMES_FILE=path also writes each query's time (the least
+//   of several runs) with its kind and text, one a line (writeQueryTimes).
 // BM_SearchPersonsThreads/threads:N: the person queries on N threads at once,
 //   each with a searcher of its own over the one list; items_per_second is
 //   queries per second over all threads (8 threads against 1: the scaling).
@@ -54,7 +56,8 @@
 //
 // ONOMIX_SEARCH_GIVEN_WORDS=N keeps only the person queries whose given name
 // has N words (BM_SearchPersons and BM_SearchPersonsThreads), so that one
-// kind of query can be measured alone, under callgrind for instance.
+// kind of query can be measured alone, under callgrind for instance;
+// ONOMIX_SEARCH_QUERIES=3,17,... keeps those of the numbers given.
 //
 // Corpus and sample folders: ONOMIX_NAMES_DIR, ONOMIX_SAMPLE_DIR (defaults
 // beside this source). ONOMIX_SEARCH_PERSONS / ONOMIX_SEARCH_ORGANISATIONS
@@ -384,6 +387,36 @@ void printSlowestKinds(const char* what, const std::vector<Query>& queries, cons
             std::fprintf(stderr, "  %4zu of %4zu  %s\n", k.second.first, k.second.second, k.first.c_str());
 }
 
+// Each query's time on its own line of the file ONOMIX_SEARCH_TIMES_FILE
+// names, when set: the query's number, the least of its time in the
+// measured run and in ONOMIX_SEARCH_TIMES_ROUNDS more runs (default 4), its
+// candidates and matches, its kind and its text. Two builds' files set side
+// by side tell which queries make one of them slow.
+void writeQueryTimes(SearcherImpl& searcher, SearchListImpl* list, const std::vector<Query>& queries, int mask,
+                     std::vector<double> ms, const std::vector<SearchStats>& each) {
+    const char* path = std::getenv("ONOMIX_SEARCH_TIMES_FILE");
+    if (!path || !*path) return;
+    const size_t rounds = envCount("ONOMIX_SEARCH_TIMES_ROUNDS", 4);
+    for (size_t r = 0; r < rounds; ++r) {
+        for (size_t i = 0; i < queries.size(); ++i) {
+            SearchMatchList matches;
+            ms[i] = std::min(ms[i], timedSearch(searcher, list, queries[i].name, mask, matches, nullptr));
+        }
+    }
+    std::FILE* out = std::fopen(path, "w");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return;
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const SearchStats& s = each[i];
+        std::fprintf(out, "%zu\t%.4f\t%d\t%d\t%d\t%d\t%s\t%s|%s\n", i, ms[i], s.candidates, s.crossedCandidates,
+                     s.alignedCandidates, s.returned, kindOf(queries[i], mask).c_str(), queries[i].name.gn.c_str(),
+                     queries[i].name.sn.c_str());
+    }
+    std::fclose(out);
+}
+
 void searchAll(benchmark::State& state, const std::vector<Query>& queries, int mask) {
     Fixture& f = fixture();
     SearcherImpl searcher(f.engine.engine());
@@ -419,6 +452,7 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["candidates_per_query"] = double(stats.candidates) / double(queries.size());
     printSlowestKinds(mask == 1 ? "persons" : "organisations", queries, ms, mask, each);
+    writeQueryTimes(searcher, f.list->impl(), queries, mask, ms, each);
 
     // Where the time goes: the candidate step alone.
     Parser parser(f.engine.engine());
@@ -445,10 +479,23 @@ void searchAll(benchmark::State& state, const std::vector<Query>& queries, int m
 }
 
 // The person queries, or those of the kind ONOMIX_SEARCH_GIVEN_WORDS asks
-// for.
+// for, or those ONOMIX_SEARCH_QUERIES numbers (a comma-separated list of
+// numbers among all of them, as ONOMIX_SEARCH_TIMES_FILE writes them).
 const std::vector<Query>& personQueries() {
     static const std::vector<Query> chosen = [] {
         const std::vector<Query>& all = fixture().personQueries;
+        const char* numbers = std::getenv("ONOMIX_SEARCH_QUERIES");
+        if (numbers && *numbers) {
+            std::vector<Query> kept;
+            for (const char* p = numbers; *p;) {
+                char* end = nullptr;
+                const unsigned long long n = std::strtoull(p, &end, 10);
+                if (end == p) break;
+                if (n < all.size()) kept.push_back(all[n]);
+                p = *end == ',' ? end + 1 : end;
+            }
+            return kept;
+        }
         const size_t words = envCount("ONOMIX_SEARCH_GIVEN_WORDS", 0);
         if (words == 0) return all;
         std::vector<Query> kept;
