@@ -52,7 +52,8 @@
 //   speedup (brute / search), recall (share of brute-force matches the list
 //   search returned, over all matches of the subset), brute_matches,
 //   missed_matches, queries_missing (queries with at least one miss);
-//   ONOMIX_BRUTE_SHOW_MISSES=1 lists the missed pairs on standard error.
+//   ONOMIX_BRUTE_SHOW_MISSES=1 lists the missed pairs on standard error,
+//   ONOMIX_BRUTE_SHOW_MATCHES=1 every brute-force match with its score.
 //
 // ONOMIX_SEARCH_GIVEN_WORDS=N keeps only the person queries whose given name
 // has N words (BM_SearchPersons and BM_SearchPersonsThreads), so that one
@@ -545,6 +546,7 @@ std::set<std::string> bruteForce(Fixture& f, Parser& parser, PnScorer& pn, OnSco
     const bool queryHasReg = hasReg && !queryOrganisation;
     NameList& names = f.list->impl()->names();
     std::set<std::string> found;
+    static const bool showMatches = envCount("ONOMIX_BRUTE_SHOW_MATCHES", 0) != 0;
     const uint32_t n = names.size();
     for (uint32_t location = 0; location < n; ++location) {
         const NameLocationInfo& info = names.getInfo(location);
@@ -561,6 +563,13 @@ std::set<std::string> bruteForce(Fixture& f, Parser& parser, PnScorer& pn, OnSco
             PackedId id;
             names.getPackedId(info, id);
             found.insert(id.text());
+            if (showMatches) {
+                const std::string idText = id.text();
+                const Name& e = idText[0] == 'P' ? f.persons[std::stoul(idText.substr(1))]
+                                                 : f.organisations[std::stoul(idText.substr(1))];
+                std::fprintf(stderr, "match: %.3f query [%s|%s] entry %s [%s|%s]\n", score.nmScore, query.gn.c_str(),
+                             query.sn.c_str(), idText.c_str(), e.gn.c_str(), e.sn.c_str());
+            }
         }
     }
     return found;
