@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/CompParms.h"
 #include "engine/NameScorer.h"
@@ -128,28 +131,60 @@ double FieldScorer::digraphScore(const BufString& query, const BufString& data, 
     if (leftBias) std::fill(positions_, positions_ + nb, -1);
 
     // Each digraph of the data is matched at most once, by the first query
-    // digraph that finds it free, and always at its first free position:
-    // the used positions of a digraph are a prefix of its chain, so the
-    // chain's first free entry is the leftmost free match. Linear in the two
-    // lengths.
-    if (++digraphGeneration_ == 0) {
-        std::memset(slotGeneration_, 0, sizeof slotGeneration_);
-        digraphGeneration_ = 1;
-    }
-    for (size_t l = nb - 1; l-- > 0;) {
-        const int slot = digraphSlot(digraphOf(b + l), true);
-        nextSameDigraph_[l] = slotFirstFree_[slot];
-        slotFirstFree_[slot] = static_cast<int>(l);
-    }
+    // digraph that finds it free, and always at its first free position.
     int sum = 0;
-    for (size_t j = 0; j + 1 < na; ++j) {
-        const int slot = digraphSlot(digraphOf(a + j), false);
-        if (slot < 0) continue;
-        const int l = slotFirstFree_[slot];
-        if (l < 0) continue;
-        if (leftBias) positions_[l] = static_cast<int>(j) + l;
-        slotFirstFree_[slot] = nextSameDigraph_[l];
-        sum += 2;
+    if (na <= SmallDigraphText && nb <= SmallDigraphText) {
+        // Words are mostly this short: each query digraph is compared with
+        // all of the data's few digraphs at once (a bit for each position),
+        // which costs less than filling the index.
+        std::uint16_t dataDigraphs[SmallDigraphText] = {};
+        for (size_t l = 0; l + 1 < nb; ++l) dataDigraphs[l] = digraphOf(b + l);
+        // Positions past the data's last digraph never match.
+        std::uint32_t unmatched = (1u << (nb - 1)) - 1u;
+#if defined(__SSE2__)
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dataDigraphs));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dataDigraphs + 8));
+#endif
+        for (size_t j = 0; j + 1 < na && unmatched != 0; ++j) {
+            const std::uint16_t digraph = digraphOf(a + j);
+#if defined(__SSE2__)
+            const __m128i probe = _mm_set1_epi16(static_cast<short>(digraph));
+            const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(low, probe), _mm_cmpeq_epi16(high, probe));
+            const std::uint32_t same = static_cast<std::uint32_t>(_mm_movemask_epi8(equal)) & unmatched;
+#else
+            std::uint32_t same = 0;
+            for (unsigned l = 0; l < SmallDigraphText; ++l)
+                same |= static_cast<std::uint32_t>(dataDigraphs[l] == digraph) << l;
+            same &= unmatched;
+#endif
+            if (same == 0) continue;
+            const unsigned l = static_cast<unsigned>(__builtin_ctz(same));
+            unmatched &= ~(1u << l);
+            if (leftBias) positions_[l] = static_cast<int>(j + l);
+            sum += 2;
+        }
+    } else {
+        // The used positions of a digraph are a prefix of its chain in the
+        // index, so the chain's first free entry is the leftmost free
+        // match. Linear in the two lengths.
+        if (++digraphGeneration_ == 0) {
+            std::memset(slotGeneration_, 0, sizeof slotGeneration_);
+            digraphGeneration_ = 1;
+        }
+        for (size_t l = nb - 1; l-- > 0;) {
+            const int slot = digraphSlot(digraphOf(b + l), true);
+            nextSameDigraph_[l] = slotFirstFree_[slot];
+            slotFirstFree_[slot] = static_cast<int>(l);
+        }
+        for (size_t j = 0; j + 1 < na; ++j) {
+            const int slot = digraphSlot(digraphOf(a + j), false);
+            if (slot < 0) continue;
+            const int l = slotFirstFree_[slot];
+            if (l < 0) continue;
+            if (leftBias) positions_[l] = static_cast<int>(j) + l;
+            slotFirstFree_[slot] = nextSameDigraph_[l];
+            sum += 2;
+        }
     }
 
     double score;

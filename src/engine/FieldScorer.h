@@ -50,6 +50,9 @@ public:
     // Digraph positions: the digraph measure reads at most this many bytes of
     // the data text.
     static const unsigned DigraphPositions = 128;
+    // Texts up to this many bytes are matched digraph by digraph, without
+    // the index (a bit for each data digraph used).
+    static const unsigned SmallDigraphText = 16;
     // Longest compressed field text compared.
     static const size_t MaxCompressed = 255;
 

@@ -163,7 +163,8 @@ double plainDigraph(const std::string& a, std::string b, std::vector<int>& recor
 
 TEST_F(FieldScorerTest, DigraphMeasureAgreesWithThePlainScan) {
     // Few letters, so that digraphs repeat and compete for partners; lengths
-    // up to the longest compressed text and past the 128 data bytes read.
+    // up to the longest compressed text and past the 128 data bytes read,
+    // and either side of the 16 bytes that short texts are scanned within.
     FieldScorer fs(1, engine, gnParms, log);
     log.disable();
     unsigned seed = 12345;
@@ -173,7 +174,7 @@ TEST_F(FieldScorerTest, DigraphMeasureAgreesWithThePlainScan) {
     };
     std::vector<int> records;
     for (int round = 0; round < 3000; ++round) {
-        const size_t maxLength = round % 10 == 0 ? 255 : 12;
+        const size_t maxLength = round % 10 == 0 ? 255 : round % 5 == 2 ? 20 : 12;
         std::string a(1 + next() % maxLength, ' '), b(1 + next() % maxLength, ' ');
         const char* alphabet = round % 2 ? "AB " : "ABC";
         for (char& c : a) c = alphabet[next() % 3];
