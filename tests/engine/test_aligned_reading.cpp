@@ -312,6 +312,43 @@ TEST_F(AlignedReading, NameMatchAppliesTheAlternativeFactorAndScoresOnlyTheReadi
     }
 }
 
+TEST_F(AlignedReading, ATargetTheReadingReachesKeepsItsScoreWhicheverWordIsScoredFirst) {
+    // The words of the shorter name are scored one at a time and the reading
+    // given up once the best partners so far cannot reach the target: a
+    // target at or under the full score must keep it exactly, whether the
+    // word that pairs weakly is a given name or a family word, and one above
+    // it gives at most the full score.
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+    };
+    const std::vector<Case> cases{
+        // Every word paired exactly, across the fields.
+        {"ABDUL WAHID", "NOORI", "NOORI", "ABDUL WAHID"},
+        // The family word pairs weakly, the given names exactly.
+        {"ABDUL WAHID", "NOORI", "WAHID", "ABDUL NURI"},
+        // A given name pairs weakly, the family word exactly.
+        {"ABDUL WAHID", "NOORI", "NOORI", "ABDEL WAHID"},
+        // Three words against two: one left without a partner.
+        {"ABDUL WAHID", "NOORI", "ABDUL", "WAHID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        ScoreInfo full;
+        bool usedReg = true;
+        ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, full, usedReg, 0.0));
+        ASSERT_GT(full.nmScore, 0.0);
+        for (const double target : {full.nmScore * 0.5, full.nmScore * 0.99, full.nmScore}) {
+            ScoreInfo got;
+            ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, got, usedReg, target));
+            EXPECT_EQ(got.nmScore, full.nmScore) << "target " << target;
+        }
+        ScoreInfo above;
+        ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, above, usedReg, full.nmScore * 1.5));
+        EXPECT_LE(above.nmScore, full.nmScore);
+    }
+}
+
 TEST_F(AlignedReading, TheExplanationSaysWhichWordsWerePaired) {
     const PackedName q = pack("ABDUL WAHID", "NOORI"), d = pack("ABDUL", "WAHID");
     log.enable();
