@@ -54,6 +54,20 @@ protected:
         }
     }
 
+    // An abbreviation never pairs with a person's given names and surname
+    // (either way round, under `most`), while the same words as a firm's
+    // are what it stands for (85 or more).
+    void expectSparesPerson(const char* letters, const char* given, const char* surname, double most) {
+        SCOPED_TRACE(std::string(letters) + " | " + given + " " + surname);
+        PackedName person, regularized;
+        bool hasReg = false;
+        engine.parser().createPn(given, surname, person, regularized, hasReg, 0, 0);
+        const PackedName abbreviation = org(letters), firm = org(std::string(given) + " " + surname);
+        EXPECT_LT(scorer.nameScore(abbreviation, person, abbreviation, person, false).nmScore, most);
+        EXPECT_LT(scorer.nameScore(person, abbreviation, person, abbreviation, false).nmScore, most);
+        EXPECT_GE(scorer.nameScore(abbreviation, firm, abbreviation, firm, false).nmScore, 0.85);
+    }
+
     QuestorImpl engine;
     CompParms on;
     ScoreLog log;
@@ -429,13 +443,7 @@ TEST_F(OnScorerTest, AbbreviationsExplainTheWholeOfBothNames) {
 
     // The same letters against a person's given name and surname, and
     // against the same words as an organisation's.
-    PackedName person, regularized;
-    bool hasReg = false;
-    engine.parser().createPn("KASPAR", "VOLNEY", person, regularized, hasReg, 0, 0);
-    const PackedName kv = org("KV"), firm = org("KASPAR VOLNEY");
-    EXPECT_LT(scorer.nameScore(kv, person, kv, person, false).nmScore, 0.6);
-    EXPECT_LT(scorer.nameScore(person, kv, person, kv, false).nmScore, 0.6);
-    EXPECT_GE(scorer.nameScore(kv, firm, kv, firm, false).nmScore, 0.85);
+    expectSparesPerson("KV", "KASPAR", "VOLNEY", 0.6);
 }
 
 // A name often writes out again a word its letters already stand for (the T
@@ -478,13 +486,7 @@ TEST_F(OnScorerTest, AnAbbreviationMayStandForAWordItsNameRepeats) {
 
     // A person's given names and surname, the surname a trade word the
     // abbreviating firm repeats, against the same words as a firm's.
-    PackedName person, regularized;
-    bool hasReg = false;
-    engine.parser().createPn("BALVIN KORREL", "MASON", person, regularized, hasReg, 0, 0);
-    const PackedName bkm = org("BKM MASON"), firm = org("BALVIN KORREL MASON");
-    EXPECT_LT(scorer.nameScore(bkm, person, bkm, person, false).nmScore, 0.7);
-    EXPECT_LT(scorer.nameScore(person, bkm, person, bkm, false).nmScore, 0.7);
-    EXPECT_GE(scorer.nameScore(bkm, firm, bkm, firm, false).nmScore, 0.85);
+    expectSparesPerson("BKM MASON", "BALVIN KORREL", "MASON", 0.7);
 }
 
 // A text written in both cases tells an abbreviation from a word: there

@@ -37,6 +37,17 @@ struct Pair {
     const char* why;
 };
 
+// Each pair scores at least `least` with the files and higher than
+// without them.
+void expectRaised(Questor& with, Questor& without, const std::vector<Pair>& pairs, double least) {
+    for (const Pair& p : pairs) {
+        const ScoreInfo raised = with.nameScore(p.query, p.data, nullptr, nullptr);
+        const ScoreInfo base = without.nameScore(p.query, p.data, nullptr, nullptr);
+        EXPECT_GE(raised.nmScore, least) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+        EXPECT_GT(raised.nmScore, base.nmScore) << p.why << ": " << p.query.gn << " / " << p.data.gn;
+    }
+}
+
 TEST(SampleData, AllFilesLoadIntoOneEngine) {
     Questor engine;
     ASSERT_NO_THROW(load(engine, All));
@@ -127,12 +138,7 @@ TEST(SampleData, OrganisationWords) {
         {organisation("ACME BROTHERS"), organisation("ACME HERMANOS"), "Spanish"},
         {organisation("FIRST NATIONAL BANK"), organisation("1ST NATIONAL BANK"), "number"},
     };
-    for (const Pair& p : same) {
-        const ScoreInfo with = withWords.nameScore(p.query, p.data, nullptr, nullptr);
-        const ScoreInfo base = without.nameScore(p.query, p.data, nullptr, nullptr);
-        EXPECT_GE(with.nmScore, 0.9) << p.why << ": " << p.query.gn << " / " << p.data.gn;
-        EXPECT_GT(with.nmScore, base.nmScore) << p.why << ": " << p.query.gn << " / " << p.data.gn;
-    }
+    expectRaised(withWords, without, same, 0.9);
 }
 
 // A word that names a kind of body only in a sense other than its first
@@ -163,12 +169,7 @@ TEST(SampleData, WordsOfAKindOfBody) {
         {organisation("ORSAVIK CHARITABLE TRUST"), organisation("ORSAVIK CHARITABLE FOUNDATION"), "trust"},
         {organisation("MIRVALD ENGINEERING CONCERN"), organisation("MIRVALD ENGINEERING"), "concern added"},
     };
-    for (const Pair& p : same) {
-        const ScoreInfo with = withTerms.nameScore(p.query, p.data, nullptr, nullptr);
-        const ScoreInfo base = without.nameScore(p.query, p.data, nullptr, nullptr);
-        EXPECT_GE(with.nmScore, 0.85) << p.why << ": " << p.query.gn << " / " << p.data.gn;
-        EXPECT_GT(with.nmScore, base.nmScore) << p.why << ": " << p.query.gn << " / " << p.data.gn;
-    }
+    expectRaised(withTerms, without, same, 0.85);
     const std::vector<Pair> different = {
         {organisation("MIRVALD CONCERN"), organisation("TORGEST CONCERN"), "only the kind shared"},
         {organisation("ORSAVIK TRUST"), organisation("BELMARO TRUST"), "only the kind shared"},
