@@ -32,7 +32,6 @@ def missing(path, package):
         sys.exit(2)
 
 
-
 def folded(text):
     text = unicodedata.normalize("NFKD", text.lower().replace("ı", "i"))
     text = "".join(RUSSIAN.get(c, c) for c in text)

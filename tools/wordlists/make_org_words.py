@@ -128,7 +128,7 @@ import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import business_sources  # noqa: E402
-from freedict import abbreviations, folded, translations  # noqa: E402
+from freedict import abbreviations, folded, missing, translations  # noqa: E402
 import org_terms  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -182,12 +182,6 @@ OCCUPATIONS = [
 ]
 OTHER_LANGUAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "org_words_other_languages.txt")
 NAME_COUNT = 500
-
-
-def missing(path, package):
-    if not os.path.exists(path):
-        print("make_org_words: %s is missing (Debian package %s)" % (path, package), file=sys.stderr)
-        sys.exit(2)
 
 
 def read_synsets(wordnet):
