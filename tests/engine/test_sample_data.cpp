@@ -163,9 +163,9 @@ TEST(SampleData, WordsOfAKindOfBody) {
 
     const std::vector<Pair> same = {
         {organisation("TARVEN AIR DEFENSE COMMAND"), organisation("TARVEN AIR DEFENSE FORCE"), "command, force"},
-        {organisation("KORVALIA STRATEGIC ROCKET COMMAND"), organisation("KORVALIA STRATEGIC ROCKET FORCE"),
+        {organisation("KORVALIA NAVAL AIR COMMAND"), organisation("KORVALIA NAVAL AIR FORCE"),
          "command, force"},
-        {organisation("KR MIRVALD OPTICAL PLANT"), organisation("MIRVALD STATE OPTICAL PLANT"), "state added"},
+        {organisation("MIRVALD GLASS WORKS"), organisation("MIRVALD STATE GLASS WORKS"), "state added"},
         {organisation("ORSAVIK CHARITABLE TRUST"), organisation("ORSAVIK CHARITABLE FOUNDATION"), "trust"},
         {organisation("MIRVALD ENGINEERING CONCERN"), organisation("MIRVALD ENGINEERING"), "concern added"},
     };
@@ -173,8 +173,8 @@ TEST(SampleData, WordsOfAKindOfBody) {
     const std::vector<Pair> different = {
         {organisation("MIRVALD CONCERN"), organisation("TORGEST CONCERN"), "only the kind shared"},
         {organisation("ORSAVIK TRUST"), organisation("BELMARO TRUST"), "only the kind shared"},
-        {organisation("KORVALIA ROCKET COMMAND"), organisation("DUNMERA ROCKET COMMAND"), "only the kinds shared"},
-        {organisation("KELSARO STATE OPTICAL PLANT"), organisation("TORGEST STATE OPTICAL PLANT"),
+        {organisation("KORVALIA NAVAL COMMAND"), organisation("DUNMERA NAVAL COMMAND"), "only the kinds shared"},
+        {organisation("KELSARO STATE GLASS WORKS"), organisation("TORGEST STATE GLASS WORKS"),
          "only the kinds shared"},
         {organisation("BLUE KORVINA SHIPPING"), organisation("GREY KORVINA SHIPPING"), "two colours"},
         {organisation("BLUE KORVINA TRADING"), organisation("RED KORVINA TRADING"), "two colours"},
