@@ -90,6 +90,12 @@ const double ArticleDroppedFactor = 0.95;
 // PLAN I CAPITAL two bodies.
 const double ShortWordClashFactor = 0.6;
 
+// A personal name this many people or more carry, by the name data's counts
+// (given names and surnames, summed over the countries): NGUYEN, GARCIA,
+// MOHAMMED. A firm two names share only through such a name is weak
+// evidence of one firm (see commonNameOnly).
+const long long CommonNameCount = 1000000;
+
 const unsigned MaxWords = 2 * PackedName::MaxTokens;
 
 enum Kind : unsigned char { Distinctive, Descriptive, Light, Conjunction, Article };
@@ -219,6 +225,9 @@ inline bool cutShort(const Word& a, const Word& b) {
 }
 // The short words a name holds that found no partner, joined in their order.
 size_t lackedShortWords(const Word* words, unsigned n, char* out);
+// Whether the name data counts CommonNameCount people or more under the
+// word, as given name or surname; false where the name data are missing.
+bool commonPersonalName(const BufString& text);
 
 // An abbreviation in `one` against the words of `other` it is made of (see
 // the definition).
