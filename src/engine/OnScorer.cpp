@@ -64,6 +64,12 @@ struct OnScorer::QueryWords {
             words[k].foldedMade = true;
         }
     }
+
+    // So does what the name data said of a word (see commonNameOnly).
+    void keepCommon(const Word* scored) {
+        for (unsigned k = 0; k < n; ++k)
+            if (words[k].common < 0) words[k].common = scored[k].common;
+    }
 };
 
 // Each name may have MaxWords words, and most have a few: arrays made and
@@ -286,6 +292,7 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     // carry is no more than namesakes: the name's word left without a
     // partner costs in full, whichever name is better covered.
     const bool namesakes = qCover != dCover && commonNameOnly(qw, nq, dw, nd);
+    if (qCover != dCover) queryWords_->keepCommon(qw);
     if (nq == 0 && nd == 0)
         score = 1.0;
     else if (namesakes)

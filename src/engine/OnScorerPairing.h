@@ -136,7 +136,7 @@ inline bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigne
 // is a personal name many people carry (see commonPersonalName) while a
 // distinctive word of either name found no partner: CONG TY NGUYEN & TRAN
 // and NGUYEN HOLDINGS share a surname, not a firm.
-inline bool commonNameOnly(const Word* qw, unsigned nq, const Word* dw, unsigned nd) {
+inline bool commonNameOnly(Word* qw, unsigned nq, Word* dw, unsigned nd) {
     int q = -1, d = -1;
     bool left = false;
     for (unsigned side = 0; side < 2; ++side) {
@@ -156,7 +156,14 @@ inline bool commonNameOnly(const Word* qw, unsigned nq, const Word* dw, unsigned
         }
     }
     if (!left || q < 0 || d < 0 || qw[q].partner != d || dw[d].partner != q) return false;
-    return commonPersonalName(qw[q].text) && commonPersonalName(dw[d].text);
+    // Most such pairs share the word spelled alike: the query's answer
+    // stands for both.
+    Word& a = qw[q];
+    Word& b = dw[d];
+    if (a.common < 0) a.common = commonPersonalName(a.text);
+    if (!a.common) return false;
+    if (b.common < 0) b.common = a.text == b.text || commonPersonalName(b.text);
+    return b.common != 0;
 }
 
 inline bool fullyPaired(const Word& w) { return w.partner >= 0 && w.value >= 1.0; }

@@ -240,6 +240,7 @@ unsigned collectWords(const PackedName& name, const TermList* termList, unsigned
         w.foldedFirst = w.text.size() >= FoldedLength ? foldedFirst(w.text) : '\0';
         w.foldedMade = false;
         w.foldedLength = 0;
+        w.common = -1;
         double weight = 1.0;
         // A word that is a TAQ elsewhere (THE) is no term to the parser;
         // as a word it is looked up all the same.

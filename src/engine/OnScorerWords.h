@@ -115,6 +115,10 @@ struct Word {
     bool lowered;     // written with small letters in a text written in both cases (TokenInfo::lowered)
     bool joined;      // written with the Arabic article joined to it (see joinedArticle)
     bool letters;     // letters A to Z alone, one at the least
+    // Whether the word is a personal name many people carry (see
+    // commonPersonalName): -1 until a pair asks, the name data's answer
+    // kept for the query's later candidates.
+    signed char common;
     // The word folded (see folded) is made only once a pair needs it: only
     // words whose folded forms start alike are compared folded, and most
     // pairs of words do not. Its first letter is kept from the start, 0

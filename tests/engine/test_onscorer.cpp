@@ -728,6 +728,18 @@ TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
             EXPECT_EQ(fresh(folding, d), scorer.organisationScore(folding, d, false)) << query << " | " << c;
         }
     }
+    // What the name data says of a query's word (GARCIA, a name many
+    // carry; KORVANE, none), asked for one candidate, serves the next; a
+    // new query asks again.
+    for (const char* query : {"GARCIA KORVANE", "KORVANE GARCIA", "MELDRIX GARCIA", "GARCIA KORVANE"}) {
+        const PackedName asking = org(query);
+        for (const char* c : {"GARCIA", "KORVANE", "GARCIA MELDRIX", "KORVANE", "GARCIA", "MELDRIX"}) {
+            const PackedName d = org(c);
+            EXPECT_EQ(fresh(asking, d), scorer.organisationScore(asking, d, false)) << query << " | " << c;
+        }
+    }
+    EXPECT_LT(scorer.organisationScore(org("GARCIA KORVANE"), org("GARCIA"), false), 0.7);
+    EXPECT_GT(scorer.organisationScore(org("GARCIA KORVANE"), org("KORVANE"), false), 0.85);
     // EL is the article only beside a name that shows AL, in a name of
     // Arabic culture.
     const PackedName beit = org("BEIT EL MAL", Arabic);
