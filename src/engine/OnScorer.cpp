@@ -64,6 +64,12 @@ struct OnScorer::QueryWords {
             words[k].foldedMade = true;
         }
     }
+
+    // So does what the name data said of a word (see commonNameOnly).
+    void keepCommon(const Word* scored) {
+        for (unsigned k = 0; k < n; ++k)
+            if (words[k].common < 0) words[k].common = scored[k].common;
+    }
 };
 
 // Each name may have MaxWords words, and most have a few: arrays made and
@@ -282,9 +288,17 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
     }
     const double qCover = total[0] > 0.0 ? matched[0] / total[0] : 1.0;
     const double dCover = total[1] > 0.0 ? matched[1] / total[1] : 1.0;
-    score = nq == 0 && nd == 0
-                ? 1.0
-                : BetterCoverWeight * std::max(qCover, dCover) + (1.0 - BetterCoverWeight) * std::min(qCover, dCover);
+    // A firm the two names share only through a personal name many people
+    // carry is no more than namesakes: the name's word left without a
+    // partner costs in full, whichever name is better covered.
+    const bool namesakes = qCover != dCover && commonNameOnly(qw, nq, dw, nd);
+    if (qCover != dCover) queryWords_->keepCommon(qw);
+    if (nq == 0 && nd == 0)
+        score = 1.0;
+    else if (namesakes)
+        score = std::min(qCover, dCover);
+    else
+        score = BetterCoverWeight * std::max(qCover, dCover) + (1.0 - BetterCoverWeight) * std::min(qCover, dCover);
 
     // Distinctive words in another order.
     int lastPartner = -1;

@@ -30,7 +30,11 @@ class Variants;
 // descriptive word added or dropped costs less than a differing distinctive
 // one, and names that share only descriptive words stay apart; where each
 // name lacks a word of the other, a descriptive word counts its term weight
-// (two countries name two bodies). Besides one word for one, a word pairs
+// (two countries name two bodies). Where the one distinctive word two
+// names pair is a personal name the name data counts many people under
+// (NGUYEN, GARCIA) and a distinctive word of either name has no partner,
+// the word left over costs in full, whichever name is better covered: a
+// shared surname is no shared firm. Besides one word for one, a word pairs
 // with several the other name writes apart (BLUEHARBOR, BLUE HARBOR), an
 // abbreviation with the words it is made of (NRC, NORTH RIVER CARRIERS;
 // BRELCO, BRAMOR ELVINA COSTERA), and two words the same but for the

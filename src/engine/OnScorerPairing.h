@@ -132,6 +132,40 @@ inline bool distinctiveLeft(const Word* qw, unsigned nq, const Word* dw, unsigne
     return false;
 }
 
+// Whether the one distinctive word the two names pair, one word for one,
+// is a personal name many people carry (see commonPersonalName) while a
+// distinctive word of either name found no partner: CONG TY NGUYEN & TRAN
+// and NGUYEN HOLDINGS share a surname, not a firm.
+inline bool commonNameOnly(Word* qw, unsigned nq, Word* dw, unsigned nd) {
+    int q = -1, d = -1;
+    bool left = false;
+    for (unsigned side = 0; side < 2; ++side) {
+        const Word* words = side == 0 ? qw : dw;
+        int& shared = side == 0 ? q : d;
+        for (unsigned k = 0, n = side == 0 ? nq : nd; k < n; ++k) {
+            const Word& w = words[k];
+            if (w.kind != Distinctive) continue;
+            // Words paired as leftovers are spellings of one another.
+            if (w.leftover) return false;
+            if (w.partner < 0) {
+                left = true;
+            } else {
+                if (shared >= 0) return false;
+                shared = static_cast<int>(k);
+            }
+        }
+    }
+    if (!left || q < 0 || d < 0 || qw[q].partner != d || dw[d].partner != q) return false;
+    // Most such pairs share the word spelled alike: the query's answer
+    // stands for both.
+    Word& a = qw[q];
+    Word& b = dw[d];
+    if (a.common < 0) a.common = commonPersonalName(a.text);
+    if (!a.common) return false;
+    if (b.common < 0) b.common = a.text == b.text || commonPersonalName(b.text);
+    return b.common != 0;
+}
+
 inline bool fullyPaired(const Word& w) { return w.partner >= 0 && w.value >= 1.0; }
 
 // The distinctive words of a name joined, all of them or those not fully

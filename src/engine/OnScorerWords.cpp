@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "culture/KDX.h"
 #include "engine/NameScorer.h"
 #include "engine/Terms.h"
 #include "engine/qsMisc.h"
@@ -239,6 +240,7 @@ unsigned collectWords(const PackedName& name, const TermList* termList, unsigned
         w.foldedFirst = w.text.size() >= FoldedLength ? foldedFirst(w.text) : '\0';
         w.foldedMade = false;
         w.foldedLength = 0;
+        w.common = -1;
         double weight = 1.0;
         // A word that is a TAQ elsewhere (THE) is no term to the parser;
         // as a word it is looked up all the same.
@@ -297,6 +299,30 @@ size_t lackedShortWords(const Word* words, unsigned n, char* out) {
         length += w.text.size();
     }
     return length;
+}
+
+namespace {
+
+// The name data, read in place once; null where the library has none.
+const kdx::KDX* nameData() {
+    static const kdx::KDX* const data = []() -> const kdx::KDX* {
+        try {
+            return new kdx::KDX();
+        } catch (...) {
+            return nullptr;
+        }
+    }();
+    return data;
+}
+
+}  // namespace
+
+bool commonPersonalName(const BufString& text) {
+    const kdx::KDX* data = nameData();
+    if (data == nullptr || text.empty()) return false;
+    kdx::FieldCounts counts;
+    if (!data->containsKey(text.str(), counts)) return false;
+    return static_cast<long long>(counts.gnCount) + counts.snCount >= CommonNameCount;
 }
 
 }  // namespace orgwords

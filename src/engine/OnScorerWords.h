@@ -90,6 +90,12 @@ const double ArticleDroppedFactor = 0.95;
 // PLAN I CAPITAL two bodies.
 const double ShortWordClashFactor = 0.6;
 
+// A personal name this many people or more carry, by the name data's counts
+// (given names and surnames, summed over the countries): NGUYEN, GARCIA,
+// MOHAMMED. A firm two names share only through such a name is weak
+// evidence of one firm (see commonNameOnly).
+const long long CommonNameCount = 1000000;
+
 const unsigned MaxWords = 2 * PackedName::MaxTokens;
 
 enum Kind : unsigned char { Distinctive, Descriptive, Light, Conjunction, Article };
@@ -109,6 +115,10 @@ struct Word {
     bool lowered;     // written with small letters in a text written in both cases (TokenInfo::lowered)
     bool joined;      // written with the Arabic article joined to it (see joinedArticle)
     bool letters;     // letters A to Z alone, one at the least
+    // Whether the word is a personal name many people carry (see
+    // commonPersonalName): -1 until a pair asks, the name data's answer
+    // kept for the query's later candidates.
+    signed char common;
     // The word folded (see folded) is made only once a pair needs it: only
     // words whose folded forms start alike are compared folded, and most
     // pairs of words do not. Its first letter is kept from the start, 0
@@ -219,6 +229,9 @@ inline bool cutShort(const Word& a, const Word& b) {
 }
 // The short words a name holds that found no partner, joined in their order.
 size_t lackedShortWords(const Word* words, unsigned n, char* out);
+// Whether the name data counts CommonNameCount people or more under the
+// word, as given name or surname; false where the name data are missing.
+bool commonPersonalName(const BufString& text);
 
 // An abbreviation in `one` against the words of `other` it is made of (see
 // the definition).

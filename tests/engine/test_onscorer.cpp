@@ -635,6 +635,37 @@ TEST_F(OnScorerTest, OneWordNamesNeedOneWord) {
     for (const Bound& c : cases) expectWithin(c);
 }
 
+// A firm two names share only through a personal name many people carry
+// (GARCIA, NGUYEN, SMITH, TRAN, MARIA: over a million each in the name
+// data) is two firms of namesakes where a distinctive word of either name
+// has no partner, whichever name is better covered. Sharing a rarer word,
+// or both words of the firm, is still one firm. Terms: the kinds of trade
+// below (0.3).
+TEST_F(OnScorerTest, APersonalNameManyCarryIsNoFirmAlone) {
+    const Bound cases[] = {
+        // A partner of the shared name, or a word of its own, left over.
+        {"KORVANE AND GARCIA TRADING", "GARCIA HOLDINGS", 0.0, 0.7},
+        {"GARCIA", "GARCIA KORVANE", 0.0, 0.7},
+        {"TRAN", "TRAN AND OSKEVI", 0.0, 0.7},
+        {"VELTARO NGUYEN", "NGUYEN LOGISTICS", 0.0, 0.7},
+        {"SMITH BRELDON SUPPLIES", "SMITH FREIGHT", 0.0, 0.7},
+        {"MARIA LUNDERBAY FOODS", "MARIA FOODS", 0.0, 0.7},
+        // Both partners present, or only kinds of trade apart.
+        {"GARCIA AND KORVANE", "GARCIA AND KORVANE TRADING", 0.85, 1.0},
+        {"KORVANE NGUYEN TRADING", "KORVANE NGUYEN HOLDINGS", 0.85, 0.95},
+        {"NGUYEN SHIPPING", "NGUYEN SHIPPING HOLDINGS", 0.85, 1.0},
+        // The word paired is rare, the common name the one left over.
+        {"MELDRIX TRADING", "NGUYEN MELDRIX TRADING", 0.85, 0.95},
+        // A made-up word, or a name far fewer people carry (AMIN), tells
+        // the firm: the long name written short.
+        {"MELDRIX AND KORVANE", "MELDRIX", 0.85, 0.95},
+        {"AMIN AND KORVANE", "AMIN", 0.85, 0.95},
+    };
+    for (const char* kind : {"TRADING", "HOLDINGS", "LOGISTICS", "SUPPLIES", "FREIGHT", "FOODS", "SHIPPING"})
+        ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    for (const Bound& c : cases) expectWithin(c);
+}
+
 // An abbreviation and a word written as several explain how they paired.
 TEST_F(OnScorerTest, WordsPairedAsAGroupExplainThemselves) {
     log.enable();
@@ -697,6 +728,18 @@ TEST_F(OnScorerTest, AQueryScoresAsNewAgainstEveryCandidate) {
             EXPECT_EQ(fresh(folding, d), scorer.organisationScore(folding, d, false)) << query << " | " << c;
         }
     }
+    // What the name data says of a query's word (GARCIA, a name many
+    // carry; KORVANE, none), asked for one candidate, serves the next; a
+    // new query asks again.
+    for (const char* query : {"GARCIA KORVANE", "KORVANE GARCIA", "MELDRIX GARCIA", "GARCIA KORVANE"}) {
+        const PackedName asking = org(query);
+        for (const char* c : {"GARCIA", "KORVANE", "GARCIA MELDRIX", "KORVANE", "GARCIA", "MELDRIX"}) {
+            const PackedName d = org(c);
+            EXPECT_EQ(fresh(asking, d), scorer.organisationScore(asking, d, false)) << query << " | " << c;
+        }
+    }
+    EXPECT_LT(scorer.organisationScore(org("GARCIA KORVANE"), org("GARCIA"), false), 0.7);
+    EXPECT_GT(scorer.organisationScore(org("GARCIA KORVANE"), org("KORVANE"), false), 0.85);
     // EL is the article only beside a name that shows AL, in a name of
     // Arabic culture.
     const PackedName beit = org("BEIT EL MAL", Arabic);
