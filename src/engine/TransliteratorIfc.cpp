@@ -26,19 +26,23 @@ bool inTable(NameCategory category, Culture culture) {
 
 std::atomic<std::uint64_t> nextSerial{1};
 
-// The last results of one thread: 64 sets of 4, the least recently used of
-// a set giving way. A name that comes back at every call (the query of a
+// The last results of one thread: 256 sets of 4, the least recently used
+// of a set giving way. A name that comes back at every call (the query of a
 // screening run) stays, whatever else passes through its set in between.
 // A comparison packs more than its two names (their sounds, the readings
 // under the other's cultures, the words moved between fields), each field
 // under one or more cultures: with 16 sets the fields of one pair pushed
 // those of the next out of their sets, and the same words went through the
-// rules again. Longer texts than any field are not kept, so that the
-// storage stays small.
+// rules again. Given names come back across a stream of new names far more
+// often than whole names do (a romanized Han or Hangul given name is one of
+// a few thousand runs of syllables, each given name paired with many
+// surnames), but hundreds of pairs apart: 64 sets kept too few of them.
+// About 80 KB a thread. Longer texts than any field are not kept, so that
+// the storage stays small.
 class RecentResults {
 public:
-    static constexpr size_t Sets = 64, Ways = 4, MaxText = 256;
-    static_assert(Sets == 64, "setOf takes the top six bits of the hash");
+    static constexpr size_t Sets = 256, Ways = 4, MaxText = 256;
+    static_assert(Sets == 256, "setOf takes the top eight bits of the hash");
 
     // Replaces text by the result remembered for it, if any.
     bool find(std::uint64_t serial, std::uint32_t hash, std::string& text) {
@@ -65,7 +69,7 @@ public:
 
 private:
     // The top bits: FNV-1a's low bits depend only on the low bits of the text.
-    static size_t setOf(std::uint32_t hash) { return hash >> 26; }
+    static size_t setOf(std::uint32_t hash) { return hash >> 24; }
 
     struct Entry {
         std::uint64_t serial = 0;  // none: rule sets count from 1

@@ -372,8 +372,9 @@ TEST(Regularizer, EachThreadRemembersItsLastResults) {
                                      static_cast<char>('A' + i % 26)};
     };
     auto transliterated = [&] { return Count::calls().load() - start; };
-    // Far more names than a thread keeps results of, so the first ones go.
-    const int Others = 1000;
+    // Far more names than a thread keeps results of (1,024), so the first
+    // ones go.
+    const int Others = 4000;
 
     for (int i = 0; i < Others; ++i) {
         EXPECT_EQ(regularized(reg, "NASIR WAZIR", 1, 1), "NASIR WAZIR");
