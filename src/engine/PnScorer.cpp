@@ -475,32 +475,38 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             log.log(WhyBitmapKeysId, LogPair(WhyMatch, found));
         }
 
-        info.snScore = snScorer_.fieldScore(q, d, false);
-        info.gnScore = gnScorer_.fieldScore(q, d, false);
-        if (hasReg) {
-            // A field whose plain forms score at least the regularized forms'
-            // cap keeps that score, as does one the regularized forms leave
-            // as it was: its regularized forms are not scored.
-            const double sn = snScorer_.regularizedMayExceed(info.snScore, q, d, qReg, dReg)
-                                  ? snScorer_.fieldScore(qReg, dReg, true)
-                                  : 0.0;
-            if (sn > info.snScore) {
-                info.snScore = sn;
-                if (log.enabled()) log.log(WhyUseRegSnId, LogPair(WhyScore, info.snScore));
-            } else if (log.enabled()) {
-                log.log(WhyUseOrigSnId, LogPair(WhyScore, info.snScore));
-            }
-            const double gn = gnScorer_.regularizedMayExceed(info.gnScore, q, d, qReg, dReg)
-                                  ? gnScorer_.fieldScore(qReg, dReg, true)
-                                  : 0.0;
-            if (gn > info.gnScore) {
-                info.gnScore = gn;
-                if (log.enabled()) log.log(WhyUseRegGnId, LogPair(WhyScore, info.gnScore));
-            } else if (log.enabled()) {
-                log.log(WhyUseOrigGnId, LogPair(WhyScore, info.gnScore));
+        // A pair whose words contradict takes its fields from the reading
+        // that moves them: the fields as they stand are scored only to be
+        // explained.
+        const bool contradicting = contradicts(q, d);
+        if (!contradicting || log.enabled()) {
+            info.snScore = snScorer_.fieldScore(q, d, false);
+            info.gnScore = gnScorer_.fieldScore(q, d, false);
+            if (hasReg) {
+                // A field whose plain forms score at least the regularized forms'
+                // cap keeps that score, as does one the regularized forms leave
+                // as it was: its regularized forms are not scored.
+                const double sn = snScorer_.regularizedMayExceed(info.snScore, q, d, qReg, dReg)
+                                      ? snScorer_.fieldScore(qReg, dReg, true)
+                                      : 0.0;
+                if (sn > info.snScore) {
+                    info.snScore = sn;
+                    if (log.enabled()) log.log(WhyUseRegSnId, LogPair(WhyScore, info.snScore));
+                } else if (log.enabled()) {
+                    log.log(WhyUseOrigSnId, LogPair(WhyScore, info.snScore));
+                }
+                const double gn = gnScorer_.regularizedMayExceed(info.gnScore, q, d, qReg, dReg)
+                                      ? gnScorer_.fieldScore(qReg, dReg, true)
+                                      : 0.0;
+                if (gn > info.gnScore) {
+                    info.gnScore = gn;
+                    if (log.enabled()) log.log(WhyUseRegGnId, LogPair(WhyScore, info.gnScore));
+                } else if (log.enabled()) {
+                    log.log(WhyUseOrigGnId, LogPair(WhyScore, info.gnScore));
+                }
             }
         }
-        if (contradicts(q, d)) {
+        if (contradicting) {
             // The fields as they stand are explained above; a word of each
             // name without a partner moves them (PnContradiction.cpp).
             bool reg = false;
