@@ -30,6 +30,9 @@ struct BitmapSearch {
     std::vector<uint64_t> marks;
     // The words of the query that hit an entry (a bit each), by entry.
     std::vector<std::pair<uint32_t, uint32_t>> wordMasks;
+    // The sides of the entry those words hit, slot by slot (where they are
+    // told: PnBitmapList::alignedCandidates).
+    std::vector<uint8_t> wordSides;
     std::vector<uint32_t> found;
     std::vector<uint32_t> scratch;
     std::vector<BitmapIdInfo> recordScratch;

@@ -72,7 +72,8 @@ void PnBitmapList::search(const PackedName& name, const PackedName& regName, boo
 
 void PnBitmapList::searchReadings(const PackedName& name, const PackedName& regName, const PackedName& crossed,
                                   const PackedName& crossedReg, bool hasReg, BitmapSearch& search,
-                                  BitmapSearch& crossedSearch, std::vector<unsigned>* aligned) {
+                                  BitmapSearch& crossedSearch, std::vector<unsigned>* aligned,
+                                  std::vector<uint8_t>* sides, size_t sidesFrom) {
     BitmapFieldSearch* f = search.fields;
     BitmapFieldSearch* x = crossedSearch.fields;
     const bool gnKnown = PackedField(name, 1).known(), snKnown = PackedField(name, 2).known();
@@ -119,7 +120,8 @@ void PnBitmapList::searchReadings(const PackedName& name, const PackedName& regN
         // Before the intersections, which join each side's lists and sort
         // them in place.
         aligned->clear();
-        alignedCandidates(search, crossedSearch, *aligned);
+        if (sides) sides->clear();
+        alignedCandidates(search, crossedSearch, *aligned, sides, sidesFrom);
     }
     intersect(search);
     // One set of working storage serves both: the bitset over the locations
@@ -134,7 +136,7 @@ void PnBitmapList::searchReadings(const PackedName& name, const PackedName& regN
 }
 
 void PnBitmapList::alignedCandidates(BitmapSearch& search, const BitmapSearch& crossedSearch,
-                                     std::vector<unsigned>& out) {
+                                     std::vector<unsigned>& out, std::vector<uint8_t>* sides, size_t sidesFrom) {
     const BitmapFieldSearch* lists[8];
     for (int i = 0; i < 4; ++i) {
         lists[i] = &search.fields[i];
@@ -179,11 +181,37 @@ void PnBitmapList::alignedCandidates(BitmapSearch& search, const BitmapSearch& c
         slot.second |= bit;
     });
     // Every hit of a marked entry adds its word (the bitset reaches as far
-    // as the marked entries do).
-    each(false, [&](uint32_t id, uint32_t bit) {
-        const size_t w = id >> 6;
-        if (w < marks.size() && (marks[w] >> (id & 63) & 1)) table[slotOf(id)].second |= bit;
-    });
+    // as the marked entries do) and, where the sides are told, its side.
+    const bool withSides = sides && closeIds >= sidesFrom;
+    std::vector<uint8_t>& sideTable = search.wordSides;
+    if (withSides) {
+        sideTable.assign(slots, 0);
+        for (int l = 0; l < 8; ++l) {
+            const BitmapFieldSearch* s = lists[l];
+            const int field = l & 3;
+            const uint8_t side = field == BitmapSearch::GivenName || field == BitmapSearch::RegGivenName
+                                     ? GivenNameSide
+                                     : SurnameSide;
+            for (const AlignedHits& h : s->alignedHits) {
+                const uint32_t bit = uint32_t(1) << std::min<unsigned>(h.word, 31);
+                const size_t end = std::min(h.to, s->ids.size());
+                for (size_t i = h.from; i < end; ++i) {
+                    const uint32_t id = s->ids[i];
+                    const size_t w = id >> 6;
+                    if (w < marks.size() && (marks[w] >> (id & 63) & 1)) {
+                        const size_t k = slotOf(id);
+                        table[k].second |= bit;
+                        sideTable[k] |= side;
+                    }
+                }
+            }
+        }
+    } else {
+        each(false, [&](uint32_t id, uint32_t bit) {
+            const size_t w = id >> 6;
+            if (w < marks.size() && (marks[w] >> (id & 63) & 1)) table[slotOf(id)].second |= bit;
+        });
+    }
     // Two words at least, and the marks cleared for the next search.
     std::vector<uint32_t>& found = search.found;
     found.clear();
@@ -195,6 +223,8 @@ void PnBitmapList::alignedCandidates(BitmapSearch& search, const BitmapSearch& c
     }
     sortIds(found, search.scratch);
     out.insert(out.end(), found.begin(), found.end());
+    if (withSides)
+        for (uint32_t id : found) sides->push_back(sideTable[slotOf(id)]);
 }
 
 void PnBitmapList::intersect(BitmapSearch& search) { intersect(search, IntersectAuto); }

@@ -2,6 +2,7 @@
 #define ONOMIX_INDEX_PNBITMAPLIST_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/PackedName.h"
@@ -32,6 +33,16 @@ public:
     // Appends the ids found on both sides, ascending (an id found several
     // times on the larger side stays repeated).
     void search(const PackedName& name, const PackedName& regName, bool hasReg, BitmapSearch& search) override;
+
+    // Bits of the fields of a stored entry that aligned hits found it in
+    // (in the plain or the regularized list of that field). The sides are
+    // told only where the close hits number `sidesFrom` at least
+    // (SidesFrom unless the caller asks otherwise: keeping them costs more
+    // than the readings they spare in a small search); otherwise `sides`
+    // is left empty.
+    enum AlignedSides : uint8_t { GivenNameSide = 1, SurnameSide = 2 };
+    static constexpr size_t SidesFrom = 4096;
+
     // search() of a person query and of its crossed reading (crossed and
     // crossedReg: the query with its given name and surname exchanged) at
     // once: each field list is walked once for both, and each search gets
@@ -50,13 +61,22 @@ public:
     // same: between them the two readings look every word of a known query
     // field up in both field lists. Without `aligned` the field searches'
     // aligned thresholds are cleared.
+    //
+    // With `sides` as well, each aligned candidate's entry in it (in the
+    // same order, where they are told) tells which fields of the entry the
+    // hits that made it a candidate stand in (AlignedSides): hits on one
+    // side alone come from one word of the entry where that field holds
+    // only one.
     void searchReadings(const PackedName& name, const PackedName& regName, const PackedName& crossed,
                         const PackedName& crossedReg, bool hasReg, BitmapSearch& search, BitmapSearch& crossedSearch,
-                        std::vector<unsigned>* aligned = nullptr);
+                        std::vector<unsigned>* aligned = nullptr, std::vector<uint8_t>* sides = nullptr,
+                        size_t sidesFrom = SidesFrom);
     // The aligned candidates from the field searches of a straight and a
     // crossed search, as their walks left them (before the intersections),
-    // appended to `out` ascending. Uses the working storage of `search`.
-    static void alignedCandidates(BitmapSearch& search, const BitmapSearch& crossedSearch, std::vector<unsigned>& out);
+    // appended to `out` ascending, and with `sides` their sides, in the same
+    // order. Uses the working storage of `search`.
+    static void alignedCandidates(BitmapSearch& search, const BitmapSearch& crossedSearch, std::vector<unsigned>& out,
+                                  std::vector<uint8_t>* sides = nullptr, size_t sidesFrom = SidesFrom);
     void reserve(unsigned long count) override;
     void clear() override;
 

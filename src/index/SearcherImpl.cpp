@@ -7,6 +7,7 @@
 
 #include "engine/NameScorer.h"
 #include "engine/PackedOrigName.h"
+#include "engine/PnFields.h"
 #include "engine/QuestorImpl.h"
 #include "index/IndexErrors.h"
 #include "index/PackedId.h"
@@ -24,6 +25,16 @@ const NameFieldType WholeName = 3;
 
 const int PersonalMask = 1;
 const int OrganisationMask = 2;
+
+// The words of a field that the aligned reading pairs: its stems, where the
+// field is known.
+unsigned stemsIn(const PackedName& name, NameFieldType field) {
+    if (!pnfields::known(name, field)) return 0;
+    unsigned n = 0;
+    const unsigned tokens = name.numTokens(field);
+    for (unsigned t = 0; t < tokens; ++t) n += name.token(field, t)[PackedName::tokenType] == 1;
+    return n;
+}
 
 }  // namespace
 
@@ -85,6 +96,7 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
     bitmapSearch_.ids.clear();
     crossedSearch_.ids.clear();
     alignedIds_.clear();
+    alignedSides_.clear();
     alignedLookup_ = false;
 
     if (query.nameCategory() == 2) {
@@ -120,7 +132,8 @@ void SearcherImpl::searchCommon(SearchListImpl* list, SearchMatchList& matches, 
                 }
                 list->personIndex().searchReadings(query, regQuery, crossedQuery_, hasReg ? crossedReg_ : regQuery,
                                                    hasReg, bitmapSearch_, crossedSearch_,
-                                                   alignedLookup_ ? &alignedIds_ : nullptr);
+                                                   alignedLookup_ ? &alignedIds_ : nullptr,
+                                                   alignedLookup_ ? &alignedSides_ : nullptr);
             } else {
                 getCandidates(query, regQuery, hasReg, &list->personIndex());
             }
@@ -184,7 +197,10 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
         int readings = 0;
         for (; i < straight.size() && straight[i] == location; ++i) readings |= PnScorer::Straight;
         for (; j < crossed.size() && crossed[j] == location; ++j) readings |= PnScorer::Crossed;
-        for (; k < aligned.size() && aligned[k] == location; ++k) readings |= PnScorer::Aligned;
+        for (; k < aligned.size() && aligned[k] == location; ++k) {
+            readings |= PnScorer::Aligned;
+            if (k < alignedSides_.size()) readings |= alignedSides_[k] << SidesShift;
+        }
         candidates.push_back(Candidate{location, readings});
     }
     // The candidates lie scattered over a large list: each one's location
@@ -201,7 +217,8 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
         if (c + InfoAhead < count) names.prefetchInfo(candidates[c + InfoAhead].location);
         if (c + RecordsAhead < count) names.prefetchRecords(candidates[c + RecordsAhead].location);
         const unsigned location = candidates[c].location;
-        int readings = candidates[c].readings;
+        int readings = candidates[c].readings & ((1 << SidesShift) - 1);
+        const int sides = candidates[c].readings >> SidesShift;
         const NameLocationInfo& info = names.getInfo(location);
         if (info.deleted) continue;
         if (readings & PnScorer::Straight)
@@ -212,6 +229,7 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
             ++alignedOnly;
 
         names.getPackedName(info, entry);
+        const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
         if ((readings & PnScorer::Aligned) && entry.nameCategory() == 1) {
             // A pair that holds a word of each name in different fields is
             // read with one of them moved (PnScorer::contradicts), which
@@ -223,8 +241,21 @@ void SearcherImpl::scanCandidates(SearchListImpl* list, SearchMatchList& matches
                 readings |= PnScorer::Straight | PnScorer::StraightContradicts;
             if (!(readings & PnScorer::Crossed) && PnScorer::contradicts(crossedQuery_, entry))
                 readings |= PnScorer::Crossed | PnScorer::CrossedContradicts;
+            // The aligned reading pairs each word of the shorter name with
+            // its own word of the other, every pair at its field's
+            // threshold: it needs two words of the entry that query words
+            // reach. Hits on one field of the entry alone, where that field
+            // holds one word (plain and regularized), all reach that word:
+            // two query words alike (TAREK / TAREK) make the lookup's two words
+            // through it. The query's other reading scores whatever the
+            // aligned lookup found, so it keeps them.
+            if (!otherReady_ && (sides == PnBitmapList::GivenNameSide || sides == PnBitmapList::SurnameSide)) {
+                const NameFieldType side = sides == PnBitmapList::GivenNameSide ? GivenName : Surname;
+                if (stemsIn(entry, side) <= 1 && (!entryHasReg || stemsIn(regEntry, side) <= 1))
+                    readings &= ~PnScorer::Aligned;
+            }
+            if (readings == 0) continue;
         }
-        const bool entryHasReg = queryHasReg && names.getPackedRegName(info, regEntry);
 
         NameScorer* scorer = (queryIsOrganisation || entry.nameCategory() == 2) ? static_cast<NameScorer*>(&onScorer_)
                                                                                 : static_cast<NameScorer*>(&pnScorer_);

@@ -132,11 +132,17 @@ private:
     PackedName otherQuery_, otherReg_;
     bool otherHasReg_ = false, otherReady_ = false;
     std::vector<unsigned> alignedIds_;
-    // The locations one search scores, each with the readings that found it.
+    // The fields of the entry each aligned candidate was found in
+    // (PnBitmapList::AlignedSides), in the order of alignedIds_; empty
+    // where the lookup did not tell them.
+    std::vector<uint8_t> alignedSides_;
+    // The locations one search scores, each with the readings that found it
+    // and, from bit SidesShift on, the sides the aligned lookup found it on.
     struct Candidate {
         unsigned location;
         int readings;
     };
+    static constexpr int SidesShift = 8;
     std::vector<Candidate> candidates_;
     // How far ahead of the one scored a candidate's location record, and
     // its name records, are asked for.

@@ -22,6 +22,7 @@
 #include "engine/Questor.h"
 #include "engine/QuestorImpl.h"
 #include "index/PackedId.h"
+#include "index/PnBitmapList.h"
 #include "index/SearchList.h"
 #include "index/SearchListImpl.h"
 #include "index/Searcher.h"
@@ -339,4 +340,76 @@ TEST(CrossedSearch, LookupSparedOnlyWhereTheCrossedReadingCannotReachTheThreshol
             EXPECT_EQ(expected.begin()->second.score, found.matches[0].score);
         }
     }
+}
+
+// A query with one word in both fields (or two words alike) reaches an
+// entry's single word through both: the aligned lookup then finds every
+// entry holding the word, though the aligned reading needs two words of the
+// entry that the query's words reach. What the search returns stays what
+// scoring every entry returns, where the word stands alone in its field, among
+// others, twice, or on both sides, with the searcher's and lower thresholds.
+TEST(CrossedSearch, AWordInBothFieldsOfTheQueryFindsWhatScoringEveryEntryFinds) {
+    Questor engine;
+    refdata::load(engine, ONOMIX_SAMPLE_DIR);
+    SearchList list(&engine);
+    const std::pair<const char*, const char*> entries[] = {
+        {"TAREK", "HOSNI"},         // the word alone in the given names
+        {"HOSNI", "TAREK"},         // the word alone in the surname
+        {"TAREK TARIQ", "HOSNI"},   // two words alike in one field
+        {"MOUNIR TAREK", "HOSNI"},  // the word among others in its field
+        {"TAREK", "TARIQ"},         // alike on both sides
+        {"TAREK", "HOSNI MOUNIR"},  // the word alone, the other field longer
+        {"TARIQ", "BASEM HOSNI"},   //
+        {"BASEM TAREK", "EL-TAREK"},
+        {"HOSNI", "TARIQ TAREK"},
+        {"BASEM", "HOSNI"},  // none of the words
+    };
+    for (size_t i = 0; i < sizeof entries / sizeof entries[0]; ++i)
+        ASSERT_TRUE(list.add(person(entries[i].first, entries[i].second), "S" + std::to_string(i + 1), 0, false));
+    // Enough entries holding the word once for the lookup to tell the sides
+    // of its hits, as it does in a large list.
+    for (size_t i = 0; i < PnBitmapList::SidesFrom; ++i)
+        ASSERT_TRUE(list.add(i % 2 ? person("TAREK", "HOSNI") : person("MOUNIR", "TAREK"), "F" + std::to_string(i), 0,
+                             false));
+
+    QuestorImpl& impl = engine.engine();
+    SearcherImpl searcher(impl);
+    searcher.maxResults(100000);
+    struct Case {
+        const char *gn, *sn;
+        double threshold;  // 0: the searcher's own
+    };
+    const Case cases[] = {
+        {"TAREK", "TAREK", 0},         {"TAREK", "TAREK", 0.6},      {"TAREK", "TAREK", 0.5},
+        {"TARIQ", "TAREK", 0.6},       {"TAREK TAREK", "", 0.6},     {"", "TAREK TARIQ", 0.6},
+        {"TAREK BASEM", "EL-TAREK", 0}, {"TAREK BASEM", "EL-TAREK", 0.6}, {"HOSNI", "HOSNI", 0.6},
+        {"TAREK HOSNI", "TAREK", 0.6},
+    };
+    // Entries that only a pairing of two words of one field of the entry
+    // matches, returned for some case: the table reaches that path.
+    std::set<std::string> oneSideTwoWords;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.gn) + "|" + c.sn + " " + std::to_string(c.threshold));
+        CompParms gn(0, 1), sn(0, 2);
+        if (c.threshold > 0) gn.nameThreshold = sn.nameThreshold = c.threshold;
+        searcher.compParmsGn(&gn);
+        searcher.compParmsSn(&sn);
+        const Name query = person(c.gn, c.sn);
+        SearchMatchList found;
+        SearchStats stats;
+        searcher.search(list.impl(), found, query, 1, &stats);
+        const Matches expected = bruteForce(*list.impl(), impl, searcher, query);
+        Matches got;
+        for (const SearchMatch& m : found) EXPECT_TRUE(got.emplace(m.id, Found{m.score, m.gnScore, m.snScore}).second);
+        ASSERT_EQ(expected.size(), got.size());
+        for (const auto& e : expected) {
+            const auto it = got.find(e.first);
+            ASSERT_NE(it, got.end()) << "misses " << e.first;
+            EXPECT_EQ(e.second.score, it->second.score) << e.first;
+            EXPECT_EQ(e.second.gnScore, it->second.gnScore) << e.first;
+            EXPECT_EQ(e.second.snScore, it->second.snScore) << e.first;
+            if (e.first == "S3" || e.first == "S9") oneSideTwoWords.insert(e.first);
+        }
+    }
+    EXPECT_EQ(oneSideTwoWords, (std::set<std::string>{"S3", "S9"}));
 }

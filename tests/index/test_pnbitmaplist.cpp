@@ -217,16 +217,19 @@ TEST_F(PnIndex, AlignedCandidatesNeedTwoWordHitsOneOfThemClose) {
     index.add(person("SAMAD", "KHAN"), PackedName(), false, 6);                     // nothing
     index.add(person("NOORI", "ABDUL WAHID"), PackedName(), false, 7);              // the other way round
     index.add(person("NOORI", "NOORI"), PackedName(), false, 8);                    // one word in both fields
+    // The sides of each candidate found: the given-name side 1, the
+    // surname side 2.
     struct Case {
         double close, second;
         bool hasReg;
         Ids aligned;
+        std::vector<uint8_t> sides;
     };
     const Case cases[] = {
-        {0.95, 0.9, false, {1, 3, 7}},
-        {0.95, 0.9, true, {1, 3, 7}},
+        {0.95, 0.9, false, {1, 3, 7}, {3, 2, 3}},
+        {0.95, 0.9, true, {1, 3, 7}, {3, 2, 3}},
         // Near spellings count once the thresholds come down to them.
-        {0.6, 0.6, false, {1, 3, 5, 7}},
+        {0.6, 0.6, false, {1, 3, 5, 7}, {3, 2, 3, 3}},
     };
     const PackedName query = person("ABDUL WAHID", "NOORI"), crossed = person("NOORI", "ABDUL WAHID");
     for (const Case& c : cases) {
@@ -239,9 +242,26 @@ TEST_F(PnIndex, AlignedCandidatesNeedTwoWordHitsOneOfThemClose) {
             }
         }
         Ids aligned = {100};
+        std::vector<uint8_t> sides = {9};
         index.searchReadings(query, c.hasReg ? query : PackedName(), crossed, c.hasReg ? crossed : PackedName(),
-                             c.hasReg, straight, cross, &aligned);
+                             c.hasReg, straight, cross, &aligned, &sides, 0);
         EXPECT_EQ(c.aligned, aligned);
+        EXPECT_EQ(c.sides, sides);
+        // A search of fewer close hits than the default asks for tells no
+        // sides.
+        BitmapSearch straight2 = prepared(0.6), cross2 = prepared(0.6);
+        for (BitmapSearch* s : {&straight2, &cross2}) {
+            for (BitmapFieldSearch& f : s->fields) {
+                f.alignedThreshold = c.close;
+                f.alignedSecondThreshold = c.second;
+            }
+        }
+        Ids aligned2;
+        std::vector<uint8_t> sides2 = {9};
+        index.searchReadings(query, c.hasReg ? query : PackedName(), crossed, c.hasReg ? crossed : PackedName(),
+                             c.hasReg, straight2, cross2, &aligned2, &sides2);
+        EXPECT_EQ(c.aligned, aligned2);
+        EXPECT_TRUE(sides2.empty());
         // The two readings find what they find without it.
         EXPECT_EQ(search(query, c.hasReg ? query : PackedName(), c.hasReg, 0.6), straight.ids);
         EXPECT_EQ(search(crossed, c.hasReg ? crossed : PackedName(), c.hasReg, 0.6), cross.ids);
