@@ -483,27 +483,19 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             info.snScore = snScorer_.fieldScore(q, d, false);
             info.gnScore = gnScorer_.fieldScore(q, d, false);
             if (hasReg) {
-                // A field whose plain forms score at least the regularized forms'
-                // cap keeps that score, as does one the regularized forms leave
-                // as it was: its regularized forms are not scored.
-                const double sn = snScorer_.regularizedMayExceed(info.snScore, q, d, qReg, dReg)
-                                      ? snScorer_.fieldScore(qReg, dReg, true)
-                                      : 0.0;
-                if (sn > info.snScore) {
-                    info.snScore = sn;
-                    if (log.enabled()) log.log(WhyUseRegSnId, LogPair(WhyScore, info.snScore));
-                } else if (log.enabled()) {
-                    log.log(WhyUseOrigSnId, LogPair(WhyScore, info.snScore));
-                }
-                const double gn = gnScorer_.regularizedMayExceed(info.gnScore, q, d, qReg, dReg)
-                                      ? gnScorer_.fieldScore(qReg, dReg, true)
-                                      : 0.0;
-                if (gn > info.gnScore) {
-                    info.gnScore = gn;
-                    if (log.enabled()) log.log(WhyUseRegGnId, LogPair(WhyScore, info.gnScore));
-                } else if (log.enabled()) {
-                    log.log(WhyUseOrigGnId, LogPair(WhyScore, info.gnScore));
-                }
+                // A field whose plain forms score at least the regularized
+                // forms' cap keeps that score, as does one the regularized
+                // forms leave as it was: its regularized forms are not scored.
+                const auto regularized = [&](FieldScorer& scorer, double& score, const char* usedReg,
+                                             const char* usedPlain) {
+                    const double r =
+                        scorer.regularizedMayExceed(score, q, d, qReg, dReg) ? scorer.fieldScore(qReg, dReg, true) : 0.0;
+                    const bool better = r > score;
+                    if (better) score = r;
+                    if (log.enabled()) log.log(better ? usedReg : usedPlain, LogPair(WhyScore, score));
+                };
+                regularized(snScorer_, info.snScore, WhyUseRegSnId, WhyUseOrigSnId);
+                regularized(gnScorer_, info.gnScore, WhyUseRegGnId, WhyUseOrigGnId);
             }
         }
         if (contradicting) {
