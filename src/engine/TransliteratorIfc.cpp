@@ -37,8 +37,9 @@ std::atomic<std::uint64_t> nextSerial{1};
 // often than whole names do (a romanized Han or Hangul given name is one of
 // a few thousand runs of syllables, each given name paired with many
 // surnames), but hundreds of pairs apart: 64 sets kept too few of them.
-// About 80 KB a thread. Longer texts than any field are not kept, so that
-// the storage stays small.
+// About 80 KB a thread, and the heap of texts and results past the
+// strings' inline length (up to about 1 MB more: texts and results longer
+// than any field are not kept, so that the storage stays small).
 class RecentResults {
 public:
     static constexpr size_t Sets = 256, Ways = 4, MaxText = 256;
