@@ -195,8 +195,11 @@ double OnScorer::organisationScore(const PackedName& q, const PackedName& d, boo
             }
             if (s < 1.0 && a.foldedFirst != '\0' && a.foldedFirst == b.foldedFirst &&
                 (!differentPlaces(a, b) || onePlace(a, b))) {
-                const double f = FoldedFactor * onScorer_.textSimilarity(foldedText(a), foldedText(b));
-                if (f > s) s = f;
+                const BufString fa = foldedText(a), fb = foldedText(b);
+                if (!foldedCutShort(fa, fb) && !foldedCutShort(fb, fa)) {
+                    const double f = FoldedFactor * onScorer_.textSimilarity(fa, fb);
+                    if (f > s) s = f;
+                }
             }
             // Two words alike enough to pair are one word spelled two ways:
             // how far apart the spellings are counts for less than the

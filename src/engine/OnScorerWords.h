@@ -201,6 +201,14 @@ bool joinedArticle(const BufString& text, BufString& rest);
 inline BufString joinedRest(const Word& w) { return BufString(w.text.begin() + 2, w.text.end()); }
 // The word folded, made on the first call (see folded).
 BufString foldedText(Word& w);
+// Two spellings of one word fold alike throughout. A folded word that
+// begins a longer one and lacks two letters or more of it (TARVEL,
+// TARVELINO) is alike to it only in its first letters, which the
+// similarity measure lifts: it is another word, as a distinctive word cut
+// short is.
+inline bool foldedCutShort(const BufString& a, const BufString& b) {
+    return a.size() + 2 <= b.size() && std::memcmp(a.begin(), b.begin(), a.size()) == 0;
+}
 // The words of a name's whole-name field, their kinds and term weights.
 // How a pair is read, as bits: ArticleShown where a name shows the Arabic
 // article (see articleShown); SouthwestAsian where the culture decision of

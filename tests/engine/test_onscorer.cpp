@@ -635,6 +635,33 @@ TEST_F(OnScorerTest, OneWordNamesNeedOneWord) {
     for (const Bound& c : cases) expectWithin(c);
 }
 
+// Spellings romanizations give one sound fold alike throughout: the words
+// are one word. A folded word that only begins the other (UDAI against
+// ODEYEMI folded UDAIMI) shares a few first letters, which the similarity
+// measure lifts; that is another word, in a name of one word or of several.
+// Terms: the kinds of trade below (0.3); LIMITED and LLC legal forms.
+TEST_F(OnScorerTest, FoldedWordsAreAlikeThroughout) {
+    const Bound cases[] = {
+        // Spelled two ways, folded alike.
+        {"KHOURAMEH TRADING", "KHURAMI TRADING", 0.85, 1.0},
+        {"GHOLVANDEH ENERGY", "QOLVANDE ENERGY", 0.85, 1.0},
+        {"TEYMAROUN", "TAIMARUN", 0.85, 1.0},
+        {"MELDOVA ZEYNAROUK", "MELDOVA ZAINAROK", 0.85, 1.0},
+        // Folded, one the start of the other.
+        {"ODEYEMI", "UDAI JHA LIMITED", 0.0, 0.7},
+        {"ODEYEMI", "UDAI LIMITED", 0.0, 0.7},
+        {"STOCKERT", "STUCKI LLC", 0.0, 0.7},
+        {"QORVATELLI HOLDINGS", "GHORVAT HOLDINGS", 0.0, 0.7},
+        {"PHEROUZAN", "FIRUZANDEKO TRADING", 0.0, 0.7},
+        {"ZEYNAROUK", "ZAINAR HOLDINGS", 0.0, 0.7},
+        {"MELDOVA ZEYNAROUK", "MELDOVA ZAINAR", 0.0, 0.7},
+    };
+    for (const char* kind : {"TRADING", "ENERGY", "HOLDINGS"}) ASSERT_TRUE(engine.terms().add(kind, 3, 0, 0.3));
+    ASSERT_TRUE(engine.addTaq("LIMITED", 0, 10, 'L'));
+    ASSERT_TRUE(engine.addTaq("LLC", 0, 10, 'L'));
+    for (const Bound& c : cases) expectWithin(c);
+}
+
 // A firm two names share only through a personal name many people carry
 // (GARCIA, NGUYEN, SMITH, TRAN, MARIA: over a million each in the name
 // data) is two firms of namesakes where a distinctive word of either name
