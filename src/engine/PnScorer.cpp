@@ -185,7 +185,22 @@ double PnScorer::keptPairScore(FieldScorer& scorer, const PackedName& q, NameFie
     return score;
 }
 
-double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target) {
+bool PnScorer::boundedByField(const PackedName& q, const PackedName& d, NameFieldType field) const {
+    const auto single = [field](const PackedName& name) {
+        return known(name, field) && name.fieldByte(field, PackedName::fieldNumStems) == 1 &&
+               name.numTokens(field) == 1 && name.token(field, 0)[PackedName::tokenType] == 1;
+    };
+    if (!single(q) || !single(d)) return false;
+    // The field's matrix reads variants of other cultures as well, which may
+    // score a pair under the measure of letters the word pair takes.
+    const CompParms& parms = *(field == GivenName ? gnParms_ : snParms_);
+    return !(parms.matchVariants && PackedName::hasVariants(q.token(field, 0)) &&
+             PackedName::hasVariants(d.token(field, 0)));
+}
+
+double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target,
+                              int* unpaired, int first, unsigned failing) {
+    if (unpaired) *unpaired = -1;
     const unsigned nq = collectWords(q, queryWords_);
     const unsigned nd = collectWords(d, dataWords_);
     if (nq < 2 || nd < 2) return 0.0;
@@ -204,23 +219,75 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     // the best partners so far must leave the mean room to reach `need`.
     const bool queryShorter = rows <= cols;
     const unsigned outer = queryShorter ? rows : cols, inner = queryShorter ? cols : rows;
-    double bestSum = 0.0;
-    bool unitWeights = true;
-    for (unsigned o = 0; o < outer; ++o) {
-        double best = 0.0;
-        bool passes = false;
-        for (unsigned i = 0; i < inner; ++i) {
+    // A field of one word on both sides whose straight score failed: its
+    // pair fails its gate, and is scored only where the word finds a
+    // partner elsewhere (the pairing reads every score).
+    for (NameFieldType f : {GivenName, Surname})
+        if ((failing & (1u << f)) && !boundedByField(q, d, f)) failing &= ~(1u << f);
+    const auto knownToFail = [&](unsigned r, unsigned c) {
+        return failing != 0 && queryWords_[r].field == dataWords_[c].field &&
+               (failing & (1u << queryWords_[r].field));
+    };
+    // One word's pairs: its best pair, whether one passes its gate and
+    // whether all weigh 1.
+    const auto scoreWord = [&](unsigned o, double& best, bool& passes, bool& unit) {
+        best = 0.0;
+        passes = false;
+        unit = true;
+        const auto scorePair = [&](unsigned i) {
             const unsigned r = queryShorter ? o : i, c = queryShorter ? i : o;
             const Word& qw = queryWords_[r];
             const Word& dw = dataWords_[c];
             double weight = 1.0;
             const double pair = alignedPair(q, qw.field, qw.index, d, dw.field, dw.index, weight, gates_[r][c]);
             alignment_.set(r, c, pair, weight);
-            if (weight != 1.0) unitWeights = false;
+            if (weight != 1.0) unit = false;
             if (!(pair < gates_[r][c])) passes = true;
             best = std::max(best, pair);
+        };
+        bool skipped = false;
+        for (unsigned i = 0; i < inner; ++i) {
+            if (knownToFail(queryShorter ? o : i, queryShorter ? i : o))
+                skipped = true;
+            else
+                scorePair(i);
         }
-        if (!passes) return 0.0;
+        if (!passes || !skipped) return;
+        for (unsigned i = 0; i < inner; ++i)
+            if (knownToFail(queryShorter ? o : i, queryShorter ? i : o)) scorePair(i);
+    };
+    // Without a word to start from, the word of a pair known to fail: it
+    // has the fewest pairs left to score.
+    if (first < 0 && failing != 0) {
+        for (unsigned o = 0; o < outer && first < 0; ++o)
+            for (unsigned i = 0; i < inner && first < 0; ++i)
+                if (knownToFail(queryShorter ? o : i, queryShorter ? i : o)) first = static_cast<int>(o);
+    }
+    // A word without a partner leaves the reading at 0 wherever it comes in
+    // the order; scored first, its pairs are kept for its turn, so that the
+    // give-up below sees what it would in the plain order.
+    double firstBest = 0.0;
+    bool firstUnit = true;
+    const bool early = first >= 0 && static_cast<unsigned>(first) < outer;
+    if (early) {
+        bool passes = false;
+        scoreWord(static_cast<unsigned>(first), firstBest, passes, firstUnit);
+        if (!passes) {
+            if (unpaired) *unpaired = first;
+            return 0.0;
+        }
+    }
+    double bestSum = 0.0;
+    bool unitWeights = true;
+    for (unsigned o = 0; o < outer; ++o) {
+        double best = firstBest;
+        bool passes = true, unit = firstUnit;
+        if (!early || o != static_cast<unsigned>(first)) scoreWord(o, best, passes, unit);
+        if (!unit) unitWeights = false;
+        if (!passes) {
+            if (unpaired) *unpaired = static_cast<int>(o);
+            return 0.0;
+        }
         bestSum += best;
         // With weights of 1 the mean is the sum over the pairs; a word's
         // pair scores at most its best.
@@ -267,19 +334,20 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
 }
 
 bool PnScorer::alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                              bool hasReg, ScoreInfo& info, bool& usedReg, double target) {
+                              bool hasReg, ScoreInfo& info, bool& usedReg, double target, unsigned failing) {
     if (!alignable(q, d)) return false;
     usedReg = false;
     const double factor = alignedFactor();
     // The score before the factor that reaches the target.
     const double before = factor > 0.0 ? target / factor : 2.0;
-    double score = alignedWords(q, d, false, before);
+    int unpaired = -1;
+    double score = alignedWords(q, d, false, before, &unpaired, -1, failing);
     if (hasReg && !qReg.empty() && !dReg.empty()) {
         // The regularized forms are capped: below the cap they may still
         // score higher.
         const double cap = std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax);
         if (score < cap) {
-            const double reg = alignedWords(qReg, dReg, true, std::max(before, score));
+            const double reg = alignedWords(qReg, dReg, true, std::max(before, score), nullptr, unpaired, failing);
             if (reg > score) {
                 score = reg;
                 usedReg = true;
@@ -451,6 +519,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
     ScoreInfo info;
     // Whether the score kept read a word moved between the fields.
     bool moved = false;
+    unsigned straightFailing = 0;
     ScoreLog& log = *scoreLog_;
     if (log.enabled())
         log.log(WhyComparingNamesId, LogPair(WhyQuerySn, q.fieldText(Surname)),
@@ -497,6 +566,17 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
                 regularized(snScorer_, info.snScore, WhyUseRegSnId, WhyUseOrigSnId);
                 regularized(gnScorer_, info.gnScore, WhyUseRegGnId, WhyUseOrigGnId);
             }
+        }
+        if (!contradicting) {
+            // A field whose straight score, the regularized forms' included,
+            // stays under its threshold (one under the regularized cap, which
+            // lowers no score under it) tells the aligned reading that the
+            // pair of its single words fails there too.
+            const auto fails = [](double score, const CompParms& p) {
+                return score < p.threshold && !(p.threshold > p.regularizeScoreMax);
+            };
+            if (fails(info.gnScore, *gnParms_)) straightFailing |= 1u << GivenName;
+            if (fails(info.snScore, *snParms_)) straightFailing |= 1u << Surname;
         }
         if (contradicting) {
             // The fields as they stand are explained above; a word of each
@@ -547,7 +627,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         bool aReg = false;
         // Only a score above the one kept counts: a form that cannot reach
         // it may be given up early.
-        alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore);
+        alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore, straightFailing);
         if (logging) log.enable();
         if (a.nmScore > info.nmScore && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
             info = a;

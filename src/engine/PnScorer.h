@@ -155,8 +155,10 @@ public:
     // forms): nmScore, gnScore and snScore all take its score. False when
     // the pair is not alignable. A form that cannot reach `target` may be
     // given up early and score 0 (target 0: every form is scored whole).
+    // `failing` as for alignedWords: fields whose straight score, plain and
+    // regularized, stayed under their thresholds.
     bool alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                        bool hasReg, ScoreInfo& info, bool& usedReg, double target = 0.0);
+                        bool hasReg, ScoreInfo& info, bool& usedReg, double target = 0.0, unsigned failing = 0);
 
     // Sets info.nmScore from info.gnScore and info.snScore.
     void scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo& info);
@@ -293,7 +295,20 @@ private:
     // regularized flag caps it as the fields cap theirs); 0 when either has
     // fewer than two words, when a pair fails its gate, or when it is clear
     // early that the score stays under `target` (above 0).
-    double alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target);
+    // With `unpaired`, the index among the shorter name's words of one that
+    // found no partner passing its gate (-1 when none did). A `first` word
+    // of the shorter name (such an index) is scored before the others: a
+    // word the plain forms left alone mostly finds no partner in the
+    // regularized forms either.
+    // `failing` holds a bit (1 << field) for each field whose straight score,
+    // plain and regularized, stayed under its threshold: where that field
+    // holds one word on both sides, that pair fails its gate here too.
+    double alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target,
+                        int* unpaired = nullptr, int first = -1, unsigned failing = 0);
+    // Whether the field of both names holds a single word whose pair the
+    // field's straight score bounds from above: the field's score is then
+    // that pair's, raised at most by the texts written together.
+    bool boundedByField(const PackedName& q, const PackedName& d, NameFieldType field) const;
     // One word of q against one of d, as the field d's word stands in
     // scores it; gate is that field's threshold.
     double alignedPair(const PackedName& q, NameFieldType qField, unsigned qi, const PackedName& d,

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/CompParms.h"
+#include "engine/FieldScorer.h"
 #include "engine/PackedName.h"
+#include "engine/PnFields.h"
 #include "engine/PnScorer.h"
 #include "engine/Questor.h"
 #include "engine/QuestorImpl.h"
@@ -347,6 +349,142 @@ TEST_F(AlignedReading, ATargetTheReadingReachesKeepsItsScoreWhicheverWordIsScore
         ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, above, usedReg, full.nmScore * 1.5));
         EXPECT_LE(above.nmScore, full.nmScore);
     }
+}
+
+TEST_F(AlignedReading, RegularizedFormsScoreAsOnTheirOwnWhicheverWordThePlainFormsLeftAlone) {
+    // The plain forms leave a word of the shorter name without a partner
+    // (TAVIN pairs with nothing), and the regularized forms are read
+    // starting from that word. Whichever word they change, the reading must
+    // score as the regularized forms read on their own (the plain ones
+    // score 0), with either name the shorter.
+    gn.regularizeScoreMax = sn.regularizeScoreMax = 1.0;
+    struct Case {
+        const char* what;
+        const char *qGn, *qSn, *dGn, *dSn;
+        const char *qRegGn, *qRegSn, *dRegGn, *dRegSn;
+    };
+    const std::vector<Case> cases{
+        {"the word left alone changes", "TAVIN", "ORLEK", "MURO", "PESCAL", "MURO", "PESCAL", "MURO", "PESCAL"},
+        {"a word it was scored against changes", "TAVIN", "ORLEK", "MURO", "PESCAL", "TAVIN", "ORLEK", "TAVIN",
+         "ORLEK"},
+        {"only a word of another row changes", "TAVIN", "ORLEK", "MURO", "PESCAL", "TAVIN", "PESCAL", "MURO",
+         "PESCAL"},
+        {"a word is added, turning the shorter side", "TAVIN", "ORLEK", "MURO", "PESCAL", "TAVIN MURO", "PESCAL",
+         "MURO", "PESCAL"},
+        // The data is the shorter name: its word finds no partner.
+        {"the data's word left alone changes", "TAVIN SELO", "ORLEK", "MURO", "PESCAL", "TAVIN SELO", "ORLEK",
+         "TAVIN", "ORLEK"},
+        {"a query word it was scored against changes", "TAVIN SELO", "ORLEK", "MURO", "PESCAL", "TAVIN MURO",
+         "PESCAL", "MURO", "PESCAL"},
+        {"only the query's words outside the pairs change", "TAVIN SELO", "ORLEK", "MURO", "PESCAL", "TAVIN SELO",
+         "ORLEK", "MURO", "PESCAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const PackedName qReg = pack(c.qRegGn, c.qRegSn), dReg = pack(c.dRegGn, c.dRegSn);
+        ScoreInfo plain, reg, both;
+        bool usedReg = false;
+        ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, plain, usedReg));
+        ASSERT_EQ(plain.nmScore, 0.0) << "the plain forms must leave a word alone";
+        ASSERT_TRUE(scorer.alignedReading(qReg, dReg, qReg, dReg, false, reg, usedReg));
+        for (const double target : {0.0, 0.5}) {
+            ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, true, both, usedReg, target));
+            EXPECT_EQ(both.nmScore, reg.nmScore) << "target " << target;
+            EXPECT_EQ(usedReg, reg.nmScore > 0.0) << "target " << target;
+        }
+    }
+}
+
+TEST_F(AlignedReading, AStraightFieldThatFailsSparesOnlyThePairOfItsSingleWords) {
+    // A field of one word on both sides whose straight score stays under its
+    // threshold tells the aligned reading that this pair fails its gate, and
+    // the reading then scores it last or not at all. The score must be what
+    // the readings give on their own: the straight and crossed readings, or
+    // the aligned one where it scores higher. Fields of several words fail
+    // as a whole while a pair of their words passes; a word just under or
+    // just over the gate stands beside one that pairs exactly.
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+    };
+    const std::vector<Case> cases{
+        // Single words throughout, every pair across the fields.
+        {"TAVIN", "ORLEK", "ORLEK", "TAVIN"},
+        {"TAVIN", "ORLEK", "ORLEC", "TAVEN"},
+        {"TAVIN", "ORLEK", "ORLEK", "TOVAM"},
+        {"TAVIN", "ORLEK", "MURO", "PESCAL"},
+        // The given names one word each, near each other.
+        {"TAVIN", "ORLEK", "TAVEN", "PESCAL"},
+        {"TAVIN", "ORLEK", "TAVAN", "ORLEK"},
+        // Fields of several words that fail while some of their words pair.
+        {"TAVIN ORLEK", "MURO", "MURO SELDA", "TAVIN"},
+        {"TAVIN SELDA", "MURO", "SELDA MURO", "TAVIN"},
+        {"TAVIN", "ORLEK MURO", "ORLEK", "TAVIN PESCAL"},
+        {"TAVIN", "ORLEK MURO", "ORLEK", "TAVIN MURO"},
+        {"SELDA TAVIN", "MURO", "TAVIN MURO", "SELDA"},
+        {"SELDA TAVIN", "MURO", "PESCAL TAVIN", "SELDA MURO"},
+        {"TAVIN", "SELDA MURO", "SELDA", "ORLEK MURO"},
+        {"TAVIN", "ORLEK MURO", "ORLEK", "MURO TAVIN"},
+        {"TAVIN", "ORLEK MURO", "ORLEC", "TAVIN MURO"},
+        {"TAVIN SELDA", "MURO", "TAVIN MURO", "SELDA"},
+        {"TAVIN", "MURO", "TAVIN ORLEK", "MURO"},
+        {"TAVIN", "MURO", "MURO", "ORLEK TAVIN"},
+        // A word of one name's surname read as the other's given name: the
+        // given names, one word each, fail straight.
+        {"TAVIN", "ORLEK MURO", "ORLEK", "MURO"},
+        {"TAVIN", "ORLEK MURO", "ORLEC", "MURO"},
+        {"TAVIN", "ORLEK MURO", "TAVEN", "MURO"},
+        {"MURA", "ORLEK MURO", "ORLEK", "MURO"},
+        {"TAVIN", "ORLEK MURO", "ORLEK", "MORO"},
+        // The surnames, one word each, fail straight.
+        {"TAVIN SELDA", "MURO", "TAVIN", "SELDA"},
+        {"TAVIN SELDA", "MURO", "TAVIN", "SELDO"},
+        {"TAVIN SELDA", "MURO", "TAVIN", "MURA"},
+    };
+    int alignedWins = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const ScoreInfo others = withoutAligned(q, d);
+        ScoreInfo aligned;
+        bool usedReg = false;
+        ASSERT_TRUE(scorer.alignedReading(q, d, q, d, false, aligned, usedReg));
+        // No word moves between the fields here: the aligned reading is
+        // tried where the others stay under the name threshold.
+        ASSERT_FALSE(PnScorer::contradicts(q, d));
+        const bool tried = others.nmScore < std::min(gn.nameThreshold, sn.nameThreshold);
+        const bool wins = tried && aligned.nmScore > others.nmScore && !scorer.namesakesOnly(q, d);
+        alignedWins += wins;
+        EXPECT_EQ(score(q, d).nmScore, wins ? aligned.nmScore : others.nmScore);
+    }
+    // The table reaches pairs the aligned reading decides.
+    EXPECT_GE(alignedWins, 3);
+}
+
+TEST_F(AlignedReading, AFieldOfOneWordScoresAtLeastItsWordPairAndOneOfSeveralNeedNot) {
+    // What lets a straight field that fails stand for its pair of single
+    // words: the field scores that pair, raised at most by the texts
+    // written together. A field of several words may fail as a whole while
+    // one of its pairs passes, so it stands for none of them.
+    struct Case {
+        const char *q, *d;
+    };
+    const std::vector<Case> singles{{"TAVIN", "TAVIN"}, {"TAVIN", "TAVEN"}, {"TAVIN", "T"},    {"T", "T"},
+                                    {"TAVIN", "NIVAT"}, {"SELDA", "SELDAH"}, {"MURO", "ORLEK"}, {"HAJUN", "HJAUN"}};
+    for (NameFieldType field : {pnfields::GivenName, pnfields::Surname}) {
+        FieldScorer scorer(field, engine, field == pnfields::GivenName ? gn : sn, log);
+        for (const Case& c : singles) {
+            SCOPED_TRACE(std::string(c.q) + " against " + c.d + (field == pnfields::GivenName ? " as given names" : " as surnames"));
+            const PackedName q = pack(c.q, c.q), d = pack(c.d, c.d);
+            double weight = 1.0;
+            EXPECT_GE(scorer.fieldScore(q, d, false), scorer.wordScore(q, field, 0, d, field, 0, weight));
+        }
+    }
+    FieldScorer given(pnfields::GivenName, engine, gn, log);
+    const PackedName q = pack("SELDA PESCAL TAVIN", "MURO"), d = pack("TAVIN ORLEK", "MURO");
+    double weight = 1.0;
+    EXPECT_LT(given.fieldScore(q, d, false), gn.threshold);
+    EXPECT_EQ(given.wordScore(q, pnfields::GivenName, 2, d, pnfields::GivenName, 0, weight), 1.0);
 }
 
 TEST_F(AlignedReading, TheExplanationSaysWhichWordsWerePaired) {
