@@ -443,10 +443,36 @@ std::shared_ptr<RuleSet> readRules(const icu::Transliterator& compiled) {
     icu::UnicodeString text;
     compiled.toRules(text, true);
     Reader(text, *rs).readAll();
-    for (size_t r = 0; r < rs->rules.size(); ++r)
+    const auto probed = [&rs](int n) {
+        const Node& node = rs->nodes[n];
+        if (node.kind == Node::LITERAL) return true;
+        return node.kind == Node::SET && !rs->sets[node.set]->hasStrings();
+    };
+    for (size_t r = 0; r < rs->rules.size(); ++r) {
+        const Rule& rule = rs->rules[r];
+        Candidate c;
+        c.rule = static_cast<int>(r);
+        c.probeAt = static_cast<uint32_t>(rs->probes.size());
+        const auto add = [&rs, &probed](const std::vector<int>& seq, bool post) {
+            for (int n : seq) {
+                if (!probed(n)) return false;
+                Probe p;
+                p.post = post;
+                const Node& node = rs->nodes[n];
+                if (node.kind == Node::LITERAL)
+                    p.unit = node.unit;
+                else
+                    p.set = rs->sets[node.set].get();
+                rs->probes.push_back(p);
+            }
+            return true;
+        };
+        if (add(rule.key, false)) add(rule.post, true);
+        c.probeLength = static_cast<uint32_t>(rs->probes.size()) - c.probeAt;
         for (int v = 0; v < 256; ++v)
-            if (rs->rules[r].matchesIndexValue(*rs, static_cast<uint8_t>(v)))
-                rs->index[v].push_back(static_cast<int>(r));
+            if (rule.matchesIndexValue(*rs, static_cast<uint8_t>(v))) rs->index[v].push_back(c);
+    }
+    for (int v = 0; v < 256; ++v) rs->someRule[v] = !rs->index[v].empty();
     return rs;
 }
 

@@ -60,6 +60,8 @@ public:
 
     icu::Replaceable& replaceable() const { return text_; }
     int32_t length() const { return length_; }
+    const char* bytes() const { return bytes_; }
+    const char16_t* units() const { return units_; }
 
     char16_t charAt(int32_t offset) const {
         if (bytes_ != nullptr)
@@ -371,6 +373,31 @@ UMatchDegree matchAndReplace(const RuleSet& rs, const Functions& functions, cons
     return U_MATCH;
 }
 
+// Where a whole text's match of the rule fails within its probe, the
+// number of elements the match reads up to and with the one that fails;
+// else 0 (the rule is matched in full). As Matcher::sequence reads them:
+// a literal a unit, a set a code point, and a set at the end of its range
+// left to the full match (a set may match nothing there).
+uint32_t failsWithin(const RuleSet& rs, const Candidate& rule, const Text& text, const UTransPosition& pos) {
+    int32_t cursor = pos.start;
+    const Probe* p = rs.probes.data() + rule.probeAt;
+    for (uint32_t k = 1; k <= rule.probeLength; ++k, ++p) {
+        const int32_t limit = p->post ? pos.contextLimit : pos.limit;
+        if (p->set == nullptr) {
+            if (cursor < limit && p->unit == text.charAt(cursor)) {
+                ++cursor;
+                continue;
+            }
+            return k;
+        }
+        if (cursor >= limit) return 0;
+        const UChar32 c = text.char32At(cursor);
+        if (!p->set->contains(c)) return k;
+        cursor += U16_LENGTH(c);
+    }
+    return 0;
+}
+
 // One step of ICU's rule set: the first rule that matches at pos.start
 // applies; without one the position moves on by a code point. False on a
 // partial match (incremental only).
@@ -379,11 +406,26 @@ bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& appl
     // A rule that does not apply leaves the text as it was: the character
     // read here is still the one to move past when none applies.
     const UChar32 c = text.char32At(pos.start);
-    const std::vector<int>& candidates = rs.index[c & 0xFF];
+    const std::vector<Candidate>& candidates = rs.index[c & 0xFF];
     if (!candidates.empty()) {
-        const AnteBounds ante{posBefore(text, pos.contextStart), posBefore(text, pos.start)};
-        for (int r : candidates) {
+        AnteBounds ante{0, 0};
+        bool anteKnown = false;
+        for (const Candidate& candidate : candidates) {
             if (--stepsLeft < 0) return false;
+            // Most rules tried fail within their probe: the steps the full
+            // match would have spent on it are spent, and nothing else.
+            if (!incremental) {
+                const uint32_t read = failsWithin(rs, candidate, text, pos);
+                if (read > 0) {
+                    stepsLeft = stepsLeft >= read ? stepsLeft - read : -1;
+                    continue;
+                }
+            }
+            if (!anteKnown) {
+                ante = AnteBounds{posBefore(text, pos.contextStart), posBefore(text, pos.start)};
+                anteKnown = true;
+            }
+            const int r = candidate.rule;
             const UMatchDegree m =
                 matchAndReplace(rs, functions, rs.rules[r], text, pos, ante, incremental, applied[r] == 0, stepsLeft);
             if (m == U_MATCH) {
@@ -395,6 +437,30 @@ bool step(const RuleSet& rs, const Functions& functions, std::vector<char>& appl
     }
     pos.start += U16_LENGTH(c);
     return true;
+}
+
+// Moves pos.start past the places where no rule can match, a code point
+// each, as the steps that try no rule there do (each one of loopLimit's),
+// where the text is read in place; elsewhere each is left to step().
+void passUnmatched(const RuleSet& rs, const Text& text, UTransPosition& pos, int32_t& loopCount,
+                   int32_t loopLimit) {
+    int32_t start = pos.start;
+    const int32_t limit = pos.limit;
+    if (const char* bytes = text.bytes()) {
+        while (start < limit && loopCount <= loopLimit && !rs.someRule[static_cast<unsigned char>(bytes[start])]) {
+            ++start;
+            ++loopCount;
+        }
+    } else if (const char16_t* units = text.units()) {
+        while (start < limit && loopCount <= loopLimit) {
+            UChar32 c;
+            U16_GET(units, 0, start, text.length(), c);
+            if (rs.someRule[c & 0xFF]) break;
+            start += U16_LENGTH(c);
+            ++loopCount;
+        }
+    }
+    pos.start = start;
 }
 
 UClassID ruleBasedClassId() {
@@ -479,8 +545,13 @@ void RuleRunner::handleTransliterate(icu::Replaceable& text, UTransPosition& pos
     const int32_t bound = TranslitUtils::currentTextBound();
     int64_t& stepsLeft = *TranslitUtils::stepsLeft();
     Text read(text);
-    while (pos.start < pos.limit && loopCount <= loopLimit && stepsLeft >= 0 &&
-           step(*rules_, functions_, applied_, read, pos, incremental != 0, stepsLeft)) {
+    for (;;) {
+        // Most places have no rule that can match: they are passed as steps
+        // that try none, without the text changing (so within its bound).
+        if (stepsLeft >= 0 && read.length() <= bound) passUnmatched(*rules_, read, pos, loopCount, loopLimit);
+        if (!(pos.start < pos.limit && loopCount <= loopLimit && stepsLeft >= 0 &&
+              step(*rules_, functions_, applied_, read, pos, incremental != 0, stepsLeft)))
+            break;
         ++loopCount;
         if (read.length() > bound) {
             if (!TranslitUtils::failurePending())

@@ -58,6 +58,23 @@ struct Output {
     icu::UnicodeString text;  // not complex: the whole output, written as it is
 };
 
+// One element of what a rule's match reads first (RuleSet::probes): a literal
+// unit, or a set of code points alone.
+struct Probe {
+    const icu::UnicodeSet* set = nullptr;  // null: the literal `unit`
+    char16_t unit = 0;
+    bool post = false;  // an element of the post context: read up to the
+                        // context's end rather than the range's
+};
+
+// A rule that can match where the text's code point has some low byte,
+// with where its probe lies in RuleSet::probes.
+struct Candidate {
+    int rule = 0;
+    uint32_t probeAt = 0;
+    uint32_t probeLength = 0;
+};
+
 struct Rule {
     std::vector<int> ante, key, post;  // top-level nodes
     bool anchorStart = false, anchorEnd = false;
@@ -78,7 +95,14 @@ struct RuleSet {
     std::vector<std::unique_ptr<icu::Transliterator>> functions;
     std::vector<rules::Rule> rules;
     // For each low byte, the rules in order that can match there.
-    std::vector<int> index[256];
+    std::vector<rules::Candidate> index[256];
+    bool someRule[256] = {};  // whether index[v] holds any
+    // The probes of all rules: for each, the literals and sets without
+    // strings that lead its key, and, where the key holds nothing else,
+    // those that lead its post context. A whole text is matched key first,
+    // then post context, so a rule whose probe fails there fails, having
+    // read the probe up to the element that failed.
+    std::vector<rules::Probe> probes;
 };
 
 // The rules of `compiled`, a rule-based transliterator of ICU (toRules with

@@ -651,3 +651,73 @@ TEST(RuleRunner, APartAfterSupplementaryCharactersEndsWithinTheNamesBounds) {
         TranslitUtils::clearPendingFailure();
     }
 }
+
+// Each rule tried and each element of a pattern read is a step of the
+// name's bound, whether the rule fails on the first elements it reads or
+// further on, or applies: a name given exactly the steps of its run gets the
+// run's result and has none left, and one step fewer gives up.
+TEST(RuleRunner, EachRuleTriedAndEachElementReadIsAStepOfTheName) {
+    NameTransliterator::startUp();
+    struct Case {
+        const char16_t* rules;
+        const char16_t* text;
+        int64_t steps;
+        const char16_t* expected;
+    } cases[] = {
+        // The first rule fails on its second literal (three steps), the
+        // second applies (three).
+        {u"ab > x; ac > y;", u"ac", 6, u"y"},
+        // A post context: the rule applies at the first b (its key and its
+        // context read), then fails at the second, on the c.
+        {u"b } b > ; x > y;", u"bbc", 6, u"bc"},
+        // A set first: applies at the first o, fails on the x after the
+        // second.
+        {u"[aeiou] n > N;", u"onox", 6, u"Nox"},
+        // The context before the key is read after the key: it fails at the
+        // first a, matches at the second.
+        {u"x { a > b;", u"yaxa", 6, u"yaxb"},
+        // A quantifier reads each repetition and the one that ends it, at
+        // each a (six steps, then five).
+        {u"a+ b > X;", u"aac", 11, u"aac"},
+        // A set at the end of the text that holds U+FFFF matches nothing
+        // there.
+        {u"a [^b] > X;", u"a", 3, u"X"},
+        // A literal of the post context past the end of the text.
+        {u"a } b > X;", u"a", 3, u"a"},
+        // A set of supplementary characters reads the pair; a literal one
+        // is two literals of one unit each.
+        {u"[\\U0001D400-\\U0001D419] x > L;", u"\U0001D401y", 3, u"\U0001D401y"},
+        {u"\\U0001F600 a > s;", u"\U0001F600b", 4, u"\U0001F600b"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf8(icu::UnicodeString(c.rules)) + " on " + utf8(icu::UnicodeString(c.text)));
+        std::unique_ptr<icu::Transliterator> t(fromRules("RuleRunnerSteps-" + std::to_string(n++), c.rules));
+        ASSERT_TRUE(t);
+        icu::UnicodeString byIcu(c.text);
+        t->transliterate(byIcu);
+        EXPECT_EQ(utf8(icu::UnicodeString(c.expected)), utf8(byIcu));
+        IcuRuleSets onIcu;
+        std::unique_ptr<icu::Transliterator> own(lockFree(*t, c.rules));
+        EXPECT_TRUE(onIcu.collected().empty());
+        for (const int64_t given : {c.steps, c.steps - 1}) {
+            icu::UnicodeString text(c.text);
+            int64_t left = 0;
+            TranslitUtils::clearPendingFailure();
+            {
+                TranslitUtils::TextBound bound(text.length());
+                *TranslitUtils::stepsLeft() = given;
+                own->transliterate(text);
+                left = *TranslitUtils::stepsLeft();
+            }
+            if (given == c.steps) {
+                EXPECT_NO_THROW(TranslitUtils::rethrowPendingFailure());
+                EXPECT_EQ(utf8(icu::UnicodeString(c.expected)), utf8(text));
+                EXPECT_EQ(0, left);
+            } else {
+                EXPECT_THROW(TranslitUtils::rethrowPendingFailure(), WorkBoundPassed);
+            }
+            TranslitUtils::clearPendingFailure();
+        }
+    }
+}
