@@ -194,9 +194,9 @@ private:
     // that the allocator would take its slow way for each block, both when
     // it is freed and when one is asked for (and then first gather the small
     // blocks that the forgotten value's texts gave back). A block serves an
-    // entry that fits in it without wasting more than Slack bytes; the
-    // oldest kept goes when another comes. A thread holds at most Kept
-    // blocks of each kind of entry until it ends.
+    // entry that fits in it without wasting more than Slack bytes (the
+    // first kept that does); the oldest kept goes when another comes. A
+    // thread holds at most Kept blocks of each kind of entry until it ends.
     template <typename T>
     class Spares {
     public:
@@ -204,16 +204,14 @@ private:
         static constexpr size_t Slack = 2 * Granule;
 
         static void* take(size_t room) {
-            State& s = state();
-            Block* best = nullptr;
-            for (Block& b : s.blocks)
-                if (b.at != nullptr && b.room >= room && b.room - room <= Slack &&
-                    (best == nullptr || b.room < best->room))
-                    best = &b;
-            if (best == nullptr) return ::operator new(room);
-            void* const at = best->at;
-            best->at = nullptr;
-            return at;
+            for (Block& b : state().blocks)
+                // A free place has no room: its difference wraps past Slack.
+                if (b.room - room <= Slack) {
+                    void* const at = b.at;
+                    b = Block{nullptr, 0};
+                    return at;
+                }
+            return ::operator new(room);
         }
         static void keep(void* at, size_t room) {
             State& s = state();
@@ -230,7 +228,7 @@ private:
             }
             Block* slot = nullptr;
             for (Block& b : s.blocks)
-                if (b.at == nullptr) {
+                if (b.room == 0) {
                     slot = &b;
                     break;
                 }
@@ -265,7 +263,7 @@ private:
                 s.ended = true;
                 for (Block& b : s.blocks) {
                     ::operator delete(b.at);
-                    b.at = nullptr;
+                    b = Block{nullptr, 0};
                 }
             }
         };
