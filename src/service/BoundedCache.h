@@ -30,9 +30,10 @@
 // An entry is one block: the value made by the cache (get, create) lies in
 // it with its key's bytes, its place in the order of use and in its part's
 // table, and the count of its owners. Names never seen before each add an
-// entry, and every block is freed again when the entry is forgotten or the
+// entry, and every block is given back when the entry is forgotten or the
 // cache goes, so what an entry costs besides its value is paid on every
-// such name.
+// such name: the thread that gives a block back keeps it for the next
+// entry it makes (Spares).
 
 #include <atomic>
 #include <cstddef>
@@ -186,6 +187,88 @@ private:
         std::shared_ptr<const Value> held;
     };
 
+    static constexpr size_t Granule = 128;
+    // The blocks of entries a thread freed last, kept for the next entries it
+    // makes. A stream of names never seen before stores an entry and forgets
+    // one for each name, and the entry of a compared name is large enough
+    // that the allocator would take its slow way for each block, both when
+    // it is freed and when one is asked for (and then first gather the small
+    // blocks that the forgotten value's texts gave back). A block serves an
+    // entry that fits in it without wasting more than Slack bytes (the
+    // first kept that does); the oldest kept goes when another comes. A
+    // thread holds at most Kept blocks of each kind of entry until it ends.
+    template <typename T>
+    class Spares {
+    public:
+        static constexpr size_t Kept = 2;
+        static constexpr size_t Slack = 2 * Granule;
+
+        static void* take(size_t room) {
+            for (Block& b : state().blocks)
+                // A free place has no room: its difference wraps past Slack.
+                if (b.room - room <= Slack) {
+                    void* const at = b.at;
+                    b = Block{nullptr, 0};
+                    return at;
+                }
+            return ::operator new(room);
+        }
+        static void keep(void* at, size_t room) {
+            State& s = state();
+            // A block freed while the thread ends (by a cache that goes after
+            // the thread's own objects) is not kept.
+            if (s.ended) {
+                ::operator delete(at);
+                return;
+            }
+            if (!s.watched) {
+                // Frees the blocks kept once the thread ends.
+                thread_local Watch watch;
+                s.watched = true;
+            }
+            Block* slot = nullptr;
+            for (Block& b : s.blocks)
+                if (b.room == 0) {
+                    slot = &b;
+                    break;
+                }
+            if (slot == nullptr) {
+                slot = &s.blocks[s.next];
+                s.next = (s.next + 1) % Kept;
+                ::operator delete(slot->at);
+            }
+            *slot = Block{at, room};
+        }
+
+    private:
+        struct Block {
+            void* at;
+            size_t room;
+        };
+        // Plain data, so that it is there however late in the thread's end a
+        // block is freed.
+        struct State {
+            Block blocks[Kept];
+            size_t next;
+            bool watched;
+            bool ended;
+        };
+        static State& state() {
+            static thread_local State s{};
+            return s;
+        }
+        struct Watch {
+            ~Watch() {
+                State& s = state();
+                s.ended = true;
+                for (Block& b : s.blocks) {
+                    ::operator delete(b.at);
+                    b = Block{nullptr, 0};
+                }
+            }
+        };
+    };
+
     // Allocates a block of `Block` with room behind it for the key's bytes,
     // so that the key, the entry and the count of owners take one
     // allocation.
@@ -198,11 +281,14 @@ private:
         template <typename U>
         KeyRoom(const KeyRoom<U>& other) : extra(other.extra), keyAt(other.keyAt) {}
         T* allocate(size_t n) {
-            char* const p = static_cast<char*>(::operator new(n * sizeof(T) + extra));
+            char* const p = static_cast<char*>(Spares<T>::take(roomOf(n)));
             if (keyAt != nullptr) *keyAt = p + n * sizeof(T);
             return reinterpret_cast<T*>(p);
         }
-        void deallocate(T* p, size_t) { ::operator delete(static_cast<void*>(p)); }
+        void deallocate(T* p, size_t n) { Spares<T>::keep(p, roomOf(n)); }
+        // Whole granules, so that a block freed serves the next entry whose
+        // key is a little longer.
+        size_t roomOf(size_t n) const { return (n * sizeof(T) + extra + Granule - 1) / Granule * Granule; }
         template <typename U>
         bool operator==(const KeyRoom<U>&) const {
             return true;
@@ -306,6 +392,23 @@ private:
         return value;
     }
 
+    // The entries one trim forgets, released once it holds no lock. A store
+    // mostly forgets one or two, which take no allocation of their own.
+    class Forgotten {
+    public:
+        void add(std::shared_ptr<void> block) {
+            if (few_ < sizeof first_ / sizeof first_[0])
+                first_[few_++] = std::move(block);
+            else
+                rest_.push_back(std::move(block));
+        }
+
+    private:
+        std::shared_ptr<void> first_[4];
+        size_t few_ = 0;
+        std::vector<std::shared_ptr<void>> rest_;
+    };
+
     bool over() const {
         return count_.load(std::memory_order_relaxed) > entries_ || held_.load(std::memory_order_relaxed) > bytes_;
     }
@@ -342,7 +445,7 @@ private:
     // once no lock is held: the last owner of a large one frees it.
     void trim(size_t at, const Key& kept) {
         if (!over()) return;
-        std::vector<std::shared_ptr<void>> forgotten;
+        Forgotten forgotten;
         for (size_t idle = 0; idle < parts_.size() && over(); at = (at + 1) % parts_.size()) {
             Part& part = parts_[at];
             std::lock_guard<std::mutex> lock(part.mutex);
@@ -352,7 +455,7 @@ private:
                 if (last->is(kept)) break;
                 count_.fetch_sub(1, std::memory_order_relaxed);
                 held_.fetch_sub(last->bytes, std::memory_order_relaxed);
-                forgotten.push_back(part.unlink(last, parts_.size()));
+                forgotten.add(part.unlink(last, parts_.size()));
                 any = true;
             }
             idle = any ? 0 : idle + 1;

@@ -302,6 +302,79 @@ TEST(BoundedCache, ValuesHandedOutOutliveTheCache) {
     EXPECT_EQ(*stored, "stored");
 }
 
+TEST(BoundedCache, AnEntryMadeWhereAnotherWasForgottenHoldsItsOwnKeyAndValue) {
+    // A cache of one entry: each key made forgets the one before, whose
+    // block may then serve it. Keys of lengths that rise and fall, each with
+    // a value of its own; a value still held by a caller when its entry goes
+    // must keep its text whatever is made after it.
+    struct Case {
+        const char* what;
+        std::vector<size_t> keyLengths;
+        bool holdEach;  // the caller keeps every value made
+    };
+    const std::vector<Case> cases = {
+        {"keys of one length", {40, 40, 40, 40}, false},
+        {"each key longer than the one before", {1, 20, 63, 64, 65, 200, 900}, false},
+        {"each key shorter than the one before", {900, 200, 65, 64, 63, 20, 1, 0}, false},
+        {"long and short in turn", {300, 5, 301, 6, 299, 7}, false},
+        {"values held while their entries go", {100, 100, 30, 250, 100}, true},
+    };
+    for (const Case& c : cases) {
+        BoundedCache<std::string> cache(1, SIZE_MAX, nullptr, 1);
+        std::vector<std::string> keys;
+        std::vector<std::shared_ptr<const std::string>> held;
+        for (size_t i = 0; i < c.keyLengths.size(); ++i) {
+            // Keys that differ in their last byte as well as their length.
+            std::string key(c.keyLengths[i], char('a' + i % 26));
+            if (!key.empty()) key.back() = char('A' + i);
+            const std::string value = "value " + std::to_string(i) + " " + std::string(i * 7, 'v');
+            std::shared_ptr<const std::string> made =
+                cache.create(BoundedCache<std::string>::Key(key), [&](std::string& v) { v = value; });
+            ASSERT_NE(made, nullptr) << c.what << ", key " << i;
+            EXPECT_EQ(*made, value) << c.what << ", key " << i;
+            const std::shared_ptr<const std::string> found = cache.find(key);
+            ASSERT_NE(found, nullptr) << c.what << ", key " << i;
+            EXPECT_EQ(*found, value) << c.what << ", key " << i;
+            if (i > 0 && keys[i - 1] != key) EXPECT_EQ(cache.find(keys[i - 1]), nullptr) << c.what << ", key " << i;
+            EXPECT_EQ(cache.size(), 1u) << c.what << ", key " << i;
+            keys.push_back(key);
+            if (c.holdEach) held.push_back(made);
+        }
+        for (size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(*held[i], "value " + std::to_string(i) + " " + std::string(i * 7, 'v'))
+                << c.what << ", key " << i;
+    }
+}
+
+TEST(BoundedCache, AStoreThatPushesOutManyEntriesForgetsThemAll) {
+    // One large value makes room by forgetting many small ones at once;
+    // those a caller still holds stay readable.
+    struct Case {
+        size_t small;       // small values stored first
+        size_t pushedOut;   // of them, forgotten by the large value
+    };
+    const std::vector<Case> cases = {{3, 1}, {8, 4}, {8, 5}, {12, 9}, {20, 20}};
+    for (const Case& c : cases) {
+        const size_t bound = c.small * entryBytes(100);
+        BoundedCache<std::string> cache(1000, bound, textLength, 1);
+        std::vector<std::shared_ptr<const std::string>> held;
+        for (size_t i = 0; i < c.small; ++i)
+            held.push_back(cache.get("small" + std::to_string(i), [&] { return std::string(100, char('a' + i)); }));
+        ASSERT_EQ(cache.size(), c.small);
+        // Room for the large value's entry is that of `pushedOut` small ones.
+        const size_t large = c.pushedOut * entryBytes(100) - BoundedCache<std::string>::EntryCost;
+        cache.get("large", [&] { return std::string(large, 'L'); });
+        const size_t kept = c.small - c.pushedOut;
+        EXPECT_EQ(cache.size(), kept + 1) << c.small << " small, " << c.pushedOut << " pushed out";
+        EXPECT_EQ(cache.bytes(), kept * entryBytes(100) + entryBytes(large)) << c.small << " small";
+        for (size_t i = 0; i < c.small; ++i) {
+            EXPECT_EQ(cache.find("small" + std::to_string(i)) != nullptr, i >= c.pushedOut)
+                << c.small << " small, " << i;
+            EXPECT_EQ(*held[i], std::string(100, char('a' + i))) << c.small << " small, " << i;
+        }
+    }
+}
+
 TEST(BoundedCache, ThreadsStoringValuesOfManySizesKeepTheBounds) {
     const size_t bound = 64 * entryBytes(300);
     BoundedCache<std::string> cache(200, bound, textLength);
