@@ -413,3 +413,38 @@ TEST_F(ContradictingWords, AMatchScoresAsTheExplainedReadings) {
     // Pairs whose moved names were read past their surnames are among them.
     EXPECT_GT(contradictingMatched, 30);
 }
+
+TEST_F(ContradictingWords, ACompareScoresAsTheExplainedCompare) {
+    // A compare reads both sides' surnames first and a side's given names
+    // only where its whole-name score could still be the one chosen; an
+    // explained compare reads both sides whole. Both score alike, each pair
+    // asked twice (the second time from the moved names the first kept),
+    // with and without regularized forms.
+    ScoreLog explainedLog;
+    explainedLog.enable();
+    PnScorer explained(engine, gn, sn, explainedLog);
+    const auto names = boundedCaseNames();
+    std::vector<PackedName> packed;
+    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    int contradicting = 0;
+    for (const bool hasReg : {false, true}) {
+        for (int round = 0; round < 2; ++round) {
+            for (size_t i = 0; i < packed.size(); ++i) {
+                for (size_t j = 0; j < packed.size(); ++j) {
+                    SCOPED_TRACE(names[i].first + "/" + names[i].second + " against " + names[j].first + "/" +
+                                 names[j].second + (hasReg ? " reg" : "") + " round " + std::to_string(round));
+                    const PackedName& q = packed[i];
+                    const PackedName& d = packed[j];
+                    const ScoreInfo got = plain.nameScore(q, d, q, d, hasReg);
+                    const ScoreInfo want = explained.nameScore(q, d, q, d, hasReg);
+                    EXPECT_EQ(got.nmScore, want.nmScore);
+                    EXPECT_EQ(got.gnScore, want.gnScore);
+                    EXPECT_EQ(got.snScore, want.snScore);
+                    contradicting += PnScorer::contradicts(q, d);
+                    explainedLog.clear();
+                }
+            }
+        }
+    }
+    EXPECT_GT(contradicting, 100);
+}
