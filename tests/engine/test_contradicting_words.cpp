@@ -25,12 +25,24 @@ namespace {
 
 class ContradictingWords : public pntest::PnScorerFixture {
 protected:
-    ContradictingWords() : plain(engine, gn, sn, plainLog) {}
+    ContradictingWords() : plain(engine, gn, sn, plainLog), explained(engine, gn, sn, explainedLog) {
+        explainedLog.enable();
+    }
+
+    // The names, packed in their order.
+    std::vector<PackedName> packAll(const std::vector<std::pair<std::string, std::string>>& names) {
+        std::vector<PackedName> packed;
+        for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+        return packed;
+    }
 
     ScoreLog plainLog;
     // A second scorer for the pairs read with the word moved by hand, whose
     // fields hold as many words on both sides.
     PnScorer plain;
+    // A scorer that explains every step, and so reads each reading whole.
+    ScoreLog explainedLog;
+    PnScorer explained;
 };
 
 }  // namespace
@@ -243,8 +255,7 @@ TEST_F(ContradictingWords, ABoundedMatchAnswersAsTheFullReadings) {
     // readings scored in full, at each threshold, with and without the
     // factor of an alternative parse.
     const auto names = boundedCaseNames();
-    std::vector<PackedName> packed;
-    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    const std::vector<PackedName> packed = packAll(names);
     struct Setting {
         double threshold;
         bool useFactor;
@@ -295,8 +306,7 @@ TEST_F(ContradictingWords, ReadingsToldTheyContradictAnswerAsReadingsThatAsk) {
     // the reading it was given for (pairs where one reading contradicts and
     // the other does not are among them).
     const auto names = boundedCaseNames();
-    std::vector<PackedName> packed;
-    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    const std::vector<PackedName> packed = packAll(names);
     for (const double threshold : {0.7, 0.8}) {
         gn.nameThreshold = sn.nameThreshold = threshold;
         int straightOnly = 0, crossedOnly = 0;
@@ -373,12 +383,8 @@ TEST_F(ContradictingWords, AMatchScoresAsTheExplainedReadings) {
     // makes them whole from the start. Both answer alike, each pair asked
     // twice (the second time from the names the first kept), with and
     // without regularized forms asked for, bounded or not.
-    ScoreLog explainedLog;
-    explainedLog.enable();
-    PnScorer explained(engine, gn, sn, explainedLog);
     const auto names = boundedCaseNames();
-    std::vector<PackedName> packed;
-    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    const std::vector<PackedName> packed = packAll(names);
     gn.nameThreshold = sn.nameThreshold = 0.7;
     int contradictingMatched = 0;
     for (const bool hasReg : {false, true}) {
@@ -415,17 +421,13 @@ TEST_F(ContradictingWords, AMatchScoresAsTheExplainedReadings) {
 }
 
 TEST_F(ContradictingWords, ACompareScoresAsTheExplainedCompare) {
-    // A compare reads both sides' surnames first and a side's given names
-    // only where its whole-name score could still be the one chosen; an
-    // explained compare reads both sides whole. Both score alike, each pair
-    // asked twice (the second time from the moved names the first kept),
-    // with and without regularized forms.
-    ScoreLog explainedLog;
-    explainedLog.enable();
-    PnScorer explained(engine, gn, sn, explainedLog);
+    // An explained compare reads both sides of a contradiction whole; a
+    // plain compare may take its moved names from the ones an earlier pair
+    // kept, and any shortcut it takes must leave its scores as they are.
+    // Each pair asked twice (the second time from the moved names the first
+    // kept), with and without regularized forms.
     const auto names = boundedCaseNames();
-    std::vector<PackedName> packed;
-    for (const auto& n : names) packed.push_back(pack(n.first, n.second));
+    const std::vector<PackedName> packed = packAll(names);
     int contradicting = 0;
     for (const bool hasReg : {false, true}) {
         for (int round = 0; round < 2; ++round) {
