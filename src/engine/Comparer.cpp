@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/EngineErrors.h"
+#include "engine/PreprocessedName.h"
 #include "engine/QuestorImpl.h"
 #include "runtime/pxexcept.h"
 
@@ -37,9 +38,12 @@ Comparer::Comparer(QuestorImpl& engine)
 
 void Comparer::checkOriginal(const std::string& qGn, const std::string& qSn, const std::string& dGn,
                              const std::string& dSn, ScoreInfo& result) {
+    if (fieldsPass(result)) pnScorer_.origScore(qGn, qSn, dGn, dSn, result);
+}
+
+bool Comparer::fieldsPass(const ScoreInfo& result) const {
     // Written as "at least" so that a NaN score fails.
-    if (result.gnScore >= gnParms_.threshold && result.snScore >= snParms_.threshold)
-        pnScorer_.origScore(qGn, qSn, dGn, dSn, result);
+    return result.gnScore >= gnParms_.threshold && result.snScore >= snParms_.threshold;
 }
 
 void makeNameForms(const Parser& parser, const Name& name, NameForms& forms) {
@@ -121,8 +125,21 @@ ScoreInfo Comparer::score(const PackedName& q, const PackedName& qReg, const Pac
     ScoreInfo result = pnScorer_.nameScore(q, d, qReg, dReg, useReg);
     // A blob keeps the original surname as its first part and the original
     // given name as its second, so the given name goes first here as well.
-    if (qHasOrig && dHasOrig) checkOriginal(qOrig.second(), qOrig.first(), dOrig.second(), dOrig.first(), result);
+    // The texts are copied out of the records only where they are read.
+    if (qHasOrig && dHasOrig && fieldsPass(result))
+        checkOriginal(qOrig.second(), qOrig.first(), dOrig.second(), dOrig.first(), result);
     return result;
+}
+
+void Comparer::attachBlobs(const unsigned char* query, size_t queryLength, const unsigned char* data,
+                           size_t dataLength) {
+    PreprocessedName::attach(query, queryLength, blobQ_, blobQReg_, blobQHasReg_, blobQOrig_, blobQHasOrig_);
+    PreprocessedName::attach(data, dataLength, blobD_, blobDReg_, blobDHasReg_, blobDOrig_, blobDHasOrig_);
+    // A form the blob does not hold reads as none, never as the last blob's.
+    if (!blobQHasReg_) blobQReg_.freeStore();
+    if (!blobDHasReg_) blobDReg_.freeStore();
+    if (!blobQHasOrig_ && !blobQOrig_.empty()) blobQOrig_ = PackedOrigName();
+    if (!blobDHasOrig_ && !blobDOrig_.empty()) blobDOrig_ = PackedOrigName();
 }
 
 bool Comparer::match(const Name& query, const Name& data, ScoreInfo* info) {
@@ -150,6 +167,14 @@ bool Comparer::namesakes(const NameForms& query, const NameForms& data) {
 void setParms(CompParms* gn, CompParms* sn, Culture gnCulture, Culture snCulture, Comparer& comparer) {
     const Culture gc = parmsCulture(gnCulture);
     const Culture sc = parmsCulture(snCulture);
+    if (gn && sn) {
+        // Nothing left to refuse: the caller's records are copied straight
+        // in, without a record of each made first.
+        comparer.gnParms() = *gn;
+        comparer.snParms() = *sn;
+        comparer.onParms() = *gn;
+        return;
+    }
     // Built in full before any record of the comparer changes, so a refusal
     // leaves the comparer as it was.
     CompParms gnRecord = gn ? *gn : CompParms(gc, 1);

@@ -48,6 +48,17 @@ public:
     ScoreInfo score(const PackedName& q, const PackedName& qReg, const PackedOrigName& qOrig, const PackedName& d,
                     const PackedName& dReg, const PackedOrigName& dOrig, bool qHasReg, bool qHasOrig, bool dHasReg,
                     bool dHasOrig);
+    // The records of two preprocessed-name blobs attached to records this
+    // comparer keeps from call to call (PreprocessedName::attach: a blob is
+    // checked in full before it is attached, and a refused one is never
+    // scored); a form a blob does not hold is left empty. scoreAttached
+    // scores them as score does the packed forms.
+    void attachBlobs(const unsigned char* query, size_t queryLength, const unsigned char* data, size_t dataLength);
+    const PackedName& attachedQuery() const { return blobQ_; }
+    ScoreInfo scoreAttached() {
+        return score(blobQ_, blobQReg_, blobQOrig_, blobD_, blobDReg_, blobDOrig_, blobQHasReg_, blobQHasOrig_,
+                     blobDHasReg_, blobDHasOrig_);
+    }
     // Whether the names match under the thresholds of the records; the scores
     // go to *info when info is not null.
     bool match(const Name& query, const Name& data, ScoreInfo* info);
@@ -71,6 +82,8 @@ private:
     // pass their thresholds.
     void checkOriginal(const std::string& qGn, const std::string& qSn, const std::string& dGn, const std::string& dSn,
                        ScoreInfo& result);
+    // Whether both field scores pass their thresholds (as the check asks).
+    bool fieldsPass(const ScoreInfo& result) const;
 
     CompParms gnParms_;
     CompParms snParms_;
@@ -83,6 +96,11 @@ private:
     // are reused from call to call; noName_ stays empty.
     NameForms q_, d_;
     const PackedName noName_;
+    // The records of attachBlobs; they point into the caller's blobs and
+    // are read only between attachBlobs and scoreAttached.
+    PackedName blobQ_, blobQReg_, blobD_, blobDReg_;
+    PackedOrigName blobQOrig_, blobDOrig_;
+    bool blobQHasReg_ = false, blobQHasOrig_ = false, blobDHasReg_ = false, blobDHasOrig_ = false;
 };
 
 // The forms of a name that a comparison reads (see NameForms), made with the

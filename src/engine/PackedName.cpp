@@ -218,19 +218,29 @@ const char* PackedName::check(const unsigned char* b, size_t available, size_t* 
     if (nm[fieldNumTokens] > gnCount + snCount) return "whole-name token count beyond the token arrays";
     const size_t total = fields + 3 * FieldRecordSize + TokenEntrySize * (gnCount + snCount);
     if (total > available) return "token array cut off";
-    for (const unsigned char* f : {gn, sn, nm}) {
+    // Every blob of a preprocessed compare passes here: the three fields
+    // and the two token arrays are checked in straight lines, not through a
+    // list or a test of the field on every token.
+    const auto fieldWrong = [end](const unsigned char* f) -> const char* {
         if (f[fieldTextBeg] < HeaderSize || f[fieldTextBeg] > f[fieldTextEnd] || f[fieldTextEnd] > end)
             return "field text outside the name text";
         if (f[fieldCompTextBeg] < f[fieldTextBeg] || f[fieldCompTextBeg] > f[fieldCompTextEnd] ||
             f[fieldCompTextEnd] > f[fieldTextEnd])
             return "compressed span outside its field text";
-    }
-    const unsigned char* t = nm + FieldRecordSize;
-    for (size_t i = 0; i < gnCount + snCount; ++i, t += TokenEntrySize) {
-        const unsigned char* f = i < gnCount ? gn : sn;
-        if (t[tokenTextBeg] < f[fieldTextBeg] || t[tokenTextBeg] > t[tokenTextEnd] || t[tokenTextEnd] > f[fieldTextEnd])
-            return "token outside its field text";
-    }
+        return nullptr;
+    };
+    if (const char* why = fieldWrong(gn)) return why;
+    if (const char* why = fieldWrong(sn)) return why;
+    if (const char* why = fieldWrong(nm)) return why;
+    const auto tokensOutside = [](const unsigned char* t, size_t count, const unsigned char* f) {
+        const unsigned beg = f[fieldTextBeg], fieldEnd = f[fieldTextEnd];
+        for (size_t i = 0; i < count; ++i, t += TokenEntrySize)
+            if (t[tokenTextBeg] < beg || t[tokenTextBeg] > t[tokenTextEnd] || t[tokenTextEnd] > fieldEnd) return true;
+        return false;
+    };
+    const unsigned char* tokens = nm + FieldRecordSize;
+    if (tokensOutside(tokens, gnCount, gn) || tokensOutside(tokens + TokenEntrySize * gnCount, snCount, sn))
+        return "token outside its field text";
     if (recordSize) *recordSize = total;
     return nullptr;
 }

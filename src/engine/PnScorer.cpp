@@ -75,16 +75,21 @@ void PnScorer::makeCrossed(const PackedName& q, const PackedName& qReg, bool has
     // A list search scores one query against every candidate: the crossed
     // forms are made once for it. Compared byte for byte, as a caller may
     // hand in another query in the same buffer.
-    const auto same = [](const std::string& from, const PackedName& p) {
-        return from.size() == p.size() && std::memcmp(from.data(), p.store(), p.size()) == 0;
+    const auto same = [](const CrossedFrom& from, const PackedName& p) {
+        return from.size == p.size() && std::memcmp(from.bytes, p.store(), p.size()) == 0;
+    };
+    // Copied into storage of their own: a record never exceeds it.
+    const auto keep = [](CrossedFrom& from, const PackedName& p) {
+        from.size = std::min(p.size(), PackedName::MaxSize);
+        std::memcpy(from.bytes, p.store(), from.size);
     };
     if (crossedQuery_.empty() || !same(crossedFrom_, q)) {
         crossedQuery_.packCrossed(q);
-        crossedFrom_.assign(reinterpret_cast<const char*>(q.store()), q.size());
+        keep(crossedFrom_, q);
     }
     if (hasReg && !qReg.empty() && (crossedReg_.empty() || !same(crossedRegFrom_, qReg))) {
         crossedReg_.packCrossed(qReg);
-        crossedRegFrom_.assign(reinterpret_cast<const char*>(qReg.store()), qReg.size());
+        keep(crossedRegFrom_, qReg);
     }
 }
 

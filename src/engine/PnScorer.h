@@ -328,8 +328,13 @@ private:
     FieldScorer snScorer_;
     StorageStats storageStats_;
     PnBitmapList bitmapList_;
-    // The query the crossed forms were made from, byte for byte.
-    std::string crossedFrom_, crossedRegFrom_;
+    // The query the crossed forms were made from, byte for byte, in arrays
+    // of their own (a string's assign costs more than the copy).
+    struct CrossedFrom {
+        unsigned char bytes[PackedName::MaxSize];
+        size_t size = 0;
+    };
+    CrossedFrom crossedFrom_, crossedRegFrom_;
     PackedName crossedQuery_, crossedReg_;
     // The moved names of movedName by the bytes of the name they came from,
     // the most recently asked for first; past MovedNamesKept names the one

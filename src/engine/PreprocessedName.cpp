@@ -1,5 +1,6 @@
 #include "engine/PreprocessedName.h"
 
+#include <cstring>
 #include <string>
 
 #include "runtime/pxexcept.h"
@@ -46,7 +47,9 @@ std::string locate(const unsigned char* b, size_t length, Layout& at) {
     const size_t l2 = b[at.packedAt + l1];
     at.regAt = at.packedAt + l1 + 1;
     if (at.regAt + l2 + 1 > length) return "regularized packed name cut off";
-    if (l2 > 0) {
+    // A regularized form that is the name as written, byte for byte (as
+    // most are), passes as the packed name did.
+    if (l2 > 0 && !(l2 == l1 && std::memcmp(b + at.regAt, b + at.packedAt, l1) == 0)) {
         if (const char* why = PackedName::check(b + at.regAt, l2, &recordSize))
             return std::string("regularized packed name: ") + why;
         if (recordSize != l2) return "regularized packed name length differs from its record";

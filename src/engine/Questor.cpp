@@ -112,16 +112,18 @@ ScoreInfo Questor::compare(const PreprocessedName& query, const PreprocessedName
 
 ScoreInfo Questor::compare(const unsigned char* query, size_t queryLength, const unsigned char* data, size_t dataLength,
                            CompParms* gn, CompParms* sn) {
-    PackedName q, qReg, d, dReg;
-    PackedOrigName qOrig, dOrig;
-    bool qHasReg = false, qHasOrig = false, dHasReg = false, dHasOrig = false;
-    // Both blobs are checked in full before any byte of them is scored.
-    PreprocessedName::attach(query, queryLength, q, qReg, qHasReg, qOrig, qHasOrig);
-    PreprocessedName::attach(data, dataLength, d, dReg, dHasReg, dOrig, dHasOrig);
-
     std::unique_ptr<Comparer> comparer = comparers_->take();
-    setParms(gn, sn, packedCulture(q, 1), packedCulture(q, 2), *comparer);
-    const ScoreInfo result = comparer->score(q, qReg, qOrig, d, dReg, dOrig, qHasReg, qHasOrig, dHasReg, dHasOrig);
+    try {
+        // Both blobs are checked in full before any byte of them is scored.
+        comparer->attachBlobs(query, queryLength, data, dataLength);
+        const PackedName& q = comparer->attachedQuery();
+        setParms(gn, sn, packedCulture(q, 1), packedCulture(q, 2), *comparer);
+    } catch (...) {
+        // A refusal changes nothing the comparer's next call reads.
+        comparers_->giveBack(std::move(comparer));
+        throw;
+    }
+    const ScoreInfo result = comparer->scoreAttached();
     comparers_->giveBack(std::move(comparer));
     return result;
 }

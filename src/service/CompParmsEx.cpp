@@ -117,6 +117,8 @@ void CompParmsEx::override(const Overrides& overrides, bool allowNameThreshold) 
 }
 
 void CompParmsEx::override(const WOverrides& overrides) {
+    // Most comparisons take a strategy without overrides.
+    if (overrides.empty()) return;
     // In the byte order of the UTF-8 keys, as the other form. A key or value
     // holding what is no text keeps it on the way (a NUL, a lone surrogate):
     // refused as a key no row has, or as a value its row cannot read, never

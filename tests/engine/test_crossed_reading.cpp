@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,4 +207,27 @@ TEST_F(CrossedReading, PersonMatchScoresOnlyTheReadingsAsked) {
     EXPECT_TRUE(scorer.nameMatch(q2, d2, q2, d2, false, 1.0, false, info, usedReg));
     EXPECT_DOUBLE_EQ(info.nmScore, 0.9);
     EXPECT_FALSE(scorer.nameMatch(q2, d, q2, d, false, 1.0, false, info, usedReg));
+}
+
+TEST_F(CrossedReading, AQueryRewrittenInItsBufferIsCrossedAnew) {
+    // A caller may score one query after another out of one buffer: the
+    // crossed forms kept for the first must not stand for the second.
+    const PackedName first = pack("KHEM", "WANNASIRIKUL"), second = pack("KHEM", "WANNASIRIKUX");
+    ASSERT_EQ(first.size(), second.size());
+    const PackedName d = pack("WANNASIRIKUL", "KHEM");
+    std::vector<unsigned char> buffer(first.store(), first.store() + first.size());
+    PackedName q;
+    q.pack(buffer.data());
+    const ScoreInfo before = score(q, d);
+    EXPECT_DOUBLE_EQ(before.nmScore, 0.9);
+
+    std::copy(second.store(), second.store() + second.size(), buffer.begin());
+    q.pack(buffer.data());
+    const ScoreInfo after = score(q, d);
+    PnScorer fresh(engine, gn, sn, log);
+    const ScoreInfo expected = fresh.nameScore(second, d, second, d, false);
+    EXPECT_LT(after.nmScore, before.nmScore);
+    EXPECT_DOUBLE_EQ(after.nmScore, expected.nmScore);
+    EXPECT_DOUBLE_EQ(after.gnScore, expected.gnScore);
+    EXPECT_DOUBLE_EQ(after.snScore, expected.snScore);
 }

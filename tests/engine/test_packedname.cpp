@@ -914,6 +914,59 @@ TEST(PreprocessedName, ForgedOrCutBlobsAreRefused) {
     }
 }
 
+TEST(PreprocessedName, RegularizedFormWrittenAsThePackedNameIsCheckedAsWell) {
+    // Most names regularize to themselves: the blob then holds the packed
+    // record twice, and a forgery of either copy must still be refused.
+    PackedName p;
+    p.pack(johnDoe());
+    const PreprocessedName blob = PreprocessedName::write(1, 4, 7, p, &p, nullptr);
+    const size_t l1 = p.size();
+    ASSERT_EQ(blob[5 + l1], l1);
+    const std::vector<unsigned char> good(blob.begin(), blob.end());
+    {
+        ExactBytes bytes(good);
+        PackedName q, qr;
+        PackedOrigName qo;
+        bool hasReg = false, hasOrig = true;
+        PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig);
+        EXPECT_TRUE(hasReg);
+        EXPECT_FALSE(hasOrig);
+        EXPECT_EQ(qr.store(), bytes.p.get() + 6 + l1);
+        EXPECT_EQ(bytesOf(qr), bytesOf(p));
+        EXPECT_EQ(bytesOf(q), bytesOf(p));
+    }
+    struct Case {
+        const char* label;
+        size_t offset;  // in the packed record
+        unsigned char value;
+        bool packedCopy, regularizedCopy;
+        const char* refusedAs;  // the start of the reason
+    };
+    const Case cases[] = {
+        {"token offset past its end in both copies", 43, 200, true, true, "packed name: "},
+        {"token count too high in both copies", 16, 17, true, true, "packed name: "},
+        {"token offset past its end in the regularized copy", 43, 200, false, true, "regularized packed name: "},
+        {"token count too high in the regularized copy", 16, 17, false, true, "regularized packed name: "},
+        {"token offset past its end in the packed copy", 43, 200, true, false, "packed name: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<unsigned char> v = good;
+        if (c.packedCopy) v[5 + c.offset] = c.value;
+        if (c.regularizedCopy) v[6 + l1 + c.offset] = c.value;
+        const ExactBytes bytes(v);
+        EXPECT_EQ(PreprocessedName::check(bytes.p.get(), bytes.n).rfind(c.refusedAs, 0), 0u)
+            << PreprocessedName::check(bytes.p.get(), bytes.n);
+        PackedName q, qr;
+        PackedOrigName qo;
+        bool hasReg = false, hasOrig = false;
+        EXPECT_EQ(engineError([&] { PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig); }),
+                  PackedRecordRefused.code);
+        EXPECT_TRUE(q.empty());
+        EXPECT_TRUE(qr.empty());
+    }
+}
+
 TEST(PreprocessedName, EveryCutIsRefusedAndNoMutationReadsPastTheEnd) {
     PackedName p, r;
     p.pack(personInfo(field(1, 7, "DR JOHN PAUL", {5, 1, 1}), field(2, 4, "VAN DER BERG JR", {3, 3, 1, 6})));

@@ -334,6 +334,13 @@ TEST_F(QuestorTest, CompareOnBlobsScoresLikeNameScore) {
         {"Chinese swapped", chinese("伟", "张"), chinese("张", "伟")},
         {"Chinese different", chinese("伟", "张"), chinese("薇", "章")},
         {"culture not given", person("JOHN", "SMITH", -1), person("JON", "SMITH", -1)},
+        // The readings past the straight one: fields exchanged, a word of each
+        // name left over in different fields, words paired across the fields.
+        {"fields exchanged", person("KHEM", "WANNASIRIKUL"), person("WANNASIRIKUL", "KHEM")},
+        {"contradicting words", person("TARIQ", "ABDUL SAMADI"), person("TARIQ JAMIL", "SAMADI")},
+        {"exchanged and contradicting", person("HAO YU", "HUANG"), person("HUANG", "HAO YUN")},
+        {"a family word among the given names", person("HAO YU", "HUANG"), person("HUANG HAO", "YU")},
+        {"one field each", person("", "PETROV"), person("PETROV", "")},
     };
     for (const Case& c : cases) {
         const PreprocessedName qb = engine.createPreprocessedName(c.q);
@@ -436,6 +443,25 @@ TEST(SetParmsTest, RecordsFromCallerOrCultureDefaults) {
     EXPECT_EQ(r.text.substr(0, 8), "QLMH015E");
     EXPECT_EQ(r.detail, 61);
     EXPECT_EQ(c.snParms().weight, 0.25);
+
+    // Both records from the caller: the given-name record serves the
+    // organisation as well.
+    CompParms given(9, 1), family(9, 2);
+    given.threshold = 0.321;
+    family.weight = 0.75;
+    setParms(&given, &family, 9, 9, c);
+    EXPECT_EQ(c.gnParms().threshold, 0.321);
+    EXPECT_EQ(c.gnParms().culture, 9);
+    EXPECT_EQ(c.onParms().threshold, 0.321);
+    EXPECT_EQ(c.onParms().fieldType, 1);
+    EXPECT_EQ(c.snParms().weight, 0.75);
+    EXPECT_EQ(c.snParms().fieldType, 2);
+    // A refused culture leaves them as they were with both records given too.
+    const Raised both = raised([&] { setParms(&mine, &surname, -1, 61, c); });
+    EXPECT_EQ(both.text.substr(0, 8), "QLMH015E");
+    EXPECT_EQ(both.detail, 61);
+    EXPECT_EQ(c.gnParms().threshold, 0.321);
+    EXPECT_EQ(c.snParms().weight, 0.75);
 }
 
 TEST(ComparerTest, MatchDecisions) {
@@ -502,6 +528,59 @@ TEST(ComparerTest, ReusedComparerScoresAsAFreshOne) {
     const double withRules = kept.score(pairs[0].first, pairs[0].second).nmScore;
     ctx.regularize(false);
     EXPECT_LT(kept.score(pairs[0].first, pairs[0].second).nmScore, withRules);
+}
+
+// The records of attached blobs are kept as well: a blob without a
+// regularized form or an original-script record attached after one with
+// them must score as on a comparer of its own, and as its names do.
+TEST(ComparerTest, ReusedComparerScoresBlobsAsAFreshOne) {
+    QuestorImpl ctx;
+    ctx.loadRegRules(std::string(ONOMIX_TEST_DATA) + "/engine/regularizer/ph_to_f.txt", 6, 1);
+    ctx.regularize(true);
+    const std::vector<std::pair<Name, Name>> pairs = {
+        {person("PHILIP", "PHELPS", 6), person("FILIP", "FELPS", 6)},
+        {person("PHILIP", "PHELPS", 4), person("FILIP", "FELPS", 4)},
+        {chinese("伟", "张"), chinese("薇", "章")},
+        {chinese("伟", "张", 0), chinese("薇", "章")},
+        {chinese("薇", "章"), chinese("伟", "张", 0)},
+        {person("PHILIP", "PHELPS", 6), person("FILIP", "FELPS", 4)},
+        {organisation("PHELPS TRADING COMPANY"), organisation("FELPS TRADING CO")},
+        {person("JO", "LI"), person("JOE", "LEE")},
+    };
+    std::vector<std::pair<PreprocessedName, PreprocessedName>> blobs;
+    for (const auto& p : pairs)
+        blobs.emplace_back(ctx.createPreprocessedName(p.first), ctx.createPreprocessedName(p.second));
+    Comparer kept(ctx);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const std::string what = "pair " + std::to_string(i) + " pass " + std::to_string(pass);
+            Comparer fresh(ctx), names(ctx);
+            setParms(nullptr, nullptr, 0, 0, fresh);
+            setParms(nullptr, nullptr, 0, 0, names);
+            setParms(nullptr, nullptr, 0, 0, kept);
+            const PreprocessedName& q = blobs[i].first;
+            const PreprocessedName& d = blobs[i].second;
+            fresh.attachBlobs(q.data(), q.size(), d.data(), d.size());
+            kept.attachBlobs(q.data(), q.size(), d.data(), d.size());
+            const ScoreInfo expected = fresh.scoreAttached();
+            const ScoreInfo got = kept.scoreAttached();
+            const ScoreInfo named = names.score(pairs[i].first, pairs[i].second);
+            EXPECT_EQ(got.nmScore, expected.nmScore) << what;
+            EXPECT_EQ(got.gnScore, expected.gnScore) << what;
+            EXPECT_EQ(got.snScore, expected.snScore) << what;
+            EXPECT_EQ(got.nmScore, named.nmScore) << what;
+            EXPECT_EQ(got.gnScore, named.gnScore) << what;
+            EXPECT_EQ(got.snScore, named.snScore) << what;
+        }
+    // A refused blob is never scored, and the next good pair scores as
+    // before.
+    const PreprocessedName& good = blobs[0].first;
+    const PreprocessedName cut(good.begin(), good.end() - 1);
+    EXPECT_THROW(kept.attachBlobs(good.data(), good.size(), cut.data(), cut.size()), Exception);
+    kept.attachBlobs(blobs[2].first.data(), blobs[2].first.size(), blobs[2].second.data(), blobs[2].second.size());
+    Comparer names(ctx);
+    setParms(nullptr, nullptr, 0, 0, names);
+    EXPECT_EQ(kept.scoreAttached().nmScore, names.score(pairs[2].first, pairs[2].second).nmScore);
 }
 
 TEST(ComparerTest, LogIsEnabledOnRequestOnly) {
