@@ -80,6 +80,19 @@ protected:
 
 class ONOMIX_API KDX {
 public:
+    // Where one step leads from the root and from each child of the root, by
+    // letter code: every lookup starts with the root's entries and most go on
+    // with one of its children's, the longest entry lists of the trie.
+    struct Shortcuts {
+        enum Outcome : unsigned char { Moved, Refused, Overrun };
+        static const int CODES = 27;  // the separator and A to Z
+        NodeAddress root;
+        NodeAddress first[CODES];
+        unsigned char firstOutcome[CODES];
+        NodeAddress second[CODES][CODES];
+        unsigned char secondOutcome[CODES][CODES];
+    };
+
     // Reads the image that the name-data library hands over. Throws QLMN056E
     // when there is none and QLMS057E (detail 1 to 6) for a bad header.
     KDX();
@@ -87,7 +100,8 @@ public:
     // while the KDX is used; at least the 72 header bytes must be readable.
     explicit KDX(const void* image);
 
-    // Checks the header and finds the root; called by the constructors.
+    // Checks the header and finds the root; called by the constructors. For
+    // an image of known length it also fills the shortcuts.
     void readPrologue();
 
     // The node of the key when it carries data, else null.
@@ -118,6 +132,9 @@ public:
     NodeAddress root() const { return root_; }
     // Image length from the header; 0 when the image does not give it.
     std::uint64_t length() const { return length_; }
+    // Null for an image without a length: filling them reads nodes that no
+    // lookup may ever read, which only a known length makes safe.
+    const Shortcuts* shortcuts() const { return hasShortcuts_ ? &shortcuts_ : nullptr; }
 
 private:
     friend class SearchState;
@@ -128,6 +145,12 @@ private:
     // First address past the image: reads end there. The largest address for
     // an image without a length.
     std::uintptr_t limit_;
+    // Each step as the walk itself made it when the KDX was made, so a step
+    // taken from them ends exactly as the walk would (same cursor, same
+    // refusal, same overrun). A search state points into them: the KDX
+    // outlives its search states.
+    bool hasShortcuts_;
+    Shortcuts shortcuts_;
 };
 
 // One incremental search: tokens are added one by one, each returning its
@@ -193,9 +216,17 @@ private:
         return value;
     }
 
+    // One step by the KDX's shortcuts; false when they do not hold it.
+    bool shortcut(int code, bool& moved);
+    // The walk along the entries of the node under the cursor.
+    bool walkChildren(int code);
+
     std::uintptr_t base_;   // first byte of the image
     std::uintptr_t limit_;  // as KDX::limit_
     bool overrun_;
+    const KDX::Shortcuts* shortcuts_;  // null: every step walks
+    // The root child the last step went to by the shortcuts, else -1.
+    int row_;
 };
 
 }  // namespace kdx
