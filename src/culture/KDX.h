@@ -4,8 +4,10 @@
 // Reader of the name-data trie: given names, surnames and name phrases, each
 // key with per-country surname and given-name counts. The image belongs to the
 // name-data library (libKordex.so, function rawKDX) and is read in place; a
-// KDX only keeps its address, so every user builds its own at no cost and any
-// number of threads may search one KDX at once.
+// KDX keeps its address and, for an image of known length, a table of the
+// first two steps of every lookup, filled once when it is made (a few hundred
+// node reads): users build one for their life, and any number of threads may
+// search one KDX at once.
 //
 // Image layout: a 72-byte header, then the root node. Keys are letter codes,
 // 0 the word separator (blank or '-') and 1 to 26 the letters A to Z; every
@@ -155,6 +157,7 @@ private:
 
 // One incremental search: tokens are added one by one, each returning its
 // node when that node carries data. Once a step fails the state stays failed.
+// A state reads the table of the KDX it was made from: that KDX outlives it.
 class ONOMIX_API SearchState {
 public:
     // Returned by addToken for a token whose node carries no data.
