@@ -79,7 +79,8 @@ void FieldCounts::content(int, int SN, int F, int M, int UN) {
 KDX::KDX() : KDX(rawKDX()) {}
 
 KDX::KDX(const void* image)
-    : image_(static_cast<const unsigned char*>(image)), root_(nullptr), length_(0), limit_(UINTPTR_MAX) {
+    : image_(static_cast<const unsigned char*>(image)), root_(nullptr), length_(0), limit_(UINTPTR_MAX),
+      hasShortcuts_(false) {
     if (image_ == nullptr) throw Exception(1, 'N', 56, "Could not load KDX Library");
     readPrologue();
 }
@@ -105,11 +106,40 @@ void KDX::readPrologue() {
     length_ = 0;
     for (int i = 24; i < 32; ++i) length_ = (length_ << 8) | p[i];
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(image_);
+    hasShortcuts_ = false;
     if (length_ == 0 || length_ > UINTPTR_MAX - start) {
         limit_ = UINTPTR_MAX;
-    } else {
-        limit_ = start + static_cast<std::uintptr_t>(length_);
+        return;
     }
+    limit_ = start + static_cast<std::uintptr_t>(length_);
+
+    // The walker has no shortcuts yet: every step below is the walk's own.
+    SearchState walker(*this);
+    auto step = [&walker](NodeAddress from, int code, NodeAddress& to, unsigned char& outcome) {
+        walker.cursor = from;
+        walker.overrun_ = false;
+        if (walker.walkChildren(code)) {
+            to = walker.cursor;
+            outcome = Shortcuts::Moved;
+        } else {
+            to = nullptr;
+            outcome = walker.overrun_ ? Shortcuts::Overrun : Shortcuts::Refused;
+        }
+    };
+    Shortcuts& s = shortcuts_;
+    s.root = root_;
+    for (int first = 0; first < Shortcuts::CODES; ++first) {
+        step(root_, first, s.first[first], s.firstOutcome[first]);
+        for (int second = 0; second < Shortcuts::CODES; ++second) {
+            if (s.firstOutcome[first] == Shortcuts::Moved) {
+                step(s.first[first], second, s.second[first][second], s.secondOutcome[first][second]);
+            } else {
+                s.second[first][second] = nullptr;
+                s.secondOutcome[first][second] = Shortcuts::Refused;
+            }
+        }
+    }
+    hasShortcuts_ = true;
 }
 
 NodeAddress KDX::getID(const std::string& key) const {
@@ -226,7 +256,8 @@ const NodeAddress SearchState::NOT_FOUND = reinterpret_cast<NodeAddress>(UINTPTR
 
 SearchState::SearchState(const KDX& kdx)
     : root(kdx.root_), cursor(kdx.root_), matching(true), found(false), started(false),
-      base_(reinterpret_cast<std::uintptr_t>(kdx.image_)), limit_(kdx.limit_), overrun_(false) {}
+      base_(reinterpret_cast<std::uintptr_t>(kdx.image_)), limit_(kdx.limit_), overrun_(false),
+      shortcuts_(kdx.shortcuts()), row_(-1) {}
 
 bool SearchState::overrun() {
     overrun_ = true;
@@ -255,6 +286,42 @@ bool SearchState::advanceToNextNode(char c, bool dflt) {
 }
 
 bool SearchState::skipOverChildren(int code) {
+    bool moved = false;
+    if (shortcuts_ != nullptr && shortcut(code, moved)) return moved;
+    row_ = -1;
+    return walkChildren(code);
+}
+
+bool SearchState::shortcut(int code, bool& moved) {
+    if (code < 0 || code >= KDX::Shortcuts::CODES) return false;
+    const KDX::Shortcuts& s = *shortcuts_;
+    NodeAddress to;
+    unsigned char outcome;
+    int row = -1;
+    if (cursor == s.root) {
+        to = s.first[code];
+        outcome = s.firstOutcome[code];
+        row = code;
+    } else if (row_ >= 0 && cursor == s.first[row_]) {
+        to = s.second[row_][code];
+        outcome = s.secondOutcome[row_][code];
+    } else {
+        return false;
+    }
+    if (outcome == KDX::Shortcuts::Moved) {
+        cursor = to;
+        row_ = row;
+        moved = true;
+    } else if (outcome == KDX::Shortcuts::Overrun) {
+        row_ = -1;
+        moved = overrun();
+    } else {
+        moved = false;  // refused: the cursor stays on its node
+    }
+    return true;
+}
+
+bool SearchState::walkChildren(int code) {
     // The walk keeps its position in a local reader: stored back into the
     // state after every byte it would cost a lookup half its speed.
     Reader in(cursor, limit_);

@@ -4,8 +4,10 @@
 // Reader of the name-data trie: given names, surnames and name phrases, each
 // key with per-country surname and given-name counts. The image belongs to the
 // name-data library (libKordex.so, function rawKDX) and is read in place; a
-// KDX only keeps its address, so every user builds its own at no cost and any
-// number of threads may search one KDX at once.
+// KDX keeps its address and, for an image of known length, a table of the
+// first two steps of every lookup, filled once when it is made (a few hundred
+// node reads): users build one for their life, and any number of threads may
+// search one KDX at once.
 //
 // Image layout: a 72-byte header, then the root node. Keys are letter codes,
 // 0 the word separator (blank or '-') and 1 to 26 the letters A to Z; every
@@ -80,6 +82,19 @@ protected:
 
 class ONOMIX_API KDX {
 public:
+    // Where one step leads from the root and from each child of the root, by
+    // letter code: every lookup starts with the root's entries and most go on
+    // with one of its children's, the longest entry lists of the trie.
+    struct Shortcuts {
+        enum Outcome : unsigned char { Moved, Refused, Overrun };
+        static const int CODES = 27;  // the separator and A to Z
+        NodeAddress root;
+        NodeAddress first[CODES];
+        unsigned char firstOutcome[CODES];
+        NodeAddress second[CODES][CODES];
+        unsigned char secondOutcome[CODES][CODES];
+    };
+
     // Reads the image that the name-data library hands over. Throws QLMN056E
     // when there is none and QLMS057E (detail 1 to 6) for a bad header.
     KDX();
@@ -87,7 +102,8 @@ public:
     // while the KDX is used; at least the 72 header bytes must be readable.
     explicit KDX(const void* image);
 
-    // Checks the header and finds the root; called by the constructors.
+    // Checks the header and finds the root; called by the constructors. For
+    // an image of known length it also fills the shortcuts.
     void readPrologue();
 
     // The node of the key when it carries data, else null.
@@ -118,6 +134,9 @@ public:
     NodeAddress root() const { return root_; }
     // Image length from the header; 0 when the image does not give it.
     std::uint64_t length() const { return length_; }
+    // Null for an image without a length: filling them reads nodes that no
+    // lookup may ever read, which only a known length makes safe.
+    const Shortcuts* shortcuts() const { return hasShortcuts_ ? &shortcuts_ : nullptr; }
 
 private:
     friend class SearchState;
@@ -128,10 +147,17 @@ private:
     // First address past the image: reads end there. The largest address for
     // an image without a length.
     std::uintptr_t limit_;
+    // Each step as the walk itself made it when the KDX was made, so a step
+    // taken from them ends exactly as the walk would (same cursor, same
+    // refusal, same overrun). A search state points into them: the KDX
+    // outlives its search states.
+    bool hasShortcuts_;
+    Shortcuts shortcuts_;
 };
 
 // One incremental search: tokens are added one by one, each returning its
 // node when that node carries data. Once a step fails the state stays failed.
+// A state reads the table of the KDX it was made from: that KDX outlives it.
 class ONOMIX_API SearchState {
 public:
     // Returned by addToken for a token whose node carries no data.
@@ -193,9 +219,17 @@ private:
         return value;
     }
 
+    // One step by the KDX's shortcuts; false when they do not hold it.
+    bool shortcut(int code, bool& moved);
+    // The walk along the entries of the node under the cursor.
+    bool walkChildren(int code);
+
     std::uintptr_t base_;   // first byte of the image
     std::uintptr_t limit_;  // as KDX::limit_
     bool overrun_;
+    const KDX::Shortcuts* shortcuts_;  // null: every step walks
+    // The root child the last step went to by the shortcuts, else -1.
+    int row_;
 };
 
 }  // namespace kdx

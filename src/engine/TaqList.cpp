@@ -13,16 +13,20 @@ TaqList::TaqList(Culture culture) : culture_(culture) {
 bool TaqList::add(const std::string& cleanedText, TokenType type, TokenPosition position) {
     BufString key(cleanedText);
     auto it = taqs_.find(key);
-    if (it == taqs_.end())
-        taqs_.emplace(BufString::copyOf(cleanedText), TaqInfo(key.str(), type, position));
-    else
+    if (it == taqs_.end()) {
+        it = taqs_.emplace(BufString::copyOf(cleanedText), TaqInfo(key.str(), type, position)).first;
+        const std::uint32_t bit = shapeBit(it->first);
+        shapes_[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    } else {
         it->second = TaqInfo(key.str(), type, position);
+    }
     return true;
 }
 
 void TaqList::remove(const std::string& cleanedText) { taqs_.erase(BufString(cleanedText)); }
 
 bool TaqList::isTaq(const BufString& text, TokenPosition& position, TokenType& type) const {
+    if (!mayHold(text)) return false;
     auto it = taqs_.find(text);
     if (it == taqs_.end()) return false;
     const TaqInfo& info = it->second;
@@ -37,6 +41,7 @@ bool TaqList::isTaq(const std::string& text, TokenPosition& position, TokenType&
 }
 
 bool TaqList::isTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const {
+    if (!mayHold(text)) return false;
     auto it = taqs_.find(text);
     if (it == taqs_.end()) return false;
     position = it->second.position;

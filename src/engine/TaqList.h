@@ -1,6 +1,8 @@
 #ifndef ONOMIX_ENGINE_TAQLIST_H
 #define ONOMIX_ENGINE_TAQLIST_H
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -42,6 +44,14 @@ public:
     bool isTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const;
     bool isTaqAnyPos(const std::string& text, TokenPosition& position, TokenType& type) const;
 
+    // False only when no stored text can equal this one: its first and last
+    // bytes and its length were never stored together. Most texts a name is
+    // split into are no TAQ; this turns them down before the hashing.
+    bool mayHold(const BufString& text) const {
+        const std::uint32_t bit = shapeBit(text);
+        return (shapes_[bit >> 6] >> (bit & 63)) & 1;
+    }
+
     // "text,type,position,culture" per entry, position as a number.
     void dump(std::ostream& out) const;
 
@@ -52,8 +62,20 @@ public:
     bool sameEntries(const TaqList& other) const;
 
 private:
+    static constexpr std::uint32_t SHAPE_BITS = 11;
+    static std::uint32_t shapeBit(const BufString& text) {
+        const std::size_t n = text.size();
+        const std::uint32_t first = n ? static_cast<unsigned char>(text.begin()[0]) : 0;
+        const std::uint32_t last = n ? static_cast<unsigned char>(text.begin()[n - 1]) : 0;
+        const std::uint32_t length = n < 255 ? static_cast<std::uint32_t>(n) : 255;
+        return ((first | last << 8 | length << 16) * 0x9E3779B1u) >> (32 - SHAPE_BITS);
+    }
+
     Culture culture_;
     std::unordered_map<BufString, TaqInfo, BufStringHash> taqs_;
+    // One bit per shape of the stored texts (see mayHold); a removed text
+    // keeps its bit, which costs a lookup and never a wrong answer.
+    std::array<std::uint64_t, (1u << SHAPE_BITS) / 64> shapes_{};
 };
 
 }  // namespace questor
