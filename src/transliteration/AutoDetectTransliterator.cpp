@@ -1,5 +1,6 @@
 #include "transliteration/AutoDetectTransliterator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -49,7 +50,7 @@ AutoDetectTransliterator::AutoDetectTransliterator()
 // A copy has the same sets, so it reads what the original found of them.
 AutoDetectTransliterator::AutoDetectTransliterator(const AutoDetectTransliterator& other)
     : icu::Transliterator(other), lastIdUsed(other.lastIdUsed), entries(other.entries),
-      unknownCharAction(other.unknownCharAction), setsSerial(other.setsSerial) {}
+      unknownCharAction(other.unknownCharAction), setsSerial(other.setsSerial), runs(other.runs) {}
 
 AutoDetectTransliterator::~AutoDetectTransliterator() {}
 
@@ -76,6 +77,48 @@ void AutoDetectTransliterator::addTransliterator(icu::Transliterator* t, const i
     if (t == nullptr) return;
     entries.emplace_back(*t, handled, tolerated);
     setsSerial = nextSetsSerial.fetch_add(1);
+    runs = runsOf(entries);
+}
+
+std::shared_ptr<const AutoDetectTransliterator::SetRuns> AutoDetectTransliterator::runsOf(
+    const std::vector<TransliteratorListEntry>& entries) {
+    if (entries.empty() || entries.size() > 64) return nullptr;
+    std::shared_ptr<SetRuns> made = std::make_shared<SetRuns>();
+    // Where any set's ranges start or end.
+    std::vector<UChar32>& starts = made->starts;
+    starts.push_back(0);
+    for (const TransliteratorListEntry& e : entries)
+        for (const icu::UnicodeSet* set : {&e.tolerated, &e.handled})
+            for (int32_t r = 0; r < set->getRangeCount(); ++r) {
+                starts.push_back(set->getRangeStart(r));
+                if (set->getRangeEnd(r) < 0x10FFFF) starts.push_back(set->getRangeEnd(r) + 1);
+            }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // Whether each set holds each run: its ranges walked beside the runs.
+    const auto holds = [&starts](const icu::UnicodeSet& set, std::vector<std::uint64_t>& bits, std::uint64_t bit) {
+        int32_t r = 0;
+        const int32_t ranges = set.getRangeCount();
+        for (size_t j = 0; j < starts.size(); ++j) {
+            while (r < ranges && set.getRangeEnd(r) < starts[j]) ++r;
+            if (r < ranges && set.getRangeStart(r) <= starts[j]) bits[j] |= bit;
+        }
+    };
+    made->tolerated.assign(starts.size(), 0);
+    made->handled.assign(starts.size(), 0);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        holds(entries[k].tolerated, made->tolerated, std::uint64_t(1) << k);
+        holds(entries[k].handled, made->handled, std::uint64_t(1) << k);
+    }
+    for (size_t j = 0; j < starts.size(); ++j) made->handled[j] &= made->tolerated[j];
+    return made;
+}
+
+void AutoDetectTransliterator::SetRuns::of(UChar32 c, std::uint64_t& t, std::uint64_t& h) const {
+    // The last run that starts at or before c (the first starts at 0).
+    const size_t j = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), c) - starts.begin()) - 1;
+    t = tolerated[j];
+    h = handled[j];
 }
 
 std::string AutoDetectTransliterator::moduleFor(const icu::UnicodeString& text) const {
@@ -100,6 +143,11 @@ std::string AutoDetectTransliterator::moduleFor(const icu::UnicodeString& text) 
             s.serial = setsSerial;
             s.c = c;
             s.known = s.tolerated = s.handled = 0;
+            if (runs && c >= 0) {
+                // Every entry's answer at once.
+                runs->of(c, s.tolerated, s.handled);
+                s.known = ~std::uint64_t(0);
+            }
         }
         for (std::uint64_t ask = tolerated & ~s.known; ask != 0; ask &= ask - 1) {
             size_t k = 0;

@@ -2,6 +2,7 @@
 #define ONOMIX_TRANSLITERATION_AUTODETECTTRANSLITERATOR_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,17 @@ private:
     // keeps bits for.
     std::string moduleForEntryByEntry(const icu::UnicodeString& text) const;
 
+    // What the entries' sets say of every code point, a bit an entry (up
+    // to 64 entries), by runs of code points that every set holds whole or
+    // not at all: the run of a code point is found by one search, where
+    // each set would be searched in turn.
+    struct SetRuns {
+        std::vector<UChar32> starts;  // ascending, from 0
+        std::vector<std::uint64_t> tolerated, handled;  // handled: tolerated too
+        void of(UChar32 c, std::uint64_t& tolerated, std::uint64_t& handled) const;
+    };
+    static std::shared_ptr<const SetRuns> runsOf(const std::vector<TransliteratorListEntry>& entries);
+
     // Written by the (const) transliteration: the instance is used by one
     // thread at a time.
     mutable std::string lastIdUsed;
@@ -77,6 +89,8 @@ private:
     NameTransliterator::UnknownCharAction unknownCharAction;
     // Changes with the entries.
     std::uint64_t setsSerial;
+    // Made anew with the entries; null beyond 64 of them. Copies share it.
+    std::shared_ptr<const SetRuns> runs;
 };
 
 }  // namespace xlit

@@ -93,27 +93,70 @@ LatinFastPath::LatinFastPath() : table_(0x250 + 0x100, Entry{0, UNREAD}) {
 bool LatinFastPath::reads(uint32_t c) const { return inRange(c) && table_[slot(c)].length != UNREAD; }
 
 bool LatinFastPath::transliterate(const std::wstring& text, std::string& result) const {
-    thread_local std::string firstPart;
-    firstPart.clear();
+    // The first part goes straight into the result, which the second part
+    // mostly leaves as it is.
+    result.clear();
     for (wchar_t unit : text)
-        if (unit < 0 || !first(static_cast<uint32_t>(unit), firstPart)) return false;
-    tidy(firstPart, result);
+        if (unit < 0 || !first(static_cast<uint32_t>(unit), result)) return false;
+    tidyInPlace(result);
+    return true;
+}
+
+bool LatinFastPath::transliterate(const char16_t* units, int32_t length, std::string& result) const {
+    result.clear();
+    for (int32_t i = 0; i < length; ++i)
+        if (!first(units[i], result)) return false;
+    tidyInPlace(result);
     return true;
 }
 
 bool LatinFastPath::transliterate(const std::string& utf8, std::string& result) const {
-    thread_local std::string firstPart;
-    firstPart.clear();
+    // The result may be the text itself: the first part then goes aside.
+    thread_local std::string aside;
+    std::string& firstPart = &result == &utf8 ? aside : result;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
     const int32_t length = static_cast<int32_t>(utf8.size());
     if (static_cast<size_t>(length) != utf8.size()) return false;
+    firstPart.clear();
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0 || !first(static_cast<uint32_t>(c), firstPart)) return false;
     }
-    tidy(firstPart, result);
+    tidyInPlace(firstPart);
+    if (&firstPart != &result) result.swap(firstPart);
     return true;
+}
+
+void LatinFastPath::tidyInPlace(std::string& text) {
+    if (leftAsIs(text)) return;
+    thread_local std::string tidied;
+    tidy(text, tidied);
+    text.swap(tidied);
+}
+
+// What the rules below make of the text is the text itself when it holds
+// a character that is no symbol (so that it is not a text of symbols
+// only), does not start or end with a delimiter, and has its delimiters
+// alone, each a blank, comma or hyphen between characters that are neither
+// delimiters nor plus signs: no rule then finds a run to shorten, and each
+// delimiter stays as it was. Any other text goes through the rules.
+bool LatinFastPath::leftAsIs(const std::string& text) {
+    const size_t n = text.size();
+    if (n == 0) return true;
+    if (isDelim(text[0]) || isDelim(text[n - 1])) return false;
+    bool someNonSymbol = false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (isDelim(c)) {
+            // Not at either end (above): both neighbours are there.
+            if (c != ' ' && c != ',' && c != '-') return false;
+            if (isJoinerOrComma(text[i - 1]) || isJoinerOrComma(text[i + 1])) return false;
+        } else if (!someNonSymbol && !isSymbol(c)) {
+            someNonSymbol = true;
+        }
+    }
+    return someNonSymbol;
 }
 
 bool LatinFastPath::isOwnTransliteration(const std::wstring& text) const {
@@ -304,11 +347,9 @@ void LatinTailTransliterator::handleTransliterate(icu::Replaceable& text, UTrans
     if (start == pos.limit) return;
 
     thread_local icu::UnicodeString piece;
-    thread_local std::wstring units;
     thread_local std::string latin;
     text.extractBetween(start, pos.limit, piece);
-    units.assign(piece.getBuffer(), piece.getBuffer() + piece.length());
-    if (!table_.transliterate(units, latin)) {
+    if (!table_.transliterate(piece.getBuffer(), piece.length(), latin)) {
         pos.start = start;
         tail_->filteredTransliterate(text, pos, false);
         pos.start = pos.limit;

@@ -39,10 +39,19 @@ public:
     // character outside the table (or is not well-formed).
     bool transliterate(const std::wstring& text, std::string& result) const;
     bool transliterate(const std::string& utf8, std::string& result) const;
+    // The same of `length` UTF-16 units (none when `units` is null).
+    bool transliterate(const char16_t* units, int32_t length, std::string& result) const;
 
     // Whether the text is its own transliteration (then it is ASCII); false
     // also when the table cannot tell.
     bool isOwnTransliteration(const std::wstring& text) const;
+
+    // The second part of the rules over ASCII text (what the first part
+    // made): `out` is what the rules make of `in`, read rule by rule.
+    static void tidy(const std::string& in, std::string& out);
+    // Whether the second part leaves the ASCII text as it is, told without
+    // running it (false also where it cannot tell so quickly).
+    static bool leftAsIs(const std::string& text);
 
     // The code points the table reads.
     static bool inRange(uint32_t c) { return c < 0x250 || (c >= 0x1E00 && c < 0x1F00); }
@@ -61,11 +70,15 @@ private:
         if (!inRange(c)) return false;
         const Entry e = table_[slot(c)];
         if (e.length == UNREAD) return false;
-        out.append(pool_, e.offset, e.length);
+        // Most characters make one letter.
+        if (e.length == 1)
+            out.push_back(pool_[e.offset]);
+        else
+            out.append(pool_, e.offset, e.length);
         return true;
     }
-    // The second part over ASCII text.
-    static void tidy(const std::string& in, std::string& out);
+    // The second part over the ASCII text, in place.
+    static void tidyInPlace(std::string& text);
 
     static const uint8_t UNREAD = 0xFF;
     struct Entry {

@@ -136,4 +136,117 @@ TEST(LatinTable, KnownResults) {
     EXPECT_FALSE(table.isOwnTransliteration(L"Smith"));
 }
 
+// The second part's shortcut: a text it tells is left as it is must be what
+// the rules, read one by one, make of it, and so what ICU makes of it. It
+// tells every text the rules leave as they are but those with a plus sign
+// next to a delimiter, which it leaves to the rules. The texts are
+// upper-case ASCII, as the first part leaves them.
+TEST(LatinTable, TextsLeftAsTheyAre) {
+    struct Case {
+        const char* text;
+        bool told;       // by the shortcut
+        bool unchanged;  // by the rules
+    } cases[] = {
+        {"", true, true},
+        {"A", true, true},
+        {"1", true, true},
+        {"JOHN SMITH", true, true},
+        {"SMITH,JOHN", true, true},
+        {"MULLER-LUDENSCHEID", true, true},
+        {"A B C-D,E", true, true},
+        {"O'NEIL", true, true},
+        {"J.R. SMITH", true, true},
+        {"@A", true, true},
+        {"A+B", true, true},
+        {"A.", true, true},
+        {".", false, false},
+        {"'", false, false},
+        {"@ .", false, false},
+        {"-", false, false},
+        {",", false, false},
+        {" ", false, false},
+        {" A", false, false},
+        {"A ", false, false},
+        {"A,", false, false},
+        {"-A", false, false},
+        {"A  B", false, false},
+        {"A - B", false, false},
+        {"A -B", false, false},
+        {"A- B", false, false},
+        {"A--B", false, false},
+        {"A,,B", false, false},
+        {"A, B", false, false},
+        {"A ,B", false, false},
+        {"A-,B", false, false},
+        {"A,-B", false, false},
+        {"A+,B", false, false},
+        {"A,+B", false, false},
+        {"A+-B", false, true},
+        {"A+ B", false, true},
+        {"A\tB", false, false},
+        {"A\nB", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text(c.text);
+        const std::string shownText = shown(onomix::toWstring(text));
+        EXPECT_EQ(c.told, LatinFastPath::leftAsIs(text)) << shownText;
+        std::string byRules;
+        LatinFastPath::tidy(text, byRules);
+        EXPECT_EQ(c.unchanged, byRules == text) << shownText << " made " << byRules;
+        std::string latin;
+        ASSERT_TRUE(LatinFastPath::instance().transliterate(text, latin)) << shownText;
+        EXPECT_EQ(byRules, latin) << shownText;
+        EXPECT_EQ("= " + byRules, latintable::byIcu(text)) << shownText;
+    }
+}
+
+// Whole texts as the table reads them, against ICU: letters with marks,
+// one-letter and longer results, characters that make no letter, blanks,
+// hyphens and commas where the first part's result is left as it is and
+// where it is tidied; a text given as its own result (UTF-8 in place) and
+// as UTF-16 units gives the same.
+TEST(LatinTable, ResultsOfTheFirstPartTidiedOrTakenWhole) {
+    const wchar_t* const texts[] = {
+        L"Jos\u00E9",
+        L"\u00C9",
+        L"\u00E6sir",
+        L"Stra\u00DFe",
+        L"\u01C4ERD\u017D",
+        L"M\u00FCller-L\u00FCdenscheid",
+        L"Garc\u00EDa, Jos\u00E9",
+        L"Garc\u00EDa,Jos\u00E9",
+        L"\u00E9-",
+        L"-\u00E9",
+        L"\u00E9 - \u00E8",
+        L"\u00C5 \u00C5",
+        L"\u00A0",
+        L"A\u00A0B",
+        L"\u00A8",
+        L"A\u00A8B",
+        L"\u00BD",
+        L"1\u00BD",
+        L"\u1E9E",
+        L"\u0141\u00F3d\u017A",
+        L"",
+    };
+    Checker checker;
+    for (const wchar_t* t : texts) {
+        const std::wstring text(t);
+        checker.check(text);
+        // The result written over its own text gives what a result apart does.
+        std::string apart, inPlace = latintable::utf8(text);
+        ASSERT_TRUE(LatinFastPath::instance().transliterate(inPlace, apart)) << shown(text);
+        ASSERT_TRUE(LatinFastPath::instance().transliterate(inPlace, inPlace)) << shown(text);
+        EXPECT_EQ(apart, inPlace) << shown(text);
+        // From UTF-16 units (the texts are of the first plane: a unit each).
+        const std::u16string units(text.begin(), text.end());
+        std::string fromUnits = "left over";
+        ASSERT_TRUE(LatinFastPath::instance().transliterate(units.data(), static_cast<int32_t>(units.size()), fromUnits))
+            << shown(text);
+        EXPECT_EQ(apart, fromUnits) << shown(text);
+    }
+    EXPECT_EQ(checker.read, checker.checked);
+    checker.expectClean();
+}
+
 }  // namespace
