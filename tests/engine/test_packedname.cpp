@@ -64,6 +64,16 @@ struct ExactBytes {
     std::unique_ptr<unsigned char[]> p;
 };
 
+// The records a blob attaches to, and what it says it holds.
+struct Attached {
+    PackedName q, qr;
+    PackedOrigName qo;
+    bool hasReg = false, hasOrig = false;
+    void attach(const ExactBytes& bytes) {
+        PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig);
+    }
+};
+
 // A forged or cut copy of a good record: the byte at `offset` set to
 // `value` (-1 leaves the bytes alone), then the copy cut or grown to
 // `length` bytes.
@@ -786,16 +796,14 @@ TEST(PreprocessedName, AllThreeRecordsRoundTrip) {
     EXPECT_EQ(blob[6 + p.size() + r.size()], 1);
 
     ExactBytes bytes(std::vector<unsigned char>(blob.begin(), blob.end()));
-    PackedName q, qr;
-    PackedOrigName qo;
-    bool hasReg = false, hasOrig = false;
-    PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig);
-    EXPECT_TRUE(hasReg);
-    EXPECT_TRUE(hasOrig);
-    EXPECT_EQ(bytesOf(q), bytesOf(p));
-    EXPECT_EQ(bytesOf(qr), bytesOf(r));
-    EXPECT_EQ(qo.first(), "\xE7\x8E\x8B");
-    EXPECT_EQ(qo.second(), "\xE5\xB0\x8F\xE6\x98\x8E");
+    Attached a;
+    a.attach(bytes);
+    EXPECT_TRUE(a.hasReg);
+    EXPECT_TRUE(a.hasOrig);
+    EXPECT_EQ(bytesOf(a.q), bytesOf(p));
+    EXPECT_EQ(bytesOf(a.qr), bytesOf(r));
+    EXPECT_EQ(a.qo.first(), "\xE7\x8E\x8B");
+    EXPECT_EQ(a.qo.second(), "\xE5\xB0\x8F\xE6\x98\x8E");
     EXPECT_EQ(PreprocessedName::check(bytes.p.get(), bytes.n), "");
 }
 
@@ -925,15 +933,14 @@ TEST(PreprocessedName, RegularizedFormWrittenAsThePackedNameIsCheckedAsWell) {
     const std::vector<unsigned char> good(blob.begin(), blob.end());
     {
         ExactBytes bytes(good);
-        PackedName q, qr;
-        PackedOrigName qo;
-        bool hasReg = false, hasOrig = true;
-        PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig);
-        EXPECT_TRUE(hasReg);
-        EXPECT_FALSE(hasOrig);
-        EXPECT_EQ(qr.store(), bytes.p.get() + 6 + l1);
-        EXPECT_EQ(bytesOf(qr), bytesOf(p));
-        EXPECT_EQ(bytesOf(q), bytesOf(p));
+        Attached a;
+        a.hasOrig = true;  // the blob must say it holds none
+        a.attach(bytes);
+        EXPECT_TRUE(a.hasReg);
+        EXPECT_FALSE(a.hasOrig);
+        EXPECT_EQ(a.qr.store(), bytes.p.get() + 6 + l1);
+        EXPECT_EQ(bytesOf(a.qr), bytesOf(p));
+        EXPECT_EQ(bytesOf(a.q), bytesOf(p));
     }
     struct Case {
         const char* label;
@@ -957,13 +964,10 @@ TEST(PreprocessedName, RegularizedFormWrittenAsThePackedNameIsCheckedAsWell) {
         const ExactBytes bytes(v);
         EXPECT_EQ(PreprocessedName::check(bytes.p.get(), bytes.n).rfind(c.refusedAs, 0), 0u)
             << PreprocessedName::check(bytes.p.get(), bytes.n);
-        PackedName q, qr;
-        PackedOrigName qo;
-        bool hasReg = false, hasOrig = false;
-        EXPECT_EQ(engineError([&] { PreprocessedName::attach(bytes.p.get(), bytes.n, q, qr, hasReg, qo, hasOrig); }),
-                  PackedRecordRefused.code);
-        EXPECT_TRUE(q.empty());
-        EXPECT_TRUE(qr.empty());
+        Attached a;
+        EXPECT_EQ(engineError([&] { a.attach(bytes); }), PackedRecordRefused.code);
+        EXPECT_TRUE(a.q.empty());
+        EXPECT_TRUE(a.qr.empty());
     }
 }
 
