@@ -76,7 +76,9 @@ TEST(TaqListShapes, TextsOfShapesNeverStoredAreTurnedDown) {
         {"VAN DER", true, false},  // the shape of VON DER: looked up, not found
     };
     for (const Case& c : cases) {
-        const BufString b{std::string(c.text)};
+        // A view: the text it reads must outlive it.
+        const std::string text(c.text);
+        const BufString b(text);
         EXPECT_EQ(c.mayHold, list.mayHold(b)) << c.text;
         TokenPosition position = 'E';
         TokenType type = 0;
