@@ -277,8 +277,10 @@ void Parser::doTerms(NameFieldInfo& field) const {
                 continue;
             }
 
-            const bool hasVars = variants_.hasVariants(phrase, field.fieldType);
-            const bool isTerm = termList && termList->isTerm(phrase);
+            // Both tables hash a text alike: one hash serves the two.
+            const std::size_t hash = BufStringHash()(phrase);
+            const bool hasVars = variants_.hasVariants(phrase, hash, field.fieldType);
+            const bool isTerm = termList && termList->isTerm(phrase, hash);
             if (!hasVars && !isTerm) continue;
             for (size_t k = s; k <= e; ++k) {
                 tokens[k].group = static_cast<std::int32_t>(s);

@@ -25,8 +25,7 @@ bool TaqList::add(const std::string& cleanedText, TokenType type, TokenPosition 
 
 void TaqList::remove(const std::string& cleanedText) { taqs_.erase(BufString(cleanedText)); }
 
-bool TaqList::isTaq(const BufString& text, TokenPosition& position, TokenType& type) const {
-    if (!mayHold(text)) return false;
+bool TaqList::findTaq(const BufString& text, TokenPosition& position, TokenType& type) const {
     auto it = taqs_.find(text);
     if (it == taqs_.end()) return false;
     const TaqInfo& info = it->second;
@@ -40,8 +39,7 @@ bool TaqList::isTaq(const std::string& text, TokenPosition& position, TokenType&
     return isTaq(BufString(text), position, type);
 }
 
-bool TaqList::isTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const {
-    if (!mayHold(text)) return false;
+bool TaqList::findTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const {
     auto it = taqs_.find(text);
     if (it == taqs_.end()) return false;
     position = it->second.position;

@@ -38,10 +38,16 @@ public:
     void remove(const std::string& cleanedText);
     // Found when stored for any position ('E') or for the asked one; the
     // outputs then receive the stored position and type.
-    bool isTaq(const BufString& text, TokenPosition& position, TokenType& type) const;
+    // The shape test is made here, in the caller: most texts asked are no
+    // TAQ, and a refusal then costs no call.
+    bool isTaq(const BufString& text, TokenPosition& position, TokenType& type) const {
+        return mayHold(text) && findTaq(text, position, type);
+    }
     bool isTaq(const std::string& text, TokenPosition& position, TokenType& type) const;
     // Found whatever the position; outputs untouched when absent.
-    bool isTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const;
+    bool isTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const {
+        return mayHold(text) && findTaqAnyPos(text, position, type);
+    }
     bool isTaqAnyPos(const std::string& text, TokenPosition& position, TokenType& type) const;
 
     // False only when no stored text can equal this one: its first and last
@@ -62,6 +68,10 @@ public:
     bool sameEntries(const TaqList& other) const;
 
 private:
+    // The lookups behind the shape test.
+    bool findTaq(const BufString& text, TokenPosition& position, TokenType& type) const;
+    bool findTaqAnyPos(const BufString& text, TokenPosition& position, TokenType& type) const;
+
     static constexpr std::uint32_t SHAPE_BITS = 11;
     static std::uint32_t shapeBit(const BufString& text) {
         const std::size_t n = text.size();

@@ -51,9 +51,11 @@ bool TermList::weight(const BufString& text, double& weight) const {
 
 bool TermList::weight(const std::string& text, double& weight) const { return this->weight(BufString(text), weight); }
 
-bool TermList::isTerm(const BufString& text) const {
+bool TermList::isTerm(const BufString& text) const { return isTerm(text, BufStringHash()(text)); }
+
+bool TermList::isTerm(const BufString& text, std::size_t hash) const {
     const Table& t = *table_;
-    return t.filter.mayHold(BufStringHash()(text)) && t.terms.find(text) != t.terms.end();
+    return t.filter.mayHold(hash) && t.terms.find(text) != t.terms.end();
 }
 
 bool TermList::isTerm(const std::string& text) const { return isTerm(BufString(text)); }

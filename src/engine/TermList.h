@@ -38,6 +38,9 @@ public:
     bool weight(const std::string& text, double& weight) const;
     bool isTerm(const std::string& text) const;
     bool isTerm(const BufString& text) const;
+    // The same, for a caller that asks several tables about one text and
+    // hashes it once: hash is BufStringHash()(text).
+    bool isTerm(const BufString& text, std::size_t hash) const;
     // "text,weight" per entry.
     void dump(std::ostream& out) const;
     size_t size() const { return table_->terms.size(); }

@@ -82,8 +82,10 @@ bool Variants::remove(const std::string& name1, const std::string& name2, NameFi
     return add(name1, name2, fieldType, culture, 0.0);
 }
 
-const std::set<int>* Variants::groupsOf(const BufString& name) const {
-    if (!filter_.mayHold(BufStringHash()(name))) return nullptr;
+const std::set<int>* Variants::groupsOf(const BufString& name) const { return groupsOf(name, BufStringHash()(name)); }
+
+const std::set<int>* Variants::groupsOf(const BufString& name, std::size_t hash) const {
+    if (!filter_.mayHold(hash)) return nullptr;
     auto it = names_.find(name);
     return it == names_.end() ? nullptr : &it->second;
 }
@@ -128,7 +130,11 @@ void Variants::groups(const BufString& name, NameFieldType fieldType, Culture cu
 }
 
 bool Variants::hasVariants(const BufString& name, NameFieldType fieldType) const {
-    const std::set<int>* g = groupsOf(name);
+    return hasVariants(name, BufStringHash()(name), fieldType);
+}
+
+bool Variants::hasVariants(const BufString& name, std::size_t hash, NameFieldType fieldType) const {
+    const std::set<int>* g = groupsOf(name, hash);
     if (!g) return false;
     for (int n : *g)
         if (groups_[static_cast<size_t>(n)].fieldType == fieldType) return true;

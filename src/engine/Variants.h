@@ -56,6 +56,9 @@ public:
     // every group of the field type), ascending; out is emptied first.
     void groups(const BufString& name, NameFieldType fieldType, Culture culture, std::vector<int>& out) const;
     bool hasVariants(const BufString& name, NameFieldType fieldType) const;
+    // The same, for a caller that asks several tables about one text and
+    // hashes it once: hash is BufStringHash()(name).
+    bool hasVariants(const BufString& name, std::size_t hash, NameFieldType fieldType) const;
     bool hasVariants(const std::string& name, NameFieldType fieldType) const;
     bool hasVariants(const std::string& name, NameFieldType fieldType, Culture culture) const;
 
@@ -75,6 +78,7 @@ public:
 
 private:
     const std::set<int>* groupsOf(const BufString& name) const;
+    const std::set<int>* groupsOf(const BufString& name, std::size_t hash) const;
 
     int mGroupCount;
     std::vector<VariantInfo> groups_;

@@ -301,8 +301,14 @@ bool Segmenter::buildBasicPhrases(const NameTokenVector& tokens, NamephraseVecto
         NamephrasePtr phrase(
             new Namephrase(tokens.begin() + s, tokens.begin() + end, tokens.begin() + stem, hyphenated, 0, 0));
         int gn = 0, sn = 0;
-        database_.lookUpTokenCounts(phrase->getTransformedText(), EastAsianSet, gn, sn);
-        if (gn == 0 && sn == 0) database_.lookUpTokenCounts(fold(phrase->stem()), EastAsianSet, gn, sn);
+        const std::string text = phrase->getTransformedText();
+        database_.lookUpTokenCounts(text, EastAsianSet, gn, sn);
+        if (gn == 0 && sn == 0) {
+            // A phrase of one word is mostly its stem alone: the same text
+            // asked again would find nothing again.
+            const std::string stem = fold(phrase->stem());
+            if (stem != text) database_.lookUpTokenCounts(stem, EastAsianSet, gn, sn);
+        }
         phrase->gnCount = gn;
         phrase->snCount = sn;
         phrase->fixStemType();

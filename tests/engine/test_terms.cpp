@@ -225,6 +225,8 @@ TEST(TermListTest, AnswersMatchTheStoredTermsThroughGrowthAndRemoval) {
             const bool held = stored.count(w) > 0;
             double weight = -1;
             ASSERT_EQ(l.isTerm(w), held) << w;
+            const BufString b(w);
+            ASSERT_EQ(l.isTerm(b, BufStringHash()(b)), held) << w;  // asked with its caller's hash
             ASSERT_EQ(l.weight(w, weight), held) << w;
             if (held) {
                 EXPECT_EQ(weight, 0.25 + (i % 4) * 0.125) << w;

@@ -203,6 +203,12 @@ TEST(VariantsGroups, EveryNameFoundThroughTheTablesGrowth) {
             for (int k = 0; k < 4002; ++k) {
                 const bool added = k % 2 == 0 && k <= i + 2;
                 ASSERT_EQ(v.hasVariants(name(k), 1), added) << name(k) << " after " << i;
+                // Asked with the hash its caller made: the same answer, for
+                // either field type.
+                const std::string text = name(k);
+                const BufString b(text);
+                ASSERT_EQ(v.hasVariants(b, BufStringHash()(b), 1), added) << text << " after " << i;
+                ASSERT_FALSE(v.hasVariants(b, BufStringHash()(b), 2)) << text << " after " << i;
             }
         }
     }

@@ -205,6 +205,39 @@ TEST_F(SegmenterTest, EastAsianPieces) {
     EXPECT_TRUE(candidates.empty());
 }
 
+// The counts of a basic phrase are those of its folded text, else those of
+// its folded stem; a phrase whose text is its stem is asked once. Either
+// way each phrase must carry the counts the two lookups make afresh.
+TEST_F(SegmenterTest, BasicPhraseCountsEqualThoseLookedUpAfresh) {
+    struct Case {
+        const char* text;
+        std::size_t phrases;
+    } cases[] = {
+        {"KIM IL", 2},           // known words: their text is their stem
+        {"KIM-IL", 1},           // a hyphenated phrase: text and stem differ
+        {"QA, QB", 3},           // a comma stands as a phrase of its own
+        {"ZQXW KIM", 2},         // a word the name data lack
+        {"ZQXW-VVQ PAK", 2},     // unknown, hyphenated: the stem is asked too
+        {"Kim Pak Lee", 3},      // lower case folds to the stored texts
+        {"KIM. IL", 2},          // a period stays in the text, not the stem
+    };
+    for (const Case& c : cases) {
+        NameTokenVector tokens;
+        Tokenizer::tokenize(c.text, tokens);
+        segmenter->lookUpTokenTypes(tokens, int64_t(1) << KOREAN);
+        NamephraseVector basic;
+        segmenter->buildBasicPhrases(tokens, basic);
+        ASSERT_EQ(c.phrases, basic.size()) << c.text;
+        for (const NamephrasePtr& p : basic) {
+            int gn = 0, sn = 0;
+            db->lookUpTokenCounts(p->getTransformedText(), EastAsianSet, gn, sn);
+            if (gn == 0 && sn == 0) db->lookUpTokenCounts(p->stem().getTransformedText(), EastAsianSet, gn, sn);
+            EXPECT_EQ(gn, p->gnCount) << c.text << ": " << describe(*p);
+            EXPECT_EQ(sn, p->snCount) << c.text << ": " << describe(*p);
+        }
+    }
+}
+
 TEST_F(SegmenterTest, ForcedEastAsianSegmentationOfOnePhraseKeepsIt) {
     NameTokenVector tokens;
     Tokenizer::tokenize("KIM-IL", tokens);
