@@ -414,3 +414,35 @@ TEST(Regularizer, RememberedResultsBelongToTheirRuleSet) {
         EXPECT_EQ(regularized(fresh, "PHICK", 1, 3), std::string(file) == "ph_to_f.txt" ? "FICK" : "PHIK");
     }
 }
+
+// Texts run one after another: a short text after a long one keeps nothing
+// of the long one's, and what is remembered is each text's own result,
+// under its own text, with the cache on as well.
+TEST(Regularizer, RunsOneAfterAnotherKeepOnlyTheirOwnText) {
+    for (bool cacheOn : {false, true}) {
+        SCOPED_TRACE(cacheOn ? "cache on" : "cache off");
+        TransliteratorIfc reg;
+        reg.loadRegRules(rules("ph_to_f.txt"), 1, 1);
+        reg.regCache(cacheOn);
+        struct Case {
+            const char* in;
+            const char* out;
+        };
+        // Past the room a string keeps in itself, then short, then
+        // shrinking by cleaning (blanks and a comma go).
+        const Case cases[] = {
+            {"PHILIPPA PHOEBE PHELPS OF PHOENIX", "FILIPPA FOEBE FELPS OF FOENIX"},
+            {"PH", "F"},
+            {"  RALPH ,  PHILBY   ", "RALF FILBY"},
+            {"", ""},
+            {"JOSEPH PHINEAS PHILLIPS-PHELPS", "JOSEF FINEAS FILLIPS FELPS"},
+            {"AB", "AB"},
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.in) + " round " + std::to_string(round));
+                EXPECT_EQ(regularized(reg, c.in, 1, 1), c.out);
+            }
+        }
+    }
+}
