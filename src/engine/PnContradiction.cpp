@@ -57,10 +57,15 @@ struct StemText {
     unsigned size;
 };
 
-// The texts of the stems of the known fields, given names first.
-unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount) {
+// One bit for a word's length; the lengths past 62 share the last.
+std::uint64_t sizeBit(unsigned size) { return std::uint64_t{1} << std::min(size, 63u); }
+
+// The texts of the stems of the known fields, given names first; `sizes`
+// gets the bit of each one's length.
+unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount, std::uint64_t* sizes) {
     unsigned n = 0;
     *givenCount = 0;
+    *sizes = 0;
     for (NameFieldType f : {GivenName, Surname}) {
         if (!known(name, f)) continue;
         const unsigned tokens = name.numTokens(f);
@@ -68,7 +73,9 @@ unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount) 
             const unsigned char* token = name.token(f, t);
             if (token[PackedName::tokenType] != 1) continue;
             const char* begin = name.text(token[PackedName::tokenTextBeg]);
-            out[n++] = StemText{begin, static_cast<unsigned>(name.text(token[PackedName::tokenTextEnd]) - begin)};
+            const unsigned size = static_cast<unsigned>(name.text(token[PackedName::tokenTextEnd]) - begin);
+            out[n++] = StemText{begin, size};
+            *sizes |= sizeBit(size);
         }
         if (f == GivenName) *givenCount = n;
     }
@@ -80,10 +87,13 @@ unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount) 
 // first of the other (the two ends where a name's fields meet, whichever
 // way round it was written). Every pair of neighbours and every word of
 // `joined` is met for most names that contradict: lengths are compared
-// before any text.
-bool writtenApart(const StemText* a, unsigned na, unsigned aGiven, const StemText* j, unsigned nj) {
+// before any text, and first against the bits of the lengths of `joined`'s
+// words (jSizes), which most pairs of neighbours miss.
+bool writtenApart(const StemText* a, unsigned na, unsigned aGiven, const StemText* j, unsigned nj,
+                  std::uint64_t jSizes) {
     const auto isWordOfJoined = [&](const StemText& first, const StemText& second) {
         const unsigned size = first.size + second.size;
+        if (!(jSizes & sizeBit(size))) return false;
         for (unsigned k = 0; k < nj; ++k) {
             const StemText& w = j[k];
             if (w.size != size) continue;
@@ -115,9 +125,10 @@ bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
     // stand, where the field scorer reads the words written together.
     StemText qs[2 * PackedName::MaxTokens], ds[2 * PackedName::MaxTokens];
     unsigned qGiven = 0, dGiven = 0;
-    const unsigned nq = stemTexts(q, qs, &qGiven);
-    const unsigned nd = stemTexts(d, ds, &dGiven);
-    return !writtenApart(qs, nq, qGiven, ds, nd) && !writtenApart(ds, nd, dGiven, qs, nq);
+    std::uint64_t qSizes = 0, dSizes = 0;
+    const unsigned nq = stemTexts(q, qs, &qGiven, &qSizes);
+    const unsigned nd = stemTexts(d, ds, &dGiven, &dSizes);
+    return !writtenApart(qs, nq, qGiven, ds, nd, dSizes) && !writtenApart(ds, nd, dGiven, qs, nq, qSizes);
 }
 
 unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
@@ -158,8 +169,14 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
         candidates[k] = c;
     }
     count = std::min(count, nf);
-    for (unsigned k = 0; k < count; ++k) chosen[k] = candidates[k].stem;
-    std::sort(chosen, chosen + count);
+    // In ascending order, by insertion as well: a contradiction moves a word
+    // or two.
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned stem = candidates[k].stem;
+        unsigned at = k;
+        for (; at > 0 && chosen[at - 1] > stem; --at) chosen[at] = chosen[at - 1];
+        chosen[at] = stem;
+    }
     return count;
 }
 

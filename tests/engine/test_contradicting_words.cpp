@@ -56,7 +56,15 @@ TEST(ContradictingWordsRule, EachNameAheadInAnotherField) {
         const char *qGn, *qSn, *dGn, *dSn;
         bool contradicts;
     };
+    // Words whose lengths side by side come to 63 letters and more, where
+    // only their texts tell a joined word from another of such a length.
+    const std::string longA(31, 'K'), longB(34, 'M');
+    const std::string apart = longA + " " + longB, joined = longA + longB;
+    const std::string sameLength = longA + std::string(34, 'R'), longer = joined + "AB";
     const std::vector<Case> cases{
+        {apart.c_str(), "HAMIDI", joined.c_str(), "FARUQ HAMIDI", false},
+        {apart.c_str(), "HAMIDI", sameLength.c_str(), "FARUQ HAMIDI", true},
+        {apart.c_str(), "HAMIDI", longer.c_str(), "FARUQ HAMIDI", true},
         {"OMAR", "FARUQ HAMIDI", "OMAR SAMI", "HAMIDI", true},
         {"OMAR SAMI", "HAMIDI", "OMAR", "FARUQ HAMIDI", true},
         {"OMAR SAMI ADEL", "HAMIDI", "OMAR", "FARUQ NABIL HAMIDI", true},
