@@ -362,37 +362,78 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     };
     ScoreInfo x[2];
     bool xReg[2] = {false, false};
-    // Both surnames first. Most readings that may give up do so on them:
-    // their moved names are made without given names until one is read.
-    const bool surnamesFirst = matchOnly && !logging;
-    x[0].snScore = field(snScorer_, true, moved(true, !surnamesFirst), snFactor, xReg[0]);
-    x[1].snScore = field(snScorer_, false, moved(false, !surnamesFirst), snFactor, xReg[1]);
-    if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
-        // Whichever side scores higher fails on its surname.
-        info.snScore = std::max(x[0].snScore, x[1].snScore);
-        info.gnScore = 0.0;
-        return false;
-    }
-    // A side whose whole-name score stays under the threshold with the best
-    // given-name score there is cannot be the reading a search keeps: where
-    // the other side reaches the threshold it scores higher, and where
-    // neither does the search keeps no reading of the pair. Its given names
-    // are not scored.
     bool live[2] = {true, true};
+    bool gnKnown[2] = {false, false};
     if (matchOnly && !logging && threshold > 0.0) {
-        for (int k = 0; k < 2; ++k) live[k] = !(weightedName(gnFactor, x[k].snScore) * nameFactor < threshold);
-        if (!live[0] && !live[1]) return false;
+        // The reading counts only where the side kept (the higher) reaches
+        // the threshold and both its fields reach theirs. A side whose
+        // whole-name score stays under the threshold is not the side kept
+        // where the other reaches it, and where neither does the caller
+        // keeps no reading of the pair: it is read no further (its bound
+        // takes the fields scored so far, 1 for the others). Where every
+        // side is under or fails a field, the side kept fails or stays
+        // under, and the reading is given up.
+        const auto reaches = [&](double gn, double sn) { return !(weightedName(gn, sn) * nameFactor < threshold); };
+        bool gnRead[2] = {false, false}, snRead[2] = {false, false}, fails[2] = {false, false};
+        const auto read = [&](int k, bool given) {
+            const bool query = k == 0;
+            if (given) {
+                x[k].gnScore = field(gnScorer_, query, moved(query, true), gnFactor, xReg[k]);
+                gnRead[k] = true;
+                fails[k] = fails[k] || x[k].gnScore < gnParms_->threshold;
+            } else {
+                x[k].snScore = field(snScorer_, query, moved(query, false), snFactor, xReg[k]);
+                snRead[k] = true;
+                fails[k] = fails[k] || x[k].snScore < snParms_->threshold;
+            }
+            live[k] = reaches(gnRead[k] ? x[k].gnScore : gnFactor, snRead[k] ? x[k].snScore : snFactor);
+        };
+        const auto givenUp = [&] { return (!live[0] || fails[0]) && (!live[1] || fails[1]); };
+        // Each side's field of fewer word pairs first (one word against one
+        // where the words moved leave one): most sides fail or fall under on
+        // it, and the field of many pairs is not scored. The stems each
+        // side's fields hold once its words moved, against the other name's:
+        // [side][0] the field queryMore, [side][1] the field dataMore.
+        const unsigned qMore = stemCount(q, queryMore), qLess = stemCount(q, dataMore);
+        const unsigned dMore = stemCount(d, dataMore), dLess = stemCount(d, queryMore);
+        const unsigned movedAt[2][2] = {{qMore - n, qLess + n}, {dLess + n, dMore - n}};
+        const unsigned otherAt[2][2] = {{dLess, dMore}, {qMore, qLess}};
+        bool givenFirst[2];
+        for (int k = 0; k < 2; ++k) {
+            const unsigned morePairs = movedAt[k][0] * otherAt[k][0], lessPairs = movedAt[k][1] * otherAt[k][1];
+            givenFirst[k] = queryMore == GivenName ? morePairs < lessPairs : lessPairs < morePairs;
+            read(k, givenFirst[k]);
+        }
+        if (givenUp()) return false;
+        for (int k = 0; k < 2; ++k) {
+            if (!live[k]) continue;
+            read(k, !givenFirst[k]);
+            if (givenUp()) return false;
+        }
+        gnKnown[0] = gnKnown[1] = true;
+    } else {
+        // Both surnames first. Most readings that may give up do so on them:
+        // their moved names are made without given names until one is read.
+        const bool surnamesFirst = matchOnly && !logging;
+        x[0].snScore = field(snScorer_, true, moved(true, !surnamesFirst), snFactor, xReg[0]);
+        x[1].snScore = field(snScorer_, false, moved(false, !surnamesFirst), snFactor, xReg[1]);
+        if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
+            // Whichever side scores higher fails on its surname.
+            info.snScore = std::max(x[0].snScore, x[1].snScore);
+            info.gnScore = 0.0;
+            return false;
+        }
     }
     if (live[1]) {
         const MovedName& dataMoved = moved(false, true);
-        x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
+        if (!gnKnown[1]) x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
         scoreFullName(q, dataMoved.name, x[1]);
     } else {
         x[1].nmScore = -1.0;
     }
     if (live[0]) {
         const MovedName& queryMovedName = moved(true, true);
-        x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
+        if (!gnKnown[0]) x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
         scoreFullName(queryMovedName.name, d, x[0]);
     } else {
         x[0].nmScore = -1.0;
