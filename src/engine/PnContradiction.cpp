@@ -57,10 +57,15 @@ struct StemText {
     unsigned size;
 };
 
-// The texts of the stems of the known fields, given names first.
-unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount) {
+// One bit for a word's length; the lengths past 62 share the last.
+std::uint64_t sizeBit(unsigned size) { return std::uint64_t{1} << std::min(size, 63u); }
+
+// The texts of the stems of the known fields, given names first; `sizes`
+// gets the bit of each one's length.
+unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount, std::uint64_t* sizes) {
     unsigned n = 0;
     *givenCount = 0;
+    *sizes = 0;
     for (NameFieldType f : {GivenName, Surname}) {
         if (!known(name, f)) continue;
         const unsigned tokens = name.numTokens(f);
@@ -68,7 +73,9 @@ unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount) 
             const unsigned char* token = name.token(f, t);
             if (token[PackedName::tokenType] != 1) continue;
             const char* begin = name.text(token[PackedName::tokenTextBeg]);
-            out[n++] = StemText{begin, static_cast<unsigned>(name.text(token[PackedName::tokenTextEnd]) - begin)};
+            const unsigned size = static_cast<unsigned>(name.text(token[PackedName::tokenTextEnd]) - begin);
+            out[n++] = StemText{begin, size};
+            *sizes |= sizeBit(size);
         }
         if (f == GivenName) *givenCount = n;
     }
@@ -80,10 +87,13 @@ unsigned stemTexts(const PackedName& name, StemText* out, unsigned* givenCount) 
 // first of the other (the two ends where a name's fields meet, whichever
 // way round it was written). Every pair of neighbours and every word of
 // `joined` is met for most names that contradict: lengths are compared
-// before any text.
-bool writtenApart(const StemText* a, unsigned na, unsigned aGiven, const StemText* j, unsigned nj) {
+// before any text, and first against the bits of the lengths of `joined`'s
+// words (jSizes), which most pairs of neighbours miss.
+bool writtenApart(const StemText* a, unsigned na, unsigned aGiven, const StemText* j, unsigned nj,
+                  std::uint64_t jSizes) {
     const auto isWordOfJoined = [&](const StemText& first, const StemText& second) {
         const unsigned size = first.size + second.size;
+        if (!(jSizes & sizeBit(size))) return false;
         for (unsigned k = 0; k < nj; ++k) {
             const StemText& w = j[k];
             if (w.size != size) continue;
@@ -115,9 +125,10 @@ bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
     // stand, where the field scorer reads the words written together.
     StemText qs[2 * PackedName::MaxTokens], ds[2 * PackedName::MaxTokens];
     unsigned qGiven = 0, dGiven = 0;
-    const unsigned nq = stemTexts(q, qs, &qGiven);
-    const unsigned nd = stemTexts(d, ds, &dGiven);
-    return !writtenApart(qs, nq, qGiven, ds, nd) && !writtenApart(ds, nd, dGiven, qs, nq);
+    std::uint64_t qSizes = 0, dSizes = 0;
+    const unsigned nq = stemTexts(q, qs, &qGiven, &qSizes);
+    const unsigned nd = stemTexts(d, ds, &dGiven, &dSizes);
+    return !writtenApart(qs, nq, qGiven, ds, nd, dSizes) && !writtenApart(ds, nd, dGiven, qs, nq, qSizes);
 }
 
 unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
@@ -158,8 +169,14 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
         candidates[k] = c;
     }
     count = std::min(count, nf);
-    for (unsigned k = 0; k < count; ++k) chosen[k] = candidates[k].stem;
-    std::sort(chosen, chosen + count);
+    // In ascending order, by insertion as well: a contradiction moves a word
+    // or two.
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned stem = candidates[k].stem;
+        unsigned at = k;
+        for (; at > 0 && chosen[at - 1] > stem; --at) chosen[at] = chosen[at - 1];
+        chosen[at] = stem;
+    }
     return count;
 }
 
@@ -345,37 +362,78 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     };
     ScoreInfo x[2];
     bool xReg[2] = {false, false};
-    // Both surnames first. Most readings that may give up do so on them:
-    // their moved names are made without given names until one is read.
-    const bool surnamesFirst = matchOnly && !logging;
-    x[0].snScore = field(snScorer_, true, moved(true, !surnamesFirst), snFactor, xReg[0]);
-    x[1].snScore = field(snScorer_, false, moved(false, !surnamesFirst), snFactor, xReg[1]);
-    if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
-        // Whichever side scores higher fails on its surname.
-        info.snScore = std::max(x[0].snScore, x[1].snScore);
-        info.gnScore = 0.0;
-        return false;
-    }
-    // A side whose whole-name score stays under the threshold with the best
-    // given-name score there is cannot be the reading a search keeps: where
-    // the other side reaches the threshold it scores higher, and where
-    // neither does the search keeps no reading of the pair. Its given names
-    // are not scored.
     bool live[2] = {true, true};
+    bool gnKnown[2] = {false, false};
     if (matchOnly && !logging && threshold > 0.0) {
-        for (int k = 0; k < 2; ++k) live[k] = !(weightedName(gnFactor, x[k].snScore) * nameFactor < threshold);
-        if (!live[0] && !live[1]) return false;
+        // The reading counts only where the side kept (the higher) reaches
+        // the threshold and both its fields reach theirs. A side whose
+        // whole-name score stays under the threshold is not the side kept
+        // where the other reaches it, and where neither does the caller
+        // keeps no reading of the pair: it is read no further (its bound
+        // takes the fields scored so far, 1 for the others). Where every
+        // side is under or fails a field, the side kept fails or stays
+        // under, and the reading is given up.
+        const auto reaches = [&](double gn, double sn) { return !(weightedName(gn, sn) * nameFactor < threshold); };
+        bool gnRead[2] = {false, false}, snRead[2] = {false, false}, fails[2] = {false, false};
+        const auto read = [&](int k, bool given) {
+            const bool query = k == 0;
+            if (given) {
+                x[k].gnScore = field(gnScorer_, query, moved(query, true), gnFactor, xReg[k]);
+                gnRead[k] = true;
+                fails[k] = fails[k] || x[k].gnScore < gnParms_->threshold;
+            } else {
+                x[k].snScore = field(snScorer_, query, moved(query, false), snFactor, xReg[k]);
+                snRead[k] = true;
+                fails[k] = fails[k] || x[k].snScore < snParms_->threshold;
+            }
+            live[k] = reaches(gnRead[k] ? x[k].gnScore : gnFactor, snRead[k] ? x[k].snScore : snFactor);
+        };
+        const auto givenUp = [&] { return (!live[0] || fails[0]) && (!live[1] || fails[1]); };
+        // Each side's field of fewer word pairs first (one word against one
+        // where the words moved leave one): most sides fail or fall under on
+        // it, and the field of many pairs is not scored. The stems each
+        // side's fields hold once its words moved, against the other name's:
+        // [side][0] the field queryMore, [side][1] the field dataMore.
+        const unsigned qMore = stemCount(q, queryMore), qLess = stemCount(q, dataMore);
+        const unsigned dMore = stemCount(d, dataMore), dLess = stemCount(d, queryMore);
+        const unsigned movedAt[2][2] = {{qMore - n, qLess + n}, {dLess + n, dMore - n}};
+        const unsigned otherAt[2][2] = {{dLess, dMore}, {qMore, qLess}};
+        bool givenFirst[2];
+        for (int k = 0; k < 2; ++k) {
+            const unsigned morePairs = movedAt[k][0] * otherAt[k][0], lessPairs = movedAt[k][1] * otherAt[k][1];
+            givenFirst[k] = queryMore == GivenName ? morePairs < lessPairs : lessPairs < morePairs;
+            read(k, givenFirst[k]);
+        }
+        if (givenUp()) return false;
+        for (int k = 0; k < 2; ++k) {
+            if (!live[k]) continue;
+            read(k, !givenFirst[k]);
+            if (givenUp()) return false;
+        }
+        gnKnown[0] = gnKnown[1] = true;
+    } else {
+        // Both surnames first. Most readings that may give up do so on them:
+        // their moved names are made without given names until one is read.
+        const bool surnamesFirst = matchOnly && !logging;
+        x[0].snScore = field(snScorer_, true, moved(true, !surnamesFirst), snFactor, xReg[0]);
+        x[1].snScore = field(snScorer_, false, moved(false, !surnamesFirst), snFactor, xReg[1]);
+        if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
+            // Whichever side scores higher fails on its surname.
+            info.snScore = std::max(x[0].snScore, x[1].snScore);
+            info.gnScore = 0.0;
+            return false;
+        }
     }
     if (live[1]) {
         const MovedName& dataMoved = moved(false, true);
-        x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
+        if (!gnKnown[1]) x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
         scoreFullName(q, dataMoved.name, x[1]);
     } else {
         x[1].nmScore = -1.0;
     }
     if (live[0]) {
         const MovedName& queryMovedName = moved(true, true);
-        x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
+        if (!gnKnown[0]) x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
         scoreFullName(queryMovedName.name, d, x[0]);
     } else {
         x[0].nmScore = -1.0;

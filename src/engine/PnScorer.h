@@ -222,9 +222,11 @@ private:
     // matchOnly the caller wants them only where both fields reach their
     // thresholds and (with a threshold above 0) only where the whole-name
     // score times nameFactor reaches `threshold`: where the surname of
-    // neither moved reading reaches its field's threshold, or neither side
-    // can reach the name threshold, the reading is given up (false) and the
-    // scores are not the reading's.
+    // neither moved reading reaches its field's threshold, or (with a
+    // threshold above 0) every side fails a field's threshold or cannot
+    // reach the name threshold, the reading is given up (false) and the
+    // scores are not the reading's. With a threshold above 0 each side's
+    // field of fewer word pairs is scored first.
     bool contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
                              bool matchOnly = false, double threshold = 0.0, double nameFactor = 1.0);

@@ -56,7 +56,15 @@ TEST(ContradictingWordsRule, EachNameAheadInAnotherField) {
         const char *qGn, *qSn, *dGn, *dSn;
         bool contradicts;
     };
+    // Words whose lengths side by side come to 63 letters and more, where
+    // only their texts tell a joined word from another of such a length.
+    const std::string longA(31, 'K'), longB(34, 'M');
+    const std::string apart = longA + " " + longB, joined = longA + longB;
+    const std::string sameLength = longA + std::string(34, 'R'), longer = joined + "AB";
     const std::vector<Case> cases{
+        {apart.c_str(), "HAMIDI", joined.c_str(), "FARUQ HAMIDI", false},
+        {apart.c_str(), "HAMIDI", sameLength.c_str(), "FARUQ HAMIDI", true},
+        {apart.c_str(), "HAMIDI", longer.c_str(), "FARUQ HAMIDI", true},
         {"OMAR", "FARUQ HAMIDI", "OMAR SAMI", "HAMIDI", true},
         {"OMAR SAMI", "HAMIDI", "OMAR", "FARUQ HAMIDI", true},
         {"OMAR SAMI ADEL", "HAMIDI", "OMAR", "FARUQ NABIL HAMIDI", true},
@@ -449,4 +457,92 @@ TEST_F(ContradictingWords, ACompareScoresAsTheExplainedCompare) {
         }
     }
     EXPECT_GT(contradicting, 100);
+}
+
+TEST_F(ContradictingWords, ACrossedReadingThatContradictsAnswersAsReadInFull) {
+    // Syllable names (given names of one to three syllables, a surname of
+    // one or two) read the other way round mostly contradict: the crossed
+    // reading moves words on both sides and reads each side's field of
+    // fewest pairs first, giving up where every side fails a field or stays
+    // under the score to beat. A compare keeps the crossed reading read in
+    // full wherever it scores above the straight one, and a bounded match
+    // answers as the full readings, with and without regularized forms of
+    // other spellings, under the parameters of two cultures.
+    const std::vector<std::string> given{"XIAO", "XIAO MING", "MING HUA", "XIAO MING HUA", "WEI", "OMAR SAMI"};
+    const std::vector<std::string> surnames{"WANG", "WANG XIAO", "LI MING", "ZHANG", "HUA WEI", "HAMIDI"};
+    const auto respelled = [](std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"ZH", "J"}, {"X", "S"}, {"EI", "AY"}})
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        return text;
+    };
+    int crossedContradicting = 0, crossedCounted = 0, boundedMatched = 0;
+    for (const Culture culture : {Culture(0), Culture(20)}) {
+        gn = CompParms(culture, 1);
+        sn = CompParms(culture, 2);
+        std::vector<std::string> texts;
+        std::vector<PackedName> names, regs;
+        for (const std::string& g : given)
+            for (const std::string& s : surnames) {
+                texts.push_back(g + "/" + s);
+                names.push_back(pack(g, s, culture, culture));
+                regs.push_back(pack(respelled(g), respelled(s), culture, culture));
+            }
+        for (const bool hasReg : {false, true}) {
+            for (size_t i = 0; i < names.size(); ++i) {
+                const PackedName& q = names[i];
+                const PackedName& qReg = hasReg ? regs[i] : names[i];
+                PackedName crossed, crossedReg;
+                crossed.packCrossed(q);
+                crossedReg.packCrossed(qReg);
+                for (size_t j = 0; j < names.size(); ++j) {
+                    SCOPED_TRACE(texts[i] + " against " + texts[j] + (hasReg ? " reg" : "") + " culture " +
+                                 std::to_string(culture));
+                    const PackedName& d = names[j];
+                    const PackedName& dReg = hasReg ? regs[j] : names[j];
+                    if (!PnScorer::contradicts(crossed, d)) continue;
+                    ++crossedContradicting;
+                    // The crossed reading alone, read in full (no threshold).
+                    ScoreInfo full;
+                    bool fullReg = false;
+                    int fullKept = -1;
+                    scorer.personMatch(q, crossed, d, qReg, crossedReg, dReg, false, 1.0, hasReg, PnScorer::Crossed,
+                                       full, fullReg, fullKept);
+                    const ScoreInfo got = plain.nameScore(q, d, qReg, dReg, hasReg);
+                    const ScoreInfo want = explained.nameScore(q, d, qReg, dReg, hasReg);
+                    explainedLog.clear();
+                    EXPECT_EQ(got.nmScore, want.nmScore);
+                    EXPECT_EQ(got.gnScore, want.gnScore);
+                    EXPECT_EQ(got.snScore, want.snScore);
+                    if (fullKept == PnScorer::Crossed) {
+                        // Kept wherever it beats the straight reading; the
+                        // aligned reading only raises the score kept.
+                        EXPECT_GE(got.nmScore, full.nmScore);
+                        crossedCounted += got.nmScore == full.nmScore;
+                    }
+                    for (const double threshold : {0.6, 0.75, 0.85}) {
+                        gn.nameThreshold = sn.nameThreshold = threshold;
+                        ScoreInfo all, bounded;
+                        bool allReg = true, boundedReg = true;
+                        int allKept = -1, boundedKept = -1;
+                        const bool allMatch = scorer.personMatch(q, crossed, d, qReg, crossedReg, dReg, false, 1.0,
+                                                                 hasReg, PnScorer::AllReadings, all, allReg, allKept);
+                        const bool boundedMatch =
+                            plain.personMatch(q, crossed, d, qReg, crossedReg, dReg, false, 1.0, hasReg,
+                                              PnScorer::AllReadings, bounded, boundedReg, boundedKept, true);
+                        ASSERT_EQ(boundedMatch, allMatch) << threshold;
+                        boundedMatched += boundedMatch;
+                        if (allMatch) expectSameMatch(bounded, boundedReg, boundedKept, all, allReg, allKept);
+                    }
+                    gn = CompParms(culture, 1);
+                    sn = CompParms(culture, 2);
+                }
+            }
+        }
+    }
+    // Pairs of each kind: the crossed reading contradicting, counted where
+    // it scores highest, and matches.
+    EXPECT_GT(crossedContradicting, 500);
+    EXPECT_GT(crossedCounted, 5);
+    EXPECT_GT(boundedMatched, 200);
 }
