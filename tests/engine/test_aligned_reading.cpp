@@ -543,3 +543,56 @@ TEST(AlignedReadingReference, QualifiersThatDifferKeepTheirFactor) {
     EXPECT_LT(taqs.nmScore, plain.nmScore);
     EXPECT_GT(taqs.nmScore, 0.0);
 }
+
+TEST_F(AlignedReading, RegularizedFormsThatReadAsThePlainOnesScoreNoHigher) {
+    // Regularized forms made anew from the same texts read as the plain
+    // forms do: they pair the same words the same way, so the reading keeps
+    // the plain forms' score (the regularized ones, capped, cannot beat it).
+    // Forms that differ in a word may win. The score and the form kept are
+    // the same with the log on, which explains every word pair scored, as
+    // with it off.
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        // The regularized forms' texts; null where they are the plain ones.
+        const char *qRegGn, *qRegSn, *dRegGn, *dRegSn;
+    };
+    const std::vector<Case> cases{
+        {"XIAO MING", "WANG", "WANG XIAO", "MING", nullptr, nullptr, nullptr, nullptr},
+        {"XIAO MING", "WANG", "MING", "WANG XIAO", nullptr, nullptr, nullptr, nullptr},
+        {"JIAN GUO", "LI", "LI", "JIAN GUO", nullptr, nullptr, nullptr, nullptr},
+        {"MIN JUN", "KIM", "KIM MIN", "JUN", nullptr, nullptr, nullptr, nullptr},
+        {"SEO YEON", "PARK", "PARK SEO", "YUN", nullptr, nullptr, nullptr, nullptr},
+        {"ABDUL WAHID", "NOORI", "ABDUL", "WAHID", nullptr, nullptr, nullptr, nullptr},
+        {"JOHN PAUL", "SMITH", "JOHN", "PAUL SMITH", nullptr, nullptr, nullptr, nullptr},
+        {"TAVIN SELO", "ORLEK", "MURO", "PESCAL", nullptr, nullptr, nullptr, nullptr},
+        {"ABDUL WAHID", "NOORI", "ABDUL", "WAHED", "ABDUL WAHID", "NOORI", "ABDUL", "WAHID"},
+        {"XIAO MING", "WANG", "WANG SIAO", "MING", "XIAO MING", "WANG", "WANG XIAO", "MING"},
+        {"MIN JUN", "KIM", "KIM MIN", "JOON", "MIN JUN", "KIM", "KIM MIN", "JUN"},
+    };
+    unsigned kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + " " + c.qSn + " against " + c.dGn + " " + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const PackedName qReg = c.qRegGn ? pack(c.qRegGn, c.qRegSn) : pack(c.qGn, c.qSn);
+        const PackedName dReg = c.dRegGn ? pack(c.dRegGn, c.dRegSn) : pack(c.dGn, c.dSn);
+        for (const double target : {0.0, 0.5, 0.8}) {
+            ScoreInfo off, on;
+            bool offReg = false, onReg = false;
+            log.disable();
+            ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, true, off, offReg, target));
+            log.enable();
+            ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, true, on, onReg, target));
+            log.disable();
+            log.clear();
+            EXPECT_EQ(off.nmScore, on.nmScore) << "target " << target;
+            EXPECT_EQ(offReg, onReg) << "target " << target;
+            // Forms that read alike never let the regularized ones win.
+            if (!c.qRegGn) {
+                EXPECT_FALSE(offReg) << "target " << target;
+            }
+            kept += target == 0.0 && on.nmScore > 0.0;
+        }
+    }
+    // The table reaches pairs the reading pairs whole.
+    EXPECT_GE(kept, 4u);
+}
