@@ -301,8 +301,10 @@ void FieldScorer::applyTermWeight(const PackedName& query, const PackedName& dat
     if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, w), LogPair(WhyScore, score));
 }
 
-inline double FieldScorer::tokenSimilarity(const unsigned char* qt, const BufString& q, const unsigned char* dt,
-                                           const BufString& d) {
+// Inlined in both callers: a call of its own would cost the organisation
+// scorer's word pairs more than the tokens found twice did.
+[[gnu::always_inline]] inline double FieldScorer::tokenSimilarity(const unsigned char* qt, const BufString& q,
+                                                                const unsigned char* dt, const BufString& d) {
     if (log_.enabled()) log_.log(WhyComparingTokensId, LogPair(WhyQuery, q.str()), LogPair(WhyData, d.str()));
 
     double score = 0.0;
