@@ -1,6 +1,7 @@
 #include "engine/FieldScorer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
@@ -88,8 +89,17 @@ BufString FieldScorer::compress(const PackedName& name, char* buf) const {
     const char* p = name.text(f[PackedName::fieldCompTextBeg]);
     const char* end = name.text(f[PackedName::fieldCompTextEnd]);
     size_t n = 0;
-    for (; p < end && n < MaxCompressed; ++p) {
-        if (*p != ' ') buf[n++] = *p;
+    if (end - p <= static_cast<std::ptrdiff_t>(MaxCompressed)) {
+        // The blank-free bytes cannot outnumber the bytes: every byte is
+        // written and a blank's place taken by the next.
+        for (; p < end; ++p) {
+            buf[n] = *p;
+            n += *p != ' ';
+        }
+    } else {
+        for (; p < end && n < MaxCompressed; ++p) {
+            if (*p != ' ') buf[n++] = *p;
+        }
     }
     buf[n] = '\0';
     return BufString(buf, buf + n);
@@ -291,32 +301,10 @@ void FieldScorer::applyTermWeight(const PackedName& query, const PackedName& dat
     if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, w), LogPair(WhyScore, score));
 }
 
-double FieldScorer::wordScore(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
-                              const PackedName& data, NameFieldType dataField, unsigned dataIndex, double& weight) {
-    double score = wordSimilarity(query, queryField, queryIndex, data, dataField, dataIndex);
-    const unsigned char* qt = query.token(queryField, queryIndex);
-    const unsigned char* dt = data.token(dataField, dataIndex);
-    const BufString q(query.text(qt[PackedName::tokenTextBeg]), query.text(qt[PackedName::tokenTextEnd]));
-    const BufString d(data.text(dt[PackedName::tokenTextBeg]), data.text(dt[PackedName::tokenTextEnd]));
-    weight = 1.0;
-    double queryWeight = 1.0, dataWeight = 1.0;
-    const bool queryTerm =
-        qt[PackedName::tokenIsTerm] == 1 && terms_.weight(q, fieldType_, parms_.culture, queryWeight);
-    const bool dataTerm = dt[PackedName::tokenIsTerm] == 1 && terms_.weight(d, fieldType_, parms_.culture, dataWeight);
-    if (queryTerm || dataTerm) {
-        weight = std::min(queryWeight, dataWeight);
-        score *= weight;
-        if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, weight), LogPair(WhyScore, score));
-    }
-    return score;
-}
-
-double FieldScorer::wordSimilarity(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
-                                   const PackedName& data, NameFieldType dataField, unsigned dataIndex) {
-    const unsigned char* qt = query.token(queryField, queryIndex);
-    const unsigned char* dt = data.token(dataField, dataIndex);
-    const BufString q(query.text(qt[PackedName::tokenTextBeg]), query.text(qt[PackedName::tokenTextEnd]));
-    const BufString d(data.text(dt[PackedName::tokenTextBeg]), data.text(dt[PackedName::tokenTextEnd]));
+// Inlined in both callers: a call of its own would cost the organisation
+// scorer's word pairs more than the tokens found twice did.
+[[gnu::always_inline]] inline double FieldScorer::tokenSimilarity(const unsigned char* qt, const BufString& q,
+                                                                const unsigned char* dt, const BufString& d) {
     if (log_.enabled()) log_.log(WhyComparingTokensId, LogPair(WhyQuery, q.str()), LogPair(WhyData, d.str()));
 
     double score = 0.0;
@@ -343,6 +331,38 @@ double FieldScorer::wordSimilarity(const PackedName& query, NameFieldType queryF
     }
 
     return score;
+}
+
+double FieldScorer::wordScore(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
+                              const PackedName& data, NameFieldType dataField, unsigned dataIndex, double& weight) {
+    // The tokens are found once for the similarity and the term weights.
+    const unsigned char* qt = query.token(queryField, queryIndex);
+    const unsigned char* dt = data.token(dataField, dataIndex);
+    const BufString q(query.text(qt[PackedName::tokenTextBeg]), query.text(qt[PackedName::tokenTextEnd]));
+    const BufString d(data.text(dt[PackedName::tokenTextBeg]), data.text(dt[PackedName::tokenTextEnd]));
+    double score = tokenSimilarity(qt, q, dt, d);
+    weight = 1.0;
+    // Only a term weighs: its flag is read before its text is looked up.
+    if (qt[PackedName::tokenIsTerm] != 1 && dt[PackedName::tokenIsTerm] != 1) return score;
+    double queryWeight = 1.0, dataWeight = 1.0;
+    const bool queryTerm =
+        qt[PackedName::tokenIsTerm] == 1 && terms_.weight(q, fieldType_, parms_.culture, queryWeight);
+    const bool dataTerm = dt[PackedName::tokenIsTerm] == 1 && terms_.weight(d, fieldType_, parms_.culture, dataWeight);
+    if (queryTerm || dataTerm) {
+        weight = std::min(queryWeight, dataWeight);
+        score *= weight;
+        if (log_.enabled()) log_.log(WhyTermWeightId, LogPair(WhyTermWeight, weight), LogPair(WhyScore, score));
+    }
+    return score;
+}
+
+double FieldScorer::wordSimilarity(const PackedName& query, NameFieldType queryField, unsigned queryIndex,
+                                   const PackedName& data, NameFieldType dataField, unsigned dataIndex) {
+    const unsigned char* qt = query.token(queryField, queryIndex);
+    const unsigned char* dt = data.token(dataField, dataIndex);
+    const BufString q(query.text(qt[PackedName::tokenTextBeg]), query.text(qt[PackedName::tokenTextEnd]));
+    const BufString d(data.text(dt[PackedName::tokenTextBeg]), data.text(dt[PackedName::tokenTextEnd]));
+    return tokenSimilarity(qt, q, dt, d);
 }
 
 // ---------------------------------------------------------------------------
@@ -559,34 +579,64 @@ double FieldScorer::bestScore(int nq, int nd) {
 
     // Greedy one-to-one assignment: the best free pair first, then its row
     // and column leave the game.
-    bool rowFree[MaxStems], colFree[MaxStems];
-    std::fill(rowFree, rowFree + MaxStems, true);
-    std::fill(colFree, colFree + MaxStems, true);
     const int pairs = std::min(x, y);
     double total = 0.0, weightSum = 0.0, lowest = 1.0;
-    for (int n = 0; n < pairs; ++n) {
-        // When no free cell scores above 0, the first free cell is the pair
-        // that scores 0: its weight counts, not that of a cell already taken
-        // (a light word such as AL matched at the start would otherwise lend
-        // its small weight to every unmatched pair and lift the score).
-        int br = -1, bc = -1;
-        double best = 0.0;
-        for (int r = 0; r < y; ++r) {
-            if (!rowFree[r]) continue;
-            for (int c = 0; c < x; ++c) {
-                if (!colFree[c]) continue;
-                if (br < 0 || scores_[r][c] > best) {
-                    best = scores_[r][c];
-                    br = r;
-                    bc = c;
-                }
-            }
+    if (x == 2 && y == 2) {
+        // Two words against two, the commonest: the best of the four cells
+        // (the first in the matrix's order where several are), then the one
+        // cell its row and column leave free, as the loop below takes them.
+        int br = 0, bc = 0;
+        double best = scores_[0][0];
+        if (scores_[0][1] > best) {
+            best = scores_[0][1];
+            bc = 1;
         }
+        if (scores_[1][0] > best) {
+            best = scores_[1][0];
+            br = 1;
+            bc = 0;
+        }
+        if (scores_[1][1] > best) {
+            best = scores_[1][1];
+            br = 1;
+            bc = 1;
+        }
+        const double other = scores_[1 - br][1 - bc];
         total += best;
         weightSum += weights_[br][bc];
         lowest = std::min(lowest, best);
-        rowFree[br] = false;
-        colFree[bc] = false;
+        total += other;
+        weightSum += weights_[1 - br][1 - bc];
+        lowest = std::min(lowest, other);
+    } else {
+        bool rowFree[MaxStems], colFree[MaxStems];
+        std::fill(rowFree, rowFree + MaxStems, true);
+        std::fill(colFree, colFree + MaxStems, true);
+        for (int n = 0; n < pairs; ++n) {
+            // When no free cell scores above 0, the first free cell is the
+            // pair that scores 0: its weight counts, not that of a cell
+            // already taken (a light word such as AL matched at the start
+            // would otherwise lend its small weight to every unmatched pair
+            // and lift the score).
+            int br = -1, bc = -1;
+            double best = 0.0;
+            for (int r = 0; r < y; ++r) {
+                if (!rowFree[r]) continue;
+                for (int c = 0; c < x; ++c) {
+                    if (!colFree[c]) continue;
+                    if (br < 0 || scores_[r][c] > best) {
+                        best = scores_[r][c];
+                        br = r;
+                        bc = c;
+                    }
+                }
+            }
+            total += best;
+            weightSum += weights_[br][bc];
+            lowest = std::min(lowest, best);
+            rowFree[br] = false;
+            colFree[bc] = false;
+        }
     }
 
     if (parms_.scoreMode == ScoreModeLowest) {
@@ -608,6 +658,10 @@ void FieldScorer::compressedScore(const PackedName& query, const PackedName& dat
     const unsigned qComp = fieldOf(query)[PackedName::fieldNumCompTokens];
     const unsigned dComp = fieldOf(data)[PackedName::fieldNumCompTokens];
     if (qComp < 2 && dComp < 2) return;
+    if (!(score < parms_.compressedScoreFactor)) return;
+    // The joined texts raise the score to compressedScoreMax at most: a
+    // score that high is kept unless their steps are to be explained.
+    if (!(score < parms_.compressedScoreMax) && !log_.enabled()) return;
     // The texts written together find words that one name joins and the
     // other writes apart, or a letter apart in a field of short words. A
     // person's two fields of as many words, three or more, set their blanks
@@ -620,7 +674,6 @@ void FieldScorer::compressedScore(const PackedName& query, const PackedName& dat
         !containsInitial(fieldText(query)) && !containsInitial(fieldText(data)) &&
         unmatchedStem(fieldOf(query)[PackedName::fieldNumStems], fieldOf(data)[PackedName::fieldNumStems]))
         return;
-    if (!(score < parms_.compressedScoreFactor)) return;
 
     const BufString q = compress(query, compQuery_);
     const BufString d = compress(data, compData_);

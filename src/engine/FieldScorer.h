@@ -179,6 +179,8 @@ private:
     // Jaro-Winkler or digraph measure, as the score type, the short-names
     // switch and the text lengths select.
     double similarity(const BufString& query, const BufString& data);
+    // wordSimilarity of two tokens found already: their entries and texts.
+    double tokenSimilarity(const unsigned char* qt, const BufString& q, const unsigned char* dt, const BufString& d);
     // Field record and token entry of a packed name for this scorer's field
     // (read for every word pair: inline).
     const unsigned char* fieldOf(const PackedName& name) const { return name.field(fieldType_); }

@@ -149,8 +149,10 @@ unsigned collectWords(const PackedName& name, Word* out) {
     for (NameFieldType f : {GivenName, Surname}) {
         if (!known(name, f)) continue;
         const unsigned tokens = name.numTokens(f);
-        for (unsigned t = 0; t < tokens; ++t) {
-            if (name.token(f, t)[PackedName::tokenType] == 1) out[n++] = {f, t};
+        // The field's entries lie one after another: found once.
+        const unsigned char* entry = name.token(f, 0);
+        for (unsigned t = 0; t < tokens; ++t, entry += PackedName::TokenEntrySize) {
+            if (entry[PackedName::tokenType] == 1) out[n++] = {f, t};
         }
     }
     return n;
@@ -214,7 +216,8 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     // The least mean of the pairs that can still reach the target, the
     // words the counts leave unpaired costing the least they can.
     const double factor = alignedFactor();
-    const double moved = factor > 0.0 ? movedWordFactor() / factor : 1.0;
+    // movedWordFactor() of the factor at hand.
+    const double moved = factor > 0.0 ? (1.0 + factor) / 2.0 / factor : 1.0;
     double need = target / moved;
     const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
     for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0 && need > 0.0; --n)

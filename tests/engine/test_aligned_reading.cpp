@@ -543,3 +543,125 @@ TEST(AlignedReadingReference, QualifiersThatDifferKeepTheirFactor) {
     EXPECT_LT(taqs.nmScore, plain.nmScore);
     EXPECT_GT(taqs.nmScore, 0.0);
 }
+
+TEST_F(AlignedReading, RegularizedFormsThatReadAsThePlainOnesScoreNoHigher) {
+    // Regularized forms made anew from the same texts read as the plain
+    // forms do: they pair the same words the same way, so the reading keeps
+    // the plain forms' score (the regularized ones, capped, cannot beat it).
+    // Forms that differ in a word may win. The score and the form kept are
+    // the same with the log on, which explains every word pair scored, as
+    // with it off.
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        // The regularized forms' texts; null where they are the plain ones.
+        const char *qRegGn, *qRegSn, *dRegGn, *dRegSn;
+    };
+    const std::vector<Case> cases{
+        {"XIAO MING", "WANG", "WANG XIAO", "MING", nullptr, nullptr, nullptr, nullptr},
+        {"XIAO MING", "WANG", "MING", "WANG XIAO", nullptr, nullptr, nullptr, nullptr},
+        {"JIAN GUO", "LI", "LI", "JIAN GUO", nullptr, nullptr, nullptr, nullptr},
+        {"MIN JUN", "KIM", "KIM MIN", "JUN", nullptr, nullptr, nullptr, nullptr},
+        {"SEO YEON", "PARK", "PARK SEO", "YUN", nullptr, nullptr, nullptr, nullptr},
+        {"ABDUL WAHID", "NOORI", "ABDUL", "WAHID", nullptr, nullptr, nullptr, nullptr},
+        {"JOHN PAUL", "SMITH", "JOHN", "PAUL SMITH", nullptr, nullptr, nullptr, nullptr},
+        {"TAVIN SELO", "ORLEK", "MURO", "PESCAL", nullptr, nullptr, nullptr, nullptr},
+        {"ABDUL WAHID", "NOORI", "ABDUL", "WAHED", "ABDUL WAHID", "NOORI", "ABDUL", "WAHID"},
+        {"XIAO MING", "WANG", "WANG SIAO", "MING", "XIAO MING", "WANG", "WANG XIAO", "MING"},
+        {"MIN JUN", "KIM", "KIM MIN", "JOON", "MIN JUN", "KIM", "KIM MIN", "JUN"},
+    };
+    unsigned kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + " " + c.qSn + " against " + c.dGn + " " + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const PackedName qReg = c.qRegGn ? pack(c.qRegGn, c.qRegSn) : pack(c.qGn, c.qSn);
+        const PackedName dReg = c.dRegGn ? pack(c.dRegGn, c.dRegSn) : pack(c.dGn, c.dSn);
+        for (const double target : {0.0, 0.5, 0.8}) {
+            ScoreInfo off, on;
+            bool offReg = false, onReg = false;
+            log.disable();
+            ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, true, off, offReg, target));
+            log.enable();
+            ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, true, on, onReg, target));
+            log.disable();
+            log.clear();
+            EXPECT_EQ(off.nmScore, on.nmScore) << "target " << target;
+            EXPECT_EQ(offReg, onReg) << "target " << target;
+            // Forms that read alike never let the regularized ones win.
+            if (!c.qRegGn) {
+                EXPECT_FALSE(offReg) << "target " << target;
+            }
+            kept += target == 0.0 && on.nmScore > 0.0;
+        }
+    }
+    // The table reaches pairs the reading pairs whole.
+    EXPECT_GE(kept, 4u);
+}
+
+TEST_F(AlignedReading, RegularizedFormsThatKeepSomeWordsScoreAsWhenEveryPairIsScoredAnew) {
+    // Regularized forms that keep some of the plain forms' words, in their
+    // field or the other, and change the rest: a pair of kept words is
+    // scored by the rules of the field its data word stands in now. The
+    // score and the form kept are the same with the log on, which scores
+    // and explains every pair, as with it off, for every target and field
+    // known to fail.
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        const char *qRegGn, *qRegSn, *dRegGn, *dRegSn;
+    };
+    const std::vector<Case> cases{
+        // One word changed on one side, the rest kept.
+        {"XIAO MING", "WANG", "WANG SIAO", "MING", "XIAO MING", "WANG", "WANG XIAO", "MING"},
+        {"XIAO MIN", "WANG", "WANG XIAO", "MING", "XIAO MING", "WANG", "WANG XIAO", "MING"},
+        // A word changed on each side.
+        {"SEO YEON", "PARK", "PARK SEO", "YUN", "SEO YUN", "PARK", "PARK SEO", "YEON"},
+        // A kept word that moves to the other field in the regularized form.
+        {"MIN JUN", "KIM", "KIM MIN", "JOON", "MIN", "KIM JUN", "KIM MIN", "JUN"},
+        // A kept data word in the other field, whose rules score its pair
+        // (an initial stands for a given name, not a surname).
+        {"J MIN", "KIM", "KIM JUN", "MIN", "J MIN", "KIM", "KIM", "JUN MIN"},
+        {"J MIN", "KIM", "KIM", "JUN MIN", "J MIN", "KIM", "KIM JUN", "MIN"},
+        {"KIM", "J MIN", "KIM JUN", "MIN", "KIM", "J MIN", "KIM", "JUN MIN"},
+        // The regularized forms hold another number of words.
+        {"ABDUL WAHID", "NOORI", "ABDUL", "WAHED", "ABDULWAHID", "NOORI", "ABDUL", "WAHID"},
+        {"JIAN GUO", "LI", "LI JIAN", "GOU", "JIAN GUO HUA", "LI", "LI JIAN", "GUO"},
+        // A word twice in a name.
+        {"MING MING", "WANG", "WANG MING", "MIN", "MING MING", "WANG", "WANG MING", "MING"},
+        // Nothing kept: every word changed.
+        {"TAVIN SELO", "ORLEK", "ORLEK TAVIN", "SELLO", "TAVEN SELLO", "ORLEC", "ORLEC TAVEN", "SELO"},
+        // Plain forms that give up on a word the regularized ones pair.
+        {"JOHN PAUL", "SMITH", "SMYTH JON", "PAUL", "JOHN PAUL", "SMITH", "SMITH JOHN", "PAUL"},
+    };
+    unsigned regularizedWon = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + " " + c.qSn + " against " + c.dGn + " " + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const PackedName qReg = pack(c.qRegGn, c.qRegSn), dReg = pack(c.dRegGn, c.dRegSn);
+        for (const double target : {0.0, 0.5, 0.8}) {
+            for (const unsigned failing : {0u, 1u << pnfields::GivenName, 1u << pnfields::Surname}) {
+                ScoreInfo off, on;
+                bool offReg = false, onReg = false;
+                log.disable();
+                ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, true, off, offReg, target, failing));
+                log.enable();
+                ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, true, on, onReg, target, failing));
+                log.disable();
+                log.clear();
+                EXPECT_EQ(off.nmScore, on.nmScore) << "target " << target << " failing " << failing;
+                EXPECT_EQ(offReg, onReg) << "target " << target << " failing " << failing;
+                regularizedWon += target == 0.0 && failing == 0 && onReg;
+            }
+        }
+        // A reading of other names right after reads none of this pair's.
+        ScoreInfo next, nextLogged;
+        bool nextReg = false, nextLoggedReg = false;
+        ASSERT_TRUE(scorer.alignedReading(d, q, dReg, qReg, true, next, nextReg, 0.0));
+        log.enable();
+        ASSERT_TRUE(scorer.alignedReading(d, q, dReg, qReg, true, nextLogged, nextLoggedReg, 0.0));
+        log.disable();
+        log.clear();
+        EXPECT_EQ(next.nmScore, nextLogged.nmScore);
+        EXPECT_EQ(nextReg, nextLoggedReg);
+    }
+    // The table reaches the regularized run's pairing, not only its give-up.
+    EXPECT_GE(regularizedWon, 2u);
+}
