@@ -132,7 +132,7 @@ bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
 }
 
 unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
-                                unsigned count, unsigned* chosen) {
+                                unsigned count, unsigned* chosen, double& keptBest) {
     unsigned fromStems[PackedName::MaxTokens], toStems[PackedName::MaxTokens];
     const unsigned nf = stemTokens(from, type, fromStems);
     const unsigned nt = stemTokens(to, type, toStems);
@@ -169,6 +169,9 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
         candidates[k] = c;
     }
     count = std::min(count, nf);
+    double kept = 0.0;
+    for (unsigned k = count; k < nf; ++k) kept += candidates[k].best;
+    keptBest = nf > count ? kept / (nf - count) : 0.0;
     // In ascending order, by insertion as well: a contradiction moves a word
     // or two.
     for (unsigned k = 0; k < count; ++k) {
@@ -338,8 +341,11 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     const unsigned count =
         std::min(stemCount(q, queryMore) - stemCount(d, queryMore), stemCount(d, dataMore) - stemCount(q, dataMore));
     unsigned queryWords[PackedName::MaxTokens], dataWords[PackedName::MaxTokens];
-    const unsigned nq = weakestStems(q, true, d, queryMore, count, queryWords);
-    const unsigned nd = weakestStems(d, false, q, dataMore, count, dataWords);
+    // keptBest[side]: the mean best partner of the words the side leaves in
+    // the field it moves them from.
+    double keptBest[2] = {0.0, 0.0};
+    const unsigned nq = weakestStems(q, true, d, queryMore, count, queryWords, keptBest[0]);
+    const unsigned nd = weakestStems(d, false, q, dataMore, count, dataWords, keptBest[1]);
     const unsigned n = std::min(nq, nd);
 
     // The query's words moved into the field of the data's, at their places
@@ -389,19 +395,19 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
             live[k] = reaches(gnRead[k] ? x[k].gnScore : gnFactor, snRead[k] ? x[k].snScore : snFactor);
         };
         const auto givenUp = [&] { return (!live[0] || fails[0]) && (!live[1] || fails[1]); };
-        // Each side's field of fewer word pairs first (one word against one
-        // where the words moved leave one): most sides fail or fall under on
-        // it, and the field of many pairs is not scored. The stems each
-        // side's fields hold once its words moved, against the other name's:
-        // [side][0] the field queryMore, [side][1] the field dataMore.
-        const unsigned qMore = stemCount(q, queryMore), qLess = stemCount(q, dataMore);
-        const unsigned dMore = stemCount(d, dataMore), dLess = stemCount(d, queryMore);
-        const unsigned movedAt[2][2] = {{qMore - n, qLess + n}, {dLess + n, dMore - n}};
-        const unsigned otherAt[2][2] = {{dLess, dMore}, {qMore, qLess}};
+        // Each side first reads the field that more likely makes it give
+        // up: the one its words were moved from, whose pairs were scored
+        // choosing them, unless those pairs promise that it holds (the words
+        // left meet their partners); then the one they were moved into,
+        // which holds a word that met no partner. The order changes no
+        // answer: a side is read whole unless it gives up.
         bool givenFirst[2];
         for (int k = 0; k < 2; ++k) {
-            const unsigned morePairs = movedAt[k][0] * otherAt[k][0], lessPairs = movedAt[k][1] * otherAt[k][1];
-            givenFirst[k] = queryMore == GivenName ? morePairs < lessPairs : lessPairs < morePairs;
+            const bool keptGiven = (k == 0 ? queryMore : dataMore) == GivenName;
+            const double kept = keptBest[k] * (keptGiven ? gnFactor : snFactor);
+            const bool keptHolds = !(kept < (keptGiven ? gnParms_ : snParms_)->threshold) &&
+                                   (keptGiven ? reaches(kept, snFactor) : reaches(gnFactor, kept));
+            givenFirst[k] = keptHolds ? !keptGiven : keptGiven;
             read(k, givenFirst[k]);
         }
         if (givenUp()) return false;

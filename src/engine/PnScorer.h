@@ -235,9 +235,10 @@ private:
     double weightedName(double gn, double sn) const;
     // The `count` stems (indexes among the field's stems, ascending) of
     // `from`'s field that find the weakest partners among `to`'s stems of
-    // the same field; their number.
+    // the same field; their number. `keptBest` gets the mean of the best
+    // partners' scores of the stems left in the field (0 where none is).
     unsigned weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
-                          unsigned count, unsigned* chosen);
+                          unsigned count, unsigned* chosen, double& keptBest);
     // A name with its words moved (see movedTexts), packed once for the
     // name it came from: a list search moves the words of one query again
     // and again, and a name compared with many others meets the same

@@ -233,10 +233,15 @@ namespace {
 
 // Names of our own making, spelt alike in places, in fields of one to three
 // words, so that their pairs contradict and score on both sides of a
-// threshold.
+// threshold. Among them a word that stands in both fields (NADIR KARIM /
+// AL NADIR against NADIR TALIB / OSMANI): a side whose words left behind
+// meet their partners while the words moved meet none, and one whose words
+// left behind meet none, whichever field it reads first.
 std::vector<std::pair<std::string, std::string>> boundedCaseNames() {
-    const std::vector<std::string> given{"OMAR", "OMAR SAMI", "OMER SAMI ADEL", "SAMI", "FARUQ OMAR", "ADEL NABIL"};
-    const std::vector<std::string> surnames{"HAMIDI", "FARUQ HAMIDI", "SAMI HAMEDI", "NABIL HAMIDI ZOREH", "HAMADI"};
+    const std::vector<std::string> given{"OMAR",       "OMAR SAMI",   "OMER SAMI ADEL", "SAMI",
+                                         "FARUQ OMAR", "ADEL NABIL",  "NADIR KARIM",    "NADIR TALIB"};
+    const std::vector<std::string> surnames{"HAMIDI", "FARUQ HAMIDI", "SAMI HAMEDI", "NABIL HAMIDI ZOREH",
+                                            "HAMADI", "AL NADIR",     "KARIM OSMANI"};
     std::vector<std::pair<std::string, std::string>> names;
     for (const std::string& g : given)
         for (const std::string& s : surnames) names.emplace_back(g, s);
