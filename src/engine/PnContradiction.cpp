@@ -243,7 +243,8 @@ void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsi
 }
 
 const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
-                                               const unsigned* places, unsigned count, bool needReg, bool needWhole) {
+                                               const unsigned* places, unsigned count, bool needReg,
+                                               unsigned needFields) {
     const std::uint64_t tables = engine_->tableChanges();
     if (tables != movedTables_) {
         movedNames_.clear();
@@ -297,7 +298,9 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     for (size_t f = 0; f < entry->used; ++f) {
         MovedName& m = forms[f];
         if (m.from != from || m.moving != movingMask || m.places != placesKey) continue;
-        if ((m.regMade || !needReg) && (m.whole || !needWhole)) return m;
+        if ((m.regMade || !needReg) && (m.fields & needFields) == needFields) return m;
+        // Made again with the fields it held as well.
+        needFields |= m.fields;
         kept = f;
         break;
     }
@@ -310,11 +313,13 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     m.places = placesKey;
     m.hasReg = false;
     m.regMade = needReg;
-    m.whole = needWhole;
+    m.fields = needFields;
     movedTexts(name, from, moving, places, count, movedGn_, movedSn_);
     // A field is parsed from its own text alone: the surname made without
-    // the given names is the one made with them.
-    if (!needWhole) movedGn_.clear();
+    // the given names is the one made with them, and so are the given names
+    // made without the surname.
+    if (!(needFields & MovedGiven)) movedGn_.clear();
+    if (!(needFields & MovedSurname)) movedSn_.clear();
     engine_->parser().createPn(movedGn_, movedSn_, m.name, m.reg, m.hasReg, packedCulture(name, GivenName),
                                packedCulture(name, Surname), needReg);
     if (kept < entry->used) {
@@ -354,9 +359,9 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     // form only where the pair reads those; a reference movedName returns
     // holds until its next call, so a side's name is asked for again where
     // it is read again.
-    const auto moved = [&](bool query, bool whole) -> const MovedName& {
-        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg, whole)
-                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg, whole);
+    const auto moved = [&](bool query, unsigned fields) -> const MovedName& {
+        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg, fields)
+                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg, fields);
     };
     // One field of the pair as a side reads it. A moved name without a
     // regularized form of its own stands as its own, as the name it came
@@ -384,11 +389,11 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         const auto read = [&](int k, bool given) {
             const bool query = k == 0;
             if (given) {
-                x[k].gnScore = field(gnScorer_, query, moved(query, true), gnFactor, xReg[k]);
+                x[k].gnScore = field(gnScorer_, query, moved(query, MovedGiven), gnFactor, xReg[k]);
                 gnRead[k] = true;
                 fails[k] = fails[k] || x[k].gnScore < gnParms_->threshold;
             } else {
-                x[k].snScore = field(snScorer_, query, moved(query, false), snFactor, xReg[k]);
+                x[k].snScore = field(snScorer_, query, moved(query, MovedSurname), snFactor, xReg[k]);
                 snRead[k] = true;
                 fails[k] = fails[k] || x[k].snScore < snParms_->threshold;
             }
@@ -421,8 +426,9 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         // Both surnames first. Most readings that may give up do so on them:
         // their moved names are made without given names until one is read.
         const bool surnamesFirst = matchOnly && !logging;
-        x[0].snScore = field(snScorer_, true, moved(true, !surnamesFirst), snFactor, xReg[0]);
-        x[1].snScore = field(snScorer_, false, moved(false, !surnamesFirst), snFactor, xReg[1]);
+        const unsigned first = surnamesFirst ? MovedSurname : MovedWhole;
+        x[0].snScore = field(snScorer_, true, moved(true, first), snFactor, xReg[0]);
+        x[1].snScore = field(snScorer_, false, moved(false, first), snFactor, xReg[1]);
         if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
             // Whichever side scores higher fails on its surname.
             info.snScore = std::max(x[0].snScore, x[1].snScore);
@@ -431,14 +437,14 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         }
     }
     if (live[1]) {
-        const MovedName& dataMoved = moved(false, true);
+        const MovedName& dataMoved = moved(false, MovedWhole);
         if (!gnKnown[1]) x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
         scoreFullName(q, dataMoved.name, x[1]);
     } else {
         x[1].nmScore = -1.0;
     }
     if (live[0]) {
-        const MovedName& queryMovedName = moved(true, true);
+        const MovedName& queryMovedName = moved(true, MovedWhole);
         if (!gnKnown[0]) x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
         scoreFullName(queryMovedName.name, d, x[0]);
     } else {

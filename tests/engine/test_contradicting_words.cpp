@@ -551,3 +551,60 @@ TEST_F(ContradictingWords, ACrossedReadingThatContradictsAnswersAsReadInFull) {
     EXPECT_GT(crossedCounted, 5);
     EXPECT_GT(boundedMatched, 200);
 }
+
+TEST_F(ContradictingWords, GivenNamesMovedAloneReadTheSurnameCultureOfTheirName) {
+    // A bounded reading may make a moved name's given names without its
+    // surname; their variants still read the culture of the name's surname.
+    // ZORAN and AURELIO are variants in culture 3 only, which the query's
+    // surname alone gives: the query read with SAMI moved among its given
+    // names meets the data through the variant, and scores as the readings
+    // made whole do (bounded or not, each pair asked twice).
+    ASSERT_TRUE(engine.addVariant("ZORAN", "AURELIO", 1, 3, 0.95));
+    struct Case {
+        const char *qGn, *qSn;
+        Culture qSnCulture;
+        const char *dGn, *dSn;
+    };
+    const std::vector<Case> cases{
+        {"ZORAN", "SAMI HAMIDI", 3, "AURELIO SAMI", "HAMIDI"},
+        {"ZORAN", "SAMI HAMIDI", 0, "AURELIO SAMI", "HAMIDI"},
+        {"ZORAN NABIL", "SAMI HAMIDI", 3, "AURELIO NABIL SAMI", "HAMIDI"},
+        {"ZORAN", "FARUQ HAMIDI", 3, "AURELIO SAMI", "HAMIDI"},
+    };
+    gn.nameThreshold = sn.nameThreshold = 0.8;
+    int variantMatched = 0;
+    for (const Case& c : cases) {
+        const PackedName q = pack(c.qGn, c.qSn, 0, c.qSnCulture), d = pack(c.dGn, c.dSn, 0, 0);
+        PackedName crossed;
+        crossed.packCrossed(q);
+        ASSERT_TRUE(PnScorer::contradicts(q, d));
+        for (const bool bounded : {true, false}) {
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " culture " + std::to_string(c.qSnCulture) +
+                             " against " + c.dGn + "/" + c.dSn + (bounded ? " bounded" : "") + " round " +
+                             std::to_string(round));
+                ScoreInfo got, want;
+                bool gotReg = true, wantReg = true;
+                int gotKept = -1, wantKept = -1;
+                const bool gotMatch = plain.personMatch(q, crossed, d, q, crossed, d, false, 1.0, false,
+                                                        PnScorer::AllReadings, got, gotReg, gotKept, bounded);
+                const bool wantMatch = explained.personMatch(q, crossed, d, q, crossed, d, false, 1.0, false,
+                                                             PnScorer::AllReadings, want, wantReg, wantKept, bounded);
+                explainedLog.clear();
+                ASSERT_EQ(gotMatch, wantMatch);
+                if (!wantMatch) continue;
+                expectSameMatch(got, gotReg, gotKept, want, wantReg, wantKept);
+                variantMatched += c.qSnCulture == 3;
+            }
+        }
+    }
+    // The variant makes matches of the pairs whose query surname is of
+    // culture 3, and of none of culture 0.
+    EXPECT_GE(variantMatched, 4);
+    ScoreInfo m;
+    bool usedReg = false;
+    EXPECT_TRUE(scorer.nameMatch(pack("ZORAN", "SAMI HAMIDI", 0, 3), pack("AURELIO SAMI", "HAMIDI"), PackedName(),
+                                 PackedName(), false, 1.0, false, m, usedReg));
+    EXPECT_FALSE(scorer.nameMatch(pack("ZORAN", "SAMI HAMIDI"), pack("AURELIO SAMI", "HAMIDI"), PackedName(),
+                                  PackedName(), false, 1.0, false, m, usedReg));
+}
