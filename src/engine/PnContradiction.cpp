@@ -132,7 +132,7 @@ bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
 }
 
 unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
-                                unsigned count, unsigned* chosen) {
+                                unsigned count, unsigned* chosen, double& keptBest) {
     unsigned fromStems[PackedName::MaxTokens], toStems[PackedName::MaxTokens];
     const unsigned nf = stemTokens(from, type, fromStems);
     const unsigned nt = stemTokens(to, type, toStems);
@@ -169,6 +169,9 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
         candidates[k] = c;
     }
     count = std::min(count, nf);
+    double kept = 0.0;
+    for (unsigned k = count; k < nf; ++k) kept += candidates[k].best;
+    keptBest = nf > count ? kept / (nf - count) : 0.0;
     // In ascending order, by insertion as well: a contradiction moves a word
     // or two.
     for (unsigned k = 0; k < count; ++k) {
@@ -240,7 +243,8 @@ void PnScorer::movedTexts(const PackedName& name, NameFieldType from, const unsi
 }
 
 const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
-                                               const unsigned* places, unsigned count, bool needReg, bool needWhole) {
+                                               const unsigned* places, unsigned count, bool needReg,
+                                               unsigned needFields) {
     const std::uint64_t tables = engine_->tableChanges();
     if (tables != movedTables_) {
         movedNames_.clear();
@@ -294,7 +298,9 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     for (size_t f = 0; f < entry->used; ++f) {
         MovedName& m = forms[f];
         if (m.from != from || m.moving != movingMask || m.places != placesKey) continue;
-        if ((m.regMade || !needReg) && (m.whole || !needWhole)) return m;
+        if ((m.regMade || !needReg) && (m.fields & needFields) == needFields) return m;
+        // Made again with the fields it held as well.
+        needFields |= m.fields;
         kept = f;
         break;
     }
@@ -307,11 +313,13 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     m.places = placesKey;
     m.hasReg = false;
     m.regMade = needReg;
-    m.whole = needWhole;
+    m.fields = needFields;
     movedTexts(name, from, moving, places, count, movedGn_, movedSn_);
     // A field is parsed from its own text alone: the surname made without
-    // the given names is the one made with them.
-    if (!needWhole) movedGn_.clear();
+    // the given names is the one made with them, and so are the given names
+    // made without the surname.
+    if (!(needFields & MovedGiven)) movedGn_.clear();
+    if (!(needFields & MovedSurname)) movedSn_.clear();
     engine_->parser().createPn(movedGn_, movedSn_, m.name, m.reg, m.hasReg, packedCulture(name, GivenName),
                                packedCulture(name, Surname), needReg);
     if (kept < entry->used) {
@@ -338,8 +346,11 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     const unsigned count =
         std::min(stemCount(q, queryMore) - stemCount(d, queryMore), stemCount(d, dataMore) - stemCount(q, dataMore));
     unsigned queryWords[PackedName::MaxTokens], dataWords[PackedName::MaxTokens];
-    const unsigned nq = weakestStems(q, true, d, queryMore, count, queryWords);
-    const unsigned nd = weakestStems(d, false, q, dataMore, count, dataWords);
+    // keptBest[side]: the mean best partner of the words the side leaves in
+    // the field it moves them from.
+    double keptBest[2] = {0.0, 0.0};
+    const unsigned nq = weakestStems(q, true, d, queryMore, count, queryWords, keptBest[0]);
+    const unsigned nd = weakestStems(d, false, q, dataMore, count, dataWords, keptBest[1]);
     const unsigned n = std::min(nq, nd);
 
     // The query's words moved into the field of the data's, at their places
@@ -348,9 +359,9 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     // form only where the pair reads those; a reference movedName returns
     // holds until its next call, so a side's name is asked for again where
     // it is read again.
-    const auto moved = [&](bool query, bool whole) -> const MovedName& {
-        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg, whole)
-                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg, whole);
+    const auto moved = [&](bool query, unsigned fields) -> const MovedName& {
+        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg, fields)
+                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg, fields);
     };
     // One field of the pair as a side reads it. A moved name without a
     // regularized form of its own stands as its own, as the name it came
@@ -378,30 +389,30 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         const auto read = [&](int k, bool given) {
             const bool query = k == 0;
             if (given) {
-                x[k].gnScore = field(gnScorer_, query, moved(query, true), gnFactor, xReg[k]);
+                x[k].gnScore = field(gnScorer_, query, moved(query, MovedGiven), gnFactor, xReg[k]);
                 gnRead[k] = true;
                 fails[k] = fails[k] || x[k].gnScore < gnParms_->threshold;
             } else {
-                x[k].snScore = field(snScorer_, query, moved(query, false), snFactor, xReg[k]);
+                x[k].snScore = field(snScorer_, query, moved(query, MovedSurname), snFactor, xReg[k]);
                 snRead[k] = true;
                 fails[k] = fails[k] || x[k].snScore < snParms_->threshold;
             }
             live[k] = reaches(gnRead[k] ? x[k].gnScore : gnFactor, snRead[k] ? x[k].snScore : snFactor);
         };
         const auto givenUp = [&] { return (!live[0] || fails[0]) && (!live[1] || fails[1]); };
-        // Each side's field of fewer word pairs first (one word against one
-        // where the words moved leave one): most sides fail or fall under on
-        // it, and the field of many pairs is not scored. The stems each
-        // side's fields hold once its words moved, against the other name's:
-        // [side][0] the field queryMore, [side][1] the field dataMore.
-        const unsigned qMore = stemCount(q, queryMore), qLess = stemCount(q, dataMore);
-        const unsigned dMore = stemCount(d, dataMore), dLess = stemCount(d, queryMore);
-        const unsigned movedAt[2][2] = {{qMore - n, qLess + n}, {dLess + n, dMore - n}};
-        const unsigned otherAt[2][2] = {{dLess, dMore}, {qMore, qLess}};
+        // Each side first reads the field that more likely makes it give
+        // up: the one its words were moved from, whose pairs were scored
+        // choosing them, unless those pairs promise that it holds (the words
+        // left meet their partners); then the one they were moved into,
+        // which holds a word that met no partner. The order changes no
+        // answer: a side is read whole unless it gives up.
         bool givenFirst[2];
         for (int k = 0; k < 2; ++k) {
-            const unsigned morePairs = movedAt[k][0] * otherAt[k][0], lessPairs = movedAt[k][1] * otherAt[k][1];
-            givenFirst[k] = queryMore == GivenName ? morePairs < lessPairs : lessPairs < morePairs;
+            const bool keptGiven = (k == 0 ? queryMore : dataMore) == GivenName;
+            const double kept = keptBest[k] * (keptGiven ? gnFactor : snFactor);
+            const bool keptHolds = !(kept < (keptGiven ? gnParms_ : snParms_)->threshold) &&
+                                   (keptGiven ? reaches(kept, snFactor) : reaches(gnFactor, kept));
+            givenFirst[k] = keptHolds ? !keptGiven : keptGiven;
             read(k, givenFirst[k]);
         }
         if (givenUp()) return false;
@@ -415,8 +426,9 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         // Both surnames first. Most readings that may give up do so on them:
         // their moved names are made without given names until one is read.
         const bool surnamesFirst = matchOnly && !logging;
-        x[0].snScore = field(snScorer_, true, moved(true, !surnamesFirst), snFactor, xReg[0]);
-        x[1].snScore = field(snScorer_, false, moved(false, !surnamesFirst), snFactor, xReg[1]);
+        const unsigned first = surnamesFirst ? MovedSurname : MovedWhole;
+        x[0].snScore = field(snScorer_, true, moved(true, first), snFactor, xReg[0]);
+        x[1].snScore = field(snScorer_, false, moved(false, first), snFactor, xReg[1]);
         if (matchOnly && !logging && x[0].snScore < snParms_->threshold && x[1].snScore < snParms_->threshold) {
             // Whichever side scores higher fails on its surname.
             info.snScore = std::max(x[0].snScore, x[1].snScore);
@@ -425,14 +437,14 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
         }
     }
     if (live[1]) {
-        const MovedName& dataMoved = moved(false, true);
+        const MovedName& dataMoved = moved(false, MovedWhole);
         if (!gnKnown[1]) x[1].gnScore = field(gnScorer_, false, dataMoved, gnFactor, xReg[1]);
         scoreFullName(q, dataMoved.name, x[1]);
     } else {
         x[1].nmScore = -1.0;
     }
     if (live[0]) {
-        const MovedName& queryMovedName = moved(true, true);
+        const MovedName& queryMovedName = moved(true, MovedWhole);
         if (!gnKnown[0]) x[0].gnScore = field(gnScorer_, true, queryMovedName, gnFactor, xReg[0]);
         scoreFullName(queryMovedName.name, d, x[0]);
     } else {

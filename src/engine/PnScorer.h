@@ -235,9 +235,10 @@ private:
     double weightedName(double gn, double sn) const;
     // The `count` stems (indexes among the field's stems, ascending) of
     // `from`'s field that find the weakest partners among `to`'s stems of
-    // the same field; their number.
+    // the same field; their number. `keptBest` gets the mean of the best
+    // partners' scores of the stems left in the field (0 where none is).
     unsigned weakestStems(const PackedName& from, bool fromIsQuery, const PackedName& to, NameFieldType type,
-                          unsigned count, unsigned* chosen);
+                          unsigned count, unsigned* chosen, double& keptBest);
     // A name with its words moved (see movedTexts), packed once for the
     // name it came from: a list search moves the words of one query again
     // and again, and a name compared with many others meets the same
@@ -251,12 +252,15 @@ private:
         // Whether the regularized form was made (a pair that reads no
         // regularized forms needs none).
         bool regMade;
-        // Whether the given names were made as well; without them the name
-        // holds its surname alone, which is all a surname's score reads.
-        bool whole;
+        // The fields made (MovedGiven, MovedSurname): a field is parsed
+        // from its own text alone, and one field's score reads that field
+        // alone (a given name's variants read the surname's culture, which
+        // a field left unmade keeps).
+        unsigned fields;
     };
+    enum MovedFields : unsigned { MovedGiven = 1, MovedSurname = 2, MovedWhole = 3 };
     const MovedName& movedName(const PackedName& name, NameFieldType from, const unsigned* moving,
-                               const unsigned* places, unsigned count, bool needReg, bool needWhole = true);
+                               const unsigned* places, unsigned count, bool needReg, unsigned needFields = MovedWhole);
     // The two field texts of the name with the stems `moving` of field
     // `from` moved into the other field, the i-th to stand as its stem
     // number places[i].

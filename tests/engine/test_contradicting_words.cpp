@@ -233,10 +233,15 @@ namespace {
 
 // Names of our own making, spelt alike in places, in fields of one to three
 // words, so that their pairs contradict and score on both sides of a
-// threshold.
+// threshold. Among them a word that stands in both fields (NADIR KARIM /
+// AL NADIR against NADIR TALIB / OSMANI): a side whose words left behind
+// meet their partners while the words moved meet none, and one whose words
+// left behind meet none, whichever field it reads first.
 std::vector<std::pair<std::string, std::string>> boundedCaseNames() {
-    const std::vector<std::string> given{"OMAR", "OMAR SAMI", "OMER SAMI ADEL", "SAMI", "FARUQ OMAR", "ADEL NABIL"};
-    const std::vector<std::string> surnames{"HAMIDI", "FARUQ HAMIDI", "SAMI HAMEDI", "NABIL HAMIDI ZOREH", "HAMADI"};
+    const std::vector<std::string> given{"OMAR",       "OMAR SAMI",   "OMER SAMI ADEL", "SAMI",
+                                         "FARUQ OMAR", "ADEL NABIL",  "NADIR KARIM",    "NADIR TALIB"};
+    const std::vector<std::string> surnames{"HAMIDI", "FARUQ HAMIDI", "SAMI HAMEDI", "NABIL HAMIDI ZOREH",
+                                            "HAMADI", "AL NADIR",     "KARIM OSMANI"};
     std::vector<std::pair<std::string, std::string>> names;
     for (const std::string& g : given)
         for (const std::string& s : surnames) names.emplace_back(g, s);
@@ -545,4 +550,61 @@ TEST_F(ContradictingWords, ACrossedReadingThatContradictsAnswersAsReadInFull) {
     EXPECT_GT(crossedContradicting, 500);
     EXPECT_GT(crossedCounted, 5);
     EXPECT_GT(boundedMatched, 200);
+}
+
+TEST_F(ContradictingWords, GivenNamesMovedAloneReadTheSurnameCultureOfTheirName) {
+    // A bounded reading may make a moved name's given names without its
+    // surname; their variants still read the culture of the name's surname.
+    // ZORAN and AURELIO are variants in culture 3 only, which the query's
+    // surname alone gives: the query read with SAMI moved among its given
+    // names meets the data through the variant, and scores as the readings
+    // made whole do (bounded or not, each pair asked twice).
+    ASSERT_TRUE(engine.addVariant("ZORAN", "AURELIO", 1, 3, 0.95));
+    struct Case {
+        const char *qGn, *qSn;
+        Culture qSnCulture;
+        const char *dGn, *dSn;
+    };
+    const std::vector<Case> cases{
+        {"ZORAN", "SAMI HAMIDI", 3, "AURELIO SAMI", "HAMIDI"},
+        {"ZORAN", "SAMI HAMIDI", 0, "AURELIO SAMI", "HAMIDI"},
+        {"ZORAN NABIL", "SAMI HAMIDI", 3, "AURELIO NABIL SAMI", "HAMIDI"},
+        {"ZORAN", "FARUQ HAMIDI", 3, "AURELIO SAMI", "HAMIDI"},
+    };
+    gn.nameThreshold = sn.nameThreshold = 0.8;
+    int variantMatched = 0;
+    for (const Case& c : cases) {
+        const PackedName q = pack(c.qGn, c.qSn, 0, c.qSnCulture), d = pack(c.dGn, c.dSn, 0, 0);
+        PackedName crossed;
+        crossed.packCrossed(q);
+        ASSERT_TRUE(PnScorer::contradicts(q, d));
+        for (const bool bounded : {true, false}) {
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " culture " + std::to_string(c.qSnCulture) +
+                             " against " + c.dGn + "/" + c.dSn + (bounded ? " bounded" : "") + " round " +
+                             std::to_string(round));
+                ScoreInfo got, want;
+                bool gotReg = true, wantReg = true;
+                int gotKept = -1, wantKept = -1;
+                const bool gotMatch = plain.personMatch(q, crossed, d, q, crossed, d, false, 1.0, false,
+                                                        PnScorer::AllReadings, got, gotReg, gotKept, bounded);
+                const bool wantMatch = explained.personMatch(q, crossed, d, q, crossed, d, false, 1.0, false,
+                                                             PnScorer::AllReadings, want, wantReg, wantKept, bounded);
+                explainedLog.clear();
+                ASSERT_EQ(gotMatch, wantMatch);
+                if (!wantMatch) continue;
+                expectSameMatch(got, gotReg, gotKept, want, wantReg, wantKept);
+                variantMatched += c.qSnCulture == 3;
+            }
+        }
+    }
+    // The variant makes matches of the pairs whose query surname is of
+    // culture 3, and of none of culture 0.
+    EXPECT_GE(variantMatched, 4);
+    ScoreInfo m;
+    bool usedReg = false;
+    EXPECT_TRUE(scorer.nameMatch(pack("ZORAN", "SAMI HAMIDI", 0, 3), pack("AURELIO SAMI", "HAMIDI"), PackedName(),
+                                 PackedName(), false, 1.0, false, m, usedReg));
+    EXPECT_FALSE(scorer.nameMatch(pack("ZORAN", "SAMI HAMIDI"), pack("AURELIO SAMI", "HAMIDI"), PackedName(),
+                                  PackedName(), false, 1.0, false, m, usedReg));
 }
