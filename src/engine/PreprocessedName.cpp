@@ -132,13 +132,13 @@ void PreprocessedName::attach(const unsigned char* bytes, size_t length, PackedN
     std::string why;
     if (!locate(bytes, length, at, why)) refuseBlob(why);
     // Everything is checked, so the attaches below cannot fail half-way;
-    // the packed records were checked against their lengths by locate and
-    // are not checked again.
+    // the packed records and the original name were checked against their
+    // lengths by locate and are not checked again.
     packed.packStored(bytes + at.packedAt);
     hasReg = at.regSize > 0;
     if (hasReg) regularized.packStored(bytes + at.regAt);
     hasOrig = at.hasOrig;
-    if (hasOrig) original.pack(bytes + at.origAt, at.origSize);
+    if (hasOrig) original.packStored(bytes + at.origAt, at.origSize);
 }
 
 }  // namespace questor
