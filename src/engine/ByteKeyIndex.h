@@ -21,15 +21,13 @@ namespace questor {
 template <class Entry>
 class ByteKeyIndex {
 public:
-    // Room for `most` entries at once.
-    explicit ByteKeyIndex(size_t most) {
-        size_t slots = 8;
-        while (slots < 2 * most) slots *= 2;
-        slots_.assign(slots, Slot{0, nullptr});
-        mask_ = slots - 1;
-    }
+    // Room for `most` entries at once. The table is made by the first
+    // insert: a scorer made for one search or one compare may never meet a
+    // name that needs it.
+    explicit ByteKeyIndex(size_t most) : most_(most) {}
 
     Entry* find(std::uint64_t hash, std::string_view key) const {
+        if (size_ == 0) return nullptr;
         for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (!s.entry) return nullptr;
@@ -39,6 +37,12 @@ public:
     // An entry whose key is not in the index yet; no more than the room
     // asked for.
     void insert(std::uint64_t hash, Entry* entry) {
+        if (slots_.empty()) {
+            size_t slots = 8;
+            while (slots < 2 * most_) slots *= 2;
+            slots_.assign(slots, Slot{0, nullptr});
+            mask_ = slots - 1;
+        }
         size_t i = hash & mask_;
         while (slots_[i].entry) i = (i + 1) & mask_;
         slots_[i] = Slot{hash, entry};
@@ -62,6 +66,7 @@ public:
         --size_;
     }
     void clear() {
+        if (size_ == 0) return;
         std::fill(slots_.begin(), slots_.end(), Slot{0, nullptr});
         size_ = 0;
     }
@@ -72,6 +77,7 @@ private:
         std::uint64_t hash;
         Entry* entry;
     };
+    size_t most_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     size_t size_ = 0;

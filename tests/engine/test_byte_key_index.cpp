@@ -66,6 +66,12 @@ TEST(ByteKeyIndex, AnswersAsAnOrderedMapWhateverTheHashes) {
     };
     for (const Hashing& h : hashings) {
         SCOPED_TRACE(h.what);
+        // An index nothing went into finds nothing, cleared or not.
+        ByteKeyIndex<Entry> untouched(most);
+        EXPECT_EQ(untouched.find(h.hash(keys[0]), keys[0]), nullptr);
+        untouched.clear();
+        EXPECT_EQ(untouched.find(h.hash(keys[1]), keys[1]), nullptr);
+        EXPECT_EQ(untouched.size(), 0u);
         ByteKeyIndex<Entry> index(most);
         std::map<std::string, Entry*> want;
         std::vector<std::unique_ptr<Entry>> owned;
