@@ -189,7 +189,10 @@ void PackedName::release() {
 void PackedName::freeStore() { release(); }
 
 void PackedName::attach(const unsigned char* bytes, size_t recordSize, bool owned) {
-    release();
+    // Every field is written below: only a store of our own is let go of
+    // first (a preprocessed compare attaches four records a pair).
+    if (owns_) delete[] bytes_;
+    capacity_ = 0;
     bytes_ = bytes;
     owns_ = owned;
     size_ = recordSize;
@@ -311,25 +314,13 @@ void PackedName::packCrossed(const PackedName& from) {
         release();
         return;
     }
-    // The name text and the whole-name record stay; only which record and
-    // which token entries stand in the given-name place and which in the
-    // surname place changes, so every position still points into the same
-    // text and the record passes the same checks.
-    unsigned char buf[MaxSize];
-    const unsigned char* b = from.bytes_;
-    const size_t gnCount = b[from.gnField_ + fieldNumTokens];
-    const size_t snCount = b[from.snField_ + fieldNumTokens];
-    std::memcpy(buf, b, from.gnField_);
-    std::memcpy(buf + from.gnField_, b + from.snField_, FieldRecordSize);
-    std::memcpy(buf + from.snField_, b + from.gnField_, FieldRecordSize);
-    std::memcpy(buf + from.nameField_, b + from.nameField_, FieldRecordSize);
-    std::memcpy(buf + from.gnTokens_, b + from.snTokens_, TokenEntrySize * snCount);
-    std::memcpy(buf + from.gnTokens_ + TokenEntrySize * snCount, b + from.gnTokens_, TokenEntrySize * gnCount);
     const size_t size = from.size_;
-
+    const unsigned char* b = from.bytes_;
+    // Written straight into the store: a store of our own is written again
+    // unless `from` reads its bytes from it (a record attached to them).
     unsigned char* store;
     size_t capacity;
-    if (owns_ && capacity_ >= size) {
+    if (owns_ && capacity_ >= size && !(b < bytes_ + capacity_ && bytes_ < b + size)) {
         store = const_cast<unsigned char*>(bytes_);
         capacity = capacity_;
         owns_ = false;  // so that attach does not free it
@@ -337,7 +328,18 @@ void PackedName::packCrossed(const PackedName& from) {
         store = new unsigned char[size];
         capacity = size;
     }
-    std::memcpy(store, buf, size);
+    // The name text and the whole-name record stay; only which record and
+    // which token entries stand in the given-name place and which in the
+    // surname place changes, so every position still points into the same
+    // text and the record passes the same checks.
+    const size_t gnCount = b[from.gnField_ + fieldNumTokens];
+    const size_t snCount = b[from.snField_ + fieldNumTokens];
+    std::memcpy(store, b, from.gnField_);
+    std::memcpy(store + from.gnField_, b + from.snField_, FieldRecordSize);
+    std::memcpy(store + from.snField_, b + from.gnField_, FieldRecordSize);
+    std::memcpy(store + from.nameField_, b + from.nameField_, FieldRecordSize);
+    std::memcpy(store + from.gnTokens_, b + from.snTokens_, TokenEntrySize * snCount);
+    std::memcpy(store + from.gnTokens_ + TokenEntrySize * snCount, b + from.gnTokens_, TokenEntrySize * gnCount);
     attach(store, size, true);
     capacity_ = capacity;
 }

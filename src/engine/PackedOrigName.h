@@ -61,6 +61,13 @@ public:
     // a record that does not is refused with QLMH080E and the object keeps
     // its previous state.
     void pack(const unsigned char* bytes, size_t available);
+    // Attaches to a record of `recordSize` bytes that its caller has just
+    // checked (check) within the bytes it lies in, without checking it
+    // again. Nothing else may come this way.
+    void packStored(const unsigned char* bytes, size_t recordSize) {
+        bytes_ = bytes;
+        size_ = recordSize;
+    }
 
     size_t size() const override { return size_; }
     const unsigned char* store() const override { return bytes_; }

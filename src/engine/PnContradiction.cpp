@@ -247,6 +247,7 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
                                                unsigned needFields) {
     const std::uint64_t tables = engine_->tableChanges();
     if (tables != movedTables_) {
+        ++movedMade_;
         movedNames_.clear();
         movedOrder_.clear();
         movedRecent_[0] = movedRecent_[1] = nullptr;
@@ -260,33 +261,33 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
             break;
         }
     }
-    const auto found = entry == movedOrder_.end() ? movedNames_.find(key) : movedNames_.end();
-    if (entry != movedOrder_.end()) {
-        movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
-    } else if (found != movedNames_.end()) {
-        entry = found->second;
-        movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
-    } else if (movedNames_.size() >= MovedNamesKept) {
-        // The name asked for longest ago gives its place, its table node
-        // and its storage to this one.
-        entry = std::prev(movedOrder_.end());
-        auto node = movedNames_.extract(std::string_view(entry->from));
-        movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
-        entry->used = 0;
-        entry->from.assign(key.data(), key.size());
-        node.key() = std::string_view(entry->from);
-        movedNames_.insert(std::move(node));
-    } else {
-        entry = movedOrder_.emplace(movedOrder_.begin());
-        entry->self = entry;
-        entry->from.assign(key.data(), key.size());
-        movedNames_.emplace(std::string_view(entry->from), entry);
+    if (entry == movedOrder_.end()) {
+        const std::uint64_t hash = packedTextHash(name.store(), name.size());
+        if (MovedForms* found = movedNames_.find(hash, key)) {
+            entry = found->self;
+        } else if (movedNames_.size() >= MovedNamesKept) {
+            // The name asked for longest ago gives its place, its slot and
+            // its storage to this one.
+            entry = std::prev(movedOrder_.end());
+            movedNames_.erase(entry->hash, &*entry);
+            entry->used = 0;
+            entry->from.assign(key.data(), key.size());
+            entry->hash = hash;
+            movedNames_.insert(hash, &*entry);
+        } else {
+            entry = movedOrder_.emplace(movedOrder_.begin());
+            entry->self = entry;
+            entry->from.assign(key.data(), key.size());
+            entry->hash = hash;
+            movedNames_.insert(hash, &*entry);
+        }
     }
+    if (entry != movedOrder_.begin()) movedOrder_.splice(movedOrder_.begin(), movedOrder_, entry);
     if (movedRecent_[0] != &*entry) {
         movedRecent_[1] = movedRecent_[0];
         movedRecent_[0] = &*entry;
     }
-    // A reference into it holds until the next call.
+    // A reference into it holds until a form is made (movedMade_ counts them).
     std::vector<MovedName>& forms = entry->forms;
     uint32_t movingMask = 0;
     uint64_t placesKey = 0;
@@ -306,6 +307,7 @@ const PnScorer::MovedName& PnScorer::movedName(const PackedName& name, NameField
     }
     // Made in full in a slot past the used ones before it is kept, so that
     // a refusal keeps nothing.
+    ++movedMade_;
     if (forms.size() == entry->used) forms.emplace_back();
     MovedName& m = forms[entry->used];
     m.from = from;
@@ -356,12 +358,24 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     // The query's words moved into the field of the data's, at their places
     // (side 0); then the data's into the field of the query's (side 1).
     // Packed once for each name and reading (movedName), the regularized
-    // form only where the pair reads those; a reference movedName returns
-    // holds until its next call, so a side's name is asked for again where
-    // it is read again.
+    // form only where the pair reads those. A reference movedName returns
+    // holds until it makes another form (which may move the forms kept; a
+    // lookup alone moves none): a side's form already handed out serves
+    // again, without a lookup, where it holds what is asked for and no form
+    // was made since, and its name is asked for again otherwise.
+    struct Asked {
+        const MovedName* form = nullptr;
+        std::uint64_t made = 0;
+    };
+    Asked asked[2];
     const auto moved = [&](bool query, unsigned fields) -> const MovedName& {
-        return query ? movedName(q, queryMore, queryWords, dataWords, n, hasReg, fields)
-                     : movedName(d, dataMore, dataWords, queryWords, n, hasReg, fields);
+        Asked& a = asked[query ? 0 : 1];
+        if (a.form && a.made == movedMade_ && (a.form->fields & fields) == fields && (a.form->regMade || !hasReg))
+            return *a.form;
+        a.form = query ? &movedName(q, queryMore, queryWords, dataWords, n, hasReg, fields)
+                       : &movedName(d, dataMore, dataWords, queryWords, n, hasReg, fields);
+        a.made = movedMade_;
+        return *a.form;
     };
     // One field of the pair as a side reads it. A moved name without a
     // regularized form of its own stands as its own, as the name it came

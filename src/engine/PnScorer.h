@@ -5,9 +5,9 @@
 #include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/ByteKeyIndex.h"
 #include "engine/CompParms.h"
 #include "engine/FieldScorer.h"
 #include "engine/NameScorer.h"
@@ -349,12 +349,14 @@ private:
     // name is parsed with the engine's tables: it is made again once they
     // change (movedTables_, the engine's count of changes then).
     // An entry that makes room keeps its storage: its key's text, its
-    // table node and its forms' records are written again (a search meets
+    // slot and its forms' records are written again (a search meets
     // thousands of entries once each, and would otherwise allocate for
     // every one of them).
     static constexpr size_t MovedNamesKept = 2048;
     struct MovedForms {
         std::string from;
+        // packedTextHash of `from`, by which movedNames_ finds it.
+        std::uint64_t hash = 0;
         // The first `used` are this name's; the rest lend their records'
         // storage to the next forms made.
         std::vector<MovedName> forms;
@@ -363,9 +365,13 @@ private:
         std::list<MovedForms>::iterator self;
     };
     std::list<MovedForms> movedOrder_;
-    // Keys view the `from` of their entry in movedOrder_.
-    std::unordered_map<std::string_view, std::list<MovedForms>::iterator> movedNames_;
+    // The entries of movedOrder_ by the bytes they came from: every compare
+    // of a pair that contradicts looks its two names up.
+    ByteKeyIndex<MovedForms> movedNames_{MovedNamesKept};
     std::uint64_t movedTables_ = 0;
+    // Counts the forms movedName made (and the times it dropped them all):
+    // a form it handed out stays where it is while the count stands.
+    std::uint64_t movedMade_ = 0;
     // The two entries asked for last: a search asks for its query's entry
     // between every two candidates', which they spare a hash of the name.
     MovedForms* movedRecent_[2] = {nullptr, nullptr};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "runtime/pxexcept.h"
 
@@ -31,45 +32,52 @@ struct Layout {
     bool hasOrig = false;
 };
 
-std::string locate(const unsigned char* b, size_t length, Layout& at) {
-    if (!b || length == 0) return "empty";
-    if (b[0] != PreprocessedName::version()) return "unknown version " + std::to_string(b[0]);
-    if (length < 5) return "header cut off";
+// Whether the blob holds well-formed parts; where it does not, `why` tells
+// what is wrong (a blob that passes builds no text at all: every compare of
+// preprocessed names locates two).
+bool locate(const unsigned char* b, size_t length, Layout& at, std::string& why) {
+    const auto wrong = [&why](std::string reason) {
+        why = std::move(reason);
+        return false;
+    };
+    if (!b || length == 0) return wrong("empty");
+    if (b[0] != PreprocessedName::version()) return wrong("unknown version " + std::to_string(b[0]));
+    if (length < 5) return wrong("header cut off");
     const size_t l1 = b[4];
     at.packedAt = 5;
-    if (at.packedAt + l1 + 1 > length) return "packed name cut off";
+    if (at.packedAt + l1 + 1 > length) return wrong("packed name cut off");
     size_t recordSize = 0;
-    if (const char* why = PackedName::check(b + at.packedAt, l1, &recordSize))
-        return std::string("packed name: ") + why;
-    if (recordSize != l1) return "packed name length differs from its record";
+    if (const char* bad = PackedName::check(b + at.packedAt, l1, &recordSize))
+        return wrong(std::string("packed name: ") + bad);
+    if (recordSize != l1) return wrong("packed name length differs from its record");
     at.packedSize = l1;
 
     const size_t l2 = b[at.packedAt + l1];
     at.regAt = at.packedAt + l1 + 1;
-    if (at.regAt + l2 + 1 > length) return "regularized packed name cut off";
+    if (at.regAt + l2 + 1 > length) return wrong("regularized packed name cut off");
     // A regularized form that is the name as written, byte for byte (as
     // most are), passes as the packed name did.
     if (l2 > 0 && !(l2 == l1 && std::memcmp(b + at.regAt, b + at.packedAt, l1) == 0)) {
-        if (const char* why = PackedName::check(b + at.regAt, l2, &recordSize))
-            return std::string("regularized packed name: ") + why;
-        if (recordSize != l2) return "regularized packed name length differs from its record";
+        if (const char* bad = PackedName::check(b + at.regAt, l2, &recordSize))
+            return wrong(std::string("regularized packed name: ") + bad);
+        if (recordSize != l2) return wrong("regularized packed name length differs from its record");
     }
     at.regSize = l2;
 
     const size_t flagAt = at.regAt + l2;
     const unsigned char flag = b[flagAt];
-    if (flag > 1) return "original-name flag neither 0 nor 1";
+    if (flag > 1) return wrong("original-name flag neither 0 nor 1");
     size_t end = flagAt + 1;
     if (flag == 1) {
         at.hasOrig = true;
         at.origAt = end;
-        if (const char* why = PackedOrigName::check(b + at.origAt, length - at.origAt, &recordSize))
-            return std::string("original name: ") + why;
+        if (const char* bad = PackedOrigName::check(b + at.origAt, length - at.origAt, &recordSize))
+            return wrong(std::string("original name: ") + bad);
         at.origSize = recordSize;
         end = at.origAt + recordSize;
     }
-    if (end != length) return "bytes after its end";
-    return std::string();
+    if (end != length) return wrong("bytes after its end");
+    return true;
 }
 
 }  // namespace
@@ -113,22 +121,24 @@ PreprocessedName PreprocessedName::write(NameCategory category, Culture snCultur
 
 std::string PreprocessedName::check(const unsigned char* bytes, size_t length) {
     Layout at;
-    return locate(bytes, length, at);
+    std::string why;
+    locate(bytes, length, at, why);
+    return why;
 }
 
 void PreprocessedName::attach(const unsigned char* bytes, size_t length, PackedName& packed, PackedName& regularized,
                               bool& hasReg, PackedOrigName& original, bool& hasOrig) {
     Layout at;
-    const std::string why = locate(bytes, length, at);
-    if (!why.empty()) refuseBlob(why);
+    std::string why;
+    if (!locate(bytes, length, at, why)) refuseBlob(why);
     // Everything is checked, so the attaches below cannot fail half-way;
-    // the packed records were checked against their lengths by locate and
-    // are not checked again.
+    // the packed records and the original name were checked against their
+    // lengths by locate and are not checked again.
     packed.packStored(bytes + at.packedAt);
     hasReg = at.regSize > 0;
     if (hasReg) regularized.packStored(bytes + at.regAt);
     hasOrig = at.hasOrig;
-    if (hasOrig) original.pack(bytes + at.origAt, at.origSize);
+    if (hasOrig) original.packStored(bytes + at.origAt, at.origSize);
 }
 
 }  // namespace questor

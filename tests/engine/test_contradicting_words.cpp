@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/ByteKeyIndex.h"
 #include "engine/CompParms.h"
 #include "engine/PackedName.h"
 #include "engine/PnScorer.h"
@@ -388,6 +390,70 @@ TEST_F(ContradictingWords, MovedNamesScoreAlikeWhateverTheScorerKeptBefore) {
     // Moved, the names differ in one word of four syllables: they are not
     // all one score.
     EXPECT_NE(*std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()));
+}
+
+TEST_F(ContradictingWords, MovedNamesOfOneTextAreKeptApart) {
+    // Records of one text hash alike in the scorer's cache of moved names
+    // where the text fills whole words of eight bytes (packedTextHash reads
+    // the text, and the record's bytes after it only to fill its last
+    // word): one text parsed with a word in the given names or in the
+    // surname, and the first under other cultures (the record of a name
+    // compared under another name's cultures). Each is found by its own
+    // bytes, through more names than the cache keeps (those asked for
+    // longest ago making room among names of one hash), and scores as a
+    // scorer that met no other name scores it.
+    const char* syllables[] = {"BA", "DU", "KE", "LO", "MI", "NA", "RO", "SU", "TI", "ZE"};
+    std::vector<PackedName> data;
+    for (int n = 0; n < 600; ++n) {
+        std::string word;
+        for (int k = n, i = 0; i < 3; ++i, k /= 10) word += syllables[k % 10];
+        data.push_back(pack("OMAR", word + " NOOR"));
+        ASSERT_EQ(data.back().nameText().size(), 16u);
+        const PackedName base = data.back();
+        data.push_back(pack("OMAR " + word, "NOOR"));
+        data.emplace_back();
+        data.back().packRecultured(base, 4, 4);
+    }
+    const auto bytes = [](const PackedName& p) {
+        return std::string(reinterpret_cast<const char*>(p.store()), p.size());
+    };
+    for (size_t i = 0; i < data.size(); i += 3) {
+        const std::uint64_t h = onomix::questor::packedTextHash(data[i].store(), data[i].size());
+        for (size_t k = 1; k < 3; ++k) {
+            ASSERT_EQ(onomix::questor::packedTextHash(data[i + k].store(), data[i + k].size()), h) << i;
+            ASSERT_NE(bytes(data[i + k]), bytes(data[i])) << i;
+        }
+    }
+    // Each shape of the text contradicts one of the queries: its moved
+    // names are made and kept.
+    const PackedName queries[] = {pack("OMAR SAMI", "NOOR"), pack("OMAR", "SAMI KARIM NOOR")};
+    ASSERT_TRUE(PnScorer::contradicts(queries[0], data[0]));
+    ASSERT_TRUE(PnScorer::contradicts(queries[1], data[1]));
+    ASSERT_TRUE(PnScorer::contradicts(queries[0], data[2]));
+    const auto expectSame = [](const ScoreInfo& got, const ScoreInfo& want) {
+        EXPECT_EQ(got.nmScore, want.nmScore);
+        EXPECT_EQ(got.gnScore, want.gnScore);
+        EXPECT_EQ(got.snScore, want.snScore);
+    };
+    std::vector<ScoreInfo> first[2];
+    for (const PackedName& d : data)
+        for (int k = 0; k < 2; ++k) first[k].push_back(score(queries[k], d));
+    for (size_t i = 0; i < data.size(); ++i) {
+        // Every pair of the first 60, long since made room for, and every
+        // seventh: against a scorer of its own, and again.
+        if (i >= 60 && i % 7 != 0) continue;
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(std::to_string(i) + " query " + std::to_string(k));
+            const PackedName& q = queries[k];
+            ScoreLog freshLog;
+            PnScorer fresh(engine, gn, sn, freshLog);
+            expectSame(first[k][i], fresh.nameScore(q, data[i], q, data[i], false));
+            expectSame(score(q, data[i]), first[k][i]);
+            // The data name as the query: its own moved names under one hash.
+            PnScorer freshBack(engine, gn, sn, freshLog);
+            expectSame(score(data[i], q), freshBack.nameScore(data[i], q, data[i], q, false));
+        }
+    }
 }
 
 TEST_F(ContradictingWords, AMatchScoresAsTheExplainedReadings) {
