@@ -41,8 +41,14 @@ public:
     }
     unsigned rows() const { return rows_; }
     unsigned cols() const { return cols_; }
-    // A pair's score (its term weight already applied) and its weight.
-    void set(unsigned row, unsigned col, double score, double weight);
+    // A pair's score (its term weight already applied) and its weight. Kept
+    // inline, as resize; the bound on MaxWords lets the compiler see every
+    // store inside the matrix.
+    void set(unsigned row, unsigned col, double score, double weight) {
+        if (row >= rows_ || col >= cols_ || row >= MaxWords || col >= MaxWords) return;
+        scores_[row][col] = score;
+        weights_[row][col] = weight;
+    }
     double score(unsigned row, unsigned col) const { return scores_[row][col]; }
 
     // Pairs the words and returns the mean score of the pairs, weighted as
