@@ -142,35 +142,31 @@ bool PnScorer::alignable(const PackedName& q, const PackedName& d) { return word
 namespace {
 
 // The stems of the known fields, given names first; their number (at most
-// the tokens of two fields).
+// the tokens of two fields). Where `single` is given, single[field] takes
+// the place among them of the field's word where the field holds one token
+// and that token is its one stem, -1 where it does not.
 template <typename Word>
-unsigned collectWords(const PackedName& name, Word* out) {
+unsigned collectWords(const PackedName& name, Word* out, int* single = nullptr) {
     unsigned n = 0;
-    for (NameFieldType f : {GivenName, Surname}) {
-        if (!known(name, f)) continue;
-        const unsigned tokens = name.numTokens(f);
-        // The field's entries lie one after another: found once.
+    // Each field's record and entries are found once.
+    const auto field = [&](NameFieldType f) {
+        const unsigned char* record = name.field(f);
+        if (single) single[f] = -1;
+        if (record[PackedName::fieldState] != FIELD_KNOWN) return;
+        const unsigned tokens = record[PackedName::fieldNumTokens];
         const unsigned char* entry = name.token(f, 0);
+        if (single && tokens == 1 && record[PackedName::fieldNumStems] == 1 && entry[PackedName::tokenType] == 1)
+            single[f] = static_cast<int>(n);
         for (unsigned t = 0; t < tokens; ++t, entry += PackedName::TokenEntrySize) {
             if (entry[PackedName::tokenType] == 1) out[n++] = {f, t};
         }
-    }
+    };
+    field(GivenName);
+    field(Surname);
     return n;
 }
 
 }  // namespace
-
-double PnScorer::alignedPair(const PackedName& q, NameFieldType qField, unsigned qi, const PackedName& d,
-                             NameFieldType dField, unsigned di, double& weight, double& gate) {
-    // A pair is scored in the field the data word stands in, as the
-    // crossed reading scores the query's words in the data's fields and as
-    // the candidate index looks a query word up in each field list with
-    // that field's parameters: an initial matches where that field takes
-    // initials, variants are those of that field.
-    const bool given = dField == GivenName;
-    gate = (given ? gnParms_ : snParms_)->threshold;
-    return pairScore(given ? gnScorer_ : snScorer_, q, qField, qi, d, dField, di, weight);
-}
 
 double PnScorer::keptPairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
                                const PackedName& d, NameFieldType dField, unsigned di, double& weight) {
@@ -192,26 +188,17 @@ double PnScorer::keptPairScore(FieldScorer& scorer, const PackedName& q, NameFie
     return score;
 }
 
-bool PnScorer::boundedByField(const PackedName& q, const PackedName& d, NameFieldType field) const {
-    const auto single = [field](const PackedName& name) {
-        return known(name, field) && name.fieldByte(field, PackedName::fieldNumStems) == 1 &&
-               name.numTokens(field) == 1 && name.token(field, 0)[PackedName::tokenType] == 1;
-    };
-    if (!single(q) || !single(d)) return false;
-    // The field's matrix reads variants of other cultures as well, which may
-    // score a pair under the measure of letters the word pair takes.
-    const CompParms& parms = *(field == GivenName ? gnParms_ : snParms_);
-    return !(parms.matchVariants && PackedName::hasVariants(q.token(field, 0)) &&
-             PackedName::hasVariants(d.token(field, 0)));
-}
-
 double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target,
                               int* unpaired, int first, unsigned failing) {
     if (unpaired) *unpaired = -1;
-    const unsigned nq = collectWords(q, queryWords_);
-    const unsigned nd = collectWords(d, dataWords_);
+    int qSingle[3], dSingle[3];
+    // Where a field is said to fail, its single words are found as well.
+    const unsigned nq = collectWords(q, queryWords_, failing != 0 ? qSingle : nullptr);
+    const unsigned nd = collectWords(d, dataWords_, failing != 0 ? dSingle : nullptr);
     if (nq < 2 || nd < 2) return 0.0;
-    alignment_.reset(nq, nd);
+    // Every cell the pairing reads is scored below before it aligns: a
+    // reading given up after its first word clears none.
+    alignment_.resize(nq, nd);
     const unsigned rows = alignment_.rows(), cols = alignment_.cols();
     // The least mean of the pairs that can still reach the target, the
     // words the counts leave unpaired costing the least they can.
@@ -227,14 +214,38 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     // the best partners so far must leave the mean room to reach `need`.
     const bool queryShorter = rows <= cols;
     const unsigned outer = queryShorter ? rows : cols, inner = queryShorter ? cols : rows;
-    // A field of one word on both sides whose straight score failed: its
-    // pair fails its gate, and is scored only where the word finds a
-    // partner elsewhere (the pairing reads every score).
-    for (NameFieldType f : {GivenName, Surname})
-        if ((failing & (1u << f)) && !boundedByField(q, d, f)) failing &= ~(1u << f);
-    const auto knownToFail = [&](unsigned r, unsigned c) {
-        return failing != 0 && queryWords_[r].field == dataWords_[c].field &&
-               (failing & (1u << queryWords_[r].field));
+    // A field of one word on both sides whose straight score failed, where
+    // that score bounds its pair's from above: the pair fails its gate, and
+    // is scored only where the word finds a partner elsewhere (the pairing
+    // reads every score). Such a field holds one word on each side, so a
+    // word of the shorter name has one such pair at most: skipOuter[k] and
+    // skipInner[k], the words' places on the shorter and the longer side.
+    unsigned skips = 0, skipOuter[2], skipInner[2];
+    if (failing != 0) {
+        for (NameFieldType f : {GivenName, Surname}) {
+            if (!(failing & (1u << f)) || qSingle[f] < 0 || dSingle[f] < 0) continue;
+            // The field's matrix reads variants of other cultures as well,
+            // which may score a pair under the measure of letters the word
+            // pair takes.
+            const CompParms& parms = *(f == GivenName ? gnParms_ : snParms_);
+            if (parms.matchVariants && PackedName::hasVariants(q.token(f, 0)) &&
+                PackedName::hasVariants(d.token(f, 0)))
+                continue;
+            const unsigned o = static_cast<unsigned>(queryShorter ? qSingle[f] : dSingle[f]);
+            const unsigned i = static_cast<unsigned>(queryShorter ? dSingle[f] : qSingle[f]);
+            if (o < outer && i < inner) {
+                skipOuter[skips] = o;
+                skipInner[skips] = i;
+                ++skips;
+            }
+        }
+    }
+    // The place of the longer side's word whose pair with word o fails, -1
+    // where none does.
+    const auto skipOf = [&](unsigned o) {
+        for (unsigned k = 0; k < skips; ++k)
+            if (skipOuter[k] == o) return static_cast<int>(skipInner[k]);
+        return -1;
     };
     // One word's pairs: its best pair, whether one passes its gate and
     // whether all weigh 1.
@@ -253,23 +264,16 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
             if (!(pair < gates_[r][c])) passes = true;
             best = std::max(best, pair);
         };
-        bool skipped = false;
-        for (unsigned i = 0; i < inner; ++i) {
-            if (knownToFail(queryShorter ? o : i, queryShorter ? i : o))
-                skipped = true;
-            else
-                scorePair(i);
-        }
-        if (!passes || !skipped) return;
+        const int skip = skips != 0 ? skipOf(o) : -1;
         for (unsigned i = 0; i < inner; ++i)
-            if (knownToFail(queryShorter ? o : i, queryShorter ? i : o)) scorePair(i);
+            if (static_cast<int>(i) != skip) scorePair(i);
+        if (passes && skip >= 0) scorePair(static_cast<unsigned>(skip));
     };
     // Without a word to start from, the word of a pair known to fail: it
     // has the fewest pairs left to score.
-    if (first < 0 && failing != 0) {
-        for (unsigned o = 0; o < outer && first < 0; ++o)
-            for (unsigned i = 0; i < inner && first < 0; ++i)
-                if (knownToFail(queryShorter ? o : i, queryShorter ? i : o)) first = static_cast<int>(o);
+    if (first < 0 && skips != 0) {
+        first = static_cast<int>(skipOuter[0]);
+        if (skips > 1 && skipOuter[1] < skipOuter[0]) first = static_cast<int>(skipOuter[1]);
     }
     // A word without a partner leaves the reading at 0 wherever it comes in
     // the order; scored first, its pairs are kept for its turn, so that the
@@ -626,7 +630,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             }
         }
     }
-    if (alignable(q, d) && (moved || info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold)) &&
+    if ((moved || info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold)) && alignable(q, d) &&
         info.nmScore < alignedReach(q, d, qReg, dReg, hasReg)) {
         // As the crossed reading: explained only when it wins.
         const bool logging = log.enabled();

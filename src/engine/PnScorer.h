@@ -12,6 +12,7 @@
 #include "engine/FieldScorer.h"
 #include "engine/NameScorer.h"
 #include "engine/PackedName.h"
+#include "engine/PnFields.h"
 #include "engine/WordAlignment.h"
 #include "engine/WordPairMemo.h"
 #include "index/PnBitmapList.h"
@@ -311,14 +312,21 @@ private:
     // holds one word on both sides, that pair fails its gate here too.
     double alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target,
                         int* unpaired = nullptr, int first = -1, unsigned failing = 0);
-    // Whether the field of both names holds a single word whose pair the
-    // field's straight score bounds from above: the field's score is then
-    // that pair's, raised at most by the texts written together.
-    bool boundedByField(const PackedName& q, const PackedName& d, NameFieldType field) const;
     // One word of q against one of d, as the field d's word stands in
     // scores it; gate is that field's threshold.
+    // Kept inline: a reading that gives up after a pair or two would pay as
+    // much again for the call.
     double alignedPair(const PackedName& q, NameFieldType qField, unsigned qi, const PackedName& d,
-                       NameFieldType dField, unsigned di, double& weight, double& gate);
+                       NameFieldType dField, unsigned di, double& weight, double& gate) {
+        // A pair is scored in the field the data word stands in, as the
+        // crossed reading scores the query's words in the data's fields and
+        // as the candidate index looks a query word up in each field list
+        // with that field's parameters: an initial matches where that field
+        // takes initials, variants are those of that field.
+        const bool given = dField == pnfields::GivenName;
+        gate = (given ? gnParms_ : snParms_)->threshold;
+        return pairScore(given ? gnScorer_ : snScorer_, q, qField, qi, d, dField, di, weight);
+    }
     // Appends the aligned reading's event to the log: the pairs of the form
     // that won (alignedWords is run again on it).
     void explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info);

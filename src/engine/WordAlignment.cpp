@@ -27,12 +27,6 @@ void WordAlignment::reset(unsigned rows, unsigned cols) {
     }
 }
 
-void WordAlignment::set(unsigned row, unsigned col, double score, double weight) {
-    if (row >= rows_ || col >= cols_) return;
-    scores_[row][col] = score;
-    weights_[row][col] = weight;
-}
-
 double WordAlignment::align() {
     for (unsigned r = 0; r < rows_; ++r) rowPartner_[r] = -1;
     pairs_ = 0;

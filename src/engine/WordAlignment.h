@@ -29,10 +29,26 @@ public:
     // Starts a matrix of `rows` words (one name) by `cols` words (the
     // other), each at most MaxWords; every cell scores 0 with weight 1.
     void reset(unsigned rows, unsigned cols);
+    // Starts a matrix as reset does but leaves its cells as they were: for
+    // a caller that sets every cell before it aligns (a reading that gives
+    // up after a word or two would otherwise clear cells it never reads).
+    // Kept inline: such a reading pays little more than its pairs' scores.
+    void resize(unsigned rows, unsigned cols) {
+        rows_ = rows < MaxWords ? rows : MaxWords;
+        cols_ = cols < MaxWords ? cols : MaxWords;
+        pairs_ = 0;
+        for (unsigned r = 0; r < rows_; ++r) rowPartner_[r] = -1;
+    }
     unsigned rows() const { return rows_; }
     unsigned cols() const { return cols_; }
-    // A pair's score (its term weight already applied) and its weight.
-    void set(unsigned row, unsigned col, double score, double weight);
+    // A pair's score (its term weight already applied) and its weight. Kept
+    // inline, as resize; the bound on MaxWords lets the compiler see every
+    // store inside the matrix.
+    void set(unsigned row, unsigned col, double score, double weight) {
+        if (row >= rows_ || col >= cols_ || row >= MaxWords || col >= MaxWords) return;
+        scores_[row][col] = score;
+        weights_[row][col] = weight;
+    }
     double score(unsigned row, unsigned col) const { return scores_[row][col]; }
 
     // Pairs the words and returns the mean score of the pairs, weighted as

@@ -665,3 +665,140 @@ TEST_F(AlignedReading, RegularizedFormsThatKeepSomeWordsScoreAsWhenEveryPairIsSc
     // The table reaches the regularized run's pairing, not only its give-up.
     EXPECT_GE(regularizedWon, 2u);
 }
+
+namespace {
+
+// The fields whose straight score, plain and regularized, stays under their
+// thresholds, as the person scorer tells its aligned reading of them.
+unsigned failingFields(QuestorImpl& engine, CompParms& gn, CompParms& sn, ScoreLog& log, const PackedName& q,
+                       const PackedName& d, const PackedName& qReg, const PackedName& dReg) {
+    unsigned failing = 0;
+    for (NameFieldType field : {pnfields::GivenName, pnfields::Surname}) {
+        CompParms& parms = field == pnfields::GivenName ? gn : sn;
+        FieldScorer scorer(field, engine, parms, log);
+        const double score = std::max(scorer.fieldScore(q, d, false), scorer.fieldScore(qReg, dReg, true));
+        if (score < parms.threshold && !(parms.threshold > parms.regularizeScoreMax)) failing |= 1u << field;
+    }
+    return failing;
+}
+
+}  // namespace
+
+TEST_F(AlignedReading, FieldsThatFailScoreAsWhereNoFieldIsSaidToFailInAReusedOrFreshScorer) {
+    // The reading spares the pair of a failing field's single words until
+    // its word finds a partner elsewhere, and leaves the cells of words it
+    // never scores as the pair before left them. Whatever the fields said
+    // to fail, the target and the pairs read before, the score and the form
+    // kept must be those of a fresh scorer told of no failing field (which
+    // scores every pair), with the log on (every pair explained) and off.
+    gn.regularizeScoreMax = sn.regularizeScoreMax = 1.0;
+    struct Case {
+        const char *qGn, *qSn, *dGn, *dSn;
+        const char *qRegGn, *qRegSn, *dRegGn, *dRegSn;
+    };
+    const std::vector<Case> cases{
+        // Two words against two, one a field: unrelated, or paired across.
+        {"TAVIN", "ORLEK", "MURO", "PESCAL", "TAVIN", "ORLEK", "MURO", "PESCAL"},
+        {"TAVIN", "ORLEK", "ORLEK", "TAVIN", "TAVIN", "ORLEK", "ORLEK", "TAVIN"},
+        {"TAVIN", "ORLEK", "ORLEC", "TAVEN", "TAVIN", "ORLEK", "ORLEK", "TAVIN"},
+        {"TAVIN", "ORLEK", "PESCAL", "TAVIN", "TAVIN", "ORLEK", "ORLEK", "TAVIN"},
+        {"TAVIN", "ORLEK", "ORLEK", "MURO", "TAVEN", "ORLEK", "ORLEK", "MURO"},
+        // The regularized forms pair what the plain ones leave alone.
+        {"TAVIN", "ORLEK", "ORLAK", "TEVUN", "TAVIN", "ORLEK", "ORLEK", "TAVIN"},
+        // Three words against two: a field of two words.
+        {"TAVIN SELDA", "ORLEK", "ORLEK", "TAVIN", "TAVIN SELDA", "ORLEK", "ORLEK", "TAVIN"},
+        {"TAVIN", "ORLEK MURO", "MURO", "TAVIN", "TAVIN", "ORLEK MURO", "MURO", "TAVIN"},
+        {"TAVIN", "ORLEK", "SELDA ORLEK", "TAVIN", "TAVIN", "ORLEK", "SELDA ORLEK", "TAVIN"},
+        {"TAVIN", "ORLEK", "SELDA MURO", "PESCAL", "TAVIN", "ORLEK", "SELDA MURO", "PESCAL"},
+        // Three words against three, the data's words in the other fields.
+        {"TAVIN SELDA", "ORLEK", "ORLEK", "TAVIN SELDA", "TAVIN SELDA", "ORLEK", "ORLEK", "TAVIN SELDA"},
+        {"TAVIN SELDA", "ORLEK", "ORLEK SELDA", "TAVIN", "TAVIN SELDA", "ORLEK", "ORLEK SELDA", "TAVIN"},
+        {"TAVIN", "SELDA ORLEK", "SELDA ORLEK", "TAVIN", "TAVIN", "SELDA ORLEK", "SELDA ORLEK", "TAVEN"},
+        // Regularized forms with another number of words.
+        {"TAVIN", "ORLEK", "ORLEK", "MURO", "TAVIN MURO", "ORLEK", "ORLEK", "MURO"},
+    };
+    ScoreLog freshLog;
+    unsigned spared = 0, kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn);
+        const PackedName q = pack(c.qGn, c.qSn), d = pack(c.dGn, c.dSn);
+        const PackedName qReg = pack(c.qRegGn, c.qRegSn), dReg = pack(c.dRegGn, c.dRegSn);
+        const unsigned failing = failingFields(engine, gn, sn, log, q, d, qReg, dReg);
+        spared += failing != 0;
+        for (const bool hasReg : {false, true}) {
+            for (const double target : {0.0, 0.5, 0.8}) {
+                SCOPED_TRACE("hasReg " + std::to_string(hasReg) + " target " + std::to_string(target));
+                PnScorer fresh(engine, gn, sn, freshLog);
+                ScoreInfo wide;
+                bool wideReg = false;
+                ASSERT_TRUE(fresh.alignedReading(q, d, qReg, dReg, hasReg, wide, wideReg, target, 0));
+                // Bit 0: the log on; bit 1: which pair comes first.
+                for (const int run : {0, 1, 2, 3}) {
+                    // Another pair first: the reused scorer's cells hold the
+                    // pair's scores the other way round, or those of the
+                    // query against itself (exact where the pairs spared
+                    // score low).
+                    ScoreInfo before, got;
+                    bool beforeReg = false, gotReg = false;
+                    if (run & 2)
+                        ASSERT_TRUE(scorer.alignedReading(q, q, qReg, qReg, true, before, beforeReg, 0.0, 0));
+                    else
+                        ASSERT_TRUE(scorer.alignedReading(d, q, dReg, qReg, true, before, beforeReg, 0.0, 0));
+                    if (run & 1) log.enable();
+                    ASSERT_TRUE(scorer.alignedReading(q, d, qReg, dReg, hasReg, got, gotReg, target, failing));
+                    log.disable();
+                    log.clear();
+                    EXPECT_EQ(got.nmScore, wide.nmScore) << "run " << run;
+                    EXPECT_EQ(got.gnScore, wide.gnScore) << "run " << run;
+                    EXPECT_EQ(got.snScore, wide.snScore) << "run " << run;
+                    EXPECT_EQ(gotReg, wideReg) << "run " << run;
+                }
+                kept += target == 0.0 && wide.nmScore > 0.0 && failing != 0;
+            }
+        }
+        // The whole compare, explained and not, keeps the same scores.
+        const ScoreInfo quiet = scorer.nameScore(q, d, qReg, dReg, true);
+        log.enable();
+        const ScoreInfo explained = scorer.nameScore(q, d, qReg, dReg, true);
+        log.disable();
+        log.clear();
+        EXPECT_EQ(quiet.nmScore, explained.nmScore);
+        EXPECT_EQ(quiet.gnScore, explained.gnScore);
+        EXPECT_EQ(quiet.snScore, explained.snScore);
+    }
+    // The table reaches fields said to fail, and readings that pair whole
+    // with such a field's pair spared first.
+    EXPECT_GE(spared, 6u);
+    EXPECT_GE(kept, 2u);
+}
+
+TEST(WordAlignmentTest, AResizedMatrixAlignsTheCellsSetAfterItWhateverTheyHeldBefore) {
+    // resize keeps the cells' old contents for a caller that sets each one:
+    // the pairing must then be that of a matrix reset and set alike, though
+    // every cell held another score before.
+    const double scores[3][3] = {{0.2, 0.9, 0.4}, {0.8, 0.3, 0.7}, {0.5, 0.6, 0.1}};
+    for (unsigned rows = 2; rows <= 3; ++rows) {
+        for (unsigned cols = 2; cols <= 3; ++cols) {
+            SCOPED_TRACE(std::to_string(rows) + " by " + std::to_string(cols));
+            WordAlignment reused, fresh;
+            reused.reset(3, 3);
+            for (unsigned r = 0; r < 3; ++r)
+                for (unsigned c = 0; c < 3; ++c) reused.set(r, c, 1.0 - scores[r][c], 0.5);
+            reused.align();
+            reused.resize(rows, cols);
+            fresh.reset(rows, cols);
+            EXPECT_EQ(reused.rows(), rows);
+            EXPECT_EQ(reused.cols(), cols);
+            EXPECT_EQ(reused.pairs(), 0u);
+            for (unsigned r = 0; r < rows; ++r) EXPECT_EQ(reused.partnerOfRow(r), -1);
+            for (unsigned r = 0; r < rows; ++r)
+                for (unsigned c = 0; c < cols; ++c) {
+                    reused.set(r, c, scores[r][c], 1.0);
+                    fresh.set(r, c, scores[r][c], 1.0);
+                }
+            EXPECT_EQ(reused.align(), fresh.align());
+            EXPECT_EQ(reused.pairs(), fresh.pairs());
+            for (unsigned r = 0; r < rows; ++r) EXPECT_EQ(reused.partnerOfRow(r), fresh.partnerOfRow(r));
+        }
+    }
+}
