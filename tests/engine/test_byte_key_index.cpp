@@ -168,7 +168,7 @@ TEST(ByteKeyIndex, BytesTooShortForTheirTextAreHashedWholeAndOnlyThem) {
     };
     std::vector<std::uint64_t> hashes;
     for (const auto& c : cases) {
-        std::unique_ptr<unsigned char[]> exact(new unsigned char[c.size() + 1]);
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[c.size()]);
         std::copy(c.begin(), c.end(), exact.get());
         hashes.push_back(packedTextHash(exact.get(), c.size()));
         // The same bytes again hash alike; one byte changed does not.
