@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -33,6 +34,27 @@ std::string trimmed(const std::string& text) {
     return t;
 }
 
+// The least double above a score: the library's nextafter costs a call
+// for what one more in its bits does to a positive finite number.
+double nextAbove(double x) {
+    if (x == 0.0) return std::numeric_limits<double>::denorm_min();
+    if (!(x > 0.0) || !(x < std::numeric_limits<double>::infinity()))
+        return std::nextafter(x, std::numeric_limits<double>::infinity());
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    ++bits;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// A field score (before any factor of its reading) that tells the aligned
+// reading its pair of single words fails its gate: under the threshold,
+// which the regularized cap does not exceed (a capped score stays under a
+// threshold only where the score it capped did).
+bool fieldFails(double score, const CompParms& parms) {
+    return score < parms.threshold && !(parms.threshold > parms.regularizeScoreMax);
+}
+
 }  // namespace
 
 PnScorer::PnScorer(QuestorImpl& engine, CompParms& gn, CompParms& sn, ScoreLog& log)
@@ -48,12 +70,25 @@ void PnScorer::parmsSn(CompParms*) {}
 void PnScorer::parmsOn(CompParms*) {}
 
 bool PnScorer::exactMatch(const PackedName& q, const PackedName& d) {
-    if (!known(q, GivenName) || !known(q, Surname) || !known(d, GivenName) || !known(d, Surname)) return false;
-    const BufString qSn = fieldView(q, Surname), dSn = fieldView(d, Surname);
-    const BufString qGn = fieldView(q, GivenName), dGn = fieldView(d, GivenName);
-    if (qSn != dSn || qGn != dGn) return false;
-    return !FieldScorer::containsInitial(qSn) && !FieldScorer::containsInitial(qGn) &&
-           !FieldScorer::containsInitial(dSn) && !FieldScorer::containsInitial(dGn);
+    // Asked of every pair and of its crossed reading, most of which differ
+    // in a field's length: the records are read once and the lengths
+    // compared before the texts.
+    const unsigned char* qGn = q.field(GivenName);
+    const unsigned char* qSn = q.field(Surname);
+    const unsigned char* dGn = d.field(GivenName);
+    const unsigned char* dSn = d.field(Surname);
+    if (qGn[PackedName::fieldState] != FIELD_KNOWN || qSn[PackedName::fieldState] != FIELD_KNOWN ||
+        dGn[PackedName::fieldState] != FIELD_KNOWN || dSn[PackedName::fieldState] != FIELD_KNOWN)
+        return false;
+    const auto length = [](const unsigned char* f) {
+        return static_cast<int>(f[PackedName::fieldTextEnd]) - static_cast<int>(f[PackedName::fieldTextBeg]);
+    };
+    if (length(qSn) != length(dSn) || length(qGn) != length(dGn)) return false;
+    const BufString qSnText = fieldView(q, Surname), dSnText = fieldView(d, Surname);
+    const BufString qGnText = fieldView(q, GivenName), dGnText = fieldView(d, GivenName);
+    if (qSnText != dSnText || qGnText != dGnText) return false;
+    return !FieldScorer::containsInitial(qSnText) && !FieldScorer::containsInitial(qGnText) &&
+           !FieldScorer::containsInitial(dSnText) && !FieldScorer::containsInitial(dGnText);
 }
 
 bool PnScorer::hasKnownField(const PackedName& name) { return known(name, GivenName) || known(name, Surname); }
@@ -93,81 +128,6 @@ void PnScorer::makeCrossed(const PackedName& q, const PackedName& qReg, bool has
     }
 }
 
-double PnScorer::alignedFactor() const {
-    const double total = gnParms_->weight + snParms_->weight;
-    if (total == 0.0) return 0.0;
-    return (gnParms_->weight * gnParms_->alignedFactor + snParms_->weight * snParms_->alignedFactor) / total;
-}
-
-double PnScorer::movedWordFactor() const { return (1.0 + alignedFactor()) / 2.0; }
-
-double PnScorer::alignedBound(unsigned nq, unsigned nd) const {
-    double bound = movedWordFactor();
-    const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
-    for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0; --n) bound *= missing;
-    return bound;
-}
-
-double PnScorer::alignedReach(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                              bool hasReg) const {
-    double reach = alignedBound(wordCount(q), wordCount(d));
-    // The regularized forms may hold another number of words.
-    if (hasReg && !qReg.empty() && !dReg.empty())
-        reach = std::max(reach, alignedBound(wordCount(qReg), wordCount(dReg)));
-    return reach;
-}
-
-bool PnScorer::alignedCanMatch() const {
-    const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
-    return !(alignedFactor() < threshold);
-}
-
-double PnScorer::alignedPairThreshold() const {
-    const double factor = movedWordFactor();
-    if (!(factor > 0.0)) return 1.0;
-    return std::min(gnParms_->nameThreshold, snParms_->nameThreshold) / factor;
-}
-
-double PnScorer::alignedSecondPairThreshold() const { return std::max(0.0, 2.0 * alignedPairThreshold() - 1.0); }
-
-unsigned PnScorer::wordCount(const PackedName& name) {
-    unsigned n = 0;
-    if (known(name, GivenName)) n += name.fieldByte(GivenName, PackedName::fieldNumStems);
-    if (known(name, Surname)) n += name.fieldByte(Surname, PackedName::fieldNumStems);
-    return n;
-}
-
-bool PnScorer::alignable(const PackedName& q, const PackedName& d) { return wordCount(q) >= 2 && wordCount(d) >= 2; }
-
-namespace {
-
-// The stems of the known fields, given names first; their number (at most
-// the tokens of two fields). Where `single` is given, single[field] takes
-// the place among them of the field's word where the field holds one token
-// and that token is its one stem, -1 where it does not.
-template <typename Word>
-unsigned collectWords(const PackedName& name, Word* out, int* single = nullptr) {
-    unsigned n = 0;
-    // Each field's record and entries are found once.
-    const auto field = [&](NameFieldType f) {
-        const unsigned char* record = name.field(f);
-        if (single) single[f] = -1;
-        if (record[PackedName::fieldState] != FIELD_KNOWN) return;
-        const unsigned tokens = record[PackedName::fieldNumTokens];
-        const unsigned char* entry = name.token(f, 0);
-        if (single && tokens == 1 && record[PackedName::fieldNumStems] == 1 && entry[PackedName::tokenType] == 1)
-            single[f] = static_cast<int>(n);
-        for (unsigned t = 0; t < tokens; ++t, entry += PackedName::TokenEntrySize) {
-            if (entry[PackedName::tokenType] == 1) out[n++] = {f, t};
-        }
-    };
-    field(GivenName);
-    field(Surname);
-    return n;
-}
-
-}  // namespace
-
 double PnScorer::keptPairScore(FieldScorer& scorer, const PackedName& q, NameFieldType qField, unsigned qi,
                                const PackedName& d, NameFieldType dField, unsigned di, double& weight) {
     // An explained score logs its pairs as they are scored.
@@ -188,221 +148,9 @@ double PnScorer::keptPairScore(FieldScorer& scorer, const PackedName& q, NameFie
     return score;
 }
 
-double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target,
-                              int* unpaired, int first, unsigned failing) {
-    if (unpaired) *unpaired = -1;
-    int qSingle[3], dSingle[3];
-    // Where a field is said to fail, its single words are found as well.
-    const unsigned nq = collectWords(q, queryWords_, failing != 0 ? qSingle : nullptr);
-    const unsigned nd = collectWords(d, dataWords_, failing != 0 ? dSingle : nullptr);
-    if (nq < 2 || nd < 2) return 0.0;
-    // Every cell the pairing reads is scored below before it aligns: a
-    // reading given up after its first word clears none.
-    alignment_.resize(nq, nd);
-    const unsigned rows = alignment_.rows(), cols = alignment_.cols();
-    // The least mean of the pairs that can still reach the target, the
-    // words the counts leave unpaired costing the least they can.
-    const double factor = alignedFactor();
-    // movedWordFactor() of the factor at hand.
-    const double moved = factor > 0.0 ? (1.0 + factor) / 2.0 / factor : 1.0;
-    double need = target / moved;
-    const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
-    for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0 && need > 0.0; --n)
-        need = missing > 0.0 ? need / missing : 2.0;
-    // The words of the shorter name are scored one by one against all of
-    // the longer one's: each must find a partner that passes its gate, and
-    // the best partners so far must leave the mean room to reach `need`.
-    const bool queryShorter = rows <= cols;
-    const unsigned outer = queryShorter ? rows : cols, inner = queryShorter ? cols : rows;
-    // A field of one word on both sides whose straight score failed, where
-    // that score bounds its pair's from above: the pair fails its gate, and
-    // is scored only where the word finds a partner elsewhere (the pairing
-    // reads every score). Such a field holds one word on each side, so a
-    // word of the shorter name has one such pair at most: skipOuter[k] and
-    // skipInner[k], the words' places on the shorter and the longer side.
-    unsigned skips = 0, skipOuter[2], skipInner[2];
-    if (failing != 0) {
-        for (NameFieldType f : {GivenName, Surname}) {
-            if (!(failing & (1u << f)) || qSingle[f] < 0 || dSingle[f] < 0) continue;
-            // The field's matrix reads variants of other cultures as well,
-            // which may score a pair under the measure of letters the word
-            // pair takes.
-            const CompParms& parms = *(f == GivenName ? gnParms_ : snParms_);
-            if (parms.matchVariants && PackedName::hasVariants(q.token(f, 0)) &&
-                PackedName::hasVariants(d.token(f, 0)))
-                continue;
-            const unsigned o = static_cast<unsigned>(queryShorter ? qSingle[f] : dSingle[f]);
-            const unsigned i = static_cast<unsigned>(queryShorter ? dSingle[f] : qSingle[f]);
-            if (o < outer && i < inner) {
-                skipOuter[skips] = o;
-                skipInner[skips] = i;
-                ++skips;
-            }
-        }
-    }
-    // The place of the longer side's word whose pair with word o fails, -1
-    // where none does.
-    const auto skipOf = [&](unsigned o) {
-        for (unsigned k = 0; k < skips; ++k)
-            if (skipOuter[k] == o) return static_cast<int>(skipInner[k]);
-        return -1;
-    };
-    // One word's pairs: its best pair, whether one passes its gate and
-    // whether all weigh 1.
-    const auto scoreWord = [&](unsigned o, double& best, bool& passes, bool& unit) {
-        best = 0.0;
-        passes = false;
-        unit = true;
-        const auto scorePair = [&](unsigned i) {
-            const unsigned r = queryShorter ? o : i, c = queryShorter ? i : o;
-            const Word& qw = queryWords_[r];
-            const Word& dw = dataWords_[c];
-            double weight = 1.0;
-            const double pair = alignedPair(q, qw.field, qw.index, d, dw.field, dw.index, weight, gates_[r][c]);
-            alignment_.set(r, c, pair, weight);
-            if (weight != 1.0) unit = false;
-            if (!(pair < gates_[r][c])) passes = true;
-            best = std::max(best, pair);
-        };
-        const int skip = skips != 0 ? skipOf(o) : -1;
-        for (unsigned i = 0; i < inner; ++i)
-            if (static_cast<int>(i) != skip) scorePair(i);
-        if (passes && skip >= 0) scorePair(static_cast<unsigned>(skip));
-    };
-    // Without a word to start from, the word of a pair known to fail: it
-    // has the fewest pairs left to score.
-    if (first < 0 && skips != 0) {
-        first = static_cast<int>(skipOuter[0]);
-        if (skips > 1 && skipOuter[1] < skipOuter[0]) first = static_cast<int>(skipOuter[1]);
-    }
-    // A word without a partner leaves the reading at 0 wherever it comes in
-    // the order; scored first, its pairs are kept for its turn, so that the
-    // give-up below sees what it would in the plain order.
-    double firstBest = 0.0;
-    bool firstUnit = true;
-    const bool early = first >= 0 && static_cast<unsigned>(first) < outer;
-    if (early) {
-        bool passes = false;
-        scoreWord(static_cast<unsigned>(first), firstBest, passes, firstUnit);
-        if (!passes) {
-            if (unpaired) *unpaired = first;
-            return 0.0;
-        }
-    }
-    double bestSum = 0.0;
-    bool unitWeights = true;
-    for (unsigned o = 0; o < outer; ++o) {
-        double best = firstBest;
-        bool passes = true, unit = firstUnit;
-        if (!early || o != static_cast<unsigned>(first)) scoreWord(o, best, passes, unit);
-        if (!unit) unitWeights = false;
-        if (!passes) {
-            if (unpaired) *unpaired = static_cast<int>(o);
-            return 0.0;
-        }
-        bestSum += best;
-        // With weights of 1 the mean is the sum over the pairs; a word's
-        // pair scores at most its best.
-        if (unitWeights && need > 0.0 && (bestSum + (outer - o - 1)) / outer < need) return 0.0;
-    }
-    double score = alignment_.align();
-    // Each pair must reach the threshold of the field whose rules scored
-    // it, as each field of the straight reading must: two names that share
-    // a word or two are not brought together by the rest of their words
-    // scoring anything at all.
-    for (unsigned r = 0; r < rows; ++r) {
-        const int c = alignment_.partnerOfRow(r);
-        if (c >= 0 && alignment_.score(r, static_cast<unsigned>(c)) < gates_[r][c]) return 0.0;
-    }
-
-    // Every word left without a partner costs the missing-stem factor of
-    // the field it stands in, as a stem one field has more than the other.
-    bool dataPaired[WordAlignment::MaxWords] = {};
-    unsigned paired = 0, across = 0;
-    for (unsigned r = 0; r < nq; ++r) {
-        const int c = r < rows ? alignment_.partnerOfRow(r) : -1;
-        if (c >= 0) {
-            dataPaired[c] = true;
-            ++paired;
-            if (queryWords_[r].field != dataWords_[c].field) ++across;
-        } else
-            score *= (queryWords_[r].field == GivenName ? gnParms_ : snParms_)->missingStemFactor;
-    }
-    for (unsigned c = 0; c < nd; ++c) {
-        if (c >= cols || !dataPaired[c])
-            score *= (dataWords_[c].field == GivenName ? gnParms_ : snParms_)->missingStemFactor;
-    }
-    // Titles, affixes and qualifiers count as in the straight reading: a
-    // pair told apart by them (JR against SR) is not brought together by
-    // reading its words across the fields.
-    gnScorer_.scoreTaqs(q, d, score);
-    snScorer_.scoreTaqs(q, d, score);
-    // One word read in the other field, every other pair where it stands
-    // (a family word among the given names): the reading holds to the
-    // fields but for that word, and its factor counts half.
-    if (across == 1 && paired >= 3) score *= moved;
-    if (regularized) score = std::min(score, std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax));
-    return score;
-}
-
-bool PnScorer::alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                              bool hasReg, ScoreInfo& info, bool& usedReg, double target, unsigned failing) {
-    if (!alignable(q, d)) return false;
-    usedReg = false;
-    const double factor = alignedFactor();
-    // The score before the factor that reaches the target.
-    const double before = factor > 0.0 ? target / factor : 2.0;
-    int unpaired = -1;
-    double score = alignedWords(q, d, false, before, &unpaired, -1, failing);
-    if (hasReg && !qReg.empty() && !dReg.empty()) {
-        // The regularized forms are capped: below the cap they may still
-        // score higher.
-        const double cap = std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax);
-        if (score < cap) {
-            const double reg = alignedWords(qReg, dReg, true, std::max(before, score), nullptr, unpaired, failing);
-            if (reg > score) {
-                score = reg;
-                usedReg = true;
-            }
-        }
-    }
-    score *= factor;
-    info.nmScore = info.gnScore = info.snScore = score;
-    return true;
-}
-
-void PnScorer::explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info) {
-    ScoreLog& log = *scoreLog_;
-    log.disable();
-    const double words = alignedWords(q, d, regularized, 0.0);
-    log.enable();
-    const unsigned nq = collectWords(q, queryWords_);
-    const unsigned nd = collectWords(d, dataWords_);
-    std::string pairs, unpaired;
-    bool dataPaired[WordAlignment::MaxWords] = {};
-    for (unsigned r = 0; r < nq; ++r) {
-        const int c = r < alignment_.rows() ? alignment_.partnerOfRow(r) : -1;
-        const std::string qText = q.tokenText(queryWords_[r].field, queryWords_[r].index);
-        if (c < 0) {
-            unpaired += (unpaired.empty() ? "" : " ") + qText;
-            continue;
-        }
-        dataPaired[c] = true;
-        pairs += (pairs.empty() ? "" : " ") + qText + "/" + d.tokenText(dataWords_[c].field, dataWords_[c].index);
-    }
-    for (unsigned c = 0; c < nd; ++c) {
-        if (c < alignment_.cols() && dataPaired[c]) continue;
-        unpaired += (unpaired.empty() ? "" : " ") + d.tokenText(dataWords_[c].field, dataWords_[c].index);
-    }
-    ScoreLog::Entry e(WhyAlignedWordsId);
-    e.set(WhyPairs, pairs).set(WhyUnpaired, unpaired).set(WhyRegularized, regularized);
-    e.set(WhyScore, words).set(WhyFactor, alignedFactor()).set(WhyScoreNm, info.nmScore);
-    log.append(e);
-}
-
 bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
-                             double threshold, double nameFactor) {
+                             double threshold, double nameFactor, unsigned* failing) {
     if (exactMatch(q, d)) {
         info.gnScore = 1.0 * gnFactor;
         info.snScore = 1.0 * snFactor;
@@ -412,12 +160,16 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
         return contradictingReading(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, threshold, nameFactor);
     // The surname first: a candidate that fails on it costs no given-name
     // score.
-    info.snScore = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg) * snFactor;
+    const double sn = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg);
+    if (failing && fieldFails(sn, *snParms_)) *failing |= 1u << Surname;
+    info.snScore = sn * snFactor;
     if (info.snScore < snParms_->threshold) return false;
     // A reading whose given names could score no higher than 1 and still
     // leave the whole name under the threshold is not scored further.
     if (threshold > 0.0 && weightedName(gnFactor, info.snScore) * nameFactor < threshold) return false;
-    info.gnScore = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg) * gnFactor;
+    const double gn = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg);
+    if (failing && fieldFails(gn, *gnParms_)) *failing |= 1u << GivenName;
+    info.gnScore = gn * gnFactor;
     return !(info.gnScore < gnParms_->threshold);
 }
 
@@ -531,7 +283,9 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
     ScoreInfo info;
     // Whether the score kept read a word moved between the fields.
     bool moved = false;
-    unsigned straightFailing = 0;
+    // The pairs of single words the straight and crossed readings found to
+    // fail their gates (alignedWords).
+    unsigned failing = 0;
     ScoreLog& log = *scoreLog_;
     if (log.enabled())
         log.log(WhyComparingNamesId, LogPair(WhyQuerySn, q.fieldText(Surname)),
@@ -584,11 +338,8 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             // stays under its threshold (one under the regularized cap, which
             // lowers no score under it) tells the aligned reading that the
             // pair of its single words fails there too.
-            const auto fails = [](double score, const CompParms& p) {
-                return score < p.threshold && !(p.threshold > p.regularizeScoreMax);
-            };
-            if (fails(info.gnScore, *gnParms_)) straightFailing |= 1u << GivenName;
-            if (fails(info.snScore, *snParms_)) straightFailing |= 1u << Surname;
+            if (fieldFails(info.gnScore, *gnParms_)) failing |= FailingStraight << GivenName;
+            if (fieldFails(info.snScore, *snParms_)) failing |= FailingStraight << Surname;
         }
         if (contradicting) {
             // The fields as they stand are explained above; a word of each
@@ -610,9 +361,13 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         contradicted_ = false;
         // It counts only where it scores above the straight reading: the
         // least whole-name score above that one is its threshold.
-        const double beat = std::nextafter(info.nmScore, std::numeric_limits<double>::infinity());
-        const bool matched = readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
-                                           gnParms_->crossFactor, snParms_->crossFactor, x, xReg, beat);
+        const double beat = nextAbove(info.nmScore);
+        unsigned crossedFailing = 0;
+        const bool matched =
+            readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
+                          gnParms_->crossFactor, snParms_->crossFactor, x, xReg, beat, 1.0, &crossedFailing);
+        // The crossed reading's field f met the query's other field.
+        failing |= crossedFailing * FailingCrossed;
         if (matched) scoreFullName(crossedQuery_, d, x);
         if (logging) log.enable();
         if (matched && x.nmScore > info.nmScore) {
@@ -630,8 +385,15 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             }
         }
     }
-    if ((moved || info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold)) && alignable(q, d) &&
-        info.nmScore < alignedReach(q, d, qReg, dReg, hasReg)) {
+    // An explained compare tells its aligned reading nothing of the pairs
+    // known to fail: it scores them all, where a quiet compare must come to
+    // the same scores. An aligned reading whose forms both leave a word
+    // without a pair that can pass scores 0, which beats no score.
+    if (log.enabled()) failing = 0;
+    if ((moved || info.nmScore < std::min(gnParms_->nameThreshold, snParms_->nameThreshold)) &&
+        !(failing != 0 && alignedGivesUp(q, d, failing) &&
+          (!hasReg || qReg.empty() || dReg.empty() || alignedGivesUp(qReg, dReg, failing))) &&
+        alignable(q, d) && info.nmScore < alignedReach(q, d, qReg, dReg, hasReg)) {
         // As the crossed reading: explained only when it wins.
         const bool logging = log.enabled();
         if (logging) log.disable();
@@ -639,7 +401,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         bool aReg = false;
         // Only a score above the one kept counts: a form that cannot reach
         // it may be given up early.
-        alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore, straightFailing);
+        alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore, failing);
         if (logging) log.enable();
         if (a.nmScore > info.nmScore && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
             info = a;

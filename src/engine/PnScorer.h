@@ -152,12 +152,18 @@ public:
     // that weigh alike: the others score no more than it).
     double alignedPairThreshold() const;
     double alignedSecondPairThreshold() const;
+    // Bits of the aligned reading's `failing`, each shifted by a field of
+    // the data (GivenName, Surname): that field's straight score, or its
+    // crossed score against the query's other field, plain and regularized
+    // forms, stayed under the field's threshold (before the crossed
+    // reading's factor), a threshold the regularized cap does not exceed.
+    enum FailingField : unsigned { FailingStraight = 1, FailingCrossed = 8 };
     // The aligned reading of the pair (plain and, with hasReg, regularized
     // forms): nmScore, gnScore and snScore all take its score. False when
     // the pair is not alignable. A form that cannot reach `target` may be
     // given up early and score 0 (target 0: every form is scored whole).
-    // `failing` as for alignedWords: fields whose straight score, plain and
-    // regularized, stayed under their thresholds.
+    // `failing` as for alignedWords: fields whose straight or crossed score,
+    // plain and regularized, stayed under their thresholds.
     bool alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                         bool hasReg, ScoreInfo& info, bool& usedReg, double target = 0.0, unsigned failing = 0);
 
@@ -272,9 +278,11 @@ private:
     // first that fails its threshold (false). With a threshold above 0 a
     // reading that cannot reach it (its whole-name score times nameFactor)
     // may fail as well.
+    // With `failing`, a bit (1 << field) is added for each field scored
+    // whose score before its factor fails as alignedWords reads `failing`.
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                        bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
-                       double threshold = 0.0, double nameFactor = 1.0);
+                       double threshold = 0.0, double nameFactor = 1.0, unsigned* failing = nullptr);
     // readingFields of a pair known to contradict (no exact match then).
     bool contradictingReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                               bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
@@ -307,11 +315,17 @@ private:
     // of the shorter name (such an index) is scored before the others: a
     // word the plain forms left alone mostly finds no partner in the
     // regularized forms either.
-    // `failing` holds a bit (1 << field) for each field whose straight score,
-    // plain and regularized, stayed under its threshold: where that field
-    // holds one word on both sides, that pair fails its gate here too.
+    // `failing` holds a bit (FailingStraight << field) for each field whose
+    // straight score, plain and regularized, stayed under its threshold:
+    // where that field holds one word on both sides, that pair fails its
+    // gate here too. A bit (FailingCrossed << field) says the same of the
+    // data's field met by the query's other field, each of one word.
     double alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target,
                         int* unpaired = nullptr, int first = -1, unsigned failing = 0);
+    // Whether alignedWords of the form, told `failing`, scores 0 before it
+    // scores a pair, read from the field records alone: each name holds one
+    // word a field, and the pairs of a word of either are all known to fail.
+    bool alignedGivesUp(const PackedName& q, const PackedName& d, unsigned failing) const;
     // One word of q against one of d, as the field d's word stands in
     // scores it; gate is that field's threshold.
     // Kept inline: a reading that gives up after a pair or two would pay as

@@ -1,0 +1,370 @@
+// The aligned reading of a person pair: the words of both names paired
+// whatever field they stand in (WordAlignment), each pair scored by the
+// field its data word stands in and held to that field's threshold; with the
+// bounds that let a compare or a search spare it, and the pairs of single
+// words the straight and crossed readings found to fail.
+
+#include <algorithm>
+#include <string>
+
+#include "engine/PnFields.h"
+#include "engine/PnScorer.h"
+#include "engine/ScoreLog.h"
+
+namespace onomix {
+namespace questor {
+
+using namespace pnfields;
+
+double PnScorer::alignedFactor() const {
+    const double total = gnParms_->weight + snParms_->weight;
+    if (total == 0.0) return 0.0;
+    return (gnParms_->weight * gnParms_->alignedFactor + snParms_->weight * snParms_->alignedFactor) / total;
+}
+
+double PnScorer::movedWordFactor() const { return (1.0 + alignedFactor()) / 2.0; }
+
+double PnScorer::alignedBound(unsigned nq, unsigned nd) const {
+    double bound = movedWordFactor();
+    const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
+    for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0; --n) bound *= missing;
+    return bound;
+}
+
+double PnScorer::alignedReach(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg) const {
+    double reach = alignedBound(wordCount(q), wordCount(d));
+    // The regularized forms may hold another number of words.
+    if (hasReg && !qReg.empty() && !dReg.empty())
+        reach = std::max(reach, alignedBound(wordCount(qReg), wordCount(dReg)));
+    return reach;
+}
+
+bool PnScorer::alignedCanMatch() const {
+    const double threshold = std::min(gnParms_->nameThreshold, snParms_->nameThreshold);
+    return !(alignedFactor() < threshold);
+}
+
+double PnScorer::alignedPairThreshold() const {
+    const double factor = movedWordFactor();
+    if (!(factor > 0.0)) return 1.0;
+    return std::min(gnParms_->nameThreshold, snParms_->nameThreshold) / factor;
+}
+
+double PnScorer::alignedSecondPairThreshold() const { return std::max(0.0, 2.0 * alignedPairThreshold() - 1.0); }
+
+unsigned PnScorer::wordCount(const PackedName& name) {
+    unsigned n = 0;
+    if (known(name, GivenName)) n += name.fieldByte(GivenName, PackedName::fieldNumStems);
+    if (known(name, Surname)) n += name.fieldByte(Surname, PackedName::fieldNumStems);
+    return n;
+}
+
+bool PnScorer::alignable(const PackedName& q, const PackedName& d) { return wordCount(q) >= 2 && wordCount(d) >= 2; }
+
+namespace {
+
+// The stems of the known fields, given names first; their number (at most
+// the tokens of two fields). Where `single` is given, single[field] takes
+// the place among them of the field's word where the field holds one token
+// and that token is its one stem, -1 where it does not.
+template <typename Word>
+unsigned collectWords(const PackedName& name, Word* out, int* single = nullptr) {
+    unsigned n = 0;
+    // Each field's record and entries are found once.
+    const auto field = [&](NameFieldType f) {
+        const unsigned char* record = name.field(f);
+        if (single) single[f] = -1;
+        if (record[PackedName::fieldState] != FIELD_KNOWN) return;
+        const unsigned tokens = record[PackedName::fieldNumTokens];
+        const unsigned char* entry = name.token(f, 0);
+        if (single && tokens == 1 && record[PackedName::fieldNumStems] == 1 && entry[PackedName::tokenType] == 1)
+            single[f] = static_cast<int>(n);
+        for (unsigned t = 0; t < tokens; ++t, entry += PackedName::TokenEntrySize) {
+            if (entry[PackedName::tokenType] == 1) out[n++] = {f, t};
+        }
+    };
+    field(GivenName);
+    field(Surname);
+    return n;
+}
+
+}  // namespace
+
+bool PnScorer::alignedGivesUp(const PackedName& q, const PackedName& d, unsigned failing) const {
+    // Two words against two, every word of both paired: a word whose two
+    // pairs fail (qf and f, the fields of q's word and of d's) leaves the
+    // reading at 0. One of them is crossed, so the bits alone rule most
+    // pairs out before the records are read.
+    const auto bit = [failing](NameFieldType qf, NameFieldType f) {
+        return (failing & ((qf == f ? FailingStraight : FailingCrossed) << f)) != 0;
+    };
+    const auto alone = [](bool gg, bool gs, bool sg, bool ss) {
+        return (gg && gs) || (sg && ss) || (gg && sg) || (gs && ss);
+    };
+    if (!alone(bit(GivenName, GivenName), bit(GivenName, Surname), bit(Surname, GivenName), bit(Surname, Surname)))
+        return false;
+    // A field of one token, that token its one stem.
+    const auto single = [](const PackedName& name, NameFieldType f) {
+        const unsigned char* record = name.field(f);
+        return record[PackedName::fieldState] == FIELD_KNOWN && record[PackedName::fieldNumTokens] == 1 &&
+               record[PackedName::fieldNumStems] == 1 && name.token(f, 0)[PackedName::tokenType] == 1;
+    };
+    if (!single(q, GivenName) || !single(q, Surname) || !single(d, GivenName) || !single(d, Surname)) return false;
+    // The pairs whose bits tell, as alignedWords reads them.
+    const auto fails = [&](NameFieldType qf, NameFieldType f) {
+        if (!bit(qf, f)) return false;
+        const CompParms& parms = *(f == GivenName ? gnParms_ : snParms_);
+        return !(parms.matchVariants && PackedName::hasVariants(q.token(qf, 0)) &&
+                 PackedName::hasVariants(d.token(f, 0)));
+    };
+    return alone(fails(GivenName, GivenName), fails(GivenName, Surname), fails(Surname, GivenName),
+                 fails(Surname, Surname));
+}
+
+double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target, int* unpaired,
+                              int first, unsigned failing) {
+    if (unpaired) *unpaired = -1;
+    int qSingle[3], dSingle[3];
+    // Where a field is said to fail, its single words are found as well.
+    const unsigned nq = collectWords(q, queryWords_, failing != 0 ? qSingle : nullptr);
+    const unsigned nd = collectWords(d, dataWords_, failing != 0 ? dSingle : nullptr);
+    if (nq < 2 || nd < 2) return 0.0;
+    const unsigned rows = std::min(nq, WordAlignment::MaxWords), cols = std::min(nd, WordAlignment::MaxWords);
+    // The words of the shorter name are scored one by one against all of
+    // the longer one's: each must find a partner that passes its gate, and
+    // the best partners so far must leave the mean room to reach `need`.
+    const bool queryShorter = rows <= cols;
+    const unsigned outer = queryShorter ? rows : cols, inner = queryShorter ? cols : rows;
+    // A pair of single words known to fail its gate: of a field of one word
+    // on both sides whose straight score failed, or of a data field of one
+    // word whose crossed score failed against the query's field of one word
+    // it met there, where that score bounds its pair's from above. Such a
+    // pair is scored only where its word finds a partner elsewhere (the
+    // pairing reads every score). A word meets each field once that way, so
+    // a word has two such pairs at most: skipOuter[k] and skipInner[k], the
+    // words' places on the shorter and the longer side.
+    unsigned skips = 0, skipOuter[4], skipInner[4];
+    if (failing != 0) {
+        for (NameFieldType f : {GivenName, Surname}) {
+            for (const unsigned kind : {FailingStraight, FailingCrossed}) {
+                const NameFieldType qf = kind == FailingStraight ? f : (f == GivenName ? Surname : GivenName);
+                if (!(failing & (kind << f)) || qSingle[qf] < 0 || dSingle[f] < 0) continue;
+                // The field's matrix reads variants of other cultures as
+                // well, which may score a pair under the measure of letters
+                // the word pair takes.
+                const CompParms& parms = *(f == GivenName ? gnParms_ : snParms_);
+                if (parms.matchVariants && PackedName::hasVariants(q.token(qf, 0)) &&
+                    PackedName::hasVariants(d.token(f, 0)))
+                    continue;
+                const unsigned o = static_cast<unsigned>(queryShorter ? qSingle[qf] : dSingle[f]);
+                const unsigned i = static_cast<unsigned>(queryShorter ? dSingle[f] : qSingle[qf]);
+                if (o < outer && i < inner) {
+                    skipOuter[skips] = o;
+                    skipInner[skips] = i;
+                    ++skips;
+                }
+            }
+        }
+        // A word all of whose pairs fail leaves the reading at 0 wherever it
+        // comes in the order, as does one of the longer side where the sides
+        // are as long (every word of both is paired then): nothing is scored.
+        for (unsigned k = 0; k < skips; ++k) {
+            unsigned sameOuter = 0, sameInner = 0;
+            for (unsigned j = 0; j < skips; ++j) {
+                sameOuter += skipOuter[j] == skipOuter[k];
+                sameInner += skipInner[j] == skipInner[k];
+            }
+            if (sameOuter == inner || (outer == inner && sameInner == outer)) {
+                if (unpaired && sameOuter == inner) *unpaired = static_cast<int>(skipOuter[k]);
+                return 0.0;
+            }
+        }
+    }
+    // Every cell the pairing reads is scored below before it aligns: a
+    // reading given up after its first word clears none.
+    alignment_.resize(nq, nd);
+    // The least mean of the pairs that can still reach the target, the
+    // words the counts leave unpaired costing the least they can.
+    const double factor = alignedFactor();
+    // movedWordFactor() of the factor at hand.
+    const double moved = factor > 0.0 ? (1.0 + factor) / 2.0 / factor : 1.0;
+    double need = target / moved;
+    const double missing = std::max(gnParms_->missingStemFactor, snParms_->missingStemFactor);
+    for (unsigned n = nq > nd ? nq - nd : nd - nq; n > 0 && need > 0.0; --n)
+        need = missing > 0.0 ? need / missing : 2.0;
+    // Two words against two whose one pairing is known to fail pair by
+    // pair (two such pairs share no word: a word with two ended the reading
+    // above), scored whole (no target: the best pairs bound nothing): that
+    // pairing sums under the two data words' gates, which the other reaches
+    // where each of its pairs passes. Its pairs then take 0, unscored: the
+    // pairing stays the other, and no score of theirs is read (below).
+    const bool spareCrossing = !(need > 0.0) && rows == 2 && cols == 2 && skips == 2;
+    // One word's pairs: its best pair, whether one passes its gate and
+    // whether all weigh 1.
+    const auto scoreWord = [&](unsigned o, double& best, bool& passes, bool& unit) {
+        best = 0.0;
+        passes = false;
+        unit = true;
+        const auto scorePair = [&](unsigned i) {
+            const unsigned r = queryShorter ? o : i, c = queryShorter ? i : o;
+            const Word& qw = queryWords_[r];
+            const Word& dw = dataWords_[c];
+            double weight = 1.0;
+            const double pair = alignedPair(q, qw.field, qw.index, d, dw.field, dw.index, weight, gates_[r][c]);
+            alignment_.set(r, c, pair, weight);
+            if (weight != 1.0) unit = false;
+            if (!(pair < gates_[r][c])) passes = true;
+            best = std::max(best, pair);
+        };
+        // The places of the longer side's words whose pairs with word o
+        // fail (past inner where there are fewer).
+        unsigned spared[2] = {inner, inner}, n = 0;
+        for (unsigned k = 0; k < skips; ++k)
+            if (skipOuter[k] == o) spared[n++] = skipInner[k];
+        for (unsigned i = 0; i < inner; ++i)
+            if (i != spared[0] && i != spared[1]) scorePair(i);
+        if (passes && !spareCrossing)
+            for (unsigned k = 0; k < n; ++k) scorePair(spared[k]);
+    };
+    // Without a word to start from, the word of a pair known to fail: it
+    // has the fewest pairs left to score.
+    if (first < 0 && skips != 0) {
+        first = static_cast<int>(skipOuter[0]);
+        for (unsigned k = 1; k < skips; ++k) first = std::min(first, static_cast<int>(skipOuter[k]));
+    }
+    // A word without a partner leaves the reading at 0 wherever it comes in
+    // the order; scored first, its pairs are kept for its turn, so that the
+    // give-up below sees what it would in the plain order.
+    double firstBest = 0.0;
+    bool firstUnit = true;
+    const bool early = first >= 0 && static_cast<unsigned>(first) < outer;
+    if (early) {
+        bool passes = false;
+        scoreWord(static_cast<unsigned>(first), firstBest, passes, firstUnit);
+        if (!passes) {
+            if (unpaired) *unpaired = first;
+            return 0.0;
+        }
+    }
+    double bestSum = 0.0;
+    bool unitWeights = true;
+    for (unsigned o = 0; o < outer; ++o) {
+        double best = firstBest;
+        bool passes = true, unit = firstUnit;
+        if (!early || o != static_cast<unsigned>(first)) scoreWord(o, best, passes, unit);
+        if (!unit) unitWeights = false;
+        if (!passes) {
+            if (unpaired) *unpaired = static_cast<int>(o);
+            return 0.0;
+        }
+        bestSum += best;
+        // With weights of 1 the mean is the sum over the pairs; a word's
+        // pair scores at most its best.
+        if (unitWeights && need > 0.0 && (bestSum + (outer - o - 1)) / outer < need) return 0.0;
+    }
+    if (spareCrossing) {
+        // Every word passed: the pairs known to fail take 0, unscored.
+        for (unsigned k = 0; k < skips; ++k) {
+            const unsigned r = queryShorter ? skipOuter[k] : skipInner[k];
+            const unsigned c = queryShorter ? skipInner[k] : skipOuter[k];
+            alignment_.set(r, c, 0.0, 1.0);
+        }
+    }
+    double score = alignment_.align();
+    // Each pair must reach the threshold of the field whose rules scored
+    // it, as each field of the straight reading must: two names that share
+    // a word or two are not brought together by the rest of their words
+    // scoring anything at all.
+    for (unsigned r = 0; r < rows; ++r) {
+        const int c = alignment_.partnerOfRow(r);
+        if (c >= 0 && alignment_.score(r, static_cast<unsigned>(c)) < gates_[r][c]) return 0.0;
+    }
+
+    // Every word left without a partner costs the missing-stem factor of
+    // the field it stands in, as a stem one field has more than the other.
+    bool dataPaired[WordAlignment::MaxWords] = {};
+    unsigned paired = 0, across = 0;
+    for (unsigned r = 0; r < nq; ++r) {
+        const int c = r < rows ? alignment_.partnerOfRow(r) : -1;
+        if (c >= 0) {
+            dataPaired[c] = true;
+            ++paired;
+            if (queryWords_[r].field != dataWords_[c].field) ++across;
+        } else
+            score *= (queryWords_[r].field == GivenName ? gnParms_ : snParms_)->missingStemFactor;
+    }
+    for (unsigned c = 0; c < nd; ++c) {
+        if (c >= cols || !dataPaired[c])
+            score *= (dataWords_[c].field == GivenName ? gnParms_ : snParms_)->missingStemFactor;
+    }
+    // Titles, affixes and qualifiers count as in the straight reading: a
+    // pair told apart by them (JR against SR) is not brought together by
+    // reading its words across the fields.
+    gnScorer_.scoreTaqs(q, d, score);
+    snScorer_.scoreTaqs(q, d, score);
+    // One word read in the other field, every other pair where it stands
+    // (a family word among the given names): the reading holds to the
+    // fields but for that word, and its factor counts half.
+    if (across == 1 && paired >= 3) score *= moved;
+    if (regularized) score = std::min(score, std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax));
+    return score;
+}
+
+bool PnScorer::alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                              bool hasReg, ScoreInfo& info, bool& usedReg, double target, unsigned failing) {
+    if (!alignable(q, d)) return false;
+    usedReg = false;
+    const double factor = alignedFactor();
+    // The score before the factor that reaches the target.
+    const double before = factor > 0.0 ? target / factor : 2.0;
+    int unpaired = -1;
+    double score = alignedWords(q, d, false, before, &unpaired, -1, failing);
+    if (hasReg && !qReg.empty() && !dReg.empty()) {
+        // The regularized forms are capped: below the cap they may still
+        // score higher.
+        const double cap = std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax);
+        if (score < cap) {
+            const double reg = alignedWords(qReg, dReg, true, std::max(before, score), nullptr, unpaired, failing);
+            if (reg > score) {
+                score = reg;
+                usedReg = true;
+            }
+        }
+    }
+    score *= factor;
+    info.nmScore = info.gnScore = info.snScore = score;
+    return true;
+}
+
+void PnScorer::explainAligned(const PackedName& q, const PackedName& d, bool regularized, const ScoreInfo& info) {
+    ScoreLog& log = *scoreLog_;
+    log.disable();
+    const double words = alignedWords(q, d, regularized, 0.0);
+    log.enable();
+    const unsigned nq = collectWords(q, queryWords_);
+    const unsigned nd = collectWords(d, dataWords_);
+    std::string pairs, unpaired;
+    bool dataPaired[WordAlignment::MaxWords] = {};
+    for (unsigned r = 0; r < nq; ++r) {
+        const int c = r < alignment_.rows() ? alignment_.partnerOfRow(r) : -1;
+        const std::string qText = q.tokenText(queryWords_[r].field, queryWords_[r].index);
+        if (c < 0) {
+            unpaired += (unpaired.empty() ? "" : " ") + qText;
+            continue;
+        }
+        dataPaired[c] = true;
+        pairs += (pairs.empty() ? "" : " ") + qText + "/" + d.tokenText(dataWords_[c].field, dataWords_[c].index);
+    }
+    for (unsigned c = 0; c < nd; ++c) {
+        if (c < alignment_.cols() && dataPaired[c]) continue;
+        unpaired += (unpaired.empty() ? "" : " ") + d.tokenText(dataWords_[c].field, dataWords_[c].index);
+    }
+    ScoreLog::Entry e(WhyAlignedWordsId);
+    e.set(WhyPairs, pairs).set(WhyUnpaired, unpaired).set(WhyRegularized, regularized);
+    e.set(WhyScore, words).set(WhyFactor, alignedFactor()).set(WhyScoreNm, info.nmScore);
+    log.append(e);
+}
+
+}  // namespace questor
+}  // namespace onomix
