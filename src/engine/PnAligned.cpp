@@ -68,6 +68,13 @@ namespace {
 // the tokens of two fields). Where `single` is given, single[field] takes
 // the place among them of the field's word where the field holds one token
 // and that token is its one stem, -1 where it does not.
+// Whether a known field's record and first token entry make a field of one
+// token that is its one stem.
+bool singleStem(const unsigned char* record, const unsigned char* entry) {
+    return record[PackedName::fieldNumTokens] == 1 && record[PackedName::fieldNumStems] == 1 &&
+           entry[PackedName::tokenType] == 1;
+}
+
 template <typename Word>
 unsigned collectWords(const PackedName& name, Word* out, int* single = nullptr) {
     unsigned n = 0;
@@ -78,8 +85,7 @@ unsigned collectWords(const PackedName& name, Word* out, int* single = nullptr) 
         if (record[PackedName::fieldState] != FIELD_KNOWN) return;
         const unsigned tokens = record[PackedName::fieldNumTokens];
         const unsigned char* entry = name.token(f, 0);
-        if (single && tokens == 1 && record[PackedName::fieldNumStems] == 1 && entry[PackedName::tokenType] == 1)
-            single[f] = static_cast<int>(n);
+        if (single && singleStem(record, entry)) single[f] = static_cast<int>(n);
         for (unsigned t = 0; t < tokens; ++t, entry += PackedName::TokenEntrySize) {
             if (entry[PackedName::tokenType] == 1) out[n++] = {f, t};
         }
@@ -104,20 +110,13 @@ bool PnScorer::alignedGivesUp(const PackedName& q, const PackedName& d, unsigned
     };
     if (!alone(bit(GivenName, GivenName), bit(GivenName, Surname), bit(Surname, GivenName), bit(Surname, Surname)))
         return false;
-    // A field of one token, that token its one stem.
     const auto single = [](const PackedName& name, NameFieldType f) {
         const unsigned char* record = name.field(f);
-        return record[PackedName::fieldState] == FIELD_KNOWN && record[PackedName::fieldNumTokens] == 1 &&
-               record[PackedName::fieldNumStems] == 1 && name.token(f, 0)[PackedName::tokenType] == 1;
+        return record[PackedName::fieldState] == FIELD_KNOWN && singleStem(record, name.token(f, 0));
     };
     if (!single(q, GivenName) || !single(q, Surname) || !single(d, GivenName) || !single(d, Surname)) return false;
     // The pairs whose bits tell, as alignedWords reads them.
-    const auto fails = [&](NameFieldType qf, NameFieldType f) {
-        if (!bit(qf, f)) return false;
-        const CompParms& parms = *(f == GivenName ? gnParms_ : snParms_);
-        return !(parms.matchVariants && PackedName::hasVariants(q.token(qf, 0)) &&
-                 PackedName::hasVariants(d.token(f, 0)));
-    };
+    const auto fails = [&](NameFieldType qf, NameFieldType f) { return singlePairFails(q, qf, d, f, failing); };
     return alone(fails(GivenName, GivenName), fails(GivenName, Surname), fails(Surname, GivenName),
                  fails(Surname, Surname));
 }
@@ -149,14 +148,7 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
         for (NameFieldType f : {GivenName, Surname}) {
             for (const unsigned kind : {FailingStraight, FailingCrossed}) {
                 const NameFieldType qf = kind == FailingStraight ? f : (f == GivenName ? Surname : GivenName);
-                if (!(failing & (kind << f)) || qSingle[qf] < 0 || dSingle[f] < 0) continue;
-                // The field's matrix reads variants of other cultures as
-                // well, which may score a pair under the measure of letters
-                // the word pair takes.
-                const CompParms& parms = *(f == GivenName ? gnParms_ : snParms_);
-                if (parms.matchVariants && PackedName::hasVariants(q.token(qf, 0)) &&
-                    PackedName::hasVariants(d.token(f, 0)))
-                    continue;
+                if (qSingle[qf] < 0 || dSingle[f] < 0 || !singlePairFails(q, qf, d, f, failing)) continue;
                 const unsigned o = static_cast<unsigned>(queryShorter ? qSingle[qf] : dSingle[f]);
                 const unsigned i = static_cast<unsigned>(queryShorter ? dSingle[f] : qSingle[qf]);
                 if (o < outer && i < inner) {

@@ -326,6 +326,20 @@ private:
     // scores a pair, read from the field records alone: each name holds one
     // word a field, and the pairs of a word of either are all known to fail.
     bool alignedGivesUp(const PackedName& q, const PackedName& d, unsigned failing) const;
+    // Whether `failing` tells that the pair of q's single word of field qf
+    // and d's of field f fails its gate (a straight bit where qf is f, a
+    // crossed one where it is not): not where both words carry variants,
+    // which the field read and the pair does not.
+    // Kept inline: asked of a handful of pairs in every aligned reading.
+    bool singlePairFails(const PackedName& q, NameFieldType qf, const PackedName& d, NameFieldType f,
+                         unsigned failing) const {
+        if (!(failing & ((qf == f ? FailingStraight : FailingCrossed) << f))) return false;
+        // The field's matrix reads variants of other cultures as well, which
+        // may score a pair under the measure of letters the word pair takes.
+        const CompParms& parms = *(f == pnfields::GivenName ? gnParms_ : snParms_);
+        return !(parms.matchVariants && PackedName::hasVariants(q.token(qf, 0)) &&
+                 PackedName::hasVariants(d.token(f, 0)));
+    }
     // One word of q against one of d, as the field d's word stands in
     // scores it; gate is that field's threshold.
     // Kept inline: a reading that gives up after a pair or two would pay as
