@@ -389,11 +389,11 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
     bool xReg[2] = {false, false};
     bool live[2] = {true, true};
     bool gnKnown[2] = {false, false};
-    if (matchOnly && !logging && threshold > 0.0) {
+    if (!logging && threshold > 0.0) {
         // The reading counts only where the side kept (the higher) reaches
-        // the threshold and both its fields reach theirs. A side whose
-        // whole-name score stays under the threshold is not the side kept
-        // where the other reaches it, and where neither does the caller
+        // the threshold and (matchOnly) both its fields reach theirs. A side
+        // whose whole-name score stays under the threshold is not the side
+        // kept where the other reaches it, and where neither does the caller
         // keeps no reading of the pair: it is read no further (its bound
         // takes the fields scored so far, 1 for the others). Where every
         // side is under or fails a field, the side kept fails or stays
@@ -405,11 +405,11 @@ bool PnScorer::contradictionFields(const PackedName& q, const PackedName& d, con
             if (given) {
                 x[k].gnScore = field(gnScorer_, query, moved(query, MovedGiven), gnFactor, xReg[k]);
                 gnRead[k] = true;
-                fails[k] = fails[k] || x[k].gnScore < gnParms_->threshold;
+                fails[k] = fails[k] || (matchOnly && x[k].gnScore < gnParms_->threshold);
             } else {
                 x[k].snScore = field(snScorer_, query, moved(query, MovedSurname), snFactor, xReg[k]);
                 snRead[k] = true;
-                fails[k] = fails[k] || x[k].snScore < snParms_->threshold;
+                fails[k] = fails[k] || (matchOnly && x[k].snScore < snParms_->threshold);
             }
             live[k] = reaches(gnRead[k] ? x[k].gnScore : gnFactor, snRead[k] ? x[k].snScore : snFactor);
         };

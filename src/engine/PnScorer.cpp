@@ -278,6 +278,40 @@ bool PnScorer::personMatch(const PackedName& q, const PackedName& qCrossed, cons
     return info.nmScore >= gnParms_->nameThreshold || info.nmScore >= snParms_->nameThreshold;
 }
 
+namespace {
+
+// Whether q read crossed (its fields exchanged) may contradict d: more
+// stems than d in one field and fewer in the other. Where it cannot, the
+// crossed reading moves no word and mostly ends on its first field.
+bool crossedMayMoveWords(const PackedName& q, const PackedName& d) {
+    const auto stems = [](const PackedName& name, NameFieldType f) {
+        return static_cast<int>(name.fieldByte(f, PackedName::fieldNumStems));
+    };
+    const int gn = stems(q, Surname) - stems(d, GivenName);
+    const int sn = stems(q, GivenName) - stems(d, Surname);
+    return (gn > 0 && sn < 0) || (gn < 0 && sn > 0);
+}
+
+}  // namespace
+
+// Kept inline: nameScore reads it in two places, one of them on every pair.
+[[gnu::always_inline]] inline bool PnScorer::crossedReading(const PackedName& q, const PackedName& d,
+                                                            const PackedName& qReg, const PackedName& dReg, bool hasReg,
+                                                            double beat, ScoreInfo& x, unsigned& failing, bool& moved) {
+    makeCrossed(q, qReg, hasReg);
+    bool xReg = false;
+    contradicted_ = false;
+    unsigned crossedFailing = 0;
+    const bool matched =
+        readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
+                      gnParms_->crossFactor, snParms_->crossFactor, x, xReg, beat, 1.0, &crossedFailing);
+    // The crossed reading's field f met the query's other field.
+    failing |= crossedFailing * FailingCrossed;
+    if (matched) scoreFullName(crossedQuery_, d, x);
+    moved = contradicted_;
+    return matched;
+}
+
 ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                               bool hasReg) {
     ScoreInfo info;
@@ -286,6 +320,9 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
     // The pairs of single words the straight and crossed readings found to
     // fail their gates (alignedWords).
     unsigned failing = 0;
+    // Whether the crossed reading was read before the straight one (which
+    // then settled the two).
+    bool crossedFirst = false;
     ScoreLog& log = *scoreLog_;
     if (log.enabled())
         log.log(WhyComparingNamesId, LogPair(WhyQuerySn, q.fieldText(Surname)),
@@ -344,35 +381,54 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         if (contradicting) {
             // The fields as they stand are explained above; a word of each
             // name without a partner moves them (PnContradiction.cpp).
+            // Moving words on both sides costs the most of any reading: where
+            // the crossed reading moves none (names written in the other
+            // order mostly), a quiet compare reads it first, and where it
+            // matches, the straight reading is read only as far as it may
+            // still reach the crossed score (it counts where it scores as
+            // much or more). The scores are those of the other order.
             bool reg = false;
-            contradictionFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, reg);
             moved = true;
+            if (!log.enabled() && crossable(q, d) && !crossedMayMoveWords(q, d)) {
+                crossedFirst = true;
+                ScoreInfo x;
+                bool xMoved = false;
+                const bool xMatched = crossedReading(q, d, qReg, dReg, hasReg, nextAbove(0.0), x, failing, xMoved);
+                // (The crossed reading is tried only where the straight one
+                // stays under its bound, which its own score never exceeds.)
+                const bool bounds = xMatched && !(x.nmScore > crossedBound());
+                if (!contradictionFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, reg, false,
+                                         bounds ? x.nmScore : 0.0)) {
+                    // The straight reading stays under the crossed one.
+                    info = x;
+                    moved = xMoved;
+                } else {
+                    scoreFullName(q, d, info);
+                    if (xMatched && info.nmScore < crossedBound() && x.nmScore > info.nmScore) {
+                        info = x;
+                        moved = xMoved;
+                    }
+                }
+            } else {
+                contradictionFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, reg);
+            }
         }
     }
-    scoreFullName(q, d, info);
-    if (crossable(q, d) && info.nmScore < crossedBound()) {
+    if (!crossedFirst) scoreFullName(q, d, info);
+    if (!crossedFirst && crossable(q, d) && info.nmScore < crossedBound()) {
         // The crossed reading is scored without explaining its steps: only
         // when it wins does the explanation say what it scored.
-        makeCrossed(q, qReg, hasReg);
         const bool logging = log.enabled();
         if (logging) log.disable();
         ScoreInfo x;
-        bool xReg = false;
-        contradicted_ = false;
+        bool xMoved = false;
         // It counts only where it scores above the straight reading: the
         // least whole-name score above that one is its threshold.
-        const double beat = nextAbove(info.nmScore);
-        unsigned crossedFailing = 0;
-        const bool matched =
-            readingFields(crossedQuery_, d, hasReg && !qReg.empty() ? crossedReg_ : qReg, dReg, hasReg,
-                          gnParms_->crossFactor, snParms_->crossFactor, x, xReg, beat, 1.0, &crossedFailing);
-        // The crossed reading's field f met the query's other field.
-        failing |= crossedFailing * FailingCrossed;
-        if (matched) scoreFullName(crossedQuery_, d, x);
+        const bool matched = crossedReading(q, d, qReg, dReg, hasReg, nextAbove(info.nmScore), x, failing, xMoved);
         if (logging) log.enable();
         if (matched && x.nmScore > info.nmScore) {
             info = x;
-            moved = contradicted_;
+            moved = xMoved;
             if (logging) {
                 // Each pair as it was scored: the query's surname against the
                 // data's given name, its given name against the surname.

@@ -232,8 +232,11 @@ private:
     // neither moved reading reaches its field's threshold, or (with a
     // threshold above 0) every side fails a field's threshold or cannot
     // reach the name threshold, the reading is given up (false) and the
-    // scores are not the reading's. With a threshold above 0 each side's
-    // field of fewer word pairs is scored first.
+    // scores are not the reading's. Without matchOnly, a threshold above 0
+    // asks for them only where the whole-name score reaches it, whatever
+    // the fields score: where no side can, the reading is given up. With a
+    // threshold above 0 each side's field of fewer word pairs is scored
+    // first.
     bool contradictionFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                              bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
                              bool matchOnly = false, double threshold = 0.0, double nameFactor = 1.0);
@@ -283,6 +286,13 @@ private:
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                        bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
                        double threshold = 0.0, double nameFactor = 1.0, unsigned* failing = nullptr);
+    // The crossed reading of a compare, quiet (nameScore): true where both
+    // its fields reach their thresholds and its whole-name score reaches
+    // `beat` (the scores in x are then its own, whole-name score included);
+    // `failing` gets its crossed bits, `moved` whether it moved a word
+    // between the fields.
+    bool crossedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                        bool hasReg, double beat, ScoreInfo& x, unsigned& failing, bool& moved);
     // readingFields of a pair known to contradict (no exact match then).
     bool contradictingReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                               bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,

@@ -674,3 +674,85 @@ TEST_F(ContradictingWords, GivenNamesMovedAloneReadTheSurnameCultureOfTheirName)
     EXPECT_FALSE(scorer.nameMatch(pack("ZORAN", "SAMI HAMIDI"), pack("AURELIO SAMI", "HAMIDI"), PackedName(),
                                   PackedName(), false, 1.0, false, m, usedReg));
 }
+
+TEST_F(ContradictingWords, NamesWrittenInTheOtherOrderScoreAsReadInFull) {
+    // A name of several given names against one written the other way round
+    // (its surname where the given names stand): the straight reading moves
+    // words on both sides, the crossed one moves none. A quiet compare reads
+    // the crossed one first and the straight one only as far as it may still
+    // reach the crossed score; its scores are the explained compare's,
+    // whichever reading counts, with and without regularized forms of other
+    // spellings, under the parameters of two cultures. Among the pairs the
+    // crossed reading counts (the straight one cut short or read whole and
+    // lower), the straight one counts over a crossed reading that matched,
+    // and the crossed one matches nothing.
+    const std::vector<std::string> given{"XIAO MING", "MING HUA", "XIAO MING HUA", "MEI LING", "OMAR SAMI", "LING"};
+    const std::vector<std::string> surnames{"WANG", "ZHANG", "MING", "HAMIDI", "WANG LI"};
+    const auto respelled = [](std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"ZH", "J"}, {"X", "S"}, {"EI", "AY"}})
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        return text;
+    };
+    int otherOrder = 0, crossedCounted = 0, straightOverCrossed = 0, crossedUnmatched = 0;
+    for (const Culture culture : {Culture(0), Culture(20)}) {
+        gn = CompParms(culture, 1);
+        sn = CompParms(culture, 2);
+        // Each name as written, and the names written the other way round
+        // (as read, the surname holding the given names), some respelled.
+        std::vector<std::string> texts;
+        std::vector<PackedName> names, regs;
+        const auto add = [&](const std::string& g, const std::string& s) {
+            texts.push_back(g + "/" + s);
+            names.push_back(pack(g, s, culture, culture));
+            regs.push_back(pack(respelled(g), respelled(s), culture, culture));
+        };
+        for (const std::string& g : given)
+            for (const std::string& s : surnames) {
+                add(g, s);
+                add(s, g);
+                add(respelled(s), g);
+            }
+        for (const bool hasReg : {false, true}) {
+            for (size_t i = 0; i < names.size(); ++i) {
+                const PackedName& q = names[i];
+                const PackedName& qReg = hasReg ? regs[i] : names[i];
+                PackedName crossed, crossedReg;
+                crossed.packCrossed(q);
+                crossedReg.packCrossed(qReg);
+                for (size_t j = 0; j < names.size(); ++j) {
+                    const PackedName& d = names[j];
+                    if (!PnScorer::contradicts(q, d) || PnScorer::contradicts(crossed, d)) continue;
+                    SCOPED_TRACE(texts[i] + " against " + texts[j] + (hasReg ? " reg" : "") + " culture " +
+                                 std::to_string(culture));
+                    ++otherOrder;
+                    const PackedName& dReg = hasReg ? regs[j] : names[j];
+                    const ScoreInfo got = plain.nameScore(q, d, qReg, dReg, hasReg);
+                    const ScoreInfo want = explained.nameScore(q, d, qReg, dReg, hasReg);
+                    explainedLog.clear();
+                    EXPECT_EQ(got.nmScore, want.nmScore);
+                    EXPECT_EQ(got.gnScore, want.gnScore);
+                    EXPECT_EQ(got.snScore, want.snScore);
+                    // The crossed reading alone, read in full.
+                    ScoreInfo alone;
+                    bool aloneReg = false;
+                    int aloneKept = -1;
+                    scorer.personMatch(q, crossed, d, qReg, crossedReg, dReg, false, 1.0, hasReg, PnScorer::Crossed,
+                                       alone, aloneReg, aloneKept);
+                    if (aloneKept != PnScorer::Crossed) {
+                        ++crossedUnmatched;
+                    } else if (got.nmScore == alone.nmScore && got.gnScore == alone.gnScore &&
+                               got.snScore == alone.snScore) {
+                        ++crossedCounted;
+                    } else if (got.nmScore >= alone.nmScore) {
+                        ++straightOverCrossed;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(otherOrder, 500);
+    EXPECT_GT(crossedCounted, 50);
+    EXPECT_GT(straightOverCrossed, 10);
+    EXPECT_GT(crossedUnmatched, 100);
+}
