@@ -253,7 +253,10 @@ bool FieldScorer::variantScore(const PackedName& query, const PackedName& data, 
     const BufString q = tokenText(query, static_cast<unsigned>(queryIndex));
     const BufString d = tokenText(data, static_cast<unsigned>(dataIndex));
     score = variants_.score(q, d, fieldType_, parms_.culture);
-    if (score <= 0.0 && fieldType_ != ON_FIELD) score = otherCulturesVariantScore(query, data, q, d);
+    if (score <= 0.0 && fieldType_ != ON_FIELD) {
+        score = otherCulturesVariantScore(query, data, q, d);
+        if (score > 0.0) ++otherCultureReads_;
+    }
     if (score > 0.0) {
         if (log_.enabled())
             log_.log(WhyVariantId, LogPair(WhyQuery, q.str()), LogPair(WhyData, d.str()), LogPair(WhyScore, score));

@@ -83,6 +83,12 @@ public:
     // Clears the pair-score and weight matrices.
     void initializeScores();
 
+    // How many pairs the scorer has scored as variants of another culture
+    // than its own: a field scored between two readings of it read none
+    // where it stayed the same, and its pairs then scored as word pairs
+    // (wordScore) score theirs.
+    std::uint64_t otherCultureReads() const { return otherCultureReads_; }
+
     // The field score of the query against the data. `regularized` tells
     // that both are regularized forms: it selects the log keys and the cap.
     double fieldScore(const PackedName& query, const PackedName& data, bool regularized);
@@ -242,6 +248,7 @@ private:
     // generation count as empty, so the table is never cleared per call.
     static const unsigned DigraphSlots = 256;
     std::uint32_t digraphGeneration_;
+    std::uint64_t otherCultureReads_ = 0;
     std::uint32_t slotGeneration_[DigraphSlots];
     std::uint16_t slotDigraph_[DigraphSlots];
     int slotFirstFree_[DigraphSlots];

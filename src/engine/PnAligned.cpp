@@ -5,6 +5,8 @@
 // words the straight and crossed readings found to fail.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/PnFields.h"
@@ -97,6 +99,71 @@ unsigned collectWords(const PackedName& name, Word* out, int* single = nullptr) 
 
 }  // namespace
 
+namespace {
+
+// The token of the aligned word k of a name (the stems of its known given
+// names, then of its surname); null past its words.
+const unsigned char* alignedToken(const PackedName& name, unsigned k) {
+    for (NameFieldType f : {GivenName, Surname}) {
+        const unsigned char* record = name.field(f);
+        if (record[PackedName::fieldState] != FIELD_KNOWN) continue;
+        const unsigned tokens = record[PackedName::fieldNumTokens];
+        const unsigned char* entry = name.token(f, 0);
+        for (unsigned t = 0; t < tokens; ++t, entry += PackedName::TokenEntrySize) {
+            if (entry[PackedName::tokenType] != 1) continue;
+            if (k-- == 0) return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the aligned word k is the same word in both forms of a name: the
+// same text and flags (all a pair's score reads of it).
+bool sameWord(const PackedName& plain, const PackedName& reg, unsigned k) {
+    const unsigned char* a = alignedToken(plain, k);
+    const unsigned char* b = alignedToken(reg, k);
+    if (!a || !b) return false;
+    const char* pa = plain.text(a[PackedName::tokenTextBeg]);
+    const char* pb = reg.text(b[PackedName::tokenTextBeg]);
+    const size_t la = static_cast<size_t>(plain.text(a[PackedName::tokenTextEnd]) - pa);
+    const size_t lb = static_cast<size_t>(reg.text(b[PackedName::tokenTextEnd]) - pb);
+    return la == lb && a[PackedName::tokenHasVars] == b[PackedName::tokenHasVars] &&
+           a[PackedName::tokenIsTerm] == b[PackedName::tokenIsTerm] && std::memcmp(pa, pb, la) == 0;
+}
+
+// Whether each field holds as many stems in both forms: the aligned places
+// then stand in the same fields.
+bool sameShape(const PackedName& plain, const PackedName& reg) {
+    for (NameFieldType f : {GivenName, Surname})
+        if (plain.fieldByte(f, PackedName::fieldState) != reg.fieldByte(f, PackedName::fieldState) ||
+            plain.fieldByte(f, PackedName::fieldNumStems) != reg.fieldByte(f, PackedName::fieldNumStems))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void PnScorer::carryPairs(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                          const FailingPairs& pairs, bool queryWord, unsigned word, FailingPairs& out) {
+    out.any = false;
+    if (word >= WordAlignment::MaxWords || !sameShape(q, qReg) || !sameShape(d, dReg)) return;
+    if (!(queryWord ? sameWord(q, qReg, word) : sameWord(d, dReg, word))) return;
+    std::fill(std::begin(out.rows), std::end(out.rows), 0u);
+    if (queryWord) {
+        for (std::uint32_t bits = pairs.rows[word]; bits != 0; bits &= bits - 1) {
+            const unsigned c = static_cast<unsigned>(__builtin_ctz(bits));
+            if (sameWord(d, dReg, c)) out.rows[word] |= std::uint32_t{1} << c;
+        }
+        out.any = out.rows[word] != 0;
+    } else {
+        for (unsigned r = 0; r < WordAlignment::MaxWords; ++r) {
+            if (!(pairs.rows[r] >> word & 1u) || !sameWord(q, qReg, r)) continue;
+            out.rows[r] = std::uint32_t{1} << word;
+            out.any = true;
+        }
+    }
+}
+
 bool PnScorer::alignedGivesUp(const PackedName& q, const PackedName& d, unsigned failing) const {
     // Two words against two, every word of both paired: a word whose two
     // pairs fail (qf and f, the fields of q's word and of d's) leaves the
@@ -122,7 +189,7 @@ bool PnScorer::alignedGivesUp(const PackedName& q, const PackedName& d, unsigned
 }
 
 double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target, int* unpaired,
-                              int first, unsigned failing) {
+                              int first, unsigned failing, const FailingPairs* pairs) {
     if (unpaired) *unpaired = -1;
     int qSingle[3], dSingle[3];
     // Where a field is said to fail, its single words are found as well.
@@ -135,43 +202,54 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     // the best partners so far must leave the mean room to reach `need`.
     const bool queryShorter = rows <= cols;
     const unsigned outer = queryShorter ? rows : cols, inner = queryShorter ? cols : rows;
-    // A pair of single words known to fail its gate: of a field of one word
-    // on both sides whose straight score failed, or of a data field of one
-    // word whose crossed score failed against the query's field of one word
-    // it met there, where that score bounds its pair's from above. Such a
-    // pair is scored only where its word finds a partner elsewhere (the
-    // pairing reads every score). A word meets each field once that way, so
-    // a word has two such pairs at most: skipOuter[k] and skipInner[k], the
-    // words' places on the shorter and the longer side.
-    unsigned skips = 0, skipOuter[4], skipInner[4];
-    if (failing != 0) {
-        for (NameFieldType f : {GivenName, Surname}) {
-            for (const unsigned kind : {FailingStraight, FailingCrossed}) {
-                const NameFieldType qf = kind == FailingStraight ? f : (f == GivenName ? Surname : GivenName);
-                if (qSingle[qf] < 0 || dSingle[f] < 0 || !singlePairFails(q, qf, d, f, failing)) continue;
-                const unsigned o = static_cast<unsigned>(queryShorter ? qSingle[qf] : dSingle[f]);
-                const unsigned i = static_cast<unsigned>(queryShorter ? dSingle[f] : qSingle[qf]);
-                if (o < outer && i < inner) {
-                    skipOuter[skips] = o;
-                    skipInner[skips] = i;
-                    ++skips;
+    // Pairs known to fail their gates: of single words, of a field of one
+    // word on both sides whose straight score failed, or of a data field of
+    // one word whose crossed score failed against the query's field of one
+    // word it met there, where that score bounds its pair's from above; and
+    // the pairs a contradiction scored (`pairs`). Such a pair is scored only
+    // where its word finds a partner elsewhere (the pairing reads every
+    // score). known[o]: a bit for each word of the longer side whose pair
+    // with the shorter side's word o is known to fail.
+    std::uint32_t known[WordAlignment::MaxWords];
+    unsigned knownCount = 0;
+    if (failing != 0 || pairs) {
+        std::fill(known, known + outer, 0u);
+        const auto mark = [&](unsigned r, unsigned c) {
+            const unsigned o = queryShorter ? r : c, i = queryShorter ? c : r;
+            if (o < outer && i < inner && !(known[o] >> i & 1u)) {
+                known[o] |= std::uint32_t{1} << i;
+                ++knownCount;
+            }
+        };
+        if (failing != 0) {
+            for (NameFieldType f : {GivenName, Surname}) {
+                for (const unsigned kind : {FailingStraight, FailingCrossed}) {
+                    const NameFieldType qf = kind == FailingStraight ? f : (f == GivenName ? Surname : GivenName);
+                    if (qSingle[qf] < 0 || dSingle[f] < 0 || !singlePairFails(q, qf, d, f, failing)) continue;
+                    mark(static_cast<unsigned>(qSingle[qf]), static_cast<unsigned>(dSingle[f]));
                 }
             }
         }
+        if (pairs) {
+            for (unsigned r = 0; r < rows; ++r)
+                for (std::uint32_t bits = pairs->rows[r]; bits != 0; bits &= bits - 1)
+                    mark(r, static_cast<unsigned>(__builtin_ctz(bits)));
+        }
+    }
+    if (knownCount != 0) {
         // A word all of whose pairs fail leaves the reading at 0 wherever it
         // comes in the order, as does one of the longer side where the sides
         // are as long (every word of both is paired then): nothing is scored.
-        for (unsigned k = 0; k < skips; ++k) {
-            unsigned sameOuter = 0, sameInner = 0;
-            for (unsigned j = 0; j < skips; ++j) {
-                sameOuter += skipOuter[j] == skipOuter[k];
-                sameInner += skipInner[j] == skipInner[k];
-            }
-            if (sameOuter == inner || (outer == inner && sameInner == outer)) {
-                if (unpaired && sameOuter == inner) *unpaired = static_cast<int>(skipOuter[k]);
+        const std::uint32_t allInner = inner >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << inner) - 1;
+        std::uint32_t everyOuter = allInner;
+        for (unsigned o = 0; o < outer; ++o) {
+            if (known[o] == allInner) {
+                if (unpaired) *unpaired = static_cast<int>(o);
                 return 0.0;
             }
+            everyOuter &= known[o];
         }
+        if (outer == inner && everyOuter != 0) return 0.0;
     }
     // Every cell the pairing reads is scored below before it aligns: a
     // reading given up after its first word clears none.
@@ -191,7 +269,7 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     // pairing sums under the two data words' gates, which the other reaches
     // where each of its pairs passes. Its pairs then take 0, unscored: the
     // pairing stays the other, and no score of theirs is read (below).
-    const bool spareCrossing = !(need > 0.0) && rows == 2 && cols == 2 && skips == 2;
+    const bool spareCrossing = !(need > 0.0) && rows == 2 && cols == 2 && knownCount == 2;
     // One word's pairs: its best pair, whether one passes its gate and
     // whether all weigh 1.
     const auto scoreWord = [&](unsigned o, double& best, bool& passes, bool& unit) {
@@ -209,21 +287,27 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
             if (!(pair < gates_[r][c])) passes = true;
             best = std::max(best, pair);
         };
-        // The places of the longer side's words whose pairs with word o
-        // fail (past inner where there are fewer).
-        unsigned spared[2] = {inner, inner}, n = 0;
-        for (unsigned k = 0; k < skips; ++k)
-            if (skipOuter[k] == o) spared[n++] = skipInner[k];
+        // The longer side's words whose pairs with word o are known to fail
+        // come last, and only where another passes.
+        const std::uint32_t spared = knownCount != 0 ? known[o] : 0;
         for (unsigned i = 0; i < inner; ++i)
-            if (i != spared[0] && i != spared[1]) scorePair(i);
+            if (!(spared >> i & 1u)) scorePair(i);
         if (passes && !spareCrossing)
-            for (unsigned k = 0; k < n; ++k) scorePair(spared[k]);
+            for (std::uint32_t bits = spared; bits != 0; bits &= bits - 1)
+                scorePair(static_cast<unsigned>(__builtin_ctz(bits)));
     };
-    // Without a word to start from, the word of a pair known to fail: it
-    // has the fewest pairs left to score.
-    if (first < 0 && skips != 0) {
-        first = static_cast<int>(skipOuter[0]);
-        for (unsigned k = 1; k < skips; ++k) first = std::min(first, static_cast<int>(skipOuter[k]));
+    // Without a word to start from, the word with the most pairs known to
+    // fail: it has the fewest left to score.
+    if (first < 0 && knownCount != 0) {
+        int most = 0;
+        for (unsigned o = 0; o < outer; ++o) {
+            int n = 0;
+            for (std::uint32_t bits = known[o]; bits != 0; bits &= bits - 1) ++n;
+            if (n > most) {
+                most = n;
+                first = static_cast<int>(o);
+            }
+        }
     }
     // A word without a partner leaves the reading at 0 wherever it comes in
     // the order; scored first, its pairs are kept for its turn, so that the
@@ -257,11 +341,11 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
     }
     if (spareCrossing) {
         // Every word passed: the pairs known to fail take 0, unscored.
-        for (unsigned k = 0; k < skips; ++k) {
-            const unsigned r = queryShorter ? skipOuter[k] : skipInner[k];
-            const unsigned c = queryShorter ? skipInner[k] : skipOuter[k];
-            alignment_.set(r, c, 0.0, 1.0);
-        }
+        for (unsigned o = 0; o < outer; ++o)
+            for (std::uint32_t bits = known[o]; bits != 0; bits &= bits - 1) {
+                const unsigned i = static_cast<unsigned>(__builtin_ctz(bits));
+                alignment_.set(queryShorter ? o : i, queryShorter ? i : o, 0.0, 1.0);
+            }
     }
     double score = alignment_.align();
     // Each pair must reach the threshold of the field whose rules scored
@@ -304,20 +388,30 @@ double PnScorer::alignedWords(const PackedName& q, const PackedName& d, bool reg
 }
 
 bool PnScorer::alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                              bool hasReg, ScoreInfo& info, bool& usedReg, double target, unsigned failing) {
+                              bool hasReg, ScoreInfo& info, bool& usedReg, double target, unsigned failing,
+                              const FailingPairs* pairs) {
     if (!alignable(q, d)) return false;
     usedReg = false;
     const double factor = alignedFactor();
     // The score before the factor that reaches the target.
     const double before = factor > 0.0 ? target / factor : 2.0;
     int unpaired = -1;
-    double score = alignedWords(q, d, false, before, &unpaired, -1, failing);
+    double score = alignedWords(q, d, false, before, &unpaired, -1, failing, pairs && pairs->any ? pairs : nullptr);
     if (hasReg && !qReg.empty() && !dReg.empty()) {
         // The regularized forms are capped: below the cap they may still
         // score higher.
         const double cap = std::min(gnParms_->regularizeScoreMax, snParms_->regularizeScoreMax);
         if (score < cap) {
-            const double reg = alignedWords(qReg, dReg, true, std::max(before, score), nullptr, unpaired, failing);
+            // A pair of the plain forms known to fail fails in the
+            // regularized forms where both its words stand there unchanged:
+            // those of the word the plain forms left alone, which the
+            // regularized ones read first.
+            FailingPairs regPairs;
+            if (pairs && pairs->any && unpaired >= 0)
+                carryPairs(q, d, qReg, dReg, *pairs, wordCount(q) <= wordCount(d), static_cast<unsigned>(unpaired),
+                           regPairs);
+            const double reg = alignedWords(qReg, dReg, true, std::max(before, score), nullptr, unpaired, failing,
+                                            regPairs.any ? &regPairs : nullptr);
             if (reg > score) {
                 score = reg;
                 usedReg = true;

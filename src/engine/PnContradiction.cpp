@@ -143,6 +143,19 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
         unsigned stem;
     };
     Candidate candidates[PackedName::MaxTokens];
+    // A compare keeps the pairs that fail the field's gate for its aligned
+    // reading, which scores and gates each pair alike (the data word stands
+    // in this field).
+    const PackedName& query = fromIsQuery ? from : to;
+    const PackedName& data = fromIsQuery ? to : from;
+    const bool record = recorder_.pairs && &query == recorder_.query && &data == recorder_.data;
+    const double gate = (type == GivenName ? gnParms_ : snParms_)->threshold;
+    // The places of the field's first stems in the aligned order.
+    unsigned queryStart = 0, dataStart = 0;
+    if (record) {
+        if ((type == GivenName) == recorder_.crossed) queryStart = knownStemCount(*recorder_.original, GivenName);
+        if (type == Surname) dataStart = knownStemCount(data, GivenName);
+    }
     for (unsigned i = 0; i < nf; ++i) {
         double best = 0.0;
         for (unsigned j = 0; j < nt; ++j) {
@@ -150,6 +163,18 @@ unsigned PnScorer::weakestStems(const PackedName& from, bool fromIsQuery, const 
             const double s = fromIsQuery ? pairScore(scorer, from, type, fromStems[i], to, type, toStems[j], weight)
                                          : pairScore(scorer, to, type, toStems[j], from, type, fromStems[i], weight);
             best = std::max(best, s);
+            if (record && s < gate) {
+                const unsigned r = queryStart + (fromIsQuery ? i : j);
+                const unsigned c = dataStart + (fromIsQuery ? j : i);
+                FailingPairs& pairs = *recorder_.pairs;
+                if (r < WordAlignment::MaxWords && c < WordAlignment::MaxWords) {
+                    if (!pairs.any) {
+                        std::fill(std::begin(pairs.rows), std::end(pairs.rows), 0u);
+                        pairs.any = true;
+                    }
+                    pairs.rows[r] |= std::uint32_t{1} << c;
+                }
+            }
         }
         candidates[i] = {best, i};
     }

@@ -160,15 +160,19 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
         return contradictingReading(q, d, qReg, dReg, hasReg, gnFactor, snFactor, info, usedReg, threshold, nameFactor);
     // The surname first: a candidate that fails on it costs no given-name
     // score.
+    const std::uint64_t snOther = snScorer_.otherCultureReads();
     const double sn = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg);
-    if (failing && fieldFails(sn, *snParms_)) *failing |= 1u << Surname;
+    if (failing && fieldFails(sn, *snParms_))
+        *failing |= (snScorer_.otherCultureReads() == snOther ? 1u + OwnVariants : 1u) << Surname;
     info.snScore = sn * snFactor;
     if (info.snScore < snParms_->threshold) return false;
     // A reading whose given names could score no higher than 1 and still
     // leave the whole name under the threshold is not scored further.
     if (threshold > 0.0 && weightedName(gnFactor, info.snScore) * nameFactor < threshold) return false;
+    const std::uint64_t gnOther = gnScorer_.otherCultureReads();
     const double gn = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg);
-    if (failing && fieldFails(gn, *gnParms_)) *failing |= 1u << GivenName;
+    if (failing && fieldFails(gn, *gnParms_))
+        *failing |= (gnScorer_.otherCultureReads() == gnOther ? 1u + OwnVariants : 1u) << GivenName;
     info.gnScore = gn * gnFactor;
     return !(info.gnScore < gnParms_->threshold);
 }
@@ -297,8 +301,10 @@ bool crossedMayMoveWords(const PackedName& q, const PackedName& d) {
 // Kept inline: nameScore reads it in two places, one of them on every pair.
 [[gnu::always_inline]] inline bool PnScorer::crossedReading(const PackedName& q, const PackedName& d,
                                                             const PackedName& qReg, const PackedName& dReg, bool hasReg,
-                                                            double beat, ScoreInfo& x, unsigned& failing, bool& moved) {
+                                                            double beat, ScoreInfo& x, unsigned& failing, bool& moved,
+                                                            bool record) {
     makeCrossed(q, qReg, hasReg);
+    if (record) recordPairs(crossedQuery_, true, q, d);
     bool xReg = false;
     contradicted_ = false;
     unsigned crossedFailing = 0;
@@ -307,6 +313,7 @@ bool crossedMayMoveWords(const PackedName& q, const PackedName& d) {
                       gnParms_->crossFactor, snParms_->crossFactor, x, xReg, beat, 1.0, &crossedFailing);
     // The crossed reading's field f met the query's other field.
     failing |= crossedFailing * FailingCrossed;
+    recorder_.pairs = nullptr;
     if (matched) scoreFullName(crossedQuery_, d, x);
     moved = contradicted_;
     return matched;
@@ -323,6 +330,10 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
     // Whether the crossed reading was read before the straight one (which
     // then settled the two).
     bool crossedFirst = false;
+    // And the pairs of words the contradictions below found to fail
+    // (recorded only where no step is explained).
+    failingPairs_.any = false;
+    recorder_.pairs = nullptr;
     ScoreLog& log = *scoreLog_;
     if (log.enabled())
         log.log(WhyComparingNamesId, LogPair(WhyQuerySn, q.fieldText(Surname)),
@@ -351,6 +362,7 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         // that moves them: the fields as they stand are scored only to be
         // explained.
         const bool contradicting = contradicts(q, d);
+        const std::uint64_t gnOther = gnScorer_.otherCultureReads(), snOther = snScorer_.otherCultureReads();
         if (!contradicting || log.enabled()) {
             info.snScore = snScorer_.fieldScore(q, d, false);
             info.gnScore = gnScorer_.fieldScore(q, d, false);
@@ -375,8 +387,13 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             // stays under its threshold (one under the regularized cap, which
             // lowers no score under it) tells the aligned reading that the
             // pair of its single words fails there too.
-            if (fieldFails(info.gnScore, *gnParms_)) failing |= FailingStraight << GivenName;
-            if (fieldFails(info.snScore, *snParms_)) failing |= FailingStraight << Surname;
+            const auto bits = [](bool own) {
+                return own ? FailingStraight + FailingStraight * OwnVariants : FailingStraight;
+            };
+            if (fieldFails(info.gnScore, *gnParms_))
+                failing |= bits(gnScorer_.otherCultureReads() == gnOther) << GivenName;
+            if (fieldFails(info.snScore, *snParms_))
+                failing |= bits(snScorer_.otherCultureReads() == snOther) << Surname;
         }
         if (contradicting) {
             // The fields as they stand are explained above; a word of each
@@ -393,7 +410,9 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
                 crossedFirst = true;
                 ScoreInfo x;
                 bool xMoved = false;
-                const bool xMatched = crossedReading(q, d, qReg, dReg, hasReg, nextAbove(0.0), x, failing, xMoved);
+                const bool xMatched =
+                    crossedReading(q, d, qReg, dReg, hasReg, nextAbove(0.0), x, failing, xMoved, true);
+                recordPairs(q, false, q, d);
                 // (The crossed reading is tried only where the straight one
                 // stays under its bound, which its own score never exceeds.)
                 const bool bounds = xMatched && !(x.nmScore > crossedBound());
@@ -410,8 +429,10 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
                     }
                 }
             } else {
+                if (!log.enabled()) recordPairs(q, false, q, d);
                 contradictionFields(q, d, qReg, dReg, hasReg, 1.0, 1.0, info, reg);
             }
+            recorder_.pairs = nullptr;
         }
     }
     if (!crossedFirst) scoreFullName(q, d, info);
@@ -424,7 +445,8 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         bool xMoved = false;
         // It counts only where it scores above the straight reading: the
         // least whole-name score above that one is its threshold.
-        const bool matched = crossedReading(q, d, qReg, dReg, hasReg, nextAbove(info.nmScore), x, failing, xMoved);
+        const bool matched =
+            crossedReading(q, d, qReg, dReg, hasReg, nextAbove(info.nmScore), x, failing, xMoved, !logging);
         if (logging) log.enable();
         if (matched && x.nmScore > info.nmScore) {
             info = x;
@@ -457,7 +479,8 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
         bool aReg = false;
         // Only a score above the one kept counts: a form that cannot reach
         // it may be given up early.
-        alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore, failing);
+        alignedReading(q, d, qReg, dReg, hasReg, a, aReg, info.nmScore, failing,
+                       failingPairs_.any ? &failingPairs_ : nullptr);
         if (logging) log.enable();
         if (a.nmScore > info.nmScore && !namesakesOnly(aReg ? qReg : q, aReg ? dReg : d)) {
             info = a;

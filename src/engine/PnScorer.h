@@ -157,15 +157,29 @@ public:
     // crossed score against the query's other field, plain and regularized
     // forms, stayed under the field's threshold (before the crossed
     // reading's factor), a threshold the regularized cap does not exceed.
-    enum FailingField : unsigned { FailingStraight = 1, FailingCrossed = 8 };
+    // A kind's bit times OwnVariants says more: the field read no variant
+    // of another culture (FieldScorer::otherCultureReads), so that its pair
+    // fails even where both words carry variants.
+    enum FailingField : unsigned { FailingStraight = 1, FailingCrossed = 8, OwnVariants = 64 };
     // The aligned reading of the pair (plain and, with hasReg, regularized
     // forms): nmScore, gnScore and snScore all take its score. False when
     // the pair is not alignable. A form that cannot reach `target` may be
     // given up early and score 0 (target 0: every form is scored whole).
     // `failing` as for alignedWords: fields whose straight or crossed score,
     // plain and regularized, stayed under their thresholds.
+    // Word pairs of a compare found to fail their gates: pairs a
+    // contradiction's search for its weakest words scored (plain forms),
+    // each under the threshold of its data word's field, as the aligned
+    // reading scores and gates that pair. rows[r] holds a bit c for the
+    // query's word r and the data's word c, both in the aligned reading's
+    // order (the stems of the given names, then of the surname).
+    struct FailingPairs {
+        std::uint32_t rows[WordAlignment::MaxWords];
+        bool any = false;
+    };
     bool alignedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                        bool hasReg, ScoreInfo& info, bool& usedReg, double target = 0.0, unsigned failing = 0);
+                        bool hasReg, ScoreInfo& info, bool& usedReg, double target = 0.0, unsigned failing = 0,
+                        const FailingPairs* pairs = nullptr);
 
     // Sets info.nmScore from info.gnScore and info.snScore.
     void scoreFullName(const PackedName& q, const PackedName& d, ScoreInfo& info);
@@ -282,7 +296,9 @@ private:
     // reading that cannot reach it (its whole-name score times nameFactor)
     // may fail as well.
     // With `failing`, a bit (1 << field) is added for each field scored
-    // whose score before its factor fails as alignedWords reads `failing`.
+    // whose score before its factor fails as alignedWords reads `failing`,
+    // and (OwnVariants << field) where it read no variant of another
+    // culture.
     bool readingFields(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                        bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
                        double threshold = 0.0, double nameFactor = 1.0, unsigned* failing = nullptr);
@@ -292,7 +308,7 @@ private:
     // `failing` gets its crossed bits, `moved` whether it moved a word
     // between the fields.
     bool crossedReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
-                        bool hasReg, double beat, ScoreInfo& x, unsigned& failing, bool& moved);
+                        bool hasReg, double beat, ScoreInfo& x, unsigned& failing, bool& moved, bool record);
     // readingFields of a pair known to contradict (no exact match then).
     bool contradictingReading(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
                               bool hasReg, double gnFactor, double snFactor, ScoreInfo& info, bool& usedReg,
@@ -330,8 +346,11 @@ private:
     // where that field holds one word on both sides, that pair fails its
     // gate here too. A bit (FailingCrossed << field) says the same of the
     // data's field met by the query's other field, each of one word.
+    // `pairs`, where given, tells more pairs of these two forms known to
+    // fail (FailingPairs).
     double alignedWords(const PackedName& q, const PackedName& d, bool regularized, double target,
-                        int* unpaired = nullptr, int first = -1, unsigned failing = 0);
+                        int* unpaired = nullptr, int first = -1, unsigned failing = 0,
+                        const FailingPairs* pairs = nullptr);
     // Whether alignedWords of the form, told `failing`, scores 0 before it
     // scores a pair, read from the field records alone: each name holds one
     // word a field, and the pairs of a word of either are all known to fail.
@@ -343,7 +362,9 @@ private:
     // Kept inline: asked of a handful of pairs in every aligned reading.
     bool singlePairFails(const PackedName& q, NameFieldType qf, const PackedName& d, NameFieldType f,
                          unsigned failing) const {
-        if (!(failing & ((qf == f ? FailingStraight : FailingCrossed) << f))) return false;
+        const unsigned kind = qf == f ? FailingStraight : FailingCrossed;
+        if (!(failing & (kind << f))) return false;
+        if (failing & ((kind * OwnVariants) << f)) return true;
         // The field's matrix reads variants of other cultures as well, which
         // may score a pair under the measure of letters the word pair takes.
         const CompParms& parms = *(f == pnfields::GivenName ? gnParms_ : snParms_);
@@ -372,6 +393,30 @@ private:
     // Set by readingFields where the pair read contradicts (a word moved
     // between the fields); the aligned reading is then also tried.
     bool contradicted_ = false;
+    // Where a compare keeps the pairs weakestStems finds to fail: the forms
+    // it takes for query and data, and whether the query is the compare's
+    // query read crossed (its given names are the query's surname, whose
+    // words come after its given names in the aligned order). Inactive
+    // (pairs null) outside a quiet compare.
+    struct PairRecorder {
+        FailingPairs* pairs = nullptr;
+        const PackedName* query = nullptr;
+        const PackedName* data = nullptr;
+        const PackedName* original = nullptr;
+        bool crossed = false;
+    };
+    PairRecorder recorder_;
+    FailingPairs failingPairs_;
+    // Starts keeping the pairs of `query` and d: the compare's query
+    // `original`, or (crossed) its crossed form.
+    void recordPairs(const PackedName& query, bool crossed, const PackedName& original, const PackedName& d) {
+        recorder_ = PairRecorder{&failingPairs_, &query, &d, &original, crossed};
+    }
+    // The pairs of `pairs` (of q and d) of one word (of the query's words
+    // or the data's, by its place) whose two words the regularized forms
+    // hold unchanged at the same places: they fail there as well.
+    static void carryPairs(const PackedName& q, const PackedName& d, const PackedName& qReg, const PackedName& dReg,
+                           const FailingPairs& pairs, bool queryWord, unsigned word, FailingPairs& out);
     QuestorImpl* engine_;
     CompParms* gnParms_;
     CompParms* snParms_;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,6 +220,8 @@ TEST_F(KnownFailingPairs, AVariantOfAnotherCultureTellsNothingOfItsPair) {
         {"TAVIN", "ORLEK", "ORLEK", "TAVEN"},
         {"ORLEK", "TAVIN", "TAVEN", "ORLEK"},
         {"TAVIN", "ORLEK", "TAVEN", "MURO"},
+        {"TAVIN", "ORLEK", "TAVEN", "ORLAK"},
+        {"ORLEK", "TAVIN", "ORLAK", "TAVEN"},
     };
     unsigned variantFails = 0, alignedWins = 0;
     for (const Case& c : cases) {
@@ -247,8 +251,139 @@ TEST_F(KnownFailingPairs, AVariantOfAnotherCultureTellsNothingOfItsPair) {
             }
         }
     }
-    EXPECT_GE(variantFails, 4u);
-    EXPECT_GE(alignedWins, 3u);
+    EXPECT_GE(variantFails, 8u);
+    EXPECT_GE(alignedWins, 8u);
+}
+
+TEST_F(KnownFailingPairs, AFieldThatReadsNoOtherCultureTellsOfItsPairOfVariants) {
+    // Words that both carry variants of the field's own culture, of groups
+    // apart, scored under their letters' measure: the field reads them as
+    // the pair does, so a field of one word a side that fails, straight or
+    // crossed, tells the aligned reading that its pair fails as well: the
+    // reading gives up where a word has no pair left, and pairs across the
+    // fields without scoring the pairs where they stand; the compare scores
+    // as its readings told nothing.
+    ASSERT_TRUE(engine.addVariant("TAVIN", "SELDO", Given, 3, 0.9));
+    ASSERT_TRUE(engine.addVariant("MURAN", "PESCO", Given, 3, 0.9));
+    ASSERT_TRUE(engine.addVariant("TAVIN", "SELDO", Family, 3, 0.9));
+    ASSERT_TRUE(engine.addVariant("MURAN", "PESCO", Family, 3, 0.9));
+    const std::vector<Case> cases{
+        {"TAVIN", "ORLEK", "MURAN", "ORLEK"}, {"TAVIN", "ORLEK", "ORLEK", "MURAN"}, {"TAVIN", "ORLEK", "MURAN", "TAVIN"},
+        {"TAVIN", "MURAN", "MURAN", "TAVIN"}, {"MURAN", "TAVIN", "TAVIN", "MURAN"}, {"TAVIN", "MURAN", "MURAN", "TEVIN"},
+    };
+    unsigned ownFails = 0;
+    for (const Case& c : cases) {
+        const Names n = names(c, 3, 3);
+        for (const bool hasReg : {false, true}) {
+            SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn +
+                         (hasReg ? " with regularized forms" : ""));
+            bool alignedWon = false;
+            expectReadingsScore(n, hasReg, alignedWon);
+            // The fields of two words with variants that fail reading no
+            // variant of another culture, straight or crossed.
+            PackedName crossed;
+            crossed.packCrossed(n.q);
+            for (NameFieldType f : {Given, Family}) {
+                for (const PackedName* q : {static_cast<const PackedName*>(&n.q), static_cast<const PackedName*>(&crossed)}) {
+                    if (!PackedName::hasVariants(q->token(f, 0)) || !PackedName::hasVariants(n.d.token(f, 0))) continue;
+                    FieldScorer fs(f, engine, f == Given ? gn : sn, quiet);
+                    const std::uint64_t before = fs.otherCultureReads();
+                    ownFails += fs.fieldScore(*q, n.d, false) < (f == Given ? gn : sn).threshold &&
+                                fs.otherCultureReads() == before;
+                }
+            }
+        }
+    }
+    EXPECT_GE(ownFails, 12u);
+}
+
+TEST_F(KnownFailingPairs, PairsFoundToFailScoreAsWhereNoneIsSaid) {
+    // A contradiction's search for its weakest words scores pairs of words
+    // as the aligned reading does; the ones that fail their gates are told
+    // to the aligned reading, which spares them until their words find
+    // partners elsewhere and gives up where a word has none left. The
+    // regularized forms take those of the word the plain ones left alone
+    // where both its words stand there unchanged. Told all the pairs that
+    // fail, those of one word or of the first two, the aligned reading
+    // scores as a fresh one told nothing, at every target.
+    const std::vector<Case> cases{
+        {"TAVIN SELDA", "ORLEK", "MURO", "PESCAL"},
+        {"TAVIN SELDA", "ORLEK", "SELDA", "ORLEK TAVIN"},
+        {"TAVIN SELDA", "ORLEK", "SELDO", "ORLAK TEVIN"},
+        {"TAVIN", "ORLEK SELDA", "ORLEK MURO", "TAVIN"},
+        {"TAVIN", "ORLEK", "ORLEK", "TAVIN"},
+        {"TAVIN", "ORLEK", "ORLEC", "TAVEN"},
+        {"TAVIN SELDA MURO", "ORLEK", "MURO SELDA", "TAVIN ORLEK"},
+        // Regularized forms that pair what the plain ones leave apart: the
+        // plain pairs that fail tell nothing of the words respelled.
+        {"TAVIN", "ORLEK", "QUARD", "MURO", "TAVIN", "ORLEK", "ORLEK", "TAVIN"},
+        {"TAVIN SELDA", "ORLEK", "QUARD", "MURO SELDA", "TAVIN SELDA", "ORLEK", "TAVIN", "ORLEK SELDA"},
+        {"QUARD SELDA", "ORLEK", "TAVIN", "MURO SELDA", "TAVIN SELDA", "ORLEK", "TAVIN", "ORLEK SELDA"},
+        {"TAVIN", "ORLEK MURO", "PESCAL", "TAVIN", "TAVIN", "ORLEK MURO", "ORLEK", "TAVIN"},
+    };
+    // The words of a name in the aligned order: the stems of its given
+    // names, then of its surname.
+    const auto words = [](const PackedName& name) {
+        std::vector<std::pair<NameFieldType, unsigned>> out;
+        for (NameFieldType f : {Given, Family})
+            for (unsigned t = 0; t < name.numTokens(f); ++t)
+                if (name.token(f, t)[PackedName::tokenType] == 1) out.emplace_back(f, t);
+        return out;
+    };
+    unsigned told = 0, wins = 0, regWins = 0;
+    for (const Case& c : cases) {
+        const Names n = names(c);
+        const auto qw = words(n.q), dw = words(n.d);
+        // Every plain pair that fails its gate, as the aligned reading
+        // scores and gates it (in the data word's field).
+        PnScorer::FailingPairs all;
+        std::fill(std::begin(all.rows), std::end(all.rows), 0u);
+        for (unsigned r = 0; r < qw.size(); ++r)
+            for (unsigned k = 0; k < dw.size(); ++k) {
+                const NameFieldType f = dw[k].first;
+                FieldScorer fs(f, engine, f == Given ? gn : sn, quiet);
+                double weight = 1.0;
+                if (fs.wordScore(n.q, qw[r].first, qw[r].second, n.d, f, dw[k].second, weight) <
+                    (f == Given ? gn : sn).threshold)
+                    all.rows[r] |= 1u << k;
+            }
+        all.any = true;
+        std::vector<PnScorer::FailingPairs> sets{all};
+        for (unsigned r = 0; r < qw.size(); ++r) {
+            PnScorer::FailingPairs one = all;
+            for (unsigned o = 0; o < qw.size(); ++o)
+                if (o != r) one.rows[o] = 0;
+            sets.push_back(one);
+        }
+        PnScorer::FailingPairs firstTwo = all;
+        for (unsigned r = 0; r < qw.size(); ++r) firstTwo.rows[r] &= 3u;
+        sets.push_back(firstTwo);
+        for (const bool hasReg : {false, true}) {
+            for (const double target : {0.0, 0.5, 0.8}) {
+                SCOPED_TRACE(std::string(c.qGn) + "/" + c.qSn + " against " + c.dGn + "/" + c.dSn + " hasReg " +
+                             std::to_string(hasReg) + " target " + std::to_string(target));
+                PnScorer fresh(engine, gn, sn, quiet);
+                ScoreInfo want;
+                bool wantReg = false;
+                ASSERT_TRUE(fresh.alignedReading(n.q, n.d, n.qReg, n.dReg, hasReg, want, wantReg, target, 0));
+                wins += target == 0.0 && want.nmScore > 0.0;
+                regWins += target == 0.0 && wantReg;
+                for (const PnScorer::FailingPairs& pairs : sets) {
+                    ScoreInfo got;
+                    bool gotReg = false;
+                    ASSERT_TRUE(scorer.alignedReading(n.q, n.d, n.qReg, n.dReg, hasReg, got, gotReg, target, 0, &pairs));
+                    EXPECT_EQ(got.nmScore, want.nmScore);
+                    EXPECT_EQ(gotReg, wantReg);
+                    told += pairs.rows[0] != 0;
+                }
+            }
+        }
+    }
+    // Readings told of pairs, aligned readings that pair whole, and among
+    // them regularized ones that pair words the plain forms leave apart.
+    EXPECT_GE(told, 100u);
+    EXPECT_GE(wins, 8u);
+    EXPECT_GE(regWins, 3u);
 }
 
 TEST_F(KnownFailingPairs, PairsSaidToFailStraightOrCrossedScoreAsWhereNoneIsSaid) {
