@@ -530,6 +530,19 @@ TEST_F(ContradictingWords, ACompareScoresAsTheExplainedCompare) {
     EXPECT_GT(contradicting, 100);
 }
 
+namespace {
+
+// A syllable name as another source spells it (the regularized forms of
+// the tables below).
+std::string respelled(std::string text) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"ZH", "J"}, {"X", "S"}, {"EI", "AY"}})
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
 TEST_F(ContradictingWords, ACrossedReadingThatContradictsAnswersAsReadInFull) {
     // Syllable names (given names of one to three syllables, a surname of
     // one or two) read the other way round mostly contradict: the crossed
@@ -541,12 +554,6 @@ TEST_F(ContradictingWords, ACrossedReadingThatContradictsAnswersAsReadInFull) {
     // other spellings, under the parameters of two cultures.
     const std::vector<std::string> given{"XIAO", "XIAO MING", "MING HUA", "XIAO MING HUA", "WEI", "OMAR SAMI"};
     const std::vector<std::string> surnames{"WANG", "WANG XIAO", "LI MING", "ZHANG", "HUA WEI", "HAMIDI"};
-    const auto respelled = [](std::string text) {
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"ZH", "J"}, {"X", "S"}, {"EI", "AY"}})
-            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-                text.replace(at, from.size(), to);
-        return text;
-    };
     int crossedContradicting = 0, crossedCounted = 0, boundedMatched = 0;
     for (const Culture culture : {Culture(0), Culture(20)}) {
         gn = CompParms(culture, 1);
@@ -688,12 +695,6 @@ TEST_F(ContradictingWords, NamesWrittenInTheOtherOrderScoreAsReadInFull) {
     // and the crossed one matches nothing.
     const std::vector<std::string> given{"XIAO MING", "MING HUA", "XIAO MING HUA", "MEI LING", "OMAR SAMI", "LING"};
     const std::vector<std::string> surnames{"WANG", "ZHANG", "MING", "HAMIDI", "WANG LI"};
-    const auto respelled = [](std::string text) {
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"ZH", "J"}, {"X", "S"}, {"EI", "AY"}})
-            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-                text.replace(at, from.size(), to);
-        return text;
-    };
     int otherOrder = 0, crossedCounted = 0, straightOverCrossed = 0, crossedUnmatched = 0;
     for (const Culture culture : {Culture(0), Culture(20)}) {
         gn = CompParms(culture, 1);
