@@ -118,7 +118,7 @@ bool PnScorer::contradicts(const PackedName& q, const PackedName& d) {
         if (!knownWithStems(q, f) || !knownWithStems(d, f)) return false;
     const int gn = static_cast<int>(stemCount(q, GivenName)) - static_cast<int>(stemCount(d, GivenName));
     const int sn = static_cast<int>(stemCount(q, Surname)) - static_cast<int>(stemCount(d, Surname));
-    if (!((gn > 0 && sn < 0) || (gn < 0 && sn > 0))) return false;
+    if (!aheadInDifferentFields(gn, sn)) return false;
     // A word one name writes joined and the other apart (KARIMIPOUR and
     // KARIMI POUR, HAMIDREZA and HAMID REZA) is one word: the word it
     // leaves over is no word of its own, and the fields are scored as they

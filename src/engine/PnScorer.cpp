@@ -163,7 +163,7 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
     const std::uint64_t snOther = snScorer_.otherCultureReads();
     const double sn = bestFieldScore(snScorer_, q, d, qReg, dReg, hasReg, usedReg);
     if (failing && fieldFails(sn, *snParms_))
-        *failing |= (snScorer_.otherCultureReads() == snOther ? 1u + OwnVariants : 1u) << Surname;
+        *failing |= failingStraight(snScorer_.otherCultureReads() == snOther) << Surname;
     info.snScore = sn * snFactor;
     if (info.snScore < snParms_->threshold) return false;
     // A reading whose given names could score no higher than 1 and still
@@ -172,7 +172,7 @@ bool PnScorer::readingFields(const PackedName& q, const PackedName& d, const Pac
     const std::uint64_t gnOther = gnScorer_.otherCultureReads();
     const double gn = bestFieldScore(gnScorer_, q, d, qReg, dReg, hasReg, usedReg);
     if (failing && fieldFails(gn, *gnParms_))
-        *failing |= (gnScorer_.otherCultureReads() == gnOther ? 1u + OwnVariants : 1u) << GivenName;
+        *failing |= failingStraight(gnScorer_.otherCultureReads() == gnOther) << GivenName;
     info.gnScore = gn * gnFactor;
     return !(info.gnScore < gnParms_->threshold);
 }
@@ -291,9 +291,8 @@ bool crossedMayMoveWords(const PackedName& q, const PackedName& d) {
     const auto stems = [](const PackedName& name, NameFieldType f) {
         return static_cast<int>(name.fieldByte(f, PackedName::fieldNumStems));
     };
-    const int gn = stems(q, Surname) - stems(d, GivenName);
-    const int sn = stems(q, GivenName) - stems(d, Surname);
-    return (gn > 0 && sn < 0) || (gn < 0 && sn > 0);
+    return PnScorer::aheadInDifferentFields(stems(q, Surname) - stems(d, GivenName),
+                                            stems(q, GivenName) - stems(d, Surname));
 }
 
 }  // namespace
@@ -387,13 +386,10 @@ ScoreInfo PnScorer::nameScore(const PackedName& q, const PackedName& d, const Pa
             // stays under its threshold (one under the regularized cap, which
             // lowers no score under it) tells the aligned reading that the
             // pair of its single words fails there too.
-            const auto bits = [](bool own) {
-                return own ? FailingStraight + FailingStraight * OwnVariants : FailingStraight;
-            };
             if (fieldFails(info.gnScore, *gnParms_))
-                failing |= bits(gnScorer_.otherCultureReads() == gnOther) << GivenName;
+                failing |= failingStraight(gnScorer_.otherCultureReads() == gnOther) << GivenName;
             if (fieldFails(info.snScore, *snParms_))
-                failing |= bits(snScorer_.otherCultureReads() == snOther) << Surname;
+                failing |= failingStraight(snScorer_.otherCultureReads() == snOther) << Surname;
         }
         if (contradicting) {
             // The fields as they stand are explained above; a word of each

@@ -161,6 +161,10 @@ public:
     // of another culture (FieldScorer::otherCultureReads), so that its pair
     // fails even where both words carry variants.
     enum FailingField : unsigned { FailingStraight = 1, FailingCrossed = 8, OwnVariants = 64 };
+    // A straight bit for a failing field (before its shift by the field),
+    // with its OwnVariants bit where the field read no variant of another
+    // culture.
+    static unsigned failingStraight(bool own) { return own ? FailingStraight * (1u + OwnVariants) : FailingStraight; }
     // The aligned reading of the pair (plain and, with hasReg, regularized
     // forms): nmScore, gnScore and snScore all take its score. False when
     // the pair is not alignable. A form that cannot reach `target` may be
@@ -215,6 +219,9 @@ public:
     // either name (in one field, or where its fields meet) written together
     // a word of the other.
     static bool contradicts(const PackedName& q, const PackedName& d);
+    // The count rule of contradicts: one name ahead in one field (gn, sn:
+    // its stems less the other's) and behind in the other.
+    static bool aheadInDifferentFields(int gn, int sn) { return (gn > 0 && sn < 0) || (gn < 0 && sn > 0); }
 
     // From now until the next call, word pairs scored to find a
     // contradiction's weakest words and the aligned reading's pairs are
